@@ -1,0 +1,35 @@
+#ifndef ZUK_TESTS_SUPPORT_BRUTE_FORCE_MOVES_H
+#define ZUK_TESTS_SUPPORT_BRUTE_FORCE_MOVES_H
+
+#include "state/simple_state.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zuk::test {
+
+// A slow move enumerator for tests, written to be obviously right rather than fast: it tries
+// every origin, destination and promotion flag and every drop, and keeps what the position's own
+// validity check accepts. Legality on top of that is decided by playing the move on a copy and
+// looking for attacks on the mover's king by plain board walks, which share no table with the
+// library. Use it as the reference for generators and for random walks through positions.
+
+// Every move word that SimpleState::isValidMove accepts (king safety not considered).
+std::vector<Move> bruteForceValidMoves(const state::SimpleState& s);
+
+// Whether any piece of the opponent of p attacks p's king; false when p has no king.
+bool isKingAttacked(const state::SimpleState& s, Player p);
+// Whether any piece of attacker reaches square (empty squares between for sliding moves).
+bool isSquareAttacked(const state::SimpleState& s, Player attacker, Position square);
+
+// The legal moves of the side to move: valid, not leaving the own king attacked, and no pawn
+// drop that checkmates.
+std::vector<Move> bruteForceLegalMoves(const state::SimpleState& s);
+bool hasLegalMove(const state::SimpleState& s);
+
+// Leaves of the legal move tree of the given depth.
+std::uint64_t bruteForcePerft(const state::SimpleState& s, int depth);
+
+}  // namespace zuk::test
+
+#endif
