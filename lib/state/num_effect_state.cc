@@ -17,6 +17,11 @@ NumEffectState::NumEffectState(const SimpleState& state) : SimpleState(state) {
 
   effectTable_.init(*this);
   rebuildPieceMasks();
+  // Pins and king lines need the finished effect table; the summaries need the pins.
+  recomputePins(BLACK);
+  recomputePins(WHITE);
+  updateKing8Info<BLACK>();
+  updateKing8Info<WHITE>();
 }
 
 NumEffectState::~NumEffectState() = default;

@@ -39,9 +39,6 @@ void expectBuiltFrom(const NumEffectState& state, const SimpleState& source, con
   for (const Player p : {BLACK, WHITE}) {
     EXPECT_EQ(state.onBoardMask(p), masks.onBoard[playerToIndex(p)]) << what;
     EXPECT_EQ(state.effectedChanged(p), state.effectedMask(p)) << what;
-    EXPECT_EQ(state.pinMask(p), PieceMask()) << what;
-    EXPECT_EQ(state.king8Info(p), 0u) << what;
-    for (int d = 0; d < 8; ++d) EXPECT_EQ(state.kingLineEnd(p, static_cast<Direction>(d)).index(), 0) << what;
     // Fresh positions read as "everything changed" in the squares of word 0.
     EXPECT_EQ(state.changedEffects(p).words[0], ~std::uint64_t{0}) << what;
   }
@@ -53,6 +50,12 @@ void expectBuiltFrom(const NumEffectState& state, const SimpleState& source, con
   for (int i = 0; i < Position::SIZE; ++i)
     ASSERT_EQ(state.pieceAt(Position::makeDirect(i)), source.pieceAt(Position::makeDirect(i))) << what;
   EXPECT_EQ(state.turn(), source.turn());
+  // Pins, king lines and the neighbourhood summaries are compared with their rebuild by the
+  // self-check, which also needs a consistent plain position (random placements leave the hands
+  // as they fall).
+  if (source.isConsistent(false)) {
+    EXPECT_TRUE(state.isConsistent(true)) << what;
+  }
 }
 
 TEST(NumEffectStateConstruction, InitialPosition) {

@@ -1,0 +1,67 @@
+#ifndef ZUK_RECORD_USI_H
+#define ZUK_RECORD_USI_H
+
+#include "core/basic_type.h"
+#include "state/simple_state.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zuk {
+namespace record {
+namespace usi {
+
+// Malformed USI position or move text; the message names the offending word or character.
+class ParseError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Reads the arguments of the USI "position" command: "startpos" or "sfen" with board, side,
+// hands and an optional move number, then optionally "moves" and the moves. The position gets
+// the initial position (it is not advanced) and moves the moves in order. Every move is
+// checked in the position it is played in: a move that the piece cannot make there, that
+// drops a piece not in hand, that captures a king or that leaves the mover's king attacked is
+// refused with ParseError. Two unpromoted pawns of one player on a file throw csa::CsaIOError
+// "2FU!".
+void parse(const std::string& text, state::SimpleState& position, std::vector<Move>& moves);
+// The same, leaving in position the position after the last move.
+void parse(const std::string& text, state::SimpleState& position);
+// Clears the position and places the pieces of an SFEN board field; ranks and squares the text
+// does not reach stay empty.
+void parseBoard(const std::string& board, state::SimpleState& position);
+
+// The piece letter of position text: upper case for BLACK, lower case for WHITE.
+PtypeO charToPtypeO(char c);
+// KING, ROOK, BISHOP, GOLD, SILVER, KNIGHT, LANCE, PAWN for "KRBGSNLP"; PTYPE_EMPTY otherwise.
+Ptype charToPtype(char c);
+// The letter of a drop ("G", "P", "L", "N", "S", "B", "R"); "!" for types no hand holds.
+char ptypeToChar(Ptype t);
+
+// Squares: file digit and rank letter, "1a" (18) to "9i" (154). Reading needs two characters
+// (std::out_of_range otherwise) in "1"-"9" and "a"-"i" (ParseError otherwise).
+Position strToPosition(const std::string& text);
+std::string positionToStr(Position square);
+
+// The move word of "7g7f", "8h2b+" or "P*5e" in the position before the move, owned by its side
+// to move. The text is read, not judged: whether the move can be played is the caller's
+// question (parse asks it). A text of fewer than two characters throws std::out_of_range;
+// a shorter move text or bad square characters throw ParseError.
+Move strToMove(const std::string& text, const state::SimpleState& position);
+// "pass", "win" (MOVE_DECLARE_WIN), "resign" (any other word without a destination), or the
+// move text.
+std::string moveToStr(Move move);
+std::string normalMoveToStr(Move move);
+// Capture marked with "x" and a possible but declined promotion with "=": "8hx2b=".
+std::string annotatedMoveToStr(Move move);
+
+// Turn position text into one word without "/", "+" or blanks, and back.
+void escape(std::string& text);
+void unescape(std::string& text);
+
+}  // namespace usi
+}  // namespace record
+}  // namespace zuk
+
+#endif
