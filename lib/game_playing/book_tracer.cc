@@ -1,0 +1,187 @@
+#include "game_playing/book_tracer.h"
+
+#include "core/random.h"
+#include "game_playing/time_keeper.h"
+#include "record/csa.h"
+
+#include <algorithm>
+#include <iostream>
+#include <stdexcept>
+
+namespace zuk::game_playing {
+
+OpeningBookTracer::~OpeningBookTracer() = default;
+
+// --- NullBook ----------------------------------------------------------------------------------
+
+std::unique_ptr<OpeningBookTracer> NullBook::clone() const { return std::make_unique<NullBook>(); }
+
+void NullBook::update(Move) {}
+
+Move NullBook::selectMove() { return MOVE_INVALID; }
+
+bool NullBook::isOutOfBook() const { return true; }
+
+void NullBook::popMove() {}
+
+// --- WeightTracer ------------------------------------------------------------------------------
+
+BookRandomSource WeightTracer::randomWithTimeSeedSource() { return [] { return randomWithTimeSeed(); }; }
+
+WeightTracer::WeightTracer(WeightedBook& book, bool verbose, int ratioAtStart, int ratioElsewhere,
+                           BookRandomSource random)
+    : OpeningBookTracer(verbose),
+      book(book),
+      state_index(book.startState()),
+      start_state(book.startState()),
+      ratio_at_start(ratioAtStart),
+      ratio_elsewhere(ratioElsewhere),
+      random_source(random ? std::move(random) : randomWithTimeSeedSource()) {}
+
+std::unique_ptr<OpeningBookTracer> WeightTracer::clone() const {
+  return std::unique_ptr<OpeningBookTracer>(new WeightTracer(*this));
+}
+
+void WeightTracer::leaveBrokenBook(const BookFormatError& error) {
+  std::cerr << "WeightTracer: leaving a book that cannot be read: " << error.what() << std::endl;
+  state_index = -1;
+}
+
+std::vector<BookMove> WeightTracer::currentMoves() {
+  try {
+    return book.moves(state_index, true);
+  } catch (const BookFormatError& error) {
+    leaveBrokenBook(error);
+    return {};
+  }
+}
+
+void WeightTracer::update(Move move) {
+  if (verbose)
+    std::cerr << "WeightTracer " << " Move: " << record::csa::moveToStr(move) << " " << currentCTime() << std::endl;
+  state_stack.push_back(state_index);
+  turn_ = alt(turn_);
+  if (isOutOfBook()) {
+    state_index = -1;
+    return;
+  }
+  const std::vector<BookMove> records = currentMoves();
+  for (const BookMove& record : records) {
+    if (record.move == move) {
+      state_index = record.next_state;
+      if (verbose) std::cerr << "book: " << state_stack.back() << "->" << state_index << "\n";
+      return;
+    }
+  }
+  if (verbose) std::cerr << "book: end" << "\n";
+  state_index = -1;
+}
+
+void WeightTracer::popMove() {
+  if (state_stack.empty()) throw std::logic_error("WeightTracer::popMove: no move to take back");
+  state_index = state_stack.back();
+  state_stack.pop_back();
+  turn_ = alt(turn_);
+  if (verbose) {
+    std::cerr << "WeightTracer " << static_cast<const void*>(this) << " pop: ";
+    printPlayer(std::cerr, turn_);
+    std::cerr << std::endl;
+  }
+}
+
+Move WeightTracer::selectMove() {
+  // The book player asks only while in the book; a tracer out of it has no state to read.
+  if (isOutOfBook()) return MOVE_INVALID;
+  const std::vector<BookMove> records = currentMoves();
+  std::int64_t heaviest = 0;
+  for (const BookMove& record : records) heaviest = std::max<std::int64_t>(heaviest, record.weight);
+  const std::int64_t ratio = state_index == start_state ? ratio_at_start : ratio_elsewhere;
+
+  // 64-bit products: a weight near the 32-bit limit times the ratio must not wrap into a
+  // negative number and drop the move.
+  std::vector<BookMove> candidates;
+  std::int64_t sum = 0;
+  for (const BookMove& record : records) {
+    if (record.weight > 0 && record.weight * ratio >= heaviest) {
+      candidates.push_back(record);
+      sum += record.weight;
+    }
+  }
+  if (candidates.empty() || sum == 0) return MOVE_INVALID;
+  return selectMoveAtRandom(candidates);
+}
+
+Move WeightTracer::selectMoveAtRandom(const std::vector<BookMove>& candidates) {
+  if (verbose) std::cerr << "book " << candidates.size() << " candidates\n" << std::endl;
+
+  std::int64_t sum = 0;
+  const BookMove* heaviest = nullptr;
+  for (const BookMove& candidate : candidates) {
+    if (candidate.weight <= 0) continue;
+    sum += candidate.weight;
+    if (heaviest == nullptr || candidate.weight > heaviest->weight) heaviest = &candidate;
+  }
+  if (sum <= 0) return MOVE_INVALID;
+
+  const std::int64_t r = static_cast<std::int64_t>(static_cast<std::uint64_t>(random_source()) % static_cast<std::uint64_t>(sum));
+  if (verbose) std::cerr << "random number: " << r << std::endl;
+
+  // Candidate k is chosen for the weight(k) values of r from the running total before it, so
+  // each move is played in proportion to its weight.
+  const BookMove* chosen = nullptr;
+  std::int64_t total = 0;
+  for (const BookMove& candidate : candidates) {
+    if (candidate.weight <= 0) continue;
+    total += candidate.weight;
+    if (total > r) {
+      chosen = &candidate;
+      break;
+    }
+  }
+  if (chosen == nullptr) return MOVE_INVALID;
+
+  if (verbose) {
+    std::cerr << "book " << 100.0 * chosen->weight / static_cast<double>(sum) << "%";
+    if (heaviest->weight != chosen->weight)
+      std::cerr << " (c.f. " << 100.0 * heaviest->weight / static_cast<double>(sum) << " "
+                << record::csa::moveToStr(heaviest->move) << ")";
+    std::cerr << std::endl;
+  }
+  return chosen->move;
+}
+
+// --- DeterminateWeightTracer -------------------------------------------------------------------
+
+DeterminateWeightTracer::DeterminateWeightTracer(WeightedBook& book, bool verbose, int weightLevels,
+                                                 BookRandomSource random)
+    : WeightTracer(book, verbose, 0, 0, std::move(random)), weight_levels(weightLevels) {}
+
+std::unique_ptr<OpeningBookTracer> DeterminateWeightTracer::clone() const {
+  return std::unique_ptr<OpeningBookTracer>(new DeterminateWeightTracer(*this));
+}
+
+Move DeterminateWeightTracer::selectMove() {
+  if (isOutOfBook()) return MOVE_INVALID;
+  std::vector<BookMove> records = currentMoves();
+  const std::size_t total = records.size();
+  // Stable, so that equal weights keep their file order and a seeded choice repeats.
+  std::stable_sort(records.begin(), records.end(),
+                   [](const BookMove& a, const BookMove& b) { return a.weight > b.weight; });
+
+  // The run of the heaviest weight levels; zero and negative weights are never candidates.
+  std::vector<BookMove> kept;
+  if (!records.empty() && weight_levels > 0 && records.front().weight > 0) {
+    int levels = weight_levels;
+    kept.push_back(records.front());
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      if (records[i].weight != records[i - 1].weight) --levels;
+      if (levels <= 0 || records[i].weight <= 0) break;
+      kept.push_back(records[i]);
+    }
+  }
+  if (verbose) std::cerr << "book: there remain " << kept.size() << " candidates of " << total << " moves\n";
+  if (kept.empty()) return MOVE_INVALID;
+  return selectMoveAtRandom(kept);
+}
+
+}  // namespace zuk::game_playing
