@@ -1,0 +1,85 @@
+#include "usi/engine_fixture.h"
+
+#include "game_playing/book_writer.h"
+#include "move_generation/all_moves.h"
+#include "record/usi.h"
+#include "state/num_effect_state.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+
+namespace zuk::test {
+
+EngineWorld::EngineWorld() { boost::filesystem::create_directories(directory_.file("home/data")); }
+
+std::map<std::string, std::string> EngineWorld::environment() const {
+  return {{"HOME", directory_.path()}, {"ZUK_HOME", directory_.file("home")}};
+}
+
+void EngineWorld::installBook(const std::vector<std::string>& line) {
+  game_playing::WeightedBookBuilder builder;
+  int state = builder.startState();
+  for (const std::string& move : line) state = builder.addUsiMove(state, move, 1);
+  builder.writeFile(directory_.file("home/data/joseki.dat"));
+}
+
+std::unique_ptr<EngineProcess> EngineWorld::start(const std::vector<std::string>& arguments) const {
+  return std::make_unique<EngineProcess>(arguments, environment());
+}
+
+EngineRun EngineWorld::run(const std::string& input, const std::vector<std::string>& arguments) const {
+  return runEngine(arguments, input, environment());
+}
+
+std::vector<std::string> handshakeLines(int limitDepth, int bookDepth, int multiPVWidth, const std::string& csaFile,
+                                        const std::string& inputLogFile) {
+  return {
+      "id name velmora r2251",
+      "id author corvane",
+      "option name LimitDepth type spin default " + std::to_string(limitDepth) + " min 4 max 10",
+      "option name BookDepth type spin default " + std::to_string(bookDepth) + " min 0 max 100",
+      "option name MultiPVWidth type spin default " + std::to_string(multiPVWidth) + " min 0 max 1000",
+      "option name CSAFile type string default " + csaFile,
+      "option name InputLogFile type string default " + inputLogFile,
+      "usiok",
+  };
+}
+
+bool isLegalUsiMove(const state::SimpleState& position, const std::string& text, Move* move) {
+  state::NumEffectState state(position);
+  move_generation::MoveVector legal;
+  move_generation::generateAllLegalMoves(state, legal);
+  for (Move candidate : legal)
+    if (record::usi::moveToStr(candidate) == text) {
+      if (move) *move = candidate;
+      return true;
+    }
+  return false;
+}
+
+state::SimpleState positionAfter(const std::string& text) {
+  state::SimpleState position;
+  record::usi::parse(text, position);
+  return position;
+}
+
+std::string someLegalMove(const state::SimpleState& position) {
+  state::NumEffectState state(position);
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(state, legal);
+  return legal.empty() ? "" : record::usi::moveToStr(legal[0]);
+}
+
+std::string clockOfInfoLine(const std::string& line) {
+  const std::string prefix = "info string stand-in search: limit ";
+  if (line.rfind(prefix, 0) != 0) return "";
+  std::string rest = line.substr(prefix.size());
+  for (const char* word : {" elapsed", " byoyomi"}) {
+    const std::size_t at = rest.find(word);
+    if (at != std::string::npos) rest.erase(at, std::string(word).size());
+  }
+  return rest;
+}
+
+}  // namespace zuk::test

@@ -1,0 +1,58 @@
+#ifndef ZUK_TESTS_USI_ENGINE_FIXTURE_H
+#define ZUK_TESTS_USI_ENGINE_FIXTURE_H
+
+#include "usi/engine_process.h"
+
+#include "core/basic_type.h"
+#include "state/simple_state.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zuk::test {
+
+// A world of its own for each engine run: HOME (where the option file lives) and the library's
+// home (where the opening book lives) in a fresh temporary directory.
+class EngineWorld {
+ public:
+  EngineWorld();
+
+  const TemporaryDirectory& directory() const { return directory_; }
+  std::string file(const std::string& name) const { return directory_.file(name); }
+  std::string optionFile() const { return directory_.file("dravik.conf"); }
+  std::map<std::string, std::string> environment() const;
+
+  // Writes an opening book at the library's home: one line of USI moves from the initial
+  // position, each with weight 1, so that the book's answers are certain.
+  void installBook(const std::vector<std::string>& line);
+
+  std::unique_ptr<EngineProcess> start(const std::vector<std::string>& arguments = {}) const;
+  EngineRun run(const std::string& input, const std::vector<std::string>& arguments = {}) const;
+
+ private:
+  TemporaryDirectory directory_;
+};
+
+// The lines of a handshake answer, with the option defaults given.
+std::vector<std::string> handshakeLines(int limitDepth = 10, int bookDepth = 30, int multiPVWidth = 0,
+                                        const std::string& csaFile = "<empty>",
+                                        const std::string& inputLogFile = "<empty>");
+
+// The move word of a "bestmove" line (or any USI move text) in the position, if it is one of
+// the position's legal moves.
+bool isLegalUsiMove(const state::SimpleState& position, const std::string& text, Move* move = nullptr);
+
+// The position after the moves of a "position" argument text such as "startpos moves 7g7f".
+state::SimpleState positionAfter(const std::string& text);
+
+// Some legal move of the position, in USI text.
+std::string someLegalMove(const state::SimpleState& position);
+
+// "stand-in search: limit L elapsed E byoyomi B" of an info line, as "L E B".
+std::string clockOfInfoLine(const std::string& line);
+
+}  // namespace zuk::test
+
+#endif

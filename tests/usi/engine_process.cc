@@ -1,0 +1,259 @@
+#include "usi/engine_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+
+namespace zuk::test {
+namespace {
+
+void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// Appends what a pipe holds; false once the pipe is closed.
+bool drain(int& fd, std::string& buffer) {
+  if (fd < 0) return false;
+  char chunk[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+    if (n > 0) {
+      buffer.append(chunk, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    ::close(fd);
+    fd = -1;
+    return false;
+  }
+}
+
+}  // namespace
+
+// The build passes the engine's path (see the test_usi block of CMakeLists.txt).
+std::string enginePath() { return DRAVIK_ENGINE_PATH; }
+
+TemporaryDirectory::TemporaryDirectory() {
+  char pattern[] = "/tmp/dravik-usi-test-XXXXXX";
+  if (!::mkdtemp(pattern)) throw std::runtime_error("cannot create a temporary directory");
+  path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+  boost::system::error_code ignored;
+  boost::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << content;
+  if (!file) throw std::runtime_error("cannot write " + path);
+}
+
+bool fileExists(const std::string& path) { return boost::filesystem::exists(path); }
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream is(text);
+  std::string line;
+  while (std::getline(is, line)) lines.push_back(line);
+  return lines;
+}
+
+EngineProcess::EngineProcess(const std::vector<std::string>& arguments,
+                             const std::map<std::string, std::string>& environment) {
+  // A write to an engine that has already ended must fail, not end the test program.
+  ::signal(SIGPIPE, SIG_IGN);
+  int inPipe[2], outPipe[2], errPipe[2];
+  if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
+    throw std::runtime_error("cannot create pipes");
+  const std::string program = enginePath();
+  std::vector<std::string> argumentTexts{program};
+  argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> environmentTexts{"PATH=/usr/bin:/bin"};
+  for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
+
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("cannot fork");
+  if (pid_ == 0) {
+    ::dup2(inPipe[0], 0);
+    ::dup2(outPipe[1], 1);
+    ::dup2(errPipe[1], 2);
+    for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) ::close(fd);
+    std::vector<char*> argv, envp;
+    for (auto& text : argumentTexts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    for (auto& text : environmentTexts) envp.push_back(text.data());
+    envp.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(inPipe[0]);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  in_ = inPipe[1];
+  out_ = outPipe[0];
+  err_ = errPipe[0];
+  setNonBlocking(out_);
+  setNonBlocking(err_);
+}
+
+EngineProcess::~EngineProcess() {
+  kill();
+  for (int fd : {in_, out_, err_})
+    if (fd >= 0) ::close(fd);
+}
+
+void EngineProcess::send(const std::string& line) {
+  if (in_ < 0) return;
+  const std::string whole = line + "\n";
+  std::size_t written = 0;
+  while (written < whole.size()) {
+    const ssize_t n = ::write(in_, whole.data() + written, whole.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the engine has gone; the test sees it in the answers
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+void EngineProcess::closeInput() {
+  if (in_ >= 0) ::close(in_);
+  in_ = -1;
+}
+
+void EngineProcess::pump(Clock::time_point deadline) {
+  const std::size_t before = outBuffer_.size() + errBuffer_.size();
+  drain(out_, outBuffer_);
+  drain(err_, errBuffer_);
+  if (outBuffer_.size() + errBuffer_.size() != before) return;
+  std::vector<pollfd> fds;
+  if (out_ >= 0) fds.push_back({out_, POLLIN, 0});
+  if (err_ >= 0) fds.push_back({err_, POLLIN, 0});
+  if (fds.empty()) return;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return;
+  ::poll(fds.data(), fds.size(), static_cast<int>(left));
+  drain(out_, outBuffer_);
+  drain(err_, errBuffer_);
+}
+
+bool EngineProcess::takeLine(std::string& line) {
+  const std::size_t end = outBuffer_.find('\n');
+  if (end == std::string::npos) return false;
+  line = outBuffer_.substr(0, end);
+  outBuffer_.erase(0, end + 1);
+  return true;
+}
+
+std::optional<std::string> EngineProcess::nextLine(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  std::string line;
+  for (;;) {
+    if (takeLine(line)) return line;
+    if (out_ < 0 || Clock::now() >= deadline) return std::nullopt;
+    pump(deadline);
+  }
+}
+
+std::optional<std::string> EngineProcess::waitFor(const std::function<bool(const std::string&)>& test,
+                                                  std::chrono::milliseconds timeout) {
+  skipped_.clear();
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const std::optional<std::string> line = nextLine(std::max(left, std::chrono::milliseconds(0)));
+    if (!line) return std::nullopt;
+    if (test(*line)) return line;
+    skipped_.push_back(*line);
+  }
+}
+
+std::optional<std::string> EngineProcess::waitForPrefix(const std::string& prefix, std::chrono::milliseconds timeout) {
+  return waitFor([&](const std::string& line) { return line.rfind(prefix, 0) == 0; }, timeout);
+}
+
+bool EngineProcess::handshake() {
+  send("usi");
+  return waitFor([](const std::string& line) { return line == "usiok"; }).has_value();
+}
+
+std::string EngineProcess::errorText() {
+  drain(err_, errBuffer_);
+  return errBuffer_;
+}
+
+bool EngineProcess::waitForError(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (errorText().find(text) != std::string::npos) return true;
+    if (Clock::now() >= deadline || (err_ < 0 && out_ < 0)) return false;
+    pump(std::min(deadline, Clock::now() + std::chrono::milliseconds(20)));
+  }
+}
+
+std::optional<int> EngineProcess::waitExit(std::chrono::milliseconds timeout) {
+  if (status_) return status_;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      // The pipes close with the process; collect what is left in them.
+      while (out_ >= 0 || err_ >= 0) pump(Clock::now() + std::chrono::milliseconds(100));
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return status_;
+    }
+    if (Clock::now() >= deadline) return std::nullopt;
+    pump(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)));
+  }
+}
+
+std::vector<std::string> EngineProcess::remainingLines() {
+  std::vector<std::string> lines;
+  std::string line;
+  while (takeLine(line)) lines.push_back(line);
+  if (!outBuffer_.empty()) lines.push_back(outBuffer_);
+  outBuffer_.clear();
+  return lines;
+}
+
+void EngineProcess::kill() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+}
+
+EngineRun runEngine(const std::vector<std::string>& arguments, const std::string& input,
+                    const std::map<std::string, std::string>& environment, std::chrono::milliseconds timeout) {
+  EngineProcess engine(arguments, environment);
+  std::string text = input;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!input.empty()) engine.send(text);
+  engine.closeInput();
+  EngineRun run;
+  run.status = engine.waitExit(timeout);
+  run.lines = engine.remainingLines();
+  run.errors = engine.errorText();
+  return run;
+}
+
+}  // namespace zuk::test

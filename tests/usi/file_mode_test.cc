@@ -1,0 +1,70 @@
+// Commands read from a file ("--read-from-file"): they come faster than any search, so the
+// commands that depend on the last answer wait for it.
+
+#include "usi/engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zuk::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> bestmoves(const std::vector<std::string>& lines) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines)
+    if (line.rfind("bestmove ", 0) == 0) found.push_back(line.substr(9));
+  return found;
+}
+
+// Each "position" and "go" waits for the answer to the previous "go": every search answers,
+// none is replaced by the next one.
+TEST(FileModeTest, EverySearchAnswersBeforeTheNextCommand) {
+  EngineWorld world;
+  const std::string commands = world.file("commands.txt");
+  writeFile(commands,
+            "usi\nisready\nposition startpos\ngo\nposition startpos\ngo\n"
+            "position startpos moves 7g7f\ngo btime 5000\ngo mate 1000\nquit\n");
+  const EngineRun run = world.run("", {"--read-from-file", commands});
+  ASSERT_EQ(run.status, 0);
+  const std::vector<std::string> answers = bestmoves(run.lines);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), answers[0]));
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), answers[1]));
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), answers[2]));
+  EXPECT_EQ(run.lines.back(), "checkmate notimplemented");
+}
+
+// "isready" and "stop" do not wait for the search: a file can stop an unlimited search.
+TEST(FileModeTest, StopDoesNotWaitForTheSearch) {
+  EngineWorld world;
+  const std::string commands = world.file("commands.txt");
+  writeFile(commands, "usi\nposition startpos\ngo infinite\nisready\nstop\nposition startpos\ngo\nquit\n");
+  const EngineRun run = world.run("", {"--read-from-file", commands});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "readyok"), run.lines.end());
+  EXPECT_EQ(bestmoves(run.lines).size(), 2u);
+}
+
+// The end of a command file is reported; the engine then gives the last search a minute before
+// it ends the game, so the test does not wait for the end.
+TEST(FileModeTest, EndOfTheFileIsReported) {
+  EngineWorld world;
+  const std::string commands = world.file("commands.txt");
+  writeFile(commands, "usi\nposition startpos\ngo\n");
+  EngineProcess engine({"--read-from-file", commands}, world.environment());
+  EXPECT_TRUE(engine.waitForError("end of input\n", 5s));
+  EXPECT_TRUE(engine.waitForPrefix("bestmove "));
+}
+
+TEST(FileModeTest, AFileThatCannotBeReadStillGetsTheHandshake) {
+  EngineWorld world;
+  EngineProcess engine({"--read-from-file", world.file("missing.txt")}, world.environment());
+  for (const std::string& line : handshakeLines()) EXPECT_EQ(engine.nextLine(), line);
+  EXPECT_TRUE(engine.waitForError("end of input\n", 5s));
+}
+
+}  // namespace
+}  // namespace zuk::test

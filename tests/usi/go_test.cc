@@ -1,0 +1,359 @@
+// "go": the clock values it hands to the search, whether a position continues the running game,
+// and how a search is stopped, replaced or ended.
+
+#include "usi/engine_fixture.h"
+
+#include "state/simple_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace zuk::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool isBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
+std::string moveOf(const std::string& bestmove) { return bestmove.substr(std::string("bestmove ").size()); }
+
+// Sends a position and a "go" and returns the clock values the search got ("L E B") and the
+// answer's move.
+struct Answer {
+  std::string clock;
+  std::string move;
+};
+
+Answer searchOnce(EngineProcess& engine, const std::string& position, const std::string& go) {
+  engine.send("position " + position);
+  engine.send(go);
+  Answer answer;
+  const auto bestmove = engine.waitFor(isBestmove);
+  if (bestmove) answer.move = moveOf(*bestmove);
+  // A move from the book comes without a search.
+  for (const std::string& line : engine.skipped())
+    if (!clockOfInfoLine(line).empty()) answer.clock = clockOfInfoLine(line);
+  return answer;
+}
+
+struct ClockCase {
+  std::string position;
+  std::string go;
+  std::string clock;  // limit, elapsed and byoyomi in seconds, as the search gets them
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.go; }
+
+class GoClockTest : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(GoClockTest, HandsTheSearchTheEngineSidesClockInSeconds) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  const Answer answer = searchOnce(*engine, GetParam().position, GetParam().go);
+  EXPECT_EQ(answer.clock, GetParam().clock);
+  EXPECT_TRUE(isLegalUsiMove(positionAfter(GetParam().position), answer.move)) << answer.move;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoClockTest,
+    ::testing::Values(
+        // Every "go" starts from one second on each clock and no byoyomi.
+        ClockCase{"startpos", "go", "1 0 0"}, ClockCase{"startpos", "go ponder", "1 0 0"},
+        ClockCase{"startpos", "go btime 60000 wtime 50000 byoyomi 10000", "60 0 10"},
+        ClockCase{"startpos moves 7g7f", "go btime 60000 wtime 50000 byoyomi 10000", "50 0 10"},
+        ClockCase{"startpos", "go wtime 5000 btime 7000 binc 100 winc 100 byoyomi 2000", "7 0 2"},
+        ClockCase{"startpos", "go btime 999", "0 0 0"}, ClockCase{"startpos", "go btime -5000", "-5 0 0"},
+        ClockCase{"startpos", "go byoyomi 3000 byoyomi 4999", "1 0 4"},
+        ClockCase{"startpos", "go infinite byoyomi 2000", "1 0 2"},
+        // Reading stops at the first number that cannot be read.
+        ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "1 0 0"},
+        ClockCase{"startpos", "go byoyomi 2000 btime x", "1 0 2"},
+        // Words are told whole and case-sensitively; the command by the start of the line.
+        ClockCase{"startpos", "go BTIME 5000 btimes 6000", "1 0 0"}, ClockCase{"startpos", "gonzo btime 3000", "3 0 0"}));
+
+// Within one game the clocks of its first search stay the engine's total; the time used is that
+// total less the engine's clock now, with the fraction dropped.
+TEST(GoClockTest, LaterSearchesOfAGameCountTheTimeUsed) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  std::string moves = "startpos moves";
+  const std::pair<std::string, std::string> turns[] = {
+      {"go btime 60000 wtime 50000 byoyomi 10000", "60 0 10"},
+      {"go btime 55500 wtime 48000 byoyomi 10000", "60 4 10"},
+      {"go btime 61500 wtime 48000 byoyomi 10000", "60 -1 10"},
+      {"go btime 1000 wtime 1000 infinite byoyomi 0", "60 59 0"},
+  };
+  for (const auto& [go, clock] : turns) {
+    const Answer answer = searchOnce(*engine, moves, go);
+    ASSERT_EQ(answer.clock, clock) << go;
+    ASSERT_TRUE(isLegalUsiMove(positionAfter(moves), answer.move));
+    moves += " " + answer.move;
+    moves += " " + someLegalMove(positionAfter(moves));
+  }
+}
+
+// A second "position" + "go" continues the running game only when it is that game plus exactly
+// one move of the opponent; anything else starts a new game, which takes its clocks afresh.
+struct ContinuationCase {
+  const char* name;
+  std::string firstStart;
+  // The second position from the engine's first move.
+  std::string (*secondPosition)(const std::string& engineMove);
+  bool continues;
+};
+
+std::string withReply(const std::string& start, const std::string& moves) {
+  const std::string position = start + " moves " + moves;
+  return position + " " + someLegalMove(positionAfter(position));
+}
+
+const std::string HandsStart = "sfen lnsgkgsnl/1r5b1/pppppppp1/9/9/9/PPPPPPPP1/1B5R1/LNSGKGSNL b Pp 1";
+// The same board with other pieces in hand.
+const std::string OtherHandsStart = "sfen lnsgkgsnl/1r5b1/pppppppp1/9/9/9/PPPPPPPP1/1B5R1/LNSGKGSNL b 2P 1";
+// The initial position with one of WHITE's pawns a square further, out of reach of any first move.
+const std::string OtherBoardStart = "sfen lnsgkgsnl/1r5b1/pppppppp1/8p/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
+
+void PrintTo(const ContinuationCase& c, std::ostream* os) { *os << c.name; }
+
+class ContinuationTest : public ::testing::TestWithParam<ContinuationCase> {};
+
+TEST_P(ContinuationTest, ContinuesOnlyWithTheOpponentsReply) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("setoption name CSAFile value " + world.file("game.csa"));
+  const Answer first = searchOnce(*engine, GetParam().firstStart, "go btime 60000 wtime 60000");
+  ASSERT_EQ(first.clock, "60 0 0");
+  const std::string second = GetParam().secondPosition(first.move);
+  const Answer answer = searchOnce(*engine, second, "go btime 50000 wtime 50000");
+  EXPECT_EQ(answer.clock, GetParam().continues ? "60 10 0" : "50 0 0") << second;
+  EXPECT_TRUE(isLegalUsiMove(positionAfter(second), answer.move)) << second << " / " << answer.move;
+
+  // The record of a continued game goes on; a new game's record starts again and replays the
+  // moves it starts with at 0 seconds each.
+  const std::vector<std::string> log = splitLines(readFile(world.file("game.csa")));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "N+velmora") + std::count(log.begin(), log.end(), "N+human"), 1);
+  const bool replayed = std::find(log.begin(), log.end(), "T0") != log.end();
+  EXPECT_EQ(replayed, !GetParam().continues && second.find(" moves ") != std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContinuationTest,
+    ::testing::Values(
+        ContinuationCase{"one more move", "startpos",
+                         [](const std::string& m) { return withReply("startpos", m); }, true},
+        ContinuationCase{"same position twice", "startpos", [](const std::string&) { return std::string("startpos"); },
+                         false},
+        ContinuationCase{"the game as it stands", "startpos",
+                         [](const std::string& m) { return "startpos moves " + m; }, false},
+        ContinuationCase{"two more moves", "startpos",
+                         [](const std::string& m) {
+                           const std::string position = withReply("startpos", m);
+                           return position + " " + someLegalMove(positionAfter(position));
+                         },
+                         false},
+        ContinuationCase{"another first move", "startpos",
+                         [](const std::string& m) { return withReply("startpos", m == "1g1f" ? "9g9f" : "1g1f"); },
+                         false},
+        ContinuationCase{"another board", "startpos",
+                         [](const std::string& m) { return withReply(OtherBoardStart, m); }, false},
+        ContinuationCase{"hands kept", HandsStart, [](const std::string& m) { return withReply(HandsStart, m); },
+                         true},
+        ContinuationCase{"other hands", HandsStart,
+                         [](const std::string& m) { return withReply(OtherHandsStart, m); }, false}));
+
+TEST(GoTest, GoBeforeAnyPositionPlaysFromTheInitialPosition) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("go");
+  const auto bestmove = engine->waitFor(isBestmove);
+  ASSERT_TRUE(bestmove);
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(*bestmove))) << *bestmove;
+}
+
+class RefusedPositionTest : public ::testing::TestWithParam<std::string> {};
+
+// A position that cannot be read is reported, "go" on it resigns, and the engine plays on.
+TEST_P(RefusedPositionTest, IsReportedAndResignedAndTheEngineGoesOn) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send(GetParam());
+  const auto info = engine->nextLine();
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->rfind("info string position refused: ", 0), 0u) << *info;
+  EXPECT_TRUE(engine->waitForError("position refused: ", 2s));
+  engine->send("go");
+  EXPECT_EQ(engine->nextLine(), "bestmove resign");
+  const Answer answer = searchOnce(*engine, "startpos moves 7g7f", "go");
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), answer.move)) << answer.move;
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedPositionTest,
+                         ::testing::Values("position startpos moves 7g7f 7g7f", "position sfen nonsense",
+                                           "position startpos moves 9z9y", "position",
+                                           "position startpos moves 7g7f 8c8d 8h2b+ 3a2b 2b3a",
+                                           "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/"
+                                           "LNSGKGSNL b 19P 1"));
+
+// A refused position also ends the game that was running: its search may not answer for it.
+TEST(RefusedPositionTest, EndsTheRunningSearchWithoutItsAnswer) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("position startpos");
+  engine->send("go infinite");
+  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  engine->send("position startpos moves 1a1b");
+  engine->send("go");
+  engine->send("isready");
+  const auto ready = engine->waitFor([](const std::string& line) { return line == "readyok"; }, 5s);
+  ASSERT_TRUE(ready);
+  const std::vector<std::string> before = engine->skipped();
+  EXPECT_EQ(std::count_if(before.begin(), before.end(), isBestmove), 1);
+  EXPECT_NE(std::find(before.begin(), before.end(), "bestmove resign"), before.end());
+}
+
+TEST(StopTest, AnUnlimitedSearchAnswersOnlyWhenStopped) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("stop");
+  engine->send("position startpos moves 7g7f");
+  engine->send("go infinite");
+  ASSERT_EQ(clockOfInfoLine(engine->waitForPrefix("info string stand-in search:").value_or("")), "1 0 3600");
+  EXPECT_FALSE(engine->nextLine(300ms)) << "answered before being stopped";
+  engine->send("stop");
+  const auto bestmove = engine->nextLine(2s);
+  ASSERT_TRUE(bestmove);
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), moveOf(*bestmove))) << *bestmove;
+  // A stop with nothing to stop changes nothing.
+  engine->send("stop");
+  engine->send("isready");
+  EXPECT_EQ(engine->nextLine(), "readyok");
+}
+
+// A "stop" right behind its "go" must not be lost even when the search has not started yet.
+TEST(StopTest, StopRightAfterGoIsNotLost) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  for (int round = 0; round < 5; ++round) {
+    engine->send("position startpos");
+    engine->send("go infinite");
+    engine->send("stop");
+    const auto bestmove = engine->waitFor(isBestmove, 3s);
+    ASSERT_TRUE(bestmove) << "round " << round;
+  }
+}
+
+// With an opening book installed the player stack has the book player on top: it answers from
+// the book in the book, and passes a stop on to the search behind it out of the book.
+TEST(StopTest, StopReachesTheSearchThroughTheBookPlayer) {
+  EngineWorld world;
+  world.installBook({"7g7f", "3c3d", "2g2f"});
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  EXPECT_EQ(searchOnce(*engine, "startpos", "go infinite").move, "7g7f");
+  EXPECT_EQ(searchOnce(*engine, "startpos moves 7g7f 3c3d", "go infinite").move, "2g2f");
+  engine->send("position startpos moves 1g1f");
+  engine->send("go infinite");
+  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  EXPECT_FALSE(engine->nextLine(300ms));
+  engine->send("stop");
+  const auto bestmove = engine->nextLine(2s);
+  ASSERT_TRUE(bestmove);
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 1g1f"), moveOf(*bestmove)));
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(), 0);
+  EXPECT_EQ(engine->errorText(), "");
+}
+
+TEST(BookTest, WithoutABookTheEngineSaysSoOnceAndPlays) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  for (const char* position : {"startpos", "startpos moves 7g7f", "startpos"})
+    EXPECT_TRUE(isLegalUsiMove(positionAfter(position), searchOnce(*engine, position, "go").move));
+  engine->send("quit");
+  ASSERT_EQ(engine->waitExit(), 0);
+  const std::string errors = engine->errorText();
+  EXPECT_EQ(splitLines(errors).size(), 1u) << errors;
+  EXPECT_NE(errors.find("no opening book"), std::string::npos);
+}
+
+// "quit" and the end of the input stop a search in progress instead of waiting it out.
+TEST(EndingTest, QuitStopsTheSearchInProgress) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("position startpos");
+  engine->send("go infinite");
+  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(3s), 0);
+  const std::vector<std::string> rest = engine->remainingLines();
+  ASSERT_EQ(rest.size(), 1u);
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(rest[0]))) << rest[0];
+}
+
+TEST(EndingTest, EndOfInputEndsASearchInProgress) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("position startpos");
+  engine->send("go infinite");
+  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  engine->closeInput();
+  EXPECT_EQ(engine->waitExit(3s), 0);
+}
+
+TEST(EndingTest, EndOfInputWhileWaitingForTheOpponentEndsCleanly) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  searchOnce(*engine, "startpos", "go");
+  engine->closeInput();
+  EXPECT_EQ(engine->waitExit(3s), 0);
+  EXPECT_TRUE(engine->remainingLines().empty());
+}
+
+// A new game while a search runs: that search is stopped and its answer, which is for the old
+// position, never appears; only the new position is answered.
+TEST(EndingTest, ANewGameDropsTheAnswerOfTheOldSearch) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("position startpos");
+  engine->send("go infinite");
+  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  const Answer answer = searchOnce(*engine, "startpos moves 7g7f", "go");
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), answer.move)) << answer.move;
+  engine->send("isready");
+  ASSERT_TRUE(engine->waitFor([](const std::string& line) { return line == "readyok"; }));
+  EXPECT_TRUE(engine->skipped().empty());
+}
+
+// With pondering on, each search shows its position on standard error before it starts and
+// the answer after it.
+TEST(PonderTest, DiagnosticsGoToStandardError) {
+  EngineWorld world;
+  world.installBook({"7g7f"});
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("setoption name USI_Ponder value true");
+  const Answer answer = searchOnce(*engine, "startpos moves 2g2f", "go");
+  EXPECT_TRUE(engine->waitForError("sent: bestmove " + answer.move + "\n", 2s));
+  const std::string errors = engine->errorText();
+  EXPECT_NE(errors.find("P1-KY-KE-GI-KI-OU-KI-GI-KE-KY"), std::string::npos) << errors;
+  EXPECT_LT(errors.find("P1-KY"), errors.find("sent: bestmove"));
+}
+
+}  // namespace
+}  // namespace zuk::test

@@ -1,0 +1,43 @@
+#ifndef ZUK_USI_OPTIONS_H
+#define ZUK_USI_OPTIONS_H
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The engine's options. They come from three places: the start values below, the option file
+// (which keeps what the user set in earlier runs) and the USI "setoption" command. The option
+// file follows every change of a kept option so that the next run starts with it; "USI_Hash" and
+// "USI_Ponder", which the protocol itself defines and every GUI sends at each start, take effect
+// without being kept.
+namespace front_end {
+
+struct OptionValues {
+  // "LimitDepth": the search depth in nominal plies.
+  std::int32_t limitDepth = 10;
+  // "BookDepth": the number of moves after which the opening book is no longer consulted.
+  std::int32_t bookDepth = 30;
+  // "MultiPVWidth": passed to the search player.
+  std::int32_t multiPVWidth = 0;
+  // "CSAFile": the file that receives the CSA record of the next game; empty: no new record.
+  std::string csaFileName;
+  // "InputLogFile": the file that receives a copy of every input line, from the next start on.
+  std::string inputLogFileName;
+  // "USI_Ponder": the search thread reads it while the command loop may change it.
+  std::atomic<bool> usiPonder{false};
+};
+
+// Applies the option file (LibraryConfig::configFilePath). A missing file changes nothing; the
+// "Thread" line is written for the user's information and not read back.
+void readOptionFile(OptionValues& options);
+// Replaces the option file's content with the six kept options. A file that cannot be written
+// is reported on standard error; the values in memory stay.
+void writeOptionFile(const OptionValues& options);
+// Handles a whole "setoption name N value V" line. Values are not range-checked; a value that
+// cannot be read leaves the option as it was. The option file is rewritten afterwards unless the
+// option was "USI_Hash" or "USI_Ponder".
+void setOption(OptionValues& options, const std::string& line);
+
+}  // namespace front_end
+
+#endif

@@ -1,0 +1,65 @@
+#include "player_factory.h"
+
+#include "output.h"
+#include "stand_in_player.h"
+
+#include "core/library_config.h"
+#include "game_playing/book_player.h"
+#include "game_playing/book_tracer.h"
+#include "game_playing/opening_book.h"
+
+#include <fstream>
+
+namespace front_end {
+namespace {
+
+using zuk::game_playing::ComputerPlayer;
+
+// Book ratios: a move stays a candidate while its weight times the ratio reaches the heaviest
+// weight; more variety at the very start of the game than later.
+constexpr int BookRatioAtStart = 16;
+constexpr int BookRatioElsewhere = 10;
+
+// Opens the book once per process. A missing or unreadable book is worth one message, not the
+// end of the game: the engine plays on without the book layer.
+void openBookOnce(FrontEndState& frontEnd) {
+  if (frontEnd.openingBookTried) return;
+  frontEnd.openingBookTried = true;
+  const std::string& path = zuk::LibraryConfig::openingBookFile("");
+  if (!std::ifstream(path)) {
+    writeError("no opening book at " + path + ": playing without the book");
+    return;
+  }
+  try {
+    frontEnd.openingBook = std::make_unique<zuk::game_playing::WeightedBook>(path);
+  } catch (const std::exception& e) {
+    writeError(std::string("opening book not usable (") + e.what() + "): playing without the book");
+  }
+}
+
+bool startsFromStandardPosition(const UsiGameRecord& record) {
+  return zuk::game_playing::CompactBoard(record.initialState) ==
+         zuk::game_playing::CompactBoard(zuk::state::SimpleState(zuk::state::HIRATE));
+}
+
+}  // namespace
+
+std::unique_ptr<ComputerPlayer> makePlayer(FrontEndState& frontEnd, zuk::Player engineSide,
+                                           const UsiGameRecord& record) {
+  openBookOnce(frontEnd);
+  // Staged: the search player goes here, with its settings taken from the options (multi-PV
+  // width, depth limit of LimitDepth x 200, table and node limits, verbosity under pondering, the
+  // next-iteration coefficient from the byoyomi), wrapped in the speculative-search player when
+  // USI_Ponder is on. Until the searches exist, the stand-in plays random legal moves.
+  (void)engineSide;
+  std::unique_ptr<ComputerPlayer> player = std::make_unique<StandInSearchPlayer>();
+
+  if (!frontEnd.openingBook || !startsFromStandardPosition(record)) return player;
+  auto tracer = std::make_unique<zuk::game_playing::WeightTracer>(
+      *frontEnd.openingBook, frontEnd.options.usiPonder.load(), BookRatioAtStart, BookRatioElsewhere);
+  auto bookPlayer = std::make_unique<zuk::game_playing::BookPlayer>(std::move(tracer), std::move(player));
+  bookPlayer->setBookLimit(frontEnd.options.bookDepth);
+  return bookPlayer;
+}
+
+}  // namespace front_end

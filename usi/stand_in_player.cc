@@ -1,0 +1,67 @@
+#include "stand_in_player.h"
+
+#include "output.h"
+
+#include "game_playing/game_state.h"
+#include "move_generation/all_moves.h"
+#include "state/apply_move.h"
+#include "state/num_effect_state.h"
+
+#include <chrono>
+#include <string>
+
+namespace front_end {
+
+using zuk::game_playing::ComputerPlayer;
+using zuk::game_playing::MoveWithComment;
+
+std::unique_ptr<ComputerPlayer> StandInSearchPlayer::clone() const { return std::make_unique<StandInSearchPlayer>(); }
+
+void StandInSearchPlayer::pushMove(zuk::Move) {}
+
+void StandInSearchPlayer::popMove() {}
+
+MoveWithComment StandInSearchPlayer::selectBestMove(const zuk::game_playing::GameState& game, int limit, int elapsed,
+                                                    int byoyomi) {
+  writeLine("info string stand-in search: limit " + std::to_string(limit) + " elapsed " + std::to_string(elapsed) +
+            " byoyomi " + std::to_string(byoyomi));
+  if (byoyomi >= UnlimitedByoyomiSeconds) thinkUntilStopped(byoyomi);
+  const zuk::Move mate = mateInOne(game);
+  if (mate != zuk::MOVE_INVALID) return MoveWithComment(mate);
+  return random.selectBestMove(game, limit, elapsed, byoyomi);
+}
+
+zuk::Move StandInSearchPlayer::mateInOne(const zuk::game_playing::GameState& game) {
+  zuk::state::NumEffectState position(game.state());
+  zuk::move_generation::MoveVector moves;
+  zuk::move_generation::generateLegalMoves(position, moves);
+  for (zuk::Move move : moves) {
+    bool mates = false;
+    zuk::state::makeUnmakeMove(position, move, [&](zuk::Position) {
+      zuk::move_generation::MoveVector replies;
+      zuk::move_generation::generateLegalMoves(position, replies);
+      mates = replies.empty();
+    });
+    // A pawn dropped to mate is not a legal move, and the generator leaves it out.
+    if (mates) return move;
+  }
+  return zuk::MOVE_INVALID;
+}
+
+void StandInSearchPlayer::thinkUntilStopped(int seconds) {
+  std::unique_lock<std::mutex> lock(mutex);
+  thinking = true;
+  stopRequested = false;
+  condition.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopRequested; });
+  thinking = false;
+}
+
+bool StandInSearchPlayer::stopSearchNow() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!thinking) return false;
+  stopRequested = true;
+  condition.notify_all();
+  return true;
+}
+
+}  // namespace front_end

@@ -1,0 +1,45 @@
+#ifndef ZUK_USI_STAND_IN_PLAYER_H
+#define ZUK_USI_STAND_IN_PLAYER_H
+
+#include "game_playing/computer_player.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace front_end {
+
+// Holds the search player's place in the player stack until the searches exist: it answers with
+// a random legal move (the library's RandomPlayer), except that it plays a mate in one when it
+// has one, so that its games come to an end in a few hundred moves instead of wandering on for
+// thousands. It reports on an "info string" line the clock values a search would have been
+// given. Like a search it keeps thinking on a search without a real limit ("go infinite", whose
+// byoyomi is an hour) until it is told to stop, so that the GUI's "stop" has something to reach.
+class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
+ public:
+  // The byoyomi of "go infinite", in seconds.
+  static constexpr int UnlimitedByoyomiSeconds = 3600;
+
+  std::unique_ptr<ComputerPlayer> clone() const override;
+  void pushMove(zuk::Move move) override;
+  void popMove() override;
+  zuk::game_playing::MoveWithComment selectBestMove(const zuk::game_playing::GameState& game, int limit,
+                                                    int elapsed, int byoyomi) override;
+  // Taken only while the player is thinking; a request before that is not kept.
+  bool stopSearchNow() override;
+
+ private:
+  void thinkUntilStopped(int seconds);
+  // A legal move after which the opponent has none; MOVE_INVALID when there is no such move.
+  static zuk::Move mateInOne(const zuk::game_playing::GameState& game);
+
+  std::mutex mutex;
+  std::condition_variable condition;
+  bool thinking = false;
+  bool stopRequested = false;
+  zuk::game_playing::RandomPlayer random;
+};
+
+}  // namespace front_end
+
+#endif
