@@ -89,9 +89,15 @@ EngineProcess::EngineProcess(const std::vector<std::string>& arguments,
   std::vector<std::string> environmentTexts{"PATH=/usr/bin:/bin"};
   for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
 
+  // Relative file names that a test hands the engine (CSAFile, InputLogFile) must land in the
+  // run's own directory, never in the source tree the test program runs from.
+  const auto home = environment.find("HOME");
+  const std::string workingDirectory = home != environment.end() ? home->second : std::string("/tmp");
+
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("cannot fork");
   if (pid_ == 0) {
+    if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
     ::dup2(inPipe[0], 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
