@@ -7,8 +7,8 @@
 #include "state/num_effect_state.h"
 #include "state/simple_state.h"
 
-#include <algorithm>
-#include <chrono>
+#include "median_timing.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -16,11 +16,11 @@
 
 using namespace zuk;
 using namespace zuk::state;
+using zuk::bench::medianNanosecondsPerOp;
 using namespace zuk::move_generation;
 
 namespace {
 
-constexpr int REPETITIONS = 7;
 constexpr int POSITIONS = 64;
 
 // Kings on their own three ranks; each other piece goes to a hand with probability handPercent,
@@ -67,19 +67,6 @@ SimpleState seededPosition(unsigned seed, int handPercent) {
 
 bool neitherKingAttacked(const NumEffectState& s) {
   return !s.hasEffectAt(WHITE, s.kingSquare(BLACK)) && !s.hasEffectAt(BLACK, s.kingSquare(WHITE));
-}
-
-template <class F>
-double medianNanosecondsPerOp(long ops, F&& run) {
-  std::vector<double> samples;
-  for (int r = 0; r < REPETITIONS; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto stop = std::chrono::steady_clock::now();
-    samples.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / static_cast<double>(ops));
-  }
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
 }
 
 // Every check of both players on every position, appended to one reused list.

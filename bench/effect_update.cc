@@ -7,8 +7,8 @@
 #include "state/num_effect_state.h"
 #include "state/simple_state.h"
 
-#include <algorithm>
-#include <chrono>
+#include "median_timing.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -16,10 +16,10 @@
 
 using namespace zuk;
 using namespace zuk::state;
+using zuk::bench::medianNanosecondsPerOp;
+using zuk::bench::REPETITIONS;
 
 namespace {
-
-constexpr int REPETITIONS = 7;
 
 // Forty pieces at seeded random squares (about one in six in a hand, a third of them promoted):
 // busier lines than a real game, which is what the line updates should be measured on.
@@ -49,19 +49,6 @@ SimpleState seededPosition(unsigned seed) {
       s.setPiece(owner, emptySquare(), promoted ? promote(kind.type) : kind.type);
     }
   return s;
-}
-
-template <class F>
-double medianNanosecondsPerOp(long ops, F&& run) {
-  std::vector<double> samples;
-  for (int r = 0; r < REPETITIONS; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    const auto stop = std::chrono::steady_clock::now();
-    samples.push_back(std::chrono::duration<double, std::nano>(stop - start).count() / static_cast<double>(ops));
-  }
-  std::sort(samples.begin(), samples.end());
-  return samples[samples.size() / 2];
 }
 
 std::uint64_t checksum(const EffectTable& t) {

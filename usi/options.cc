@@ -27,6 +27,20 @@ void readWord(std::istream& is, std::string& value) {
   value = word;
 }
 
+// The integer options read alike from the option file and from "setoption"; false for any other
+// name.
+bool readIntegerOption(const std::string& name, std::istream& is, OptionValues& options) {
+  if (name == "LimitDepth")
+    readInt(is, options.limitDepth);
+  else if (name == "BookDepth")
+    readInt(is, options.bookDepth);
+  else if (name == "MultiPVWidth")
+    readInt(is, options.multiPVWidth);
+  else
+    return false;
+  return true;
+}
+
 // "USI_Hash" can only lower the memory limit, and never below 300 MiB by its own doing: the
 // GUI's hash size is a wish for a table, while the limit guards the whole process.
 void lowerMemoryLimit(std::istream& is) {
@@ -48,14 +62,8 @@ void readOptionFile(OptionValues& options) {
   while (std::getline(file, line)) {
     std::istringstream is(line);
     std::string name;
-    if (!(is >> name)) continue;
-    if (name == "LimitDepth") {
-      readInt(is, options.limitDepth);
-    } else if (name == "BookDepth") {
-      readInt(is, options.bookDepth);
-    } else if (name == "MultiPVWidth") {
-      readInt(is, options.multiPVWidth);
-    } else if (name == "CSAFile" || name == "InputLogFile") {
+    if (!(is >> name) || readIntegerOption(name, is, options)) continue;
+    if (name == "CSAFile" || name == "InputLogFile") {
       // The writer leaves the value out when it is empty: such a line keeps what is set.
       std::string word;
       if (is >> word) (name == "CSAFile" ? options.csaFileName : options.inputLogFileName) = word;
@@ -90,19 +98,15 @@ void setOption(OptionValues& options, const std::string& line) {
     options.usiPonder = word == "true";
     return;
   }
-  if (name == "LimitDepth") {
-    readInt(is, options.limitDepth);
-  } else if (name == "BookDepth") {
-    readInt(is, options.bookDepth);
-  } else if (name == "MultiPVWidth") {
-    readInt(is, options.multiPVWidth);
-  } else if (name == "CSAFile") {
+  if (name == "CSAFile") {
     readWord(is, options.csaFileName);
   } else if (name == "InputLogFile") {
     readWord(is, options.inputLogFileName);
   } else if (name == "Thread") {
     std::int32_t count = 0;
     if (is >> count) zuk::LibraryConfig::setThreadCount(count);
+  } else {
+    readIntegerOption(name, is, options);
   }
   writeOptionFile(options);
 }

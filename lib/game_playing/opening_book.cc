@@ -39,6 +39,21 @@ std::uint64_t fileSizeOf(std::ifstream& is) {
   return end < 0 ? 0 : static_cast<std::uint64_t>(end);
 }
 
+// Seeks and reads `count` words at `offset`; false when the file cannot give them. A failed read
+// leaves the stream failed, so it is cleared before and after: one bad query must not spoil the
+// next ones.
+bool readWordsAt(std::istream& stream, std::uint64_t offset, std::size_t count, std::vector<std::int32_t>& words) {
+  stream.clear();
+  stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+  if (stream && readBigEndianWords(stream, count, words)) return true;
+  stream.clear();
+  return false;
+}
+
+std::string unreadable(const char* what, std::uint64_t offset) {
+  return std::string("cannot read the ") + what + " at byte " + std::to_string(offset);
+}
+
 void openOrThrow(std::ifstream& stream, const std::string& fileName, const char* prefix) {
   stream.open(fileName, std::ios::in | std::ios::binary);
   if (!stream) {
@@ -223,15 +238,8 @@ void WeightedBook::checkStateIndex(int stateIndex, const char* operation) const 
 }
 
 std::vector<std::int32_t> WeightedBook::readWords(std::uint64_t offset, std::size_t count, const char* what) {
-  // A failed read leaves the stream failed; clear it so that one bad query does not spoil the
-  // next ones.
-  stream.clear();
-  stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
   std::vector<std::int32_t> words;
-  if (!stream || !readBigEndianWords(stream, count, words)) {
-    stream.clear();
-    fail(std::string("cannot read the ") + what + " at byte " + std::to_string(offset));
-  }
+  if (!readWordsAt(stream, offset, count, words)) fail(unreadable(what, offset));
   return words;
 }
 
@@ -370,13 +378,8 @@ void WinCountBook::fail(const std::string& reason) const {
 }
 
 std::vector<std::int32_t> WinCountBook::readWords(std::uint64_t offset, std::size_t count, const char* what) {
-  stream.clear();
-  stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
   std::vector<std::int32_t> words;
-  if (!stream || !readBigEndianWords(stream, count, words)) {
-    stream.clear();
-    fail(std::string("cannot read the ") + what + " at byte " + std::to_string(offset));
-  }
+  if (!readWordsAt(stream, offset, count, words)) fail(unreadable(what, offset));
   return words;
 }
 

@@ -12,19 +12,10 @@
 namespace zuk::move_generation {
 namespace {
 
-// Piece-number groups, as bits of a PieceMask.
-constexpr uint64_t PAWN_SLOTS = 0x3ffffull;
-constexpr uint64_t KNIGHT_SLOTS = 0x3c0000ull;
-constexpr uint64_t SILVER_SLOTS = 0x3c00000ull;
-constexpr uint64_t GOLD_SLOTS = 0x3c000000ull;
-constexpr uint64_t LANCE_SLOTS = 0xfull << 32;
-constexpr uint64_t BISHOP_SLOTS = 0x30ull << 32;
-constexpr uint64_t ROOK_SLOTS = 0xc0ull << 32;
-
 // Calls f with each piece of P on the board among the slots, in increasing number.
 template <Player P, class F>
-[[gnu::always_inline]] inline void forEachOnBoard(const state::NumEffectState& state, uint64_t slots, F&& f) {
-  for (uint64_t m = state.onBoardMask(P).toU64() & slots; m != 0; m &= m - 1)
+[[gnu::always_inline]] inline void forEachOnBoard(const state::NumEffectState& state, PieceMask slots, F&& f) {
+  for (uint64_t m = (state.onBoardMask(P) & slots).toU64(); m != 0; m &= m - 1)
     f(state.pieceOf(std::countr_zero(m)));
 }
 
@@ -86,7 +77,7 @@ bool isPawnDropMate(const state::NumEffectState& state, Position to) {
 
 template <Player P>
 void generateKnightSlotMoves(const state::NumEffectState& state, MoveStore& store) {
-  forEachOnBoard<P>(state, KNIGHT_SLOTS, [&](Piece knight) {
+  forEachOnBoard<P>(state, KNIGHT_NUMBERS, [&](Piece knight) {
     if (!isUnpromoted(knight))
       generatePtypeMoves<P, GOLD>(state, knight, store);
     else if (!state.pinMask(P).test(knight.number()))
@@ -96,33 +87,33 @@ void generateKnightSlotMoves(const state::NumEffectState& state, MoveStore& stor
 
 template <Player P>
 void generateBoardMoves(const state::NumEffectState& state, MoveStore& store) {
-  forEachOnBoard<P>(state, PAWN_SLOTS, [&](Piece pawn) {
+  forEachOnBoard<P>(state, PAWN_NUMBERS, [&](Piece pawn) {
     if (isUnpromoted(pawn))
       generatePtypeMoves<P, PAWN>(state, pawn, store);
     else
       generatePtypeMoves<P, GOLD>(state, pawn, store);
   });
-  forEachOnBoard<P>(state, LANCE_SLOTS, [&](Piece lance) {
+  forEachOnBoard<P>(state, LANCE_NUMBERS, [&](Piece lance) {
     if (isUnpromoted(lance))
       generatePtypeMoves<P, LANCE>(state, lance, store);
     else
       generatePtypeMoves<P, GOLD>(state, lance, store);
   });
   generateKnightSlotMoves<P>(state, store);
-  forEachOnBoard<P>(state, SILVER_SLOTS, [&](Piece silver) {
+  forEachOnBoard<P>(state, SILVER_NUMBERS, [&](Piece silver) {
     if (isUnpromoted(silver))
       generatePtypeMoves<P, SILVER>(state, silver, store);
     else
       generatePtypeMoves<P, GOLD>(state, silver, store);
   });
-  forEachOnBoard<P>(state, GOLD_SLOTS, [&](Piece gold) { generatePtypeMoves<P, GOLD>(state, gold, store); });
-  forEachOnBoard<P>(state, BISHOP_SLOTS, [&](Piece bishop) {
+  forEachOnBoard<P>(state, GOLD_NUMBERS, [&](Piece gold) { generatePtypeMoves<P, GOLD>(state, gold, store); });
+  forEachOnBoard<P>(state, BISHOP_NUMBERS, [&](Piece bishop) {
     if (isUnpromoted(bishop))
       generatePtypeMoves<P, BISHOP>(state, bishop, store);
     else
       generatePtypeMoves<P, PBISHOP>(state, bishop, store);
   });
-  forEachOnBoard<P>(state, ROOK_SLOTS, [&](Piece rook) {
+  forEachOnBoard<P>(state, ROOK_NUMBERS, [&](Piece rook) {
     if (isUnpromoted(rook))
       generatePtypeMoves<P, ROOK>(state, rook, store);
     else

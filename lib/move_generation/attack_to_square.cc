@@ -118,8 +118,7 @@ void captureAtLineEnd(AttackScan<P>& scan, Position end, Piece endPiece) {
   const EffectSet& effect = state.effectSetAt(end);
   const int32_t word = endPiece.intValue();
   if constexpr (Kind == RayKind::FORWARD) {
-    constexpr uint32_t LANCE_NUMBERS = 0xf;  // 32-35 in the second word of a mask
-    const uint32_t lances = effect.longEffectBits() & state.onBoardMask(P).getWord(1) & LANCE_NUMBERS;
+    const uint32_t lances = effect.longEffectBits() & state.onBoardMask(P).getWord(1) & LANCE_NUMBERS.getWord(1);
     if (lances != 0) {
       const Piece lance = state.pieceOf(EffectSet::FIRST_LONG_NUMBER + std::countr_zero(lances));
       if (!isPinned<P>(state, lance)) *scan.out++ = moveOnto(moveBase(lance), end.index(), word);

@@ -11,15 +11,8 @@ namespace {
 
 // The piece-number groups in the order the cheapest mover is chosen from (promoted pieces count
 // with their basic kind, since a piece keeps its number).
-constexpr uint64_t PAWN_NUMBERS = 0x3ffffull;
-constexpr uint64_t KNIGHT_NUMBERS = 0x3c0000ull;
-constexpr uint64_t SILVER_NUMBERS = 0x3c00000ull;
-constexpr uint64_t GOLD_NUMBERS = 0x3c000000ull;
-constexpr uint64_t LANCE_NUMBERS = 0xfull << 32;
-constexpr uint64_t BISHOP_NUMBERS = 0x30ull << 32;
-constexpr uint64_t ROOK_NUMBERS = 0xc0ull << 32;
-constexpr uint64_t CHEAPEST_ORDER[] = {PAWN_NUMBERS,   LANCE_NUMBERS,  KNIGHT_NUMBERS, SILVER_NUMBERS,
-                                       GOLD_NUMBERS,   BISHOP_NUMBERS, ROOK_NUMBERS};
+constexpr PieceMask CHEAPEST_ORDER[] = {PAWN_NUMBERS, LANCE_NUMBERS,  KNIGHT_NUMBERS, SILVER_NUMBERS,
+                                        GOLD_NUMBERS, BISHOP_NUMBERS, ROOK_NUMBERS};
 
 // The step from one square toward another on a shared line, or the knight jump itself; walking
 // by it from an attacked piece visits the squares between it and its attacker and then reaches
@@ -198,9 +191,9 @@ void generateSupportedBlocks(const state::NumEffectState& state, Piece, Position
 
 template <Player P>
 void generateCheapestMoveToSquare(const state::NumEffectState& state, Position square, MoveStore& store) {
-  const uint64_t candidates = (state.effectSet(square) & state.onBoardMask(P)).toU64();
-  for (const uint64_t group : CHEAPEST_ORDER) {
-    const PieceMask inGroup(candidates & group);
+  const PieceMask candidates = state.effectSet(square) & state.onBoardMask(P);
+  for (const PieceMask group : CHEAPEST_ORDER) {
+    const PieceMask inGroup = candidates & group;
     if (inGroup.none()) continue;
     const Piece mover = state.pieceOf(inGroup.lowestNumber());
     if (state.pinMask(P).test(mover.number()) &&

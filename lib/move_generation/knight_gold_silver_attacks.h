@@ -14,9 +14,6 @@ namespace zuk::move_generation {
 // generator and the generator of moves attacking any square; both already know which
 // neighbours are empty (as a set of drop directions), so the drops read nothing but the hand.
 
-// Piece numbers 18-21 are the knights.
-inline constexpr PieceMask KNIGHT_NUMBERS = PieceMask(uint64_t{0xf} << 18);
-
 // D is UUL or UUR: the knight square is the target less P's jump in that direction, two ranks
 // on P's side of the target, so a knight landing there always has a further move and is listed
 // unpromoted only (a promoted knight there would not attack the target). Knights pinned against

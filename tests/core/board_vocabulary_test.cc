@@ -1,6 +1,7 @@
 #include "core/basic_type.h"
 
 #include "core/stderr_capture.h"
+#include "support/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,7 @@
 namespace zuk {
 namespace {
 
-template <class T>
-std::string textOf(const T& value) {
-  std::ostringstream os;
-  os << value;
-  return os.str();
-}
+using test::textOf;
 
 TEST(PlayerTest, AltAndIndexAndSign) {
   EXPECT_EQ(alt(BLACK), WHITE);

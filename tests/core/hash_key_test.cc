@@ -4,6 +4,7 @@
 #include "state/simple_state.h"
 #include "support/brute_force_moves.h"
 #include "support/sfen_fixture.h"
+#include "support/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,7 @@ namespace {
 using state::SimpleState;
 using test::stateFromSfen;
 
-template <class T>
-std::string textOf(const T& value) {
-  std::ostringstream os;
-  os << value;
-  return os.str();
-}
+using test::textOf;
 
 std::string writtenText(const HashKey& key) {
   std::ostringstream os;

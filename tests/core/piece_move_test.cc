@@ -1,4 +1,5 @@
 #include "core/basic_type.h"
+#include "support/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@
 namespace zuk {
 namespace {
 
-template <class T>
-std::string textOf(const T& value) {
-  std::ostringstream os;
-  os << value;
-  return os.str();
-}
+using test::textOf;
 
 std::vector<Position> allSquares() {
   std::vector<Position> squares;

@@ -1,13 +1,13 @@
 #include "core/basic_type.h"
 
 #include "core/stderr_capture.h"
+#include "support/text_of.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,11 +46,7 @@ Counts randomHand(std::mt19937& rng) {
   return counts;
 }
 
-std::string textOf(PieceStand s) {
-  std::ostringstream os;
-  os << s;
-  return os.str();
-}
+using test::textOf;
 
 TEST(PieceStandTest, LayoutTablesDescribeDisjointFieldsBelowTheirGuards) {
   uint32_t used = 0;

@@ -5,6 +5,7 @@
 #include "game_playing/time_keeper.h"
 #include "record/csa.h"
 #include "record/csa_record.h"
+#include "support/initial_position_text.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,6 @@ std::string withDatesMasked(const std::string& log) {
   }
   return out;
 }
-
-const char* const INITIAL_BOARD =
-    "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"
-    "P2 * -HI *  *  *  *  * -KA * \n"
-    "P3-FU-FU-FU-FU-FU-FU-FU-FU-FU\n"
-    "P4 *  *  *  *  *  *  *  *  * \n"
-    "P5 *  *  *  *  *  *  *  *  * \n"
-    "P6 *  *  *  *  *  *  *  *  * \n"
-    "P7+FU+FU+FU+FU+FU+FU+FU+FU+FU\n"
-    "P8 * +KA *  *  *  *  * +HI * \n"
-    "P9+KY+KE+GI+KI+OU+KI+GI+KE+KY\n"
-    "+\n";
 
 // A short game as the front end logs it: two moves replayed at the start, then the engine's
 // moves with their search results and the opponent's replies with their measured times.
@@ -113,7 +102,7 @@ TEST(CsaGameLoggerTest, ScriptedGameIsWrittenByteForByteAndReadsBack) {
     SCOPED_TRACE(c.name);
     const ScriptedGame game(c.ending);
     const std::string expected =
-        std::string("N+velmora\nN-human\n") + INITIAL_BOARD + "'<date>\n" + SCRIPTED_MOVES + c.lines;
+        std::string("N+velmora\nN-human\n") + test::INITIAL_POSITION_CSA + "'<date>\n" + SCRIPTED_MOVES + c.lines;
     EXPECT_EQ(withDatesMasked(game.log), expected);
 
     const record::csa::CsaString read(game.log.c_str());
@@ -196,7 +185,7 @@ TEST(CsaGameLoggerTest, NullTextsAreWrittenEmptyAndTheLogGoesOn) {
     l.pushMove(Move(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK), 1);
   });
   EXPECT_EQ(withDatesMasked(log),
-            std::string("N+\nN-\n") + INITIAL_BOARD + "'<date>\n'\n'!!! input error: \n\n+7776FU\nT1\n");
+            std::string("N+\nN-\n") + test::INITIAL_POSITION_CSA + "'<date>\n'\n'!!! input error: \n\n+7776FU\nT1\n");
 }
 
 TEST(CsaGameLoggerTest, BadVerdictWritesNothing) {

@@ -5,6 +5,7 @@
 #include "move_generation/all_moves.h"
 #include "state/num_effect_state.h"
 #include "support/brute_force_moves.h"
+#include "support/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -24,11 +25,7 @@ HashKey syntheticKey(int id, Player toMove) {
   return HashKey(BoardKey(id32 * 2 + (toMove == WHITE ? 1u : 0u), id32 * 7919u, id32, 0), 0);
 }
 
-std::string textOf(Sennichite s) {
-  std::ostringstream os;
-  os << s;
-  return os.str();
-}
+using test::textOf;
 
 TEST(SennichiteTest, TextAndWinnerOfEachVerdict) {
   struct Case {

@@ -195,11 +195,8 @@ TEST(AddEffectNearKing, WholeListInGroupOrder) {
 TEST(AddEffectNearKing, PlayerChosenAtRunTime) {
   const NumEffectState s(positionFromPieces("k13 K97 P26 G35 g75 p86 P* G* B* r*"));
   for (const Player p : {BLACK, WHITE}) {
-    const auto fixed = test::collect([&](MoveStore& store) {
-      if (p == BLACK)
-        generateAddEffectNearKing<BLACK>(s, store);
-      else
-        generateAddEffectNearKing<WHITE>(s, store);
+    const auto fixed = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+      generateAddEffectNearKing<P>(s, store);
     });
     const auto atRunTime = test::collect([&](MoveStore& store) { generateAddEffectNearKing(p, s, store); });
     const auto parts = test::collect([&](MoveStore& store) {
@@ -319,11 +316,8 @@ void checkProperties(SimpleState s, Player p, const std::string& label) {
   for (int number = 0; number < Piece::SIZE; ++number) {
     const Piece piece = s.pieceOf(number);
     if (!s.isPieceInUse(number) || !piece.isOnBoard() || piece.owner() != p || !isShortKind(piece.ptype())) continue;
-    const auto got = test::collect([&](MoveStore& store) {
-      if (p == BLACK)
-        pieceMoves<BLACK>(state, state.pieceOf(number), store);
-      else
-        pieceMoves<WHITE>(state, state.pieceOf(number), store);
+    const auto got = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+      pieceMoves<P>(state, state.pieceOf(number), store);
     });
     std::set<int32_t> gotSet;
     for (const Move m : got) gotSet.insert(m.intValue());

@@ -267,18 +267,12 @@ TEST(Escapes, CheckEscapesAreExactlyTheLegalMovesOnRandomChecks) {
         ++adjacentChecks;
     }
 
-    const std::vector<Move> cheapest = test::collect([&](MoveStore& store) {
-      if (p == BLACK)
-        generateEscapeMovesSimpleCheapest<BLACK>(s, store);
-      else
-        generateEscapeMovesSimpleCheapest<WHITE>(s, store);
+    const std::vector<Move> cheapest = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+      generateEscapeMovesSimpleCheapest<P>(s, store);
     });
     ASSERT_EQ(cheapest, referenceEscapes(c.reference, king, Variant::Cheapest)) << c.position;
-    const std::vector<Move> simple = test::collect([&](MoveStore& store) {
-      if (p == BLACK)
-        generateEscapeMovesSimple<BLACK>(s, store);
-      else
-        generateEscapeMovesSimple<WHITE>(s, store);
+    const std::vector<Move> simple = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+      generateEscapeMovesSimple<P>(s, store);
     });
     ASSERT_EQ(simple, got) << c.position;
   }

@@ -42,6 +42,18 @@ std::vector<Move> collect(Generator&& generate) {
   return std::vector<Move>(out.begin(), out.end());
 }
 
+// The same for a player chosen at run time, still through the generator's fixed-player instance:
+// generate is a template lambda called as generate.template operator()<P>(store).
+template <class Generator>
+std::vector<Move> collectFor(Player p, Generator&& generate) {
+  return collect([&](move_generation::MoveStore& store) {
+    if (p == BLACK)
+      generate.template operator()<BLACK>(store);
+    else
+      generate.template operator()<WHITE>(store);
+  });
+}
+
 // Checks that `generate` lists `expected` (moves of BLACK written for `s`) in order, and that its
 // WHITE instance lists the flipped moves on the flipped position. The generator is a template
 // lambda called as generate.template operator()<P>(state, a, b, store), where a and b are the

@@ -65,11 +65,8 @@ TEST(MovesToSquare, PlayerChosenAtRunTime) {
   for (const Player p : {BLACK, WHITE}) {
     const std::vector<Move> atRunTime =
         test::collect([&](MoveStore& store) { generateMovesToSquareOfPlayer(p, s, square(54), store); });
-    const std::vector<Move> fixed = test::collect([&](MoveStore& store) {
-      if (p == BLACK)
-        generateMovesToSquare<BLACK>(s, square(54), store);
-      else
-        generateMovesToSquare<WHITE>(s, square(54), store);
+    const std::vector<Move> fixed = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+      generateMovesToSquare<P>(s, square(54), store);
     });
     EXPECT_FALSE(fixed.empty());
     EXPECT_EQ(atRunTime, fixed);
@@ -87,21 +84,15 @@ TEST(MovesToSquare, EqualTheReferenceOnRandomPositions) {
         for (int y = 1; y <= 9; ++y) {
           const Position target(x, y);
           if (s.pieceAt(target).isPlayerPiece(p)) continue;
-          const std::vector<Move> all = test::collect([&](MoveStore& store) {
-            if (p == BLACK)
-              generateMovesToSquare<BLACK>(s, target, store);
-            else
-              generateMovesToSquare<WHITE>(s, target, store);
+          const std::vector<Move> all = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+            generateMovesToSquare<P>(s, target, store);
           });
           const std::vector<Move> expected = c.reference.movesToSquare(p, target);
           ASSERT_EQ(test::movesToText(all), test::movesToText(expected)) << c.position << target;
           ASSERT_EQ(all, expected) << c.position << target;
           if (!s.kingPiece(p).isOnBoard()) continue;
-          const std::vector<Move> withoutKing = test::collect([&](MoveStore& store) {
-            if (p == BLACK)
-              generateMovesToSquareExcept<BLACK>(s, target, s.kingPiece(BLACK), store);
-            else
-              generateMovesToSquareExcept<WHITE>(s, target, s.kingPiece(WHITE), store);
+          const std::vector<Move> withoutKing = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+            generateMovesToSquareExcept<P>(s, target, s.kingPiece(P), store);
           });
           ASSERT_EQ(withoutKing, c.reference.movesToSquare(p, target, Piece::kingNumber(p))) << c.position << target;
         }

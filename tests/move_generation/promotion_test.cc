@@ -106,28 +106,16 @@ TEST(Promotions, MoveWordsHoldThePromotedTypeAndTheBit) {
 TEST(Promotions, OneKindAtATimeMatchesTheWholeList) {
   const NumEffectState s(positionFromPieces("S34 N25 L19 B99 R75 P54 s76 n85 l91 b11 r35 p56"));
   for (const Player p : {BLACK, WHITE}) {
-    const auto whole = test::collect([&](MoveStore& store) {
-      if (p == BLACK)
-        generatePromotions<BLACK>(s, store);
-      else
-        generatePromotions<WHITE>(s, store);
+    const auto whole = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+      generatePromotions<P>(s, store);
     });
-    const auto byKind = test::collect([&](MoveStore& store) {
-      if (p == BLACK) {
-        generatePromotions<BLACK, PAWN>(s, store);
-        generatePromotions<BLACK, ROOK>(s, store);
-        generatePromotions<BLACK, BISHOP>(s, store);
-        generatePromotions<BLACK, LANCE>(s, store);
-        generatePromotions<BLACK, KNIGHT>(s, store);
-        generatePromotions<BLACK, SILVER>(s, store);
-      } else {
-        generatePromotions<WHITE, PAWN>(s, store);
-        generatePromotions<WHITE, ROOK>(s, store);
-        generatePromotions<WHITE, BISHOP>(s, store);
-        generatePromotions<WHITE, LANCE>(s, store);
-        generatePromotions<WHITE, KNIGHT>(s, store);
-        generatePromotions<WHITE, SILVER>(s, store);
-      }
+    const auto byKind = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+      generatePromotions<P, PAWN>(s, store);
+      generatePromotions<P, ROOK>(s, store);
+      generatePromotions<P, BISHOP>(s, store);
+      generatePromotions<P, LANCE>(s, store);
+      generatePromotions<P, KNIGHT>(s, store);
+      generatePromotions<P, SILVER>(s, store);
     });
     EXPECT_FALSE(whole.empty());
     EXPECT_EQ(test::movesToText(byKind), test::movesToText(whole)) << p;
@@ -182,17 +170,11 @@ void expectSameAsBruteForce(SimpleState s, Player p, const std::string& label) {
     std::sort(w.begin(), w.end());
     return w;
   };
-  const auto gotQuiet = test::collect([&](MoveStore& store) {
-    if (p == BLACK)
-      generatePromotions<BLACK>(state, store);
-    else
-      generatePromotions<WHITE>(state, store);
+  const auto gotQuiet = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+    generatePromotions<P>(state, store);
   });
-  const auto gotAll = test::collect([&](MoveStore& store) {
-    if (p == BLACK)
-      generatePromotionsWithCaptures<BLACK>(state, store);
-    else
-      generatePromotionsWithCaptures<WHITE>(state, store);
+  const auto gotAll = test::collectFor(p, [&]<Player P>(MoveStore& store) {
+    generatePromotionsWithCaptures<P>(state, store);
   });
   EXPECT_EQ(words(gotQuiet), std::vector<int32_t>(quiet.begin(), quiet.end())) << label;
   EXPECT_EQ(words(gotAll), std::vector<int32_t>(all.begin(), all.end())) << label;

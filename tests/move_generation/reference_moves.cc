@@ -12,46 +12,7 @@
 namespace zuk::test {
 namespace {
 
-struct Step {
-  int dx;
-  int dy;
-  bool slides;
-};
-
-// The moves of each type in BLACK's frame (dy = -1 is forward), in the order the generators
-// list them.
-const std::vector<Step>& orderedSteps(Ptype t) {
-  static const Step UL{1, -1, false}, U{0, -1, false}, UR{-1, -1, false}, L{1, 0, false}, R{-1, 0, false},
-      DL{1, 1, false}, D{0, 1, false}, DR{-1, 1, false};
-  auto slide = [](Step s) { return Step{s.dx, s.dy, true}; };
-  static const std::vector<Step> pawn = {U};
-  static const std::vector<Step> lance = {slide(U)};
-  static const std::vector<Step> knight = {{1, -2, false}, {-1, -2, false}};
-  static const std::vector<Step> silver = {UL, DR, UR, DL, U};
-  static const std::vector<Step> gold = {UL, UR, U, D, L, R};
-  static const std::vector<Step> king = {UL, DR, U, D, UR, DL, L, R};
-  static const std::vector<Step> bishop = {slide(UL), slide(DR), slide(UR), slide(DL)};
-  static const std::vector<Step> rook = {slide(U), slide(D), slide(L), slide(R)};
-  static const std::vector<Step> horse = {slide(UL), slide(DR), slide(UR), slide(DL), U, D, L, R};
-  static const std::vector<Step> dragon = {UL, DR, UR, DL, slide(U), slide(D), slide(L), slide(R)};
-  static const std::vector<Step> none;
-  switch (t) {
-    case PAWN: return pawn;
-    case LANCE: return lance;
-    case KNIGHT: return knight;
-    case SILVER: return silver;
-    case GOLD: case PPAWN: case PLANCE: case PKNIGHT: case PSILVER: return gold;
-    case KING: return king;
-    case BISHOP: return bishop;
-    case ROOK: return rook;
-    case PBISHOP: return horse;
-    case PROOK: return dragon;
-    default: return none;
-  }
-}
-
 int sign(int v) { return (v > 0) - (v < 0); }
-bool onBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }
 int ownerSign(Player p) { return p == BLACK ? 1 : -1; }
 int relativeRank(Player p, Position square) { return p == BLACK ? square.y() : 10 - square.y(); }
 bool inZone(Player p, Position square) { return relativeRank(p, square) <= 3; }
@@ -63,9 +24,9 @@ int orderKey(Piece piece, Move m) {
   const int s = ownerSign(piece.owner());
   const int dx = s * (m.to().x() - piece.square().x());
   const int dy = s * (m.to().y() - piece.square().y());
-  const std::vector<Step>& steps = orderedSteps(piece.ptype());
+  const std::vector<PieceStep>& steps = stepsOf(piece.ptype());
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const Step& st = steps[i];
+    const PieceStep& st = steps[i];
     for (int k = 1; k <= (st.slides ? 8 : 1); ++k) {
       if (dx != k * st.dx || dy != k * st.dy) continue;
       const int distance = piece.ptype() == LANCE ? 10 - k : k;
@@ -89,21 +50,6 @@ int dropOrder(Ptype t) {
 }
 
 }  // namespace
-
-bool pieceAttacks(const state::SimpleState& s, Piece piece, Position target) {
-  const int sg = ownerSign(piece.owner());
-  for (const Step& step : orderedSteps(piece.ptype())) {
-    int x = piece.square().x() + sg * step.dx;
-    int y = piece.square().y() + sg * step.dy;
-    while (onBoard(x, y)) {
-      if (Position(x, y) == target) return true;
-      if (!step.slides || !s.pieceAt(Position(x, y)).isEmptyCell()) break;
-      x += sg * step.dx;
-      y += sg * step.dy;
-    }
-  }
-  return false;
-}
 
 int moveLine(Position from, Position to) {
   const int dx = to.x() - from.x();
@@ -148,7 +94,7 @@ bool ReferenceMoves::isPinned(Position from) const {
   if (beyond.owner() == p) return false;
   // The piece beyond slides toward the king.
   const int sg = ownerSign(beyond.owner());
-  for (const Step& step : orderedSteps(beyond.ptype()))
+  for (const PieceStep& step : stepsOf(beyond.ptype()))
     if (step.slides && sg * step.dx == -ux && sg * step.dy == -uy) return true;
   return false;
 }

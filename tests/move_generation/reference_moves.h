@@ -2,6 +2,7 @@
 #define ZUK_TESTS_MOVE_GENERATION_REFERENCE_MOVES_H
 
 #include "state/simple_state.h"
+#include "support/brute_force_moves.h"
 
 #include <random>
 #include <vector>
@@ -57,8 +58,6 @@ class ReferenceMoves {
 // promoting, a lance onto rank 2 (as its owner sees it) only promoting; everything else as valid.
 bool keptByGeneratorPolicy(Move m);
 
-// Whether the piece attacks the square on this board (sliding moves need empty squares between).
-bool pieceAttacks(const state::SimpleState& s, Piece piece, Position target);
 // The line bit (0 UL-DR, 1 file, 2 UR-DL, 3 rank) of a move from `from` to `to`; -1 for a jump.
 int moveLine(Position from, Position to);
 

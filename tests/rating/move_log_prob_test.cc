@@ -1,9 +1,10 @@
 #include "rating/move_log_prob.h"
 
+#include "support/text_of.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,8 @@ const Move PAWN_UP(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLA
 const Move GOLD_DROP(Position(5, 5), GOLD, WHITE);
 const Move SILVER_TAKES(Position(3, 3), Position(2, 4), PSILVER, GOLD, true, WHITE);
 
-std::string text(const auto& value) {
-  std::ostringstream os;
-  os << value;
-  return os.str();
-}
-
-std::string moveText(Move m) {
-  std::ostringstream os;
-  m.print(os);
-  return os.str();
-}
+using test::moveText;
+using test::textOf;
 
 LogProbVector listOf(const std::vector<MoveLogProb>& entries) {
   LogProbVector list;
@@ -39,16 +31,16 @@ std::vector<int> costsOf(const LogProbVector& list) {
 }
 
 TEST(MoveLogProb, TextFormWrapsTheMoveTextAndTheCost) {
-  EXPECT_EQ(text(MoveLogProb(PAWN_UP, 100)), "MoveLogProb(" + moveText(PAWN_UP) + ",100)");
-  EXPECT_EQ(text(MoveLogProb(SILVER_TAKES, -35)), "MoveLogProb(" + moveText(SILVER_TAKES) + ",-35)");
-  EXPECT_EQ(text(MoveLogProb()), "MoveLogProb(" + moveText(MOVE_INVALID) + ",0)");
+  EXPECT_EQ(textOf(MoveLogProb(PAWN_UP, 100)), "MoveLogProb(" + moveText(PAWN_UP) + ",100)");
+  EXPECT_EQ(textOf(MoveLogProb(SILVER_TAKES, -35)), "MoveLogProb(" + moveText(SILVER_TAKES) + ",-35)");
+  EXPECT_EQ(textOf(MoveLogProb()), "MoveLogProb(" + moveText(MOVE_INVALID) + ",0)");
 }
 
 TEST(LogProbVector, TextFormHasOneEntryPerLineAndEndsWithAnEmptyLine) {
-  EXPECT_EQ(text(LogProbVector()), "LogProbVector\n\n");
+  EXPECT_EQ(textOf(LogProbVector()), "LogProbVector\n\n");
   const LogProbVector list = listOf({{PAWN_UP, 50}, {GOLD_DROP, 400}});
-  EXPECT_EQ(text(list), "LogProbVector\n" + text(MoveLogProb(PAWN_UP, 50)) + "\n" + text(MoveLogProb(GOLD_DROP, 400)) +
-                            "\n\n");
+  EXPECT_EQ(textOf(list),
+            "LogProbVector\n" + textOf(MoveLogProb(PAWN_UP, 50)) + "\n" + textOf(MoveLogProb(GOLD_DROP, 400)) + "\n\n");
 }
 
 struct SortCase {

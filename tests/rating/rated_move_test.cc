@@ -1,8 +1,9 @@
 #include "rating/rated_move.h"
 
+#include "support/text_of.h"
+
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,8 @@ const Move ROOK_DROP(Position(5, 5), ROOK, BLACK);
 const Move KNIGHT_JUMP(Position(2, 9), Position(3, 7), KNIGHT, PTYPE_EMPTY, false, BLACK);
 const Move WHITE_GOLD(Position(4, 1), Position(4, 2), GOLD, PTYPE_EMPTY, false, WHITE);
 
-std::string text(const auto& value) {
-  std::ostringstream os;
-  os << value;
-  return os.str();
-}
-
-std::string moveText(Move m) {
-  std::ostringstream os;
-  m.print(os);
-  return os.str();
-}
+using test::moveText;
+using test::textOf;
 
 RatedMoveVector listOf(const std::vector<RatedMove>& entries) {
   RatedMoveVector list;
@@ -33,8 +25,8 @@ RatedMoveVector listOf(const std::vector<RatedMove>& entries) {
 }
 
 TEST(RatedMove, TextFormFollowsTheMoveWithoutASeparator) {
-  EXPECT_EQ(text(RatedMove(PAWN_UP, 350, 420)), moveText(PAWN_UP) + "+rate 350 420");
-  EXPECT_EQ(text(RatedMove(ROOK_DROP, -120, 0)), moveText(ROOK_DROP) + "+rate -120 0");
+  EXPECT_EQ(textOf(RatedMove(PAWN_UP, 350, 420)), moveText(PAWN_UP) + "+rate 350 420");
+  EXPECT_EQ(textOf(RatedMove(ROOK_DROP, -120, 0)), moveText(ROOK_DROP) + "+rate -120 0");
 }
 
 TEST(RatedMove, RatingsAreKeptInSixteenBits) {
@@ -46,9 +38,9 @@ TEST(RatedMove, RatingsAreKeptInSixteenBits) {
 }
 
 TEST(RatedMoveVector, TextFormHasOneEntryPerLineAndEndsWithAnEmptyLine) {
-  EXPECT_EQ(text(RatedMoveVector()), "RatedMoves\n\n");
+  EXPECT_EQ(textOf(RatedMoveVector()), "RatedMoves\n\n");
   const RatedMoveVector list = listOf({{PAWN_UP, 10, 20}, {ROOK_DROP, -5, 0}});
-  EXPECT_EQ(text(list), "RatedMoves\n" + text(list[0]) + "\n" + text(list[1]) + "\n\n");
+  EXPECT_EQ(textOf(list), "RatedMoves\n" + textOf(list[0]) + "\n" + textOf(list[1]) + "\n\n");
 }
 
 TEST(RatedMoveVector, SortsByRatingThenOptimisticRatingThenMoveWord) {

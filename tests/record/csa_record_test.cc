@@ -2,6 +2,7 @@
 
 #include "core/stderr_capture.h"
 #include "record/csa.h"
+#include "support/initial_position_text.h"
 
 #include <gtest/gtest.h>
 
@@ -95,17 +96,7 @@ std::string withCrlf(const std::string& text) {
 }
 
 TEST(CsaRecordTest, InitialPositionReadsAndWritesByteForByte) {
-  const std::string initialText =
-      "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"
-      "P2 * -HI *  *  *  *  * -KA * \n"
-      "P3-FU-FU-FU-FU-FU-FU-FU-FU-FU\n"
-      "P4 *  *  *  *  *  *  *  *  * \n"
-      "P5 *  *  *  *  *  *  *  *  * \n"
-      "P6 *  *  *  *  *  *  *  *  * \n"
-      "P7+FU+FU+FU+FU+FU+FU+FU+FU+FU\n"
-      "P8 * +KA *  *  *  *  * +HI * \n"
-      "P9+KY+KE+GI+KI+OU+KI+GI+KE+KY\n"
-      "+\n";
+  const std::string initialText = test::INITIAL_POSITION_CSA;
   EXPECT_EQ(boardText(SimpleState(state::HIRATE)), initialText);
   const csa::CsaString fromRows(initialText.c_str());
   EXPECT_EQ(boardText(fromRows.initialState()), initialText);

@@ -2,6 +2,7 @@
 
 #include "record/csa.h"
 #include "record/sfen_writer.h"
+#include "support/initial_position_text.h"
 
 #include <gtest/gtest.h>
 
@@ -51,17 +52,7 @@ TEST(UsiParseTest, InitialSfenIsTheStandardPositionByteForByte) {
   std::vector<Move> moves;
   usi::parse("sfen " + INITIAL_SFEN, fromSfen, moves);
   usi::parse("startpos", fromStartpos, moves);
-  EXPECT_EQ(csaBoard(fromSfen),
-            "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"
-            "P2 * -HI *  *  *  *  * -KA * \n"
-            "P3-FU-FU-FU-FU-FU-FU-FU-FU-FU\n"
-            "P4 *  *  *  *  *  *  *  *  * \n"
-            "P5 *  *  *  *  *  *  *  *  * \n"
-            "P6 *  *  *  *  *  *  *  *  * \n"
-            "P7+FU+FU+FU+FU+FU+FU+FU+FU+FU\n"
-            "P8 * +KA *  *  *  *  * +HI * \n"
-            "P9+KY+KE+GI+KI+OU+KI+GI+KE+KY\n"
-            "+\n");
+  EXPECT_EQ(csaBoard(fromSfen), test::INITIAL_POSITION_CSA);
   EXPECT_EQ(csaBoard(fromSfen), csaBoard(fromStartpos));
   EXPECT_EQ(test::sfenOf(fromStartpos), INITIAL_SFEN);
   EXPECT_TRUE(fromSfen.isConsistent(true));

@@ -5,8 +5,9 @@
 
 namespace zuk::test {
 
-// Plain board walks with the moves of each kind written out here, sharing no table with the
-// library: the reference that the attack queries, pins and king summaries are compared with.
+// Plain board walks over the moves of each kind written out in support/brute_force_moves.h,
+// sharing no table with the library: the reference that the attack queries, pins and king
+// summaries are compared with.
 // Directions are absolute, in BLACK's frame, as (dx, dy) steps: UL (1, -1), U (0, -1),
 // UR (-1, -1), L (1, 0), R (-1, 0), DL (1, 1), D (0, 1), DR (-1, 1).
 struct Step {
@@ -17,9 +18,6 @@ Step directionStep(int direction);
 // The absolute direction of the line from a to b, or -1 when they share no line.
 int lineDirectionOf(Position a, Position b);
 
-// Whether the piece reaches the target: a step of its kind, or along one of its lines over
-// empty cells.
-bool reachesByWalk(const state::SimpleState& s, Piece piece, Position target);
 // Whether the piece has a sliding line that travels in the absolute direction.
 bool hasLongLineTowards(Piece piece, int direction);
 // The numbers of p's pieces that reach the target.

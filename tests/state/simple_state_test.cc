@@ -4,6 +4,7 @@
 #include "record/csa.h"
 #include "support/brute_force_moves.h"
 #include "support/sfen_fixture.h"
+#include "support/initial_position_text.h"
 
 #include <gtest/gtest.h>
 
@@ -33,24 +34,12 @@ void expectSameHands(const SimpleState& a, const SimpleState& b) {
   }
 }
 
-const char* const kInitialText =
-    "P1-KY-KE-GI-KI-OU-KI-GI-KE-KY\n"
-    "P2 * -HI *  *  *  *  * -KA * \n"
-    "P3-FU-FU-FU-FU-FU-FU-FU-FU-FU\n"
-    "P4 *  *  *  *  *  *  *  *  * \n"
-    "P5 *  *  *  *  *  *  *  *  * \n"
-    "P6 *  *  *  *  *  *  *  *  * \n"
-    "P7+FU+FU+FU+FU+FU+FU+FU+FU+FU\n"
-    "P8 * +KA *  *  *  *  * +HI * \n"
-    "P9+KY+KE+GI+KI+OU+KI+GI+KE+KY\n"
-    "+\n";
-
 TEST(SimpleStateTest, InitialPositionCsaText) {
   const SimpleState s(HIRATE);
-  EXPECT_EQ(csaText(s), kInitialText);
+  EXPECT_EQ(csaText(s), test::INITIAL_POSITION_CSA);
   SimpleState white = s;
   white.setTurn(WHITE);
-  std::string expected = kInitialText;
+  std::string expected = test::INITIAL_POSITION_CSA;
   expected.replace(expected.size() - 2, 1, "-");
   EXPECT_EQ(csaText(white), expected);
 }
@@ -506,7 +495,7 @@ TEST(SimpleStateTest, DumpWritesTheBoardText) {
   const SimpleState s(HIRATE);
   StderrCapture err;
   EXPECT_TRUE(s.dump());
-  EXPECT_EQ(err.text(), std::string(kInitialText) + "\n");
+  EXPECT_EQ(err.text(), std::string(test::INITIAL_POSITION_CSA) + "\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/stderr_capture.h"
 #include "support/brute_force_moves.h"
 #include "support/sfen_fixture.h"
+#include "support/text_of.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@ namespace {
 using test::StderrCapture;
 using test::stateFromSfen;
 
-template <class T>
-std::string textOf(const T& value) {
-  std::ostringstream os;
-  os << value;
-  return os.str();
-}
+using test::textOf;
 
 // The word a corrupted record could hold for a gold or king "promotion": the flag set and the
 // type field lowered by 8, as if the piece had a promoted form.

@@ -3,32 +3,22 @@
 #include <initializer_list>
 
 namespace zuk::test {
-namespace {
 
-struct Step {
-  int dx;
-  int dy;
-  bool slides;
-};
-
-// Moves in BLACK's frame (dy = -1 is forward); WHITE moves the mirrored way.
-const std::vector<Step>& stepsOf(Ptype t) {
-  static const std::vector<Step> pawn = {{0, -1, false}};
-  static const std::vector<Step> lance = {{0, -1, true}};
-  static const std::vector<Step> knight = {{1, -2, false}, {-1, -2, false}};
-  static const std::vector<Step> silver = {
-      {1, -1, false}, {0, -1, false}, {-1, -1, false}, {1, 1, false}, {-1, 1, false}};
-  static const std::vector<Step> gold = {{1, -1, false}, {0, -1, false}, {-1, -1, false},
-                                         {1, 0, false},  {-1, 0, false}, {0, 1, false}};
-  static const std::vector<Step> king = {{1, -1, false}, {0, -1, false}, {-1, -1, false}, {1, 0, false},
-                                         {-1, 0, false}, {1, 1, false},  {0, 1, false},   {-1, 1, false}};
-  static const std::vector<Step> bishop = {{1, -1, true}, {-1, -1, true}, {1, 1, true}, {-1, 1, true}};
-  static const std::vector<Step> rook = {{0, -1, true}, {1, 0, true}, {-1, 0, true}, {0, 1, true}};
-  static const std::vector<Step> horse = {{1, -1, true}, {-1, -1, true}, {1, 1, true},  {-1, 1, true},
-                                          {0, -1, false}, {1, 0, false},  {-1, 0, false}, {0, 1, false}};
-  static const std::vector<Step> dragon = {{0, -1, true},   {1, 0, true},    {-1, 0, true}, {0, 1, true},
-                                           {1, -1, false}, {-1, -1, false}, {1, 1, false}, {-1, 1, false}};
-  static const std::vector<Step> none;
+const std::vector<PieceStep>& stepsOf(Ptype t) {
+  static const PieceStep UL{1, -1, false}, U{0, -1, false}, UR{-1, -1, false}, L{1, 0, false}, R{-1, 0, false},
+      DL{1, 1, false}, D{0, 1, false}, DR{-1, 1, false};
+  auto slide = [](PieceStep s) { return PieceStep{s.dx, s.dy, true}; };
+  static const std::vector<PieceStep> pawn = {U};
+  static const std::vector<PieceStep> lance = {slide(U)};
+  static const std::vector<PieceStep> knight = {{1, -2, false}, {-1, -2, false}};
+  static const std::vector<PieceStep> silver = {UL, DR, UR, DL, U};
+  static const std::vector<PieceStep> gold = {UL, UR, U, D, L, R};
+  static const std::vector<PieceStep> king = {UL, DR, U, D, UR, DL, L, R};
+  static const std::vector<PieceStep> bishop = {slide(UL), slide(DR), slide(UR), slide(DL)};
+  static const std::vector<PieceStep> rook = {slide(U), slide(D), slide(L), slide(R)};
+  static const std::vector<PieceStep> horse = {slide(UL), slide(DR), slide(UR), slide(DL), U, D, L, R};
+  static const std::vector<PieceStep> dragon = {UL, DR, UR, DL, slide(U), slide(D), slide(L), slide(R)};
+  static const std::vector<PieceStep> none;
   switch (t) {
     case PAWN: return pawn;
     case LANCE: return lance;
@@ -48,7 +38,7 @@ bool onBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }
 
 bool pieceAttacks(const state::SimpleState& s, Piece piece, Position target) {
   const int sign = piece.owner() == BLACK ? 1 : -1;
-  for (const Step& step : stepsOf(piece.ptype())) {
+  for (const PieceStep& step : stepsOf(piece.ptype())) {
     int x = piece.square().x() + sign * step.dx;
     int y = piece.square().y() + sign * step.dy;
     while (onBoard(x, y)) {
@@ -60,6 +50,8 @@ bool pieceAttacks(const state::SimpleState& s, Piece piece, Position target) {
   }
   return false;
 }
+
+namespace {
 
 bool canPromote(Ptype t) { return isBasic(t) && t != KING && t != GOLD; }
 

@@ -14,6 +14,20 @@ namespace zuk::test {
 // looking for attacks on the mover's king by plain board walks, which share no table with the
 // library. Use it as the reference for generators and for random walks through positions.
 
+// One way a piece moves, in BLACK's frame (dy = -1 is forward; WHITE moves the mirrored way);
+// a sliding step repeats until it leaves the board or meets a piece.
+struct PieceStep {
+  int dx;
+  int dy;
+  bool slides;
+};
+// The steps of each type, listed in the order the library's generators list the directions, so
+// that references built on them can also check the order of generated moves.
+const std::vector<PieceStep>& stepsOf(Ptype t);
+bool onBoard(int x, int y);
+// Whether the piece attacks the square on this board (sliding moves need empty squares between).
+bool pieceAttacks(const state::SimpleState& s, Piece piece, Position target);
+
 // Every move word that SimpleState::isValidMove accepts (king safety not considered).
 std::vector<Move> bruteForceValidMoves(const state::SimpleState& s);
 

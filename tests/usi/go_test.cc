@@ -37,6 +37,13 @@ Answer searchOnce(EngineProcess& engine, const std::string& position, const std:
   return answer;
 }
 
+// Starts an unlimited search on the position and waits until it runs.
+bool startInfiniteSearch(EngineProcess& engine, const std::string& position) {
+  engine.send("position " + position);
+  engine.send("go infinite");
+  return engine.waitForPrefix("info string stand-in search:").has_value();
+}
+
 struct ClockCase {
   std::string position;
   std::string go;
@@ -207,9 +214,7 @@ TEST(RefusedPositionTest, EndsTheRunningSearchWithoutItsAnswer) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
-  engine->send("position startpos");
-  engine->send("go infinite");
-  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  ASSERT_TRUE(startInfiniteSearch(*engine, "startpos"));
   engine->send("position startpos moves 1a1b");
   engine->send("go");
   engine->send("isready");
@@ -262,9 +267,7 @@ TEST(StopTest, StopReachesTheSearchThroughTheBookPlayer) {
   ASSERT_TRUE(engine->handshake());
   EXPECT_EQ(searchOnce(*engine, "startpos", "go infinite").move, "7g7f");
   EXPECT_EQ(searchOnce(*engine, "startpos moves 7g7f 3c3d", "go infinite").move, "2g2f");
-  engine->send("position startpos moves 1g1f");
-  engine->send("go infinite");
-  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  ASSERT_TRUE(startInfiniteSearch(*engine, "startpos moves 1g1f"));
   EXPECT_FALSE(engine->nextLine(300ms));
   engine->send("stop");
   const auto bestmove = engine->nextLine(2s);
@@ -293,9 +296,7 @@ TEST(EndingTest, QuitStopsTheSearchInProgress) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
-  engine->send("position startpos");
-  engine->send("go infinite");
-  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  ASSERT_TRUE(startInfiniteSearch(*engine, "startpos"));
   engine->send("quit");
   EXPECT_EQ(engine->waitExit(3s), 0);
   const std::vector<std::string> rest = engine->remainingLines();
@@ -307,9 +308,7 @@ TEST(EndingTest, EndOfInputEndsASearchInProgress) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
-  engine->send("position startpos");
-  engine->send("go infinite");
-  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  ASSERT_TRUE(startInfiniteSearch(*engine, "startpos"));
   engine->closeInput();
   EXPECT_EQ(engine->waitExit(3s), 0);
 }
@@ -330,9 +329,7 @@ TEST(EndingTest, ANewGameDropsTheAnswerOfTheOldSearch) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
-  engine->send("position startpos");
-  engine->send("go infinite");
-  ASSERT_TRUE(engine->waitForPrefix("info string stand-in search:"));
+  ASSERT_TRUE(startInfiniteSearch(*engine, "startpos"));
   const Answer answer = searchOnce(*engine, "startpos moves 7g7f", "go");
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), answer.move)) << answer.move;
   engine->send("isready");
