@@ -7,7 +7,7 @@
 namespace zuk {
 
 // Every precomputed table of the library lives in static storage defined in one translation
-// unit (global_tables.cc), whose static initialiser runs setUpGlobalTables once before main.
+// unit (startup/global_tables.cc), whose static initialiser runs setUpGlobalTables once before main.
 // Building all of them in one explicit function, instead of one static initialiser per table,
 // fixes their order: a table that reads another during its construction always finds it
 // finished, and the tables that draw from the fixed-seed generator always get the same draws.

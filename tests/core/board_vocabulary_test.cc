@@ -1,6 +1,6 @@
 #include "core/basic_type.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "support/text_of.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/hash_key.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "state/simple_state.h"
 #include "support/brute_force_moves.h"
 #include "support/sfen_fixture.h"

@@ -14,7 +14,7 @@
 #include <boost/filesystem.hpp>
 
 #include "core/platform.h"
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 
 namespace zuk {
 namespace {

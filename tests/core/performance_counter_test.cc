@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 
 namespace zuk::misc {
 namespace {

@@ -1,6 +1,6 @@
 #include "game_playing/repetition_counter.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "game_fixture.h"
 #include "move_generation/all_moves.h"
 #include "state/num_effect_state.h"

@@ -1,6 +1,6 @@
 #include "record/csa.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 

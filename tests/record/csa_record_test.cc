@@ -1,6 +1,6 @@
 #include "record/csa_record.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "record/csa.h"
 #include "support/initial_position_text.h"
 

@@ -1,6 +1,6 @@
 #include "record/record.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "record/csa.h"
 #include "record/record_visitor.h"
 

@@ -7,7 +7,7 @@
 #include "record/record_visitor.h"
 #include "record/sfen_writer.h"
 #include "record/usi.h"
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "support/brute_force_moves.h"
 
 #include <gtest/gtest.h>

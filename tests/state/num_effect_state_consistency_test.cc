@@ -1,6 +1,6 @@
 #include "state/num_effect_state.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "support/brute_force_moves.h"
 #include "support/position_builder.h"
 

@@ -1,6 +1,6 @@
 #include "state/num_effect_state.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "support/position_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "state/simple_state.h"
 
-#include "core/stderr_capture.h"
+#include "support/stderr_capture.h"
 #include "record/csa.h"
 #include "support/brute_force_moves.h"
 #include "support/sfen_fixture.h"

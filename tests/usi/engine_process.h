@@ -8,30 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "support/temporary_directory.h"
+
 namespace zuk::test {
 
 // The engine program built beside the test programs.
 std::string enginePath();
-
-// A directory of its own under /tmp for one test, removed with everything in it at the end.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& content);
-bool fileExists(const std::string& path);
-std::vector<std::string> splitLines(const std::string& text);
 
 // The engine running as a child process with pipes on its three standard streams, driven line
 // by line the way a GUI drives it. Every wait has a time limit, so a hanging engine fails the

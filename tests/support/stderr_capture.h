@@ -1,5 +1,5 @@
-#ifndef ZUK_TESTS_CORE_STDERR_CAPTURE_H
-#define ZUK_TESTS_CORE_STDERR_CAPTURE_H
+#ifndef ZUK_TESTS_SUPPORT_STDERR_CAPTURE_H
+#define ZUK_TESTS_SUPPORT_STDERR_CAPTURE_H
 
 #include <iostream>
 #include <sstream>

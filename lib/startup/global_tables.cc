@@ -1,5 +1,5 @@
-// The one translation unit that owns the storage of every precomputed table and builds them,
-// in a fixed order, before main. The storage is zero-initialised static data, so a table read
+// The start-up unit: the one translation unit, above every library layer, that owns the
+// storage of every precomputed table and builds them, in a fixed order, before main. The storage is zero-initialised static data, so a table read
 // before its step (which the order below never does) reads as all zeros.
 #include "core/global_tables.h"
 
