@@ -2,6 +2,7 @@
 
 #include "options.h"
 #include "output.h"
+#include "position_check.h"
 #include "version.h"
 
 #include "record/usi.h"
@@ -134,6 +135,7 @@ class CommandLoop {
     UsiGameRecord record;
     try {
       zuk::record::usi::parse(text, record.initialState, record.moves);
+      checkReachable(text, record);
     } catch (const std::exception& e) {
       engine.refusePosition();
       const std::string message = "position refused: " + oneLine(e.what());
