@@ -21,6 +21,12 @@ struct LockedGenerator {
     return static_cast<std::uint32_t>(engine());
   }
 
+  void drawMany(std::uint32_t* out, std::size_t count) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<std::uint32_t>(engine());
+    draws += count;
+  }
+
   std::mutex mutex;
   boost::random::mt11213b engine;
   std::uint64_t draws = 0;
@@ -56,6 +62,8 @@ LockedGenerator& timeSeedGenerator() {
 }  // namespace
 
 std::uint32_t randomWithFixedSeed() { return fixedSeedGenerator().draw(); }
+
+void drawWithFixedSeed(std::uint32_t* out, std::size_t count) { fixedSeedGenerator().drawMany(out, count); }
 
 std::uint32_t randomWithTimeSeed() { return timeSeedGenerator().draw(); }
 

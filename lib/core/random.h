@@ -1,6 +1,7 @@
 #ifndef ZUK_CORE_RANDOM_H
 #define ZUK_CORE_RANDOM_H
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zuk {
@@ -21,6 +22,10 @@ namespace zuk {
 // the generator's state.
 std::uint32_t randomWithFixedSeed();
 std::uint32_t randomWithTimeSeed();
+
+// The next `count` numbers of the fixed-seed generator, the same as that many calls of
+// randomWithFixedSeed, drawn under one lock: the big start-up tables take millions of draws.
+void drawWithFixedSeed(std::uint32_t* out, std::size_t count);
 
 // How many numbers the fixed-seed generator has handed out so far; the start-up record
 // keeps it per step to show which table drew which part of the sequence.

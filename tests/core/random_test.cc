@@ -36,6 +36,16 @@ TEST(RandomTest, FixedSeedGeneratorContinuesTheSequenceFromSeed5489) {
   EXPECT_EQ(fixedSeedDrawCount(), before + 100);
 }
 
+TEST(RandomTest, DrawingManyAtOnceContinuesTheSameSequence) {
+  boost::random::mt11213b reference = fixedSeedReferenceAtCurrentPosition();
+  const std::uint64_t before = fixedSeedDrawCount();
+  std::vector<std::uint32_t> drawn(1000);
+  drawWithFixedSeed(drawn.data(), drawn.size());
+  for (std::uint32_t value : drawn) ASSERT_EQ(value, reference());
+  EXPECT_EQ(fixedSeedDrawCount(), before + 1000);
+  EXPECT_EQ(randomWithFixedSeed(), reference());
+}
+
 TEST(RandomTest, ConcurrentDrawsHandOutEachNumberOfTheSequenceOnce) {
   constexpr int THREADS = 4;
   constexpr int DRAWS = 20000;
