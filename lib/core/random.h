@@ -13,8 +13,9 @@ namespace zuk {
 // path codes are the same in every run; the start-up sequence is its first user and the
 // order of its draws decides those tables' contents.
 //
-// The time-seeded one (seeded with the calendar time in seconds at its first call) serves
-// choices that should differ between games: the random player and the weighted book choice.
+// The time-seeded one (seeded at its first call from the clock, read to the nanosecond, and the
+// process id, so that two programs started together draw apart) serves choices that should
+// differ between games: the random player and the weighted book choice.
 //
 // Callers reduce the value themselves (remainder); there are no ranges or distributions.
 // Each draw takes a lock: the draws are rare, and two threads drawing at once must not tear
