@@ -17,6 +17,7 @@
 #include "core/centering_5x3_table.h"
 #include "eval/king8_attack_table.h"
 #include "eval/king_area_attack_weight_table.h"
+#include "eval/king_relative_tables.h"
 #include "eval/ptype_progress_table.h"
 #include "state/king_area_tables.h"
 
@@ -86,6 +87,10 @@ std::uint8_t ImmediateCheckmateTable::uncoveredAlignedNeighbours_[PTYPE_SIZE][SH
 std::uint16_t ImmediateCheckmateTable::uncoveredNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
 
 std::uint64_t King8InfoMaskTable::masks_[PLAYER_SIZE][Position::SIZE];
+
+int eval::KingRelativeAttackTable::table_[2 * Position::SIZE][Position::SIZE][PTYPE_SIZE];
+
+int eval::KingRelativeDefenseTable::table_[2 * Position::SIZE][Position::SIZE][PTYPE_SIZE];
 
 int eval::KingAreaAttackWeightTable::handWeight_[PTYPE_SIZE];
 int eval::KingAreaAttackWeightTable::shortAttack_[PTYPEO_SIZE][Offset32::SIZE];
@@ -177,8 +182,8 @@ void setUpGlobalTables() {
   buildStep(19, "King8InfoMaskTable", King8InfoMaskTable::init);
   reservedStep(20, "PiecePairRawTable");
   reservedStep(21, "PiecePairTable");
-  reservedStep(22, "KingRelativeAttackTable");
-  reservedStep(23, "KingRelativeDefenseTable");
+  buildStep(22, "KingRelativeAttackTable", eval::KingRelativeAttackTable::init);
+  buildStep(23, "KingRelativeDefenseTable", eval::KingRelativeDefenseTable::init);
   buildStep(24, "KingAreaAttackWeightTable", eval::KingAreaAttackWeightTable::init);
 
   setUpNanoseconds = nanosecondsSince(start);

@@ -26,7 +26,7 @@ TEST(GlobalTablesTest, SequenceRanInItsFixedOrder) {
       {"King8AttackTable", true},         {"NonAdjacentNeighbourTable", true}, {"Area5x5Table", true},
       {"Area3x3Table", true},             {"Area5x3InnerTable", true},      {"ImmediateCheckmateTable", true},
       {"ProofNumberTable", false},        {"King8InfoMaskTable", true},     {"PiecePairRawTable", false},
-      {"PiecePairTable", false},          {"KingRelativeAttackTable", false}, {"KingRelativeDefenseTable", false},
+      {"PiecePairTable", false},          {"KingRelativeAttackTable", true}, {"KingRelativeDefenseTable", true},
       {"KingAreaAttackWeightTable", true},
   };
   const auto steps = globalTableSteps();
