@@ -26,8 +26,8 @@ TEST(GlobalTablesTest, SequenceRanInItsFixedOrder) {
       {"King8AttackTable", true},         {"NonAdjacentNeighbourTable", true}, {"Area5x5Table", true},
       {"Area3x3Table", true},             {"Area5x3InnerTable", true},      {"ImmediateCheckmateTable", true},
       {"ProofNumberTable", true},        {"King8InfoMaskTable", true},     {"PiecePairRawTable", false},
-      {"PiecePairTable", false},          {"KingRelativeAttackTable", false}, {"KingRelativeDefenseTable", false},
-      {"KingAreaAttackWeightTable", false},
+      {"PiecePairTable", false},          {"KingRelativeAttackTable", true}, {"KingRelativeDefenseTable", true},
+      {"KingAreaAttackWeightTable", true},
   };
   const auto steps = globalTableSteps();
   ASSERT_EQ(steps.size(), std::size(expected));
