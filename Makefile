@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure clean bench
+.PHONY: run test build deps configure clean bench install
 
 deps:
 	@bash scripts/install-deps.sh
@@ -13,8 +13,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The engine reads its learned data from the build's own data directory.
 run: build
-	@./$(BUILD_DIR)/dravik
+	@VELMORA_HOME=$(abspath $(BUILD_DIR)) ./$(BUILD_DIR)/dravik
+
+# The engine to /usr/local/bin, the generated data to /usr/local/share/zuk/data (the default home).
+install: build
+	@cmake --install $(BUILD_DIR)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -4,10 +4,10 @@
 #include "core/basic_type.h"
 #include "game_playing/computer_player.h"
 #include "game_playing/game_state.h"
+#include "game_playing/sennichite.h"
 #include "state/simple_state.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,9 +33,9 @@ bool continuesGame(const UsiGameRecord& running, const UsiGameRecord& next, zuk:
 // The side the engine plays in a game given by its record: the side to move at its end.
 zuk::Player engineSideOf(const UsiGameRecord& record);
 
-// The game being played: built by the "go" handler for each new game, played by one search
-// thread. The command loop reads the record (to test whether a new position continues the game)
-// and stops the player's search; everything else belongs to the search thread while it runs.
+// The game being played: built by the engine for each new game, played by one search thread.
+// The command loop reads the record (to test whether a new position continues the game) and
+// stops the player's search; everything else belongs to the search thread while it runs.
 //
 // Members are destroyed in reverse order: the player stack before the game state it searched on,
 // and both before the record.
@@ -53,11 +53,13 @@ struct GameContext {
   // then. The engine takes its own entry as its total time for the game. Search thread only.
   std::array<std::int32_t, 2> timeLeft{-1, -1};
   zuk::Player engineSide;
-  // Guards the record's moves, the game state and the player's record of the moves.
+  // The engine's last answer and the repetition verdict on the last position entered, for the
+  // ending of the game's record.
+  zuk::Move lastAnswer = zuk::MOVE_INVALID;
+  zuk::game_playing::Sennichite lastVerdict;
+  // Guards the record's moves, the game state, the player's record of the moves and the two
+  // fields above.
   std::mutex mutex;
-  // Set when the game is being replaced by another: the answer of a search still running would
-  // be for a position the GUI has left, so it is dropped, and no further search starts.
-  std::atomic<bool> abandoned{false};
 };
 
 }  // namespace front_end

@@ -1,10 +1,10 @@
 // The engine program: reads its command line, then either prints help or its version, or plays
 // through the USI protocol on standard input (or on the commands of a file).
 
-#include "front_end_state.h"
-#include "go_handler.h"
+#include "engine.h"
 #include "output.h"
 #include "usi_loop.h"
+#include "version.h"
 
 #include "core/library_config.h"
 
@@ -40,15 +40,20 @@ int runUsi(const std::string& commandFile) {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stdin, nullptr, _IONBF, 0);
 
-  front_end::FrontEndState frontEnd;
-  try {
-    if (commandFile.empty()) {
-      front_end::usiLoop(frontEnd, std::cin);
-    } else {
-      frontEnd.readFromFileMode = true;
-      std::ifstream file(commandFile);
-      front_end::usiLoop(frontEnd, file);
+  std::ifstream file;
+  if (!commandFile.empty()) {
+    file.open(commandFile);
+    if (!file) {
+      front_end::writeError("cannot open the command file " + commandFile);
+      return FailureStatus;
     }
+  }
+  front_end::Engine engine;
+  try {
+    if (commandFile.empty())
+      front_end::usiLoop(engine, std::cin, false);
+    else
+      front_end::usiLoop(engine, file, true);
   } catch (const std::exception& e) {
     front_end::writeError(std::string("engine failed: ") + e.what());
     return FailureStatus;

@@ -4,8 +4,12 @@
 
 #include "core/library_config.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace front_end {
@@ -16,29 +20,60 @@ constexpr std::uint64_t BytesPerMebibyte = 1ull << 20;
 // Above this many mebibytes the byte count would not fit 64 bits; no machine has that much.
 constexpr std::uint64_t LargestHashMebibytes = ~0ull / BytesPerMebibyte;
 
-void readInt(std::istream& is, std::int32_t& value) {
-  std::int32_t read = 0;
-  if (is >> read) value = read;
+// What a GUI sends back for a text option announced with the default "<empty>".
+constexpr const char* EmptyText = "<empty>";
+
+struct SpinOption {
+  const char* name;
+  std::int32_t OptionValues::*value;
+  std::int32_t min;
+  std::int32_t max;
+};
+
+constexpr SpinOption SpinOptions[] = {
+    {"LimitDepth", &OptionValues::limitDepth, 4, 10},
+    {"BookDepth", &OptionValues::bookDepth, 0, 100},
+    {"MultiPVWidth", &OptionValues::multiPVWidth, 0, 1000},
+};
+
+const SpinOption* findSpin(const std::string& name) {
+  for (const SpinOption& option : SpinOptions)
+    if (name == option.name) return &option;
+  return nullptr;
 }
 
-void readWord(std::istream& is, std::string& value) {
-  std::string word;
-  is >> word;
-  value = word;
+std::string* findFileName(const std::string& name, OptionValues& options) {
+  if (name == "CSAFile") return &options.csaFileName;
+  if (name == "InputLogFile") return &options.inputLogFileName;
+  return nullptr;
 }
 
-// The integer options read alike from the option file and from "setoption"; false for any other
-// name.
-bool readIntegerOption(const std::string& name, std::istream& is, OptionValues& options) {
-  if (name == "LimitDepth")
-    readInt(is, options.limitDepth);
-  else if (name == "BookDepth")
-    readInt(is, options.bookDepth);
-  else if (name == "MultiPVWidth")
-    readInt(is, options.multiPVWidth);
-  else
-    return false;
-  return true;
+std::string trimmed(const std::string& text) {
+  const char* blanks = " \t\r\n\v\f";
+  const std::size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// The whole rest of the stream's line, blanks inside included; "<empty>" means the empty text.
+std::string restOfLine(std::istream& is) {
+  std::string rest;
+  std::getline(is, rest);
+  rest = trimmed(rest);
+  return rest == EmptyText ? "" : rest;
+}
+
+// A whole decimal number within the option's range; nothing for anything else.
+std::optional<std::int32_t> spinValue(const SpinOption& option, const std::string& text) {
+  std::istringstream is(text);
+  long long value = 0;
+  if (!(is >> value) || !(is >> std::ws).eof()) return std::nullopt;
+  if (value < option.min || value > option.max) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::string rangeText(const SpinOption& option) {
+  return "a number from " + std::to_string(option.min) + " to " + std::to_string(option.max);
 }
 
 // "USI_Hash" can only lower the memory limit, and never below 300 MiB by its own doing: the
@@ -53,27 +88,50 @@ void lowerMemoryLimit(std::istream& is) {
   zuk::LibraryConfig::setMemoryUseLimit(std::min(zuk::LibraryConfig::memoryUseLimit(), bytes));
 }
 
+// The option file's path; nothing when the home it lies in cannot be inspected.
+std::optional<std::string> optionFilePath() {
+  try {
+    return zuk::LibraryConfig::configFilePath();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 void readOptionFile(OptionValues& options) {
-  std::ifstream file(zuk::LibraryConfig::configFilePath());
+  const std::optional<std::string> path = optionFilePath();
+  if (!path) return;
+  std::ifstream file(*path);
   if (!file) return;
   std::string line;
   while (std::getline(file, line)) {
     std::istringstream is(line);
     std::string name;
-    if (!(is >> name) || readIntegerOption(name, is, options)) continue;
-    if (name == "CSAFile" || name == "InputLogFile") {
+    if (!(is >> name)) continue;
+    if (const SpinOption* spin = findSpin(name)) {
+      // Whatever follows the number is ignored.
+      std::string text;
+      is >> text;
+      if (const std::optional<std::int32_t> value = spinValue(*spin, text))
+        options.*(spin->value) = *value;
+      else
+        writeError("option file: " + name + " " + text + " ignored: the value must be " + rangeText(*spin));
+    } else if (std::string* fileName = findFileName(name, options)) {
       // The writer leaves the value out when it is empty: such a line keeps what is set.
-      std::string word;
-      if (is >> word) (name == "CSAFile" ? options.csaFileName : options.inputLogFileName) = word;
+      const std::string value = restOfLine(is);
+      if (!value.empty()) *fileName = value;
     }
   }
 }
 
 void writeOptionFile(const OptionValues& options) {
-  const std::string path = zuk::LibraryConfig::configFilePath();
-  std::ofstream file(path, std::ios::out | std::ios::trunc);
+  const std::optional<std::string> path = optionFilePath();
+  if (!path) return;
+  // Written aside and renamed into place: another engine sharing the home directory reads
+  // either the old file or the new one, never half of one.
+  const std::string temporary = *path + ".tmp" + std::to_string(::getpid());
+  std::ofstream file(temporary, std::ios::out | std::ios::trunc);
   file << "LimitDepth " << options.limitDepth << "\n"
        << "BookDepth " << options.bookDepth << "\n"
        << "MultiPVWidth " << options.multiPVWidth << "\n"
@@ -81,7 +139,10 @@ void writeOptionFile(const OptionValues& options) {
        << "InputLogFile " << options.inputLogFileName << "\n"
        << "Thread " << zuk::LibraryConfig::threadCount() << "\n";
   file.close();
-  if (!file) writeError("cannot write the option file " + path);
+  if (!file || std::rename(temporary.c_str(), path->c_str()) != 0) {
+    std::remove(temporary.c_str());
+    writeError("cannot write the option file " + *path);
+  }
 }
 
 void setOption(OptionValues& options, const std::string& line) {
@@ -98,15 +159,22 @@ void setOption(OptionValues& options, const std::string& line) {
     options.usiPonder = word == "true";
     return;
   }
-  if (name == "CSAFile") {
-    readWord(is, options.csaFileName);
-  } else if (name == "InputLogFile") {
-    readWord(is, options.inputLogFileName);
+  if (const SpinOption* spin = findSpin(name)) {
+    const std::string text = restOfLine(is);
+    const std::optional<std::int32_t> value = spinValue(*spin, text);
+    if (!value) {
+      writeLine("info string option " + name + " refused: \"" + text + "\" is not " + rangeText(*spin));
+      return;
+    }
+    options.*(spin->value) = *value;
+  } else if (std::string* fileName = findFileName(name, options)) {
+    *fileName = restOfLine(is);
   } else if (name == "Thread") {
     std::int32_t count = 0;
     if (is >> count) zuk::LibraryConfig::setThreadCount(count);
   } else {
-    readIntegerOption(name, is, options);
+    writeLine("info string option " + name + " unknown");
+    return;
   }
   writeOptionFile(options);
 }

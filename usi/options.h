@@ -19,7 +19,7 @@ struct OptionValues {
   std::int32_t bookDepth = 30;
   // "MultiPVWidth": passed to the search player.
   std::int32_t multiPVWidth = 0;
-  // "CSAFile": the file that receives the CSA record of the next game; empty: no new record.
+  // "CSAFile": the file that receives the CSA record of the next game; empty: no record.
   std::string csaFileName;
   // "InputLogFile": the file that receives a copy of every input line, from the next start on.
   std::string inputLogFileName;
@@ -28,14 +28,18 @@ struct OptionValues {
 };
 
 // Applies the option file (LibraryConfig::configFilePath). A missing file changes nothing; the
-// "Thread" line is written for the user's information and not read back.
+// "Thread" line is written for the user's information and not read back. A number outside its
+// option's range is ignored with a message on standard error (the default stays and is
+// announced); a file name is the whole rest of its line.
 void readOptionFile(OptionValues& options);
 // Replaces the option file's content with the six kept options. A file that cannot be written
 // is reported on standard error; the values in memory stay.
 void writeOptionFile(const OptionValues& options);
-// Handles a whole "setoption name N value V" line. Values are not range-checked; a value that
-// cannot be read leaves the option as it was. The option file is rewritten afterwards unless the
-// option was "USI_Hash" or "USI_Ponder".
+// Handles a whole "setoption name N value V" line. A number outside the announced range, or no
+// number, is refused with an "info string" naming the option and its range, and is not stored;
+// an unknown option gets an "info string" too. A file name is the whole rest of the line, blanks
+// included, and "<empty>" (the default the handshake announces) means no file. The option file
+// is rewritten after every stored value but "USI_Hash" and "USI_Ponder".
 void setOption(OptionValues& options, const std::string& line);
 
 }  // namespace front_end

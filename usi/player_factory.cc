@@ -6,7 +6,6 @@
 #include "core/library_config.h"
 #include "game_playing/book_player.h"
 #include "game_playing/book_tracer.h"
-#include "game_playing/opening_book.h"
 
 #include <fstream>
 
@@ -20,23 +19,6 @@ using zuk::game_playing::ComputerPlayer;
 constexpr int BookRatioAtStart = 16;
 constexpr int BookRatioElsewhere = 10;
 
-// Opens the book once per process. A missing or unreadable book is worth one message, not the
-// end of the game: the engine plays on without the book layer.
-void openBookOnce(FrontEndState& frontEnd) {
-  if (frontEnd.openingBookTried) return;
-  frontEnd.openingBookTried = true;
-  const std::string& path = zuk::LibraryConfig::openingBookFile("");
-  if (!std::ifstream(path)) {
-    writeError("no opening book at " + path + ": playing without the book");
-    return;
-  }
-  try {
-    frontEnd.openingBook = std::make_unique<zuk::game_playing::WeightedBook>(path);
-  } catch (const std::exception& e) {
-    writeError(std::string("opening book not usable (") + e.what() + "): playing without the book");
-  }
-}
-
 bool startsFromStandardPosition(const UsiGameRecord& record) {
   return zuk::game_playing::CompactBoard(record.initialState) ==
          zuk::game_playing::CompactBoard(zuk::state::SimpleState(zuk::state::HIRATE));
@@ -44,9 +26,31 @@ bool startsFromStandardPosition(const UsiGameRecord& record) {
 
 }  // namespace
 
-std::unique_ptr<ComputerPlayer> makePlayer(FrontEndState& frontEnd, zuk::Player engineSide,
-                                           const UsiGameRecord& record) {
-  openBookOnce(frontEnd);
+zuk::game_playing::WeightedBook* OpeningBookSource::book() {
+  if (tried) return openedBook.get();
+  tried = true;
+  std::string path;
+  try {
+    path = zuk::LibraryConfig::openingBookFile("");
+  } catch (const std::exception&) {
+    // The home directory cannot be inspected; the engine has said so at its start.
+    return nullptr;
+  }
+  if (!std::ifstream(path)) {
+    writeError("no opening book at " + path + ": playing without the book");
+    return nullptr;
+  }
+  try {
+    openedBook = std::make_unique<zuk::game_playing::WeightedBook>(path);
+  } catch (const std::exception& e) {
+    writeError(std::string("opening book not usable (") + e.what() + "): playing without the book");
+  }
+  return openedBook.get();
+}
+
+std::unique_ptr<ComputerPlayer> makePlayer(OpeningBookSource& books, const OptionValues& options,
+                                           zuk::Player engineSide, const UsiGameRecord& record) {
+  zuk::game_playing::WeightedBook* book = books.book();
   // Staged: the search player goes here, with its settings taken from the options (multi-PV
   // width, depth limit of LimitDepth x 200, table and node limits, verbosity under pondering, the
   // next-iteration coefficient from the byoyomi), wrapped in the speculative-search player when
@@ -54,11 +58,11 @@ std::unique_ptr<ComputerPlayer> makePlayer(FrontEndState& frontEnd, zuk::Player 
   (void)engineSide;
   std::unique_ptr<ComputerPlayer> player = std::make_unique<StandInSearchPlayer>();
 
-  if (!frontEnd.openingBook || !startsFromStandardPosition(record)) return player;
-  auto tracer = std::make_unique<zuk::game_playing::WeightTracer>(
-      *frontEnd.openingBook, frontEnd.options.usiPonder.load(), BookRatioAtStart, BookRatioElsewhere);
+  if (!book || !startsFromStandardPosition(record)) return player;
+  auto tracer = std::make_unique<zuk::game_playing::WeightTracer>(*book, options.usiPonder.load(), BookRatioAtStart,
+                                                                  BookRatioElsewhere);
   auto bookPlayer = std::make_unique<zuk::game_playing::BookPlayer>(std::move(tracer), std::move(player));
-  bookPlayer->setBookLimit(frontEnd.options.bookDepth);
+  bookPlayer->setBookLimit(options.bookDepth);
   return bookPlayer;
 }
 

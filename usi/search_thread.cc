@@ -1,13 +1,13 @@
 #include "search_thread.h"
 
-#include "front_end_state.h"
+#include "csa_game_log.h"
+#include "game_context.h"
+#include "move_queue.h"
 #include "output.h"
+#include "search_control.h"
 
-#include "core/platform.h"
 #include "record/usi.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <sstream>
@@ -20,62 +20,51 @@ using zuk::game_playing::MoveWithComment;
 
 bool hasDestination(Move move) { return (move.intValue() & 0xff) != 0; }
 
-// Whole seconds since the last logged move, at least one, for the record's "T" lines.
-int secondsSinceLastMove(FrontEndState& frontEnd) {
-  const std::int64_t now = zuk::nowMilliseconds();
-  const std::int64_t last = frontEnd.lastMoveTime.exchange(now);
-  const double seconds = std::floor(static_cast<double>(now - last) / 1000.0);
-  return std::max(1, static_cast<int>(seconds));
-}
-
 class Cycle {
  public:
-  Cycle(FrontEndState& frontEnd, GameContext& context) : frontEnd(frontEnd), context(context) {}
+  explicit Cycle(const GameThreadParts& parts) : parts(parts), context(parts.context) {}
 
   // One search and its answer.
-  void searchAndAnswer() {
-    const bool ponder = frontEnd.options.usiPonder;
+  void searchAndAnswer(const GoRequest& request) {
+    const bool ponder = parts.ponderDiagnostics;
     if (ponder) {
       std::ostringstream board;
       board << context.gameState.state();
       writeError(board.str());
     }
-    const MoveWithComment result = search();
-    if (context.abandoned) {
-      frontEnd.searchRunning.clear();
-      return;
-    }
+    const MoveWithComment result = search(request);
     const Move move = enterOwnMove(result);
+    parts.control.waitForRelease();
     const std::string line = "bestmove " + zuk::record::usi::moveToStr(move);
     writeLine(line);
     if (ponder) writeError("sent: " + line);
-    frontEnd.searchRunning.clear();
+    parts.control.answered();
   }
 
   // Enters the opponent's move taken from the queue.
   void enterOpponentMove(Move move) {
-    if (frontEnd.csaLogger) frontEnd.csaLogger->pushMove(move, secondsSinceLastMove(frontEnd));
+    parts.log.opponentMove(move);
     std::lock_guard<std::mutex> lock(context.mutex);
     context.record.moves.push_back(move);
-    context.gameState.pushMove(move, 0);
+    context.lastVerdict = context.gameState.pushMove(move, 0);
     context.player->pushMove(move);
   }
 
  private:
   // The clocks at the game's first search are the engine's total time for the game; the time
   // used since is that total less the engine's clock now.
-  MoveWithComment search() {
-    if (context.timeLeft[0] < 0) context.timeLeft[0] = frontEnd.goBlackTime;
-    if (context.timeLeft[1] < 0) context.timeLeft[1] = frontEnd.goWhiteTime;
+  MoveWithComment search(const GoRequest& request) {
+    if (context.timeLeft[0] < 0) context.timeLeft[0] = request.blackTime;
+    if (context.timeLeft[1] < 0) context.timeLeft[1] = request.whiteTime;
     const bool black = context.engineSide == zuk::BLACK;
     const std::int32_t total = context.timeLeft[zuk::playerToIndex(context.engineSide)];
-    const std::int32_t clock = black ? frontEnd.goBlackTime : frontEnd.goWhiteTime;
+    const std::int32_t clock = black ? request.blackTime : request.whiteTime;
     const int limitSeconds = total / 1000;
     const int elapsedSeconds = (total - clock) / 1000;
-    const int byoyomiSeconds = frontEnd.goByoyomi / 1000;
+    const int byoyomiSeconds = request.byoyomi / 1000;
 
     MoveWithComment result;
-    frontEnd.inSearch = true;
+    parts.control.enterPlayer();
     try {
       result = context.player->selectBestMove(context.gameState, limitSeconds, elapsedSeconds, byoyomiSeconds);
     } catch (const std::exception& e) {
@@ -83,28 +72,30 @@ class Cycle {
     } catch (...) {
       writeError("search failed");
     }
-    frontEnd.inSearch = false;
+    parts.control.leavePlayer();
     return result;
   }
 
   // Enters the engine's move into the game, the player and the record, and returns the move to
   // answer. A move the game refuses is answered as a resignation rather than sent to the GUI.
   Move enterOwnMove(const MoveWithComment& result) {
-    if (!hasDestination(result.move)) return result.move;
     std::lock_guard<std::mutex> lock(context.mutex);
+    context.lastAnswer = result.move;
+    if (!hasDestination(result.move)) return result.move;
     try {
-      context.gameState.pushMove(result.move, 0);
+      context.lastVerdict = context.gameState.pushMove(result.move, 0);
     } catch (const std::exception& e) {
       writeError(std::string("search returned a move the game refuses: ") + e.what());
+      context.lastAnswer = zuk::MOVE_INVALID;
       return zuk::MOVE_INVALID;
     }
     context.record.moves.push_back(result.move);
     context.player->pushMove(result.move);
-    if (frontEnd.csaLogger) frontEnd.csaLogger->pushMoveWithComment(result, secondsSinceLastMove(frontEnd));
+    parts.log.ownMove(result);
     return result.move;
   }
 
-  FrontEndState& frontEnd;
+  const GameThreadParts& parts;
   GameContext& context;
 };
 
@@ -119,23 +110,29 @@ bool checkStackAlignment() {
 }
 
 void ThreadRun::operator()() const {
-  if (!checkStackAlignment()) return;
-  Cycle cycle(frontEnd, context);
-  try {
-    for (;;) {
-      if (!context.abandoned) cycle.searchAndAnswer();
-      const std::optional<Move> next = frontEnd.moveQueue.take();
-      if (!next || !hasDestination(*next)) return;
-      cycle.enterOpponentMove(*next);
+  if (checkStackAlignment()) {
+    Cycle cycle(parts);
+    try {
+      GoRequest request = firstRequest;
+      for (;;) {
+        cycle.searchAndAnswer(request);
+        const ThreadOrder order = parts.queue.take();
+        if (order.endGame || !hasDestination(order.reply)) break;
+        cycle.enterOpponentMove(order.reply);
+        request = order.request;
+      }
+    } catch (const std::exception& e) {
+      writeError(std::string("search thread failed: ") + e.what());
+    } catch (...) {
+      writeError("search thread failed");
     }
-  } catch (const std::exception& e) {
-    writeError(std::string("search thread failed: ") + e.what());
-  } catch (...) {
-    writeError("search thread failed");
   }
   // The thread is gone for this game; a search still owed gets an answer, so that no GUI waits.
-  if (frontEnd.searchRunning.isSet() && !context.abandoned) writeLine("bestmove resign");
-  frontEnd.searchRunning.clear();
+  if (parts.control.pending()) {
+    parts.control.waitForRelease();
+    writeLine("bestmove resign");
+    parts.control.answered();
+  }
 }
 
 SearchThread::SearchThread(std::function<void()> body)
@@ -143,7 +140,6 @@ SearchThread::SearchThread(std::function<void()> body)
         body();
         std::lock_guard<std::mutex> lock(mutex);
         finished_ = true;
-        condition.notify_all();
       }) {}
 
 SearchThread::~SearchThread() { join(); }
@@ -151,11 +147,6 @@ SearchThread::~SearchThread() { join(); }
 bool SearchThread::finished() const {
   std::lock_guard<std::mutex> lock(mutex);
   return finished_;
-}
-
-bool SearchThread::waitFinished(std::chrono::milliseconds timeout) const {
-  std::unique_lock<std::mutex> lock(mutex);
-  return condition.wait_for(lock, timeout, [this] { return finished_; });
 }
 
 void SearchThread::join() {

@@ -1,6 +1,9 @@
 #ifndef ZUK_USI_SEARCH_THREAD_H
 #define ZUK_USI_SEARCH_THREAD_H
 
+#include "go_request.h"
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -9,19 +12,32 @@
 
 namespace front_end {
 
-struct FrontEndState;
 struct GameContext;
+class MoveQueue;
+class SearchControl;
+class CsaGameLog;
 
-// The body of the search thread of one game: ask the player for a move, enter it into the game
-// and the CSA record, answer "bestmove", then wait for the opponent's reply on the move queue,
-// enter it, and search again. It ends on a move without a destination from the queue (the game
-// is over) or when the queue is closed (the program ends).
+// What a game's search thread works with; all of it belongs to the engine, which keeps it alive
+// until the thread has been joined.
+struct GameThreadParts {
+  GameContext& context;
+  MoveQueue& queue;
+  SearchControl& control;
+  CsaGameLog& log;
+  // "USI_Ponder": each search shows its position and its answer on standard error.
+  const std::atomic<bool>& ponderDiagnostics;
+};
+
+// The body of the search thread of one game: search with the clocks of the first "go", enter
+// the move into the game and the CSA record, answer "bestmove" once the answer may go, then
+// take the next order from the queue: the opponent's reply with the clocks of its "go" (enter
+// it, search again), or the end of the game.
 //
 // A move enters the game before its "bestmove" line goes out, so a "position" that adds the
 // opponent's reply to that answer is exactly one move longer than the game.
 struct ThreadRun {
-  FrontEndState& frontEnd;
-  GameContext& context;
+  GameThreadParts parts;
+  GoRequest firstRequest;
 
   void operator()() const;
 };
@@ -30,8 +46,7 @@ struct ThreadRun {
 // positions need; otherwise writes "stack adjust error " and the offset.
 bool checkStackAlignment();
 
-// A search thread with a flag that tells when its body has returned, so that the command loop
-// can keep stopping the search while it waits for the thread to end. Joined at destruction.
+// A search thread with a flag that tells when its body has returned. Joined at destruction.
 class SearchThread {
  public:
   explicit SearchThread(std::function<void()> body);
@@ -40,13 +55,10 @@ class SearchThread {
   SearchThread& operator=(const SearchThread&) = delete;
 
   bool finished() const;
-  // Whether the body returned within the time.
-  bool waitFinished(std::chrono::milliseconds timeout) const;
   void join();
 
  private:
   mutable std::mutex mutex;
-  mutable std::condition_variable condition;
   bool finished_ = false;
   std::thread thread;
 };

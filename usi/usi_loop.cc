@@ -1,9 +1,9 @@
 #include "usi_loop.h"
 
-#include "go_handler.h"
 #include "options.h"
 #include "output.h"
-#include "search_thread.h"
+#include "position_check.h"
+#include "version.h"
 
 #include "record/usi.h"
 
@@ -19,12 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int32_t DefaultClockMilliseconds = 1000;
-constexpr std::int32_t InfiniteByoyomiMilliseconds = 3600000;
 constexpr int LongestMateSeconds = 60;
 constexpr auto SleepCommandDuration = 60s;
 constexpr auto EndOfFileGrace = 60s;
-constexpr auto FileModePoll = 200ms;
 
 // A line without its line end. Input from a Windows GUI ends its lines with a carriage return
 // too, which is not part of any command.
@@ -54,12 +51,13 @@ void writeHandshake(OptionValues& options) {
 
 class CommandLoop {
  public:
-  CommandLoop(FrontEndState& frontEnd, std::istream& input) : frontEnd(frontEnd), input(input) {}
+  CommandLoop(Engine& engine, std::istream& input, bool readFromFile)
+      : engine(engine), input(input), readFromFile(readFromFile) {}
 
   void run() {
     std::string line;
     readLine(input, line);
-    writeHandshake(frontEnd.options);
+    writeHandshake(engine.options());
     openInputLog(line);
     while (readLine(input, line)) {
       if (inputLog.is_open()) inputLog << line << "\n" << std::flush;
@@ -72,7 +70,7 @@ class CommandLoop {
   // The input log opens under the name in force when the handshake ends; a later "setoption"
   // takes effect at the next start.
   void openInputLog(const std::string& firstLine) {
-    const std::string& name = frontEnd.options.inputLogFileName;
+    const std::string& name = engine.options().inputLogFileName;
     if (name.empty()) return;
     inputLog.open(name, std::ios::out | std::ios::trunc);
     if (!inputLog) writeError("cannot open the input log " + name);
@@ -93,40 +91,42 @@ class CommandLoop {
 
   bool dispatchCommand(const std::string& line) {
     if (line == "isready") {
-      // Staged: the learned evaluation, the progress weights and the move-rating model are
-      // loaded here once their loaders exist.
-      writeLine("readyok");
+      engine.isReady();
       return true;
     }
     if (startsWith(line, "setoption")) {
-      setOption(frontEnd.options, line);
+      engine.setOption(line);
       return true;
     }
-    if (startsWith(line, "usinewgame")) return true;
+    if (startsWith(line, "usinewgame")) {
+      engine.newGame();
+      return true;
+    }
     if (startsWith(line, "stop")) {
-      stopSearch(frontEnd);
+      engine.stop();
+      return true;
+    }
+    if (startsWith(line, "ponderhit")) {
+      engine.ponderhit();
       return true;
     }
     if (startsWith(line, "quit")) {
-      endSearchThread(frontEnd, GameEnd::Quit);
+      engine.quit();
       return false;
     }
     if (startsWith(line, "sleep")) std::this_thread::sleep_for(SleepCommandDuration);
     // Commands read from a file come faster than any search: each waits for the last answer.
-    if (frontEnd.readFromFileMode) waitForSearch();
+    if (readFromFile) engine.waitForAnswer();
     if (startsWith(line, "position")) {
       position(line.substr(8));
     } else if (startsWith(line, "go mate")) {
       goMate(line.substr(7));
     } else if (startsWith(line, "go")) {
-      goCommand(line);
+      engine.go(parseGo(line));
+    } else if (startsWith(line, "gameover")) {
+      gameover(line.substr(8));
     }
     return true;
-  }
-
-  void waitForSearch() {
-    while (frontEnd.searchRunning.isSet() && frontEnd.searchThread && !frontEnd.searchThread->finished())
-      frontEnd.searchRunning.waitClear(FileModePoll);
   }
 
   // A position is read into a fresh record and kept only when all of it could be read, so that a
@@ -135,15 +135,29 @@ class CommandLoop {
     UsiGameRecord record;
     try {
       zuk::record::usi::parse(text, record.initialState, record.moves);
+      checkReachable(text, record);
     } catch (const std::exception& e) {
-      frontEnd.gameRecordRefused = true;
+      engine.refusePosition();
       const std::string message = "position refused: " + oneLine(e.what());
       writeError(message);
       writeLine("info string " + message);
       return;
     }
-    frontEnd.gameRecord = std::move(record);
-    frontEnd.gameRecordRefused = false;
+    engine.setPosition(record);
+  }
+
+  void gameover(const std::string& text) {
+    std::istringstream is(text);
+    std::string word;
+    is >> word;
+    if (word == "win")
+      engine.gameover(GameResult::Win);
+    else if (word == "lose")
+      engine.gameover(GameResult::Lose);
+    else if (word == "draw")
+      engine.gameover(GameResult::Draw);
+    else
+      writeLine("info string gameover refused: the result must be win, lose or draw");
   }
 
   // The time limit of a checkmate search: the milliseconds given, in whole seconds, at least one
@@ -161,46 +175,12 @@ class CommandLoop {
     writeLine("checkmate notimplemented");
   }
 
-  void goCommand(const std::string& line) {
-    std::int32_t blackTime = DefaultClockMilliseconds;
-    std::int32_t whiteTime = DefaultClockMilliseconds;
-    std::int32_t byoyomi = 0;
-    std::istringstream is(line);
-    std::string word;
-    while (is >> word) {
-      std::int32_t* target = word == "btime" ? &blackTime : word == "wtime" ? &whiteTime
-                           : word == "byoyomi"                     ? &byoyomi
-                                                                   : nullptr;
-      if (target) {
-        std::int32_t value = 0;
-        if (!(is >> value)) break;
-        *target = value;
-      } else if (word == "infinite") {
-        byoyomi = InfiniteByoyomiMilliseconds;
-      }
-    }
-    frontEnd.goBlackTime = blackTime;
-    frontEnd.goWhiteTime = whiteTime;
-    frontEnd.goByoyomi = byoyomi;
-    try {
-      go(frontEnd);
-    } catch (...) {
-      // No search will answer this "go": answer it here, so that the GUI is not left waiting.
-      if (!frontEnd.searchThread || frontEnd.searchThread->finished()) {
-        writeLine("bestmove resign");
-        frontEnd.searchRunning.clear();
-      }
-      throw;
-    }
-  }
-
   void endOfInput() {
-    if (frontEnd.readFromFileMode) {
+    if (readFromFile) {
       writeError("end of input");
       std::this_thread::sleep_for(EndOfFileGrace);
-      endSearchThread(frontEnd, GameEnd::Quit);
     }
-    // From standard input the loop returns at once; the entry ends a running game.
+    engine.quit();
   }
 
   void reportFailure(const std::string& line, const std::string& what) {
@@ -209,13 +189,14 @@ class CommandLoop {
     writeLine("info string " + message);
   }
 
-  FrontEndState& frontEnd;
+  Engine& engine;
   std::istream& input;
+  const bool readFromFile;
   std::ofstream inputLog;
 };
 
 }  // namespace
 
-void usiLoop(FrontEndState& frontEnd, std::istream& input) { CommandLoop(frontEnd, input).run(); }
+void usiLoop(Engine& engine, std::istream& input, bool readFromFile) { CommandLoop(engine, input, readFromFile).run(); }
 
 }  // namespace front_end

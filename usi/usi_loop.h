@@ -1,7 +1,7 @@
 #ifndef ZUK_USI_USI_LOOP_H
 #define ZUK_USI_USI_LOOP_H
 
-#include "front_end_state.h"
+#include "engine.h"
 
 #include <istream>
 
@@ -10,13 +10,13 @@ namespace front_end {
 // The engine's side of the USI conversation: answers the handshake to the first line, whatever
 // it says, then reads one command a line and dispatches it by the start of the line. Answers go
 // to standard output, messages to standard error. Returns after "quit" or at the end of the
-// input; in file mode the end of the input is reported, and the last search gets a minute
-// before the game is ended.
+// input; in file mode (`readFromFile`) each command waits for the last answer, and the end of
+// the input is reported and the last search gets a minute before the game is ended.
 //
 // A command that fails (a position that cannot be read, a file that cannot be written) is
 // reported and the loop reads on: nothing a GUI sends ends the engine but "quit" and the end of
 // its input.
-void usiLoop(FrontEndState& frontEnd, std::istream& input);
+void usiLoop(Engine& engine, std::istream& input, bool readFromFile);
 
 }  // namespace front_end
 

@@ -11,8 +11,8 @@ namespace zuk {
 // A list of piece words with room for all forty pieces (attackers of a square, threatened pieces).
 class PieceVector : public FixedVector<Piece, Piece::SIZE> {
  public:
-  // Most valuable piece first, by the capture value of the piece-value table; defined next to
-  // that table's orderings.
+  // Most valuable piece first, by the capture value of the piece-value table (the same for both
+  // owners).
   void sortByValue();
 
   // "PieceVector" then " " and each Piece::print form, a newline, and a flush.

@@ -2,7 +2,7 @@
 #define ZUK_GAME_PLAYING_COMPUTER_PLAYER_H
 
 #include "core/basic_type.h"
-#include "core/hash_key.h"
+#include "state/hash_key.h"
 
 #include <cstdint>
 #include <memory>

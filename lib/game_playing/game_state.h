@@ -2,10 +2,10 @@
 #define ZUK_GAME_PLAYING_GAME_STATE_H
 
 #include "core/basic_type.h"
-#include "core/hash_key.h"
 #include "game_playing/move_stack.h"
 #include "game_playing/repetition_counter.h"
 #include "game_playing/sennichite.h"
+#include "state/hash_key.h"
 #include "state/num_effect_state.h"
 
 #include <memory>

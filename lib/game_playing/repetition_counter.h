@@ -2,8 +2,8 @@
 #define ZUK_GAME_PLAYING_REPETITION_COUNTER_H
 
 #include "core/basic_type.h"
-#include "core/hash_key.h"
 #include "game_playing/sennichite.h"
+#include "state/hash_key.h"
 
 #include <cstddef>
 #include <cstdint>

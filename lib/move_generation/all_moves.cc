@@ -4,7 +4,7 @@
 #include "move_generation/drop.h"
 #include "move_generation/escape.h"
 #include "move_generation/piece_on_board.h"
-#include "search/exchange_helpers.h"
+#include "state/exchange_helpers.h"
 #include "state/position_classifiers.h"
 
 #include <bit>

@@ -2,8 +2,8 @@
 #define ZUK_MOVE_GENERATION_BREAK_THREATMATE_H
 
 #include "core/basic_type.h"
+#include "core/move_log_prob.h"
 #include "move_generation/move_list.h"
-#include "rating/move_log_prob.h"
 #include "state/num_effect_state.h"
 
 namespace zuk::move_generation {

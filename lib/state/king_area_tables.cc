@@ -1,7 +1,7 @@
 #include "state/king_area_tables.h"
 
 #include "core/board_table.h"
-#include "eval/centering_5x3_table.h"
+#include "core/centering_5x3_table.h"
 
 #include <algorithm>
 

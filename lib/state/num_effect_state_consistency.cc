@@ -2,7 +2,7 @@
 // with a rebuild from scratch. Nothing in the engine calls the checks; tests and debugging do,
 // so they favour plain, independent recomputation over speed.
 
-#include "record/csa.h"
+#include "core/csa_names.h"
 #include "state/king8_info.h"
 #include "state/num_effect_state.h"
 

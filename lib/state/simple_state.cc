@@ -2,8 +2,8 @@
 
 #include "core/assert.h"
 #include "core/board_table.h"
+#include "core/csa_names.h"
 #include "core/ptype_table.h"
-#include "record/csa.h"
 
 #include <iostream>
 #include <sstream>

@@ -59,11 +59,17 @@ TEST(FileModeTest, EndOfTheFileIsReported) {
   EXPECT_TRUE(engine.waitForPrefix("bestmove "));
 }
 
-TEST(FileModeTest, AFileThatCannotBeReadStillGetsTheHandshake) {
+// A command file that cannot be opened is reported and ends the program with a failure status,
+// instead of an engine waiting silently on nothing.
+TEST(FileModeTest, AFileThatCannotBeOpenedIsReportedAndFails) {
   EngineWorld world;
-  EngineProcess engine({"--read-from-file", world.file("missing.txt")}, world.environment());
-  for (const std::string& line : handshakeLines()) EXPECT_EQ(engine.nextLine(), line);
-  EXPECT_TRUE(engine.waitForError("end of input\n", 5s));
+  for (const std::string& name : {world.file("missing.txt"), world.directory().path() + "/no/such/dir/c.txt"}) {
+    const EngineRun run = world.run("", {"--read-from-file", name});
+    EXPECT_NE(run.status, 0) << name;
+    EXPECT_NE(run.status, std::nullopt) << name;
+    EXPECT_EQ(run.errors, "cannot open the command file " + name + "\n");
+    EXPECT_TRUE(run.lines.empty());
+  }
 }
 
 }  // namespace

@@ -25,9 +25,15 @@ struct Answer {
   std::string move;
 };
 
+// A search that holds its answer until "stop" ("go infinite", "go ponder") is stopped at once.
+bool holdsAnswer(const std::string& go) {
+  return go.find(" infinite") != std::string::npos || go.find(" ponder") != std::string::npos;
+}
+
 Answer searchOnce(EngineProcess& engine, const std::string& position, const std::string& go) {
   engine.send("position " + position);
   engine.send(go);
+  if (holdsAnswer(go)) engine.send("stop");
   Answer answer;
   const auto bestmove = engine.waitFor(isBestmove);
   if (bestmove) answer.move = moveOf(*bestmove);
@@ -209,8 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedPositionTest,
                                            "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/"
                                            "LNSGKGSNL b 19P 1"));
 
-// A refused position also ends the game that was running: its search may not answer for it.
-TEST(RefusedPositionTest, EndsTheRunningSearchWithoutItsAnswer) {
+// A refused position also ends the game that was running: its search is stopped and answers
+// first, then the refused position gets its resignation.
+TEST(RefusedPositionTest, EndsTheRunningSearchWhichAnswersFirst) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
@@ -220,9 +227,12 @@ TEST(RefusedPositionTest, EndsTheRunningSearchWithoutItsAnswer) {
   engine->send("isready");
   const auto ready = engine->waitFor([](const std::string& line) { return line == "readyok"; }, 5s);
   ASSERT_TRUE(ready);
-  const std::vector<std::string> before = engine->skipped();
-  EXPECT_EQ(std::count_if(before.begin(), before.end(), isBestmove), 1);
-  EXPECT_NE(std::find(before.begin(), before.end(), "bestmove resign"), before.end());
+  std::vector<std::string> answers;
+  for (const std::string& line : engine->skipped())
+    if (isBestmove(line)) answers.push_back(line);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(answers[0]))) << answers[0];
+  EXPECT_EQ(answers[1], "bestmove resign");
 }
 
 TEST(StopTest, AnUnlimitedSearchAnswersOnlyWhenStopped) {
@@ -323,18 +333,23 @@ TEST(EndingTest, EndOfInputWhileWaitingForTheOpponentEndsCleanly) {
   EXPECT_TRUE(engine->remainingLines().empty());
 }
 
-// A new game while a search runs: that search is stopped and its answer, which is for the old
-// position, never appears; only the new position is answered.
-TEST(EndingTest, ANewGameDropsTheAnswerOfTheOldSearch) {
+// A new game while a search runs: that search is stopped and still answers, for its own
+// position, before anything of the new search.
+TEST(EndingTest, ANewGameLetsTheOldSearchAnswerFirst) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
   ASSERT_TRUE(startInfiniteSearch(*engine, "startpos"));
-  const Answer answer = searchOnce(*engine, "startpos moves 7g7f", "go");
-  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), answer.move)) << answer.move;
-  engine->send("isready");
-  ASSERT_TRUE(engine->waitFor([](const std::string& line) { return line == "readyok"; }));
-  EXPECT_TRUE(engine->skipped().empty());
+  engine->send("position startpos moves 7g7f");
+  engine->send("go");
+  const auto first = engine->waitFor(isBestmove);
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(*first))) << *first;
+  const auto second = engine->waitFor(isBestmove);
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), moveOf(*second))) << *second;
+  // The new search's report comes after the old answer.
+  EXPECT_EQ(clockOfInfoLine(engine->skipped().front()), "1 0 0");
 }
 
 // With pondering on, each search shows its position on standard error before it starts and

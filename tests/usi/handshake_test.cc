@@ -32,6 +32,7 @@ TEST(HandshakeTest, AnswersTheFirstLineWhateverItSays) {
 struct OptionCase {
   std::string command;
   std::string fileAfter;  // empty: no option file written
+  std::vector<std::string> answer = {};
   std::string errors = "";
 };
 
@@ -47,13 +48,13 @@ std::string startThreadCount() {
 
 class SetOptionTest : public ::testing::TestWithParam<OptionCase> {};
 
-// Each "setoption" leaves the option file holding the six kept options; the options of the
-// protocol itself are not kept.
-TEST_P(SetOptionTest, RewritesTheOptionFile) {
+// Each stored value leaves the option file holding the six kept options; the options of the
+// protocol itself are not kept; a refused value is told to the GUI and stored nowhere.
+TEST_P(SetOptionTest, StoresOnlyValidValues) {
   EngineWorld world;
   const EngineRun run = world.run("usi\n" + GetParam().command + "\nisready\n");
   ASSERT_EQ(run.status, 0);
-  EXPECT_EQ(run.lines, concat(handshakeLines(), {"readyok"}));
+  EXPECT_EQ(run.lines, concat(concat(handshakeLines(), GetParam().answer), {"readyok"}));
   if (GetParam().fileAfter.empty()) {
     EXPECT_FALSE(fileExists(world.optionFile()));
   } else {
@@ -71,39 +72,57 @@ std::string optionFile(const std::string& limitDepth, const std::string& bookDep
          csaFile + "\nInputLogFile " + inputLog + "\nThread " + threads + "\n";
 }
 
+std::vector<std::string> refused(const std::string& option, const std::string& value, const std::string& range) {
+  return {"info string option " + option + " refused: \"" + value + "\" is not a number from " + range};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetOptionTest,
     ::testing::Values(
         OptionCase{"setoption name LimitDepth value 4", optionFile("4", "30", "0", "", "", "start")},
-        // Values are not held to the announced ranges.
-        OptionCase{"setoption name LimitDepth value 20", optionFile("20", "30", "0", "", "", "start")},
-        OptionCase{"setoption name BookDepth value -5", optionFile("10", "-5", "0", "", "", "start")},
-        OptionCase{"setoption name MultiPVWidth value 7", optionFile("10", "30", "7", "", "", "start")},
+        OptionCase{"setoption name LimitDepth value 10", optionFile("10", "30", "0", "", "", "start")},
+        OptionCase{"setoption name BookDepth value 0", optionFile("10", "0", "0", "", "", "start")},
+        OptionCase{"setoption name MultiPVWidth value 1000", optionFile("10", "30", "1000", "", "", "start")},
+        // Values outside the announced ranges, and anything but a number, are refused.
+        OptionCase{"setoption name LimitDepth value 20", "", refused("LimitDepth", "20", "4 to 10")},
+        OptionCase{"setoption name LimitDepth value 3", "", refused("LimitDepth", "3", "4 to 10")},
+        OptionCase{"setoption name BookDepth value -5", "", refused("BookDepth", "-5", "0 to 100")},
+        OptionCase{"setoption name MultiPVWidth value 1001", "", refused("MultiPVWidth", "1001", "0 to 1000")},
+        OptionCase{"setoption name LimitDepth value deep", "", refused("LimitDepth", "deep", "4 to 10")},
+        OptionCase{"setoption name LimitDepth value 5x", "", refused("LimitDepth", "5x", "4 to 10")},
+        OptionCase{"setoption name LimitDepth value 5 6", "", refused("LimitDepth", "5 6", "4 to 10")},
+        OptionCase{"setoption name BookDepth value 99999999999", "", refused("BookDepth", "99999999999", "0 to 100")},
+        OptionCase{"setoption name LimitDepth", "", refused("LimitDepth", "", "4 to 10")},
+        // A file name is the whole rest of the line; "<empty>" is the empty name.
         OptionCase{"setoption name CSAFile value game.csa", optionFile("10", "30", "0", "game.csa", "", "start")},
-        // Only the first word of a value is taken, and "<empty>" means nothing special.
-        OptionCase{"setoption name CSAFile value my game.csa", optionFile("10", "30", "0", "my", "", "start")},
-        OptionCase{"setoption name CSAFile value <empty>", optionFile("10", "30", "0", "<empty>", "", "start")},
-        OptionCase{"setoption name InputLogFile value in.log", optionFile("10", "30", "0", "", "in.log", "start")},
+        OptionCase{"setoption name CSAFile value my game.csa", optionFile("10", "30", "0", "my game.csa", "", "start")},
+        OptionCase{"setoption name CSAFile value <empty>", optionFile("10", "30", "0", "", "", "start")},
+        OptionCase{"setoption name CSAFile value", optionFile("10", "30", "0", "", "", "start")},
+        OptionCase{"setoption name InputLogFile value  logs/in put.log ",
+                   optionFile("10", "30", "0", "", "logs/in put.log", "start")},
         OptionCase{"setoption name Thread value 1", optionFile("10", "30", "0", "", "", "1")},
-        OptionCase{"setoption name Thread value 32", optionFile("10", "30", "0", "", "", "16"),
+        OptionCase{"setoption name Thread value 32", optionFile("10", "30", "0", "", "", "16"), {},
                    "ncpu 32 > MaxThreads 16\n"},
-        // A value that cannot be read keeps the option; the file is written all the same.
-        OptionCase{"setoption name LimitDepth value deep", optionFile("10", "30", "0", "", "", "start")},
-        OptionCase{"setoption name LimitDepth", optionFile("10", "30", "0", "", "", "start")},
-        OptionCase{"setoption name NoSuchOption value 3", optionFile("10", "30", "0", "", "", "start")},
-        OptionCase{"setoption name usi_hash value 3", optionFile("10", "30", "0", "", "", "start")},
+        // Unknown names (compared case-sensitively) are told, and nothing is written.
+        OptionCase{"setoption name NoSuchOption value 3", "", {"info string option NoSuchOption unknown"}},
+        OptionCase{"setoption name usi_hash value 3", "", {"info string option usi_hash unknown"}},
         OptionCase{"setoption name USI_Hash value 256", ""},
         OptionCase{"setoption name USI_Ponder value true", ""}));
 
-// Between the handshakes of two runs the options survive in the file.
+// Between the handshakes of two runs the options survive in the file, file names with blanks
+// too; refused values are not among them.
 TEST(OptionFileTest, NextRunAnnouncesTheKeptValues) {
   EngineWorld world;
   world.run(
       "usi\nsetoption name LimitDepth value 6\nsetoption name BookDepth value 12\n"
-      "setoption name MultiPVWidth value 3\nsetoption name CSAFile value a.csa\n"
-      "setoption name InputLogFile value in.log\nquit\n");
+      "setoption name MultiPVWidth value 3\nsetoption name CSAFile value a game.csa\n"
+      "setoption name InputLogFile value in.log\nsetoption name LimitDepth value 11\n"
+      "setoption name BookDepth value lots\nquit\n");
   const EngineRun next = world.run("usi\nquit\n");
-  EXPECT_EQ(next.lines, handshakeLines(6, 12, 3, "a.csa", "in.log"));
+  EXPECT_EQ(next.lines, handshakeLines(6, 12, 3, "a game.csa", "in.log"));
+  // "<empty>" sent back clears a name for good.
+  world.run("usi\nsetoption name CSAFile value <empty>\nquit\n");
+  EXPECT_EQ(world.run("usi\nquit\n").lines, handshakeLines(6, 12, 3, "<empty>", "in.log"));
 }
 
 struct OptionFileCase {
@@ -125,11 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionFileCase{"LimitDepth 4\nBookDepth 0\nMultiPVWidth 9\nCSAFile x.csa\nInputLogFile y.log\nThread 4\n",
                        handshakeLines(4, 0, 9, "x.csa", "y.log")},
-        // The last of two lines wins; out-of-range values are announced as they are.
-        OptionFileCase{"LimitDepth 5\nLimitDepth 99\n", handshakeLines(99)},
+        // A stored value out of range is ignored: the default (or an earlier valid line) stays.
+        OptionFileCase{"LimitDepth 5\nLimitDepth 99\n", handshakeLines(5)},
+        OptionFileCase{"LimitDepth 3\nBookDepth 101\nMultiPVWidth -1\n", handshakeLines()},
         // A name without a value, an unknown name and a bad number change nothing.
         OptionFileCase{"CSAFile \nInputLogFile\nFoo 3\nBookDepth many\n\n", handshakeLines()},
-        OptionFileCase{"  MultiPVWidth 2 trailing words\n", handshakeLines(10, 30, 2)}));
+        OptionFileCase{"  MultiPVWidth 2 trailing words\n", handshakeLines(10, 30, 2)},
+        OptionFileCase{"CSAFile my games/a b.csa\nInputLogFile <empty>\n",
+                       handshakeLines(10, 30, 0, "my games/a b.csa")}));
+
+TEST(OptionFileReadTest, AnIgnoredValueIsReported) {
+  EngineWorld world;
+  writeFile(world.optionFile(), "LimitDepth 99\n");
+  const EngineRun run = world.run("usi\nquit\n");
+  EXPECT_EQ(run.errors, "option file: LimitDepth 99 ignored: the value must be a number from 4 to 10\n");
+}
 
 struct DispatchCase {
   std::string line;

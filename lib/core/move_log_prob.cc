@@ -1,4 +1,4 @@
-#include "rating/move_log_prob.h"
+#include "core/move_log_prob.h"
 
 #include <algorithm>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "core/hash_key.h"
+#include "state/hash_key.h"
 
 #include "state/simple_state.h"
 

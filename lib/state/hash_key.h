@@ -1,5 +1,5 @@
-#ifndef ZUK_CORE_HASH_KEY_H
-#define ZUK_CORE_HASH_KEY_H
+#ifndef ZUK_STATE_HASH_KEY_H
+#define ZUK_STATE_HASH_KEY_H
 
 #include "core/hash_random_table.h"
 #include "core/move.h"

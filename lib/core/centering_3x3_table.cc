@@ -1,4 +1,4 @@
-#include "eval/centering_3x3_table.h"
+#include "core/centering_3x3_table.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
-#ifndef ZUK_RATING_MOVE_LOG_PROB_H
-#define ZUK_RATING_MOVE_LOG_PROB_H
+#ifndef ZUK_CORE_MOVE_LOG_PROB_H
+#define ZUK_CORE_MOVE_LOG_PROB_H
 
 #include "core/basic_type.h"
 

@@ -1,4 +1,4 @@
-#include "eval/centering_5x3_table.h"
+#include "core/centering_5x3_table.h"
 
 #include <algorithm>
 

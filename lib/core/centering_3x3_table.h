@@ -1,5 +1,5 @@
-#ifndef ZUK_EVAL_CENTERING_3X3_TABLE_H
-#define ZUK_EVAL_CENTERING_3X3_TABLE_H
+#ifndef ZUK_CORE_CENTERING_3X3_TABLE_H
+#define ZUK_CORE_CENTERING_3X3_TABLE_H
 
 #include "core/global_tables.h"
 #include "core/position.h"

@@ -1,4 +1,4 @@
-#include "search/exchange_helpers.h"
+#include "state/exchange_helpers.h"
 
 #include "support/sfen_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "record/csa.h"
+#include "core/csa_names.h"
 
 #include "support/stderr_capture.h"
 

@@ -1,5 +1,5 @@
-#include "eval/centering_3x3_table.h"
-#include "eval/centering_5x3_table.h"
+#include "core/centering_3x3_table.h"
+#include "core/centering_5x3_table.h"
 
 #include <gtest/gtest.h>
 

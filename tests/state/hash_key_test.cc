@@ -1,9 +1,9 @@
-#include "core/hash_key.h"
+#include "state/hash_key.h"
 
-#include "support/stderr_capture.h"
 #include "state/simple_state.h"
 #include "support/brute_force_moves.h"
 #include "support/sfen_fixture.h"
+#include "support/stderr_capture.h"
 #include "support/text_of.h"
 
 #include <gtest/gtest.h>

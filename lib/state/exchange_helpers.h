@@ -1,5 +1,5 @@
-#ifndef ZUK_SEARCH_EXCHANGE_HELPERS_H
-#define ZUK_SEARCH_EXCHANGE_HELPERS_H
+#ifndef ZUK_STATE_EXCHANGE_HELPERS_H
+#define ZUK_STATE_EXCHANGE_HELPERS_H
 
 #include "core/basic_type.h"
 #include "core/board_table.h"

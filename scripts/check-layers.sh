@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Fails when a file of the library includes a header of a folder above its own in the layer
+# order below, so that each layer can be built and understood with only the layers beneath it.
+#
+# usage: scripts/check-layers.sh [LIBRARY_DIR]      (default: lib/ of this checkout)
+#
+# Includes are read from the quoted #include lines ("folder/file.h"); an include without a folder
+# names a file of the includer's own folder. The front end (usi/) sits above every library layer
+# and no library file may include it.
+set -euo pipefail
+
+lib_dir="${1:-$(cd "$(dirname "$0")/.." && pwd)/lib}"
+lib_dir="${lib_dir%/}"
+
+# The layers, lowest first. A file may include its own layer and any layer listed before it.
+# game_playing holds two layers: its game records, books and simple players (the files named in
+# GAME_RECORD_FILES) lie below eval, so that the searches and move rating can keep a game's
+# history and repetition verdicts; its search players and speculative search (every other file
+# of the folder) lie above search, which they drive.
+LAYERS=(
+  core
+  misc
+  state
+  move_generation
+  record
+  game_playing/records
+  eval
+  eval/ml
+  checkmate
+  rating
+  search
+  game_playing
+  startup
+)
+GAME_RECORD_FILES=(
+  book_player book_tracer book_writer computer_player csa_logger game_state move_stack
+  opening_book repetition_counter sennichite state_history time_keeper
+)
+
+declare -A rank_of_layer
+for i in "${!LAYERS[@]}"; do rank_of_layer[${LAYERS[$i]}]=$i; done
+declare -A is_game_record
+for f in "${GAME_RECORD_FILES[@]}"; do is_game_record[$f]=1; done
+
+# The layer of a library path ("eval/ml/x.h") into `layer`: its folder, or the nearest
+# enclosing folder that is a layer; empty for a path outside every layer.
+layer_of() {
+  local path="$1" dir stem
+  layer=""
+  dir="${path%/*}"
+  [ "$dir" = "$path" ] && return 0
+  stem="${path##*/}"
+  stem="${stem%.*}"
+  if [ "$dir" = game_playing ] && [ -n "${is_game_record[$stem]:-}" ]; then
+    layer=game_playing/records
+    return 0
+  fi
+  while [ -n "$dir" ]; do
+    if [ -n "${rank_of_layer[$dir]:-}" ]; then
+      layer="$dir"
+      return 0
+    fi
+    [ "${dir%/*}" = "$dir" ] && break
+    dir="${dir%/*}"
+  done
+}
+
+if [ ! -d "$lib_dir" ]; then
+  echo "check-layers: no library folder $lib_dir" >&2
+  exit 2
+fi
+
+violations=0
+files=0
+report() {
+  echo "$1" >&2
+  violations=$((violations + 1))
+}
+
+while IFS= read -r -d '' file; do
+  files=$((files + 1))
+  rel="${file#"$lib_dir"/}"
+  layer_of "$rel"
+  from="$layer"
+  if [ -z "$from" ]; then
+    report "lib/$rel: the folder is in no layer (add it to LAYERS in scripts/check-layers.sh)"
+    continue
+  fi
+  line_number=0
+  while IFS= read -r line || [ -n "$line" ]; do
+    line_number=$((line_number + 1))
+    [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
+    target="${BASH_REMATCH[1]}"
+    [[ "$target" == */* ]] || continue
+    where="lib/$rel:$line_number: includes \"$target\""
+    if [[ "$target" == usi/* ]]; then
+      report "$where: the library never includes the front end"
+      continue
+    fi
+    layer_of "$target"
+    to="$layer"
+    if [ -z "$to" ]; then
+      report "$where: a folder that is in no layer"
+    elif [ "${rank_of_layer[$to]}" -gt "${rank_of_layer[$from]}" ]; then
+      report "$where: $to lies above $from"
+    fi
+  done <"$file"
+done < <(find "$lib_dir" -type f \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+
+if [ "$violations" -ne 0 ]; then
+  echo "check-layers: $violations include(s) against the layer order" >&2
+  exit 1
+fi
+echo "check-layers: $files files, every include goes to its own layer or one below"

@@ -1,0 +1,107 @@
+#include "csa_game_log.h"
+
+#include "output.h"
+
+#include "core/platform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace front_end {
+
+using zuk::Player;
+
+std::string CsaGameLog::fileNameOfGame(const std::string& name, int number) {
+  if (number <= 1) return name;
+  const std::string suffix = "-" + std::to_string(number);
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t baseStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.find_last_of('.');
+  // A dot that starts the base name (".games") or lies in a directory name is no extension.
+  if (dot == std::string::npos || dot <= baseStart) return name + suffix;
+  return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk::state::SimpleState& initial,
+                       const std::vector<zuk::Move>& moves) {
+  if (!gameOpen) {
+    // A new game: numbered on from the last game under the same name.
+    if (fileName.empty()) {
+      logger.reset();
+      stream.reset();
+      return;
+    }
+    gameNumber = fileName == name ? gameNumber + 1 : 1;
+    name = fileName;
+    gameOpen = true;
+  } else if (!stream) {
+    // The game started without a record; it stays without one.
+    return;
+  }
+  const std::string path = fileNameOfGame(name, gameNumber);
+  logger.reset();
+  stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+  if (!*stream) writeError("cannot open the CSA record " + path);
+  logger = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream);
+  const char* engineName = "velmora";
+  const char* otherName = "human";
+  const bool black = engineSide == zuk::BLACK;
+  logger->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);
+  for (zuk::Move move : moves) logger->pushMove(move, 0);
+  lastMoveTime = zuk::nowMilliseconds();
+}
+
+int CsaGameLog::secondsSinceLastMove() {
+  const std::int64_t now = zuk::nowMilliseconds();
+  const double seconds = std::floor(static_cast<double>(now - lastMoveTime) / 1000.0);
+  lastMoveTime = now;
+  return std::max(1, static_cast<int>(seconds));
+}
+
+void CsaGameLog::opponentMove(zuk::Move move) {
+  if (logger) logger->pushMove(move, secondsSinceLastMove());
+}
+
+void CsaGameLog::ownMove(const zuk::game_playing::MoveWithComment& answer) {
+  if (logger) logger->pushMoveWithComment(answer, secondsSinceLastMove());
+}
+
+void CsaGameLog::end(const GameEnding& ending) {
+  if (!gameOpen) return;
+  gameOpen = false;
+  if (!logger) return;
+  const Player engine = ending.engineSide;
+  const Player other = zuk::alt(engine);
+  if (ending.result == GameResult::Draw) {
+    if (ending.verdict == zuk::game_playing::Sennichite::DRAW) {
+      logger->sennichite(ending.verdict);
+    } else {
+      // A draw other than by repetition (a move limit, a drawn entering-king count): the log
+      // has no line for it, so the game is recorded as broken off and the result as a comment.
+      logger->breakOff();
+      logger->writeComment("draw");
+    }
+  } else {
+    const Player winner = ending.result == GameResult::Win ? engine : other;
+    const Player loser = zuk::alt(winner);
+    if (ending.engineDeclaredWin && winner == engine) {
+      logger->declareWin(engine);
+    } else if (ending.sideToMove == loser) {
+      // Mated, resigned, out of time or refused on its own turn: the record's resignation line
+      // gives the game to the other side, as its readers take it.
+      logger->resign(loser);
+    } else {
+      // The loser has just moved (a move the GUI refused, a clock that ran out while the answer
+      // was on its way): no ending line of the log says that; the winner is written as a comment.
+      logger->breakOff();
+      logger->writeWinner(winner);
+    }
+  }
+  stream->flush();
+  logger.reset();
+  stream.reset();
+}
+
+void CsaGameLog::newGame() { gameOpen = false; }
+
+}  // namespace front_end

@@ -1,0 +1,75 @@
+#ifndef ZUK_USI_CSA_GAME_LOG_H
+#define ZUK_USI_CSA_GAME_LOG_H
+
+#include "game_playing/computer_player.h"
+#include "game_playing/csa_logger.h"
+#include "game_playing/sennichite.h"
+#include "state/simple_state.h"
+
+#include <atomic>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace front_end {
+
+// How the GUI says a game ended ("gameover win", "lose", "draw"), from the engine's side.
+enum class GameResult { Win, Lose, Draw };
+
+// What the engine knows of a game's last moments when the GUI ends it.
+struct GameEnding {
+  GameResult result = GameResult::Draw;
+  zuk::Player engineSide = zuk::BLACK;
+  // The side to move in the engine's record of the game.
+  zuk::Player sideToMove = zuk::BLACK;
+  // The engine's last answer declared the entering-king win.
+  bool engineDeclaredWin = false;
+  // The verdict on the last position of the engine's record.
+  zuk::game_playing::Sennichite verdict;
+};
+
+// The CSA record of the games of one run, one file per game, each a whole record that any CSA
+// reader reads alone: the first game under the name the "CSAFile" option gives, the second
+// under that name with "-2" before its extension, and so on. A game is what the GUI plays from
+// one "usinewgame" (or the first "go") to its "gameover": when the engine has to start a game
+// afresh within it (a position that does not continue the game it played), the game's file is
+// written again from its start. The name is taken when the game starts; a changed option
+// names the next game's file.
+//
+// Used by the command loop while no search thread runs (start, ending) and by the search thread
+// while it plays (the moves); never by both at once.
+class CsaGameLog {
+ public:
+  // A new start of the current game (or of a new one, after an ending): opens the file, writes
+  // the header and the moves already played at 0 seconds. `fileName` is the option's value;
+  // empty: no record for a new game.
+  void start(const std::string& fileName, zuk::Player engineSide, const zuk::state::SimpleState& initial,
+             const std::vector<zuk::Move>& moves);
+  void opponentMove(zuk::Move move);
+  void ownMove(const zuk::game_playing::MoveWithComment& answer);
+  // Ends the current game's record with the ending line the logger can state for the result,
+  // and flushes it; the next start begins the next game's file.
+  void end(const GameEnding& ending);
+  // "usinewgame": whatever follows is another game.
+  void newGame();
+
+  // The file of the game numbered `number` (from 1) of a run under the option's value.
+  static std::string fileNameOfGame(const std::string& name, int number);
+
+ private:
+  // Whole seconds since the last logged move, at least one.
+  int secondsSinceLastMove();
+
+  std::string name;
+  int gameNumber = 0;
+  bool gameOpen = false;
+  std::unique_ptr<std::ofstream> stream;
+  std::unique_ptr<zuk::game_playing::CsaGameLogger> logger;
+  std::int64_t lastMoveTime = 0;
+};
+
+}  // namespace front_end
+
+#endif

@@ -1,0 +1,95 @@
+#ifndef ZUK_USI_ENGINE_H
+#define ZUK_USI_ENGINE_H
+
+#include "csa_game_log.h"
+#include "game_context.h"
+#include "go_request.h"
+#include "move_queue.h"
+#include "options.h"
+#include "player_factory.h"
+#include "search_control.h"
+#include "search_thread.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace front_end {
+
+// The engine as the USI command loop sees it. The loop only reads lines, parses them and calls
+// this small interface; the game being played, its search thread, the queue between the two,
+// the opening book and the CSA record live behind it, so that the searches to come plug in
+// here without the loop knowing how a game is played.
+//
+// All calls come from the command loop's thread. Answers ("bestmove") are written by the
+// search thread; the rule that every "go" gets exactly one, in order, and that an unlimited or
+// pondering search holds it until "stop" or "ponderhit", is kept here and in SearchControl.
+//
+// At most one game runs, on one search thread. A "go" whose position is the running game plus
+// the opponent's reply hands the reply to that thread; any other "go" ends the running game
+// (its search, if any, is stopped and still answers) and starts a new one with a new player.
+class Engine {
+ public:
+  Engine();
+  // Ends a running game; its search, if any, is stopped and answers first.
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The option values, read from the option file at the handshake and announced there.
+  OptionValues& options() { return options_; }
+  // Handles a whole "setoption" line.
+  void setOption(const std::string& line);
+  // "isready": what the engine has to tell before "readyok", then "readyok".
+  void isReady();
+
+  // The game of a "position" command; the running game learns of it at the next "go".
+  void setPosition(const UsiGameRecord& record);
+  // A "position" that could not be read: "go" answers it with a resignation.
+  void refusePosition();
+  void go(const GoRequest& request);
+  // Ends the search in progress, if any: it answers at once.
+  void stop();
+  // The opponent played the move the engine pondered on: the held answer may go.
+  void ponderhit();
+  // "usinewgame": what follows is another game.
+  void newGame();
+  // "gameover": the running game ends; its record gets its ending.
+  void gameover(GameResult result);
+  // "quit" and the end of the input: the running game ends.
+  void quit();
+  // Waits until the last "go" has been answered (commands read from a file wait for it).
+  void waitForAnswer();
+
+ private:
+  bool gameRuns() const;
+  // Hands the reply to the running game when the record continues it.
+  bool passOnToRunningGame(const UsiGameRecord& next, const GoRequest& request);
+  void startGame(const UsiGameRecord& record, const GoRequest& request);
+  // Stops the running game's search, if any, lets it answer, and joins its thread.
+  void endGame();
+  // Writes the answer the loop owes itself (a refused position), once the GUI lets it go.
+  void releaseLoopAnswer();
+
+  OptionValues options_;
+  std::optional<UsiGameRecord> position;
+  bool positionRefused = false;
+  // Set once at start when the library's home directory cannot be inspected; told at the first
+  // "isready".
+  std::string homeProblem;
+  bool homeProblemTold = false;
+  // "bestmove resign" for a refused position whose "go" holds its answer.
+  bool loopAnswerHeld = false;
+
+  OpeningBookSource books;
+  CsaGameLog csaLog;
+  SearchControl control;
+  MoveQueue queue;
+  // The thread uses the context: the thread goes first.
+  std::unique_ptr<GameContext> context;
+  std::unique_ptr<SearchThread> thread;
+};
+
+}  // namespace front_end
+
+#endif

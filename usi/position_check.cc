@@ -1,0 +1,102 @@
+#include "position_check.h"
+
+#include "move_generation/all_moves.h"
+#include "record/usi.h"
+#include "state/num_effect_state.h"
+
+#include <sstream>
+
+namespace front_end {
+namespace {
+
+using zuk::Player;
+using zuk::record::usi::ParseError;
+
+// The board field of an SFEN text must describe the whole board: nine ranks of nine squares.
+void checkWholeBoard(const std::string& text) {
+  std::istringstream is(text);
+  std::string word, board;
+  if (!(is >> word) || word != "sfen" || !(is >> board)) return;
+  int ranks = 1;
+  int squares = 0;
+  bool whole = true;
+  for (char c : board) {
+    if (c == '/') {
+      whole = whole && squares == 9;
+      ++ranks;
+      squares = 0;
+    } else if (c >= '1' && c <= '9') {
+      squares += c - '0';
+    } else if (c != '+') {
+      ++squares;
+    }
+  }
+  if (!whole || squares != 9 || ranks != 9)
+    throw ParseError("usi: the board must have 9 ranks of 9 squares: " + board);
+}
+
+// How many ranks from its own side's far end a piece of this kind must stay: it could never
+// move again from nearer.
+int ranksKeptFromTheEnd(zuk::Ptype type) {
+  if (type == zuk::PAWN || type == zuk::LANCE) return 1;
+  if (type == zuk::KNIGHT) return 2;
+  return 0;
+}
+
+const char* pieceName(zuk::Ptype type) {
+  return type == zuk::PAWN ? "pawn" : type == zuk::LANCE ? "lance" : "knight";
+}
+
+void checkPiecesCanMove(const zuk::state::SimpleState& state) {
+  for (int number = 0; number < zuk::Piece::SIZE; ++number) {
+    const zuk::Piece piece = state.pieceOf(number);
+    if (!piece.isOnBoard()) continue;
+    const int kept = ranksKeptFromTheEnd(piece.ptype());
+    if (kept == 0) continue;
+    const int rank = piece.square().y();
+    // Ranks counted from the owner's far end: 1 is the last.
+    const int fromEnd = piece.owner() == zuk::BLACK ? rank : 10 - rank;
+    if (fromEnd <= kept)
+      throw ParseError(std::string("usi: a ") + pieceName(piece.ptype()) + " on " +
+                       zuk::record::usi::positionToStr(piece.square()) + " can never move again");
+  }
+}
+
+void checkSideNotToMove(const zuk::state::NumEffectState& state) {
+  const Player waiting = zuk::alt(state.turn());
+  const zuk::Position king = state.kingSquare(waiting);
+  if (king.isOnBoard() && state.hasEffectAt(state.turn(), king))
+    throw ParseError("usi: the side not to move is in check");
+}
+
+bool isPawnDrop(zuk::Move move) { return move.isDrop() && move.ptype() == zuk::PAWN; }
+
+// A pawn drop that mates: the opponent is in check and has no legal move.
+bool mates(zuk::state::NumEffectState& state) {
+  const Player defender = state.turn();
+  const zuk::Position king = state.kingSquare(defender);
+  if (!king.isOnBoard() || !state.hasEffectAt(zuk::alt(defender), king)) return false;
+  zuk::move_generation::MoveVector replies;
+  zuk::move_generation::generateLegalMoves(state, replies);
+  return replies.empty();
+}
+
+void checkNoPawnDropMate(const UsiGameRecord& record) {
+  zuk::state::NumEffectState state(record.initialState);
+  for (zuk::Move move : record.moves) {
+    state.makeMove(move);
+    if (isPawnDrop(move) && mates(state))
+      throw ParseError("usi: illegal move " + zuk::record::usi::moveToStr(move) + " (a pawn dropped to mate)");
+  }
+}
+
+}  // namespace
+
+void checkReachable(const std::string& text, const UsiGameRecord& record) {
+  checkWholeBoard(text);
+  checkPiecesCanMove(record.initialState);
+  checkSideNotToMove(zuk::state::NumEffectState(record.initialState));
+  checkNoPawnDropMate(record);
+}
+
+}  // namespace front_end

@@ -1,0 +1,20 @@
+#ifndef ZUK_USI_POSITION_CHECK_H
+#define ZUK_USI_POSITION_CHECK_H
+
+#include "game_context.h"
+
+#include <string>
+
+namespace front_end {
+
+// Refuses, with zuk::record::usi::ParseError and a reason, a "position" that reads well but
+// that no game can reach: an SFEN board of other than nine ranks of nine squares, a pawn or a
+// lance on its last rank or a knight on its last two, the side not to move in check, and a
+// pawn dropped to mate among the moves. `text` is the command's argument text, `record` what
+// the parser read from it. The other refusals (unreadable text, impossible piece counts,
+// illegal moves) are the parser's.
+void checkReachable(const std::string& text, const UsiGameRecord& record);
+
+}  // namespace front_end
+
+#endif

@@ -1,0 +1,58 @@
+#ifndef ZUK_USI_SEARCH_CONTROL_H
+#define ZUK_USI_SEARCH_CONTROL_H
+
+#include "game_playing/computer_player.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace front_end {
+
+// The answer rule between the command loop and a game's search thread: every "go" gets exactly
+// one "bestmove", in order, and a search asked to hold its answer ("go infinite", "go ponder")
+// writes it only once the GUI lets it go ("stop", "ponderhit"), however soon it is ready.
+//
+// The loop hands over at most one search at a time: before it hands over the next, it stops
+// the one still running and waits for its answer. So one flag set describes the search in
+// flight, and every change wakes whoever waits on it.
+//
+// A stop request reaches the player only while it is searching; a request that comes before
+// the search has reached the player is delivered as soon as it does, so a "stop" right behind
+// its "go" is never lost.
+class SearchControl {
+ public:
+  // Loop side.
+  // A search has been handed to the thread.
+  void handedOver(bool holdAnswer);
+  // The held answer may go ("ponderhit").
+  void release();
+  // Lets the answer go and asks the player to end its search; returns once the request has
+  // reached the player or the search has answered.
+  void stop(zuk::game_playing::ComputerPlayer& player);
+  // Waits until the search handed over has answered.
+  void waitAnswered();
+  // A search has been handed over and has not answered yet.
+  bool pending() const;
+
+  // Search thread side.
+  void enterPlayer();
+  void leavePlayer();
+  // Waits while the answer is held.
+  void waitForRelease();
+  // The "bestmove" line is out (or the thread is gone and nothing more will answer).
+  void answered();
+
+ private:
+  mutable std::mutex mutex;
+  std::condition_variable changed;
+  bool pending_ = false;
+  bool hold = false;
+  bool stopRequested = false;
+  bool inPlayer = false;
+  bool stopDelivered = false;
+};
+
+}  // namespace front_end
+
+#endif

@@ -1,0 +1,11 @@
+#ifndef ZUK_USI_VERSION_H
+#define ZUK_USI_VERSION_H
+
+namespace front_end {
+
+// The revision text of the "id name" line and of "--version".
+inline constexpr const char* versionString = "r2251";
+
+}  // namespace front_end
+
+#endif
