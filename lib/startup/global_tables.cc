@@ -16,6 +16,7 @@
 #include "core/centering_3x3_table.h"
 #include "core/centering_5x3_table.h"
 #include "eval/king8_attack_table.h"
+#include "eval/king_area_attack_weight_table.h"
 #include "eval/ptype_progress_table.h"
 #include "state/king_area_tables.h"
 
@@ -85,6 +86,13 @@ std::uint8_t ImmediateCheckmateTable::uncoveredAlignedNeighbours_[PTYPE_SIZE][SH
 std::uint16_t ImmediateCheckmateTable::uncoveredNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
 
 std::uint64_t King8InfoMaskTable::masks_[PLAYER_SIZE][Position::SIZE];
+
+int eval::KingAreaAttackWeightTable::handWeight_[PTYPE_SIZE];
+int eval::KingAreaAttackWeightTable::shortAttack_[PTYPEO_SIZE][Offset32::SIZE];
+eval::LineRange eval::KingAreaAttackWeightTable::lineRange_[PTYPEO_SIZE][Offset32::SIZE][4];
+eval::LineRange eval::KingAreaAttackWeightTable::kingLineRange_[8][Offset32::SIZE];
+int eval::KingAreaAttackWeightTable::areaWeight_[PLAYER_SIZE][Position::SIZE][AREA_SIZE];
+int eval::KingAreaAttackWeightTable::evalAreaWeight_[PLAYER_SIZE][Position::SIZE][AREA_SIZE];
 
 // ---- The record of the start-up sequence. ----
 
@@ -171,7 +179,7 @@ void setUpGlobalTables() {
   reservedStep(21, "PiecePairTable");
   reservedStep(22, "KingRelativeAttackTable");
   reservedStep(23, "KingRelativeDefenseTable");
-  reservedStep(24, "KingAreaAttackWeightTable");
+  buildStep(24, "KingAreaAttackWeightTable", eval::KingAreaAttackWeightTable::init);
 
   setUpNanoseconds = nanosecondsSince(start);
   tablesReady = true;

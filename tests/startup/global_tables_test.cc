@@ -27,7 +27,7 @@ TEST(GlobalTablesTest, SequenceRanInItsFixedOrder) {
       {"Area3x3Table", true},             {"Area5x3InnerTable", true},      {"ImmediateCheckmateTable", true},
       {"ProofNumberTable", false},        {"King8InfoMaskTable", true},     {"PiecePairRawTable", false},
       {"PiecePairTable", false},          {"KingRelativeAttackTable", false}, {"KingRelativeDefenseTable", false},
-      {"KingAreaAttackWeightTable", false},
+      {"KingAreaAttackWeightTable", true},
   };
   const auto steps = globalTableSteps();
   ASSERT_EQ(steps.size(), std::size(expected));
