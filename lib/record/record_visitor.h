@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace zuk {
+namespace state {
+class NumEffectState;
+}
 namespace record {
 
 class RecordVisitor;
@@ -33,6 +36,9 @@ class RecordVisitor {
   void setRecord(Record* record) { record_ = record; }
   state::SimpleState* state() const { return state_; }
   void setState(state::SimpleState* state) { state_ = state; }
+  // Moves are played with SimpleState::makeMove, which would leave a NumEffectState's attack
+  // bookkeeping behind.
+  void setState(state::NumEffectState* state) = delete;
   // The move record added last; the reader attaches time and comment lines to it.
   int lastMoveIndex() const { return lastMoveIndex_; }
   // The node that the next move leaves.

@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace zuk {
+namespace state {
+class NumEffectState;
+}
 namespace record {
 namespace usi {
 
@@ -31,6 +34,11 @@ void parse(const std::string& text, state::SimpleState& position);
 // Clears the position and places the pieces of an SFEN board field; ranks and squares the text
 // does not reach stay empty.
 void parseBoard(const std::string& board, state::SimpleState& position);
+// A NumEffectState would bind to the SimpleState& above and keep attack bookkeeping of the
+// old position; parse into a SimpleState and convert it.
+void parse(const std::string& text, state::NumEffectState& position, std::vector<Move>& moves) = delete;
+void parse(const std::string& text, state::NumEffectState& position) = delete;
+void parseBoard(const std::string& board, state::NumEffectState& position) = delete;
 
 // The piece letter of position text: upper case for BLACK, lower case for WHITE.
 PtypeO charToPtypeO(char c);

@@ -3,6 +3,7 @@
 // before its step (which the order below never does) reads as all zeros.
 #include "core/global_tables.h"
 
+#include "checkmate/path_encoding.h"
 #include "core/add_effect_table.h"
 #include "core/assert.h"
 #include "core/board_table.h"
@@ -60,6 +61,10 @@ AddEffectTable::TwoHitList AddEffectTable::twoHitSquares_[PTYPE_SIZE][Position::
 AddEffectTable::OffsetList32 AddEffectTable::moveAddSquares_[PTYPE_SIZE][Offset32::SIZE];
 AddEffectTable::LineMoveList AddEffectTable::moveAddLineSquares_[PTYPE_SIZE][Offset32::SIZE];
 AddEffectTable::LineEntry AddEffectTable::lineToNeighbour_[PTYPE_SIZE][Offset32::SIZE];
+
+std::uint64_t checkmate::PathEncodingTable::codes_[checkmate::PathEncodingTable::ROWS]
+                                                 [checkmate::PathEncodingTable::SQUARES]
+                                                 [checkmate::PathEncodingTable::PTYPES];
 
 int PtypeProgressTable::weights_[PTYPE_SIZE];
 int PtypeProgressTable::values_[PTYPEO_SIZE][Position::SIZE];
@@ -163,7 +168,7 @@ void setUpGlobalTables() {
   buildStep(5, "PtypeEvalTable", PtypeEvalTable::init);
   buildStep(6, "HashRandomTable", HashRandomTable::init);
   buildStep(7, "AddEffectTable", AddEffectTable::init);
-  reservedStep(8, "PathEncodingTable");
+  buildStep(8, "PathEncodingTable", checkmate::PathEncodingTable::init);
   buildStep(9, "PtypeProgressTable", PtypeProgressTable::init);
   buildStep(10, "Centering3x3Table", Centering3x3Table::init);
   buildStep(11, "Centering5x3Table", Centering5x3Table::init);

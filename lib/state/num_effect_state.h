@@ -165,6 +165,14 @@ class alignas(16) NumEffectState : public SimpleState, public misc::Align16New {
   // pass leaves them empty).
   void makeMove(Move move);
 
+  // SimpleState's set-up would change the pieces under the attack bookkeeping and leave it
+  // stale; a position is set up as a SimpleState and then converted.
+  void clear() = delete;
+  void setPiece(Player owner, Position square, Ptype ptype) = delete;
+  void putRemainingPiecesInHand(Player player) = delete;
+  void recomputeHandsAndPawnFiles() = delete;
+  void setUpHandicap(Handicap h) = delete;
+
  protected:
   EffectTable effectTable_;
   PieceMask onBoardMask_[PLAYER_SIZE];
