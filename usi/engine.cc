@@ -105,6 +105,15 @@ void Engine::endGame() {
   queue.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
   thread->join();
   thread.reset();
+  answerForAGoneThread();
+}
+
+void Engine::answerForAGoneThread() {
+  // A thread that failed just after a reply was handed to it has taken no order: the answer it
+  // owes comes from here.
+  if (!control.pending()) return;
+  writeLine("bestmove resign");
+  control.answered();
 }
 
 void Engine::stop() {
@@ -150,6 +159,10 @@ void Engine::quit() {
   endGame();
 }
 
-void Engine::waitForAnswer() { control.waitAnswered(); }
+void Engine::waitForAnswer() {
+  using namespace std::chrono_literals;
+  while (!control.waitAnswered(10ms))
+    if (thread && thread->finished()) answerForAGoneThread();
+}
 
 }  // namespace front_end
