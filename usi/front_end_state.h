@@ -1,6 +1,7 @@
 #ifndef ZUK_USI_FRONT_END_STATE_H
 #define ZUK_USI_FRONT_END_STATE_H
 
+#include "front_end_constants.h"
 #include "game_context.h"
 #include "move_queue.h"
 #include "options.h"
@@ -15,9 +16,6 @@
 #include <optional>
 
 namespace front_end {
-
-// The revision text of the "id name" line and of "--version".
-inline constexpr const char* versionString = "r2251";
 
 class SearchThread;
 

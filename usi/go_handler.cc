@@ -1,5 +1,6 @@
 #include "go_handler.h"
 
+#include "front_end_constants.h"
 #include "output.h"
 #include "player_factory.h"
 #include "search_thread.h"
@@ -53,7 +54,6 @@ std::unique_ptr<GameContext> buildGame(FrontEndState& frontEnd, const UsiGameRec
   openCsaRecord(frontEnd);
   auto context = std::make_unique<GameContext>(record, makePlayer(frontEnd, engineSide, record), engineSide);
   if (frontEnd.csaLogger) {
-    const char* engineName = "velmora";
     const char* otherName = "human";
     const bool black = engineSide == zuk::BLACK;
     frontEnd.csaLogger->writeHeader(black ? engineName : otherName, black ? otherName : engineName,

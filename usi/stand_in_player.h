@@ -1,6 +1,8 @@
 #ifndef ZUK_USI_STAND_IN_PLAYER_H
 #define ZUK_USI_STAND_IN_PLAYER_H
 
+#include "front_end_constants.h"
+
 #include "game_playing/computer_player.h"
 
 #include <condition_variable>
@@ -17,8 +19,8 @@ namespace front_end {
 // byoyomi is an hour) until it is told to stop, so that the GUI's "stop" has something to reach.
 class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
  public:
-  // The byoyomi of "go infinite", in seconds.
-  static constexpr int UnlimitedByoyomiSeconds = 3600;
+  // The byoyomi of "go infinite", in the seconds the player is given.
+  static constexpr int UnlimitedByoyomiSeconds = InfiniteByoyomiMilliseconds / 1000;
 
   std::unique_ptr<ComputerPlayer> clone() const override;
   void pushMove(zuk::Move move) override;

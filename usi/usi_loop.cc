@@ -1,5 +1,6 @@
 #include "usi_loop.h"
 
+#include "front_end_constants.h"
 #include "go_handler.h"
 #include "options.h"
 #include "output.h"
@@ -20,7 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::int32_t DefaultClockMilliseconds = 1000;
-constexpr std::int32_t InfiniteByoyomiMilliseconds = 3600000;
 constexpr int LongestMateSeconds = 60;
 constexpr auto SleepCommandDuration = 60s;
 constexpr auto EndOfFileGrace = 60s;
@@ -40,7 +40,7 @@ std::string defaultText(const std::string& value) { return value.empty() ? "<emp
 
 // The option lines announce the option file's values where it has them.
 void writeHandshake(OptionValues& options) {
-  writeLine(std::string("id name velmora ") + versionString);
+  writeLine(std::string("id name ") + engineName + " " + versionString);
   writeLine("id author corvane");
   readOptionFile(options);
   writeLine("option name LimitDepth type spin default " + std::to_string(options.limitDepth) + " min 4 max 10");
