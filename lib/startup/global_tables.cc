@@ -4,6 +4,7 @@
 #include "core/global_tables.h"
 
 #include "checkmate/path_encoding.h"
+#include "checkmate/proof_number_table.h"
 #include "core/add_effect_table.h"
 #include "core/assert.h"
 #include "core/board_table.h"
@@ -89,6 +90,13 @@ std::uint8_t ImmediateCheckmateTable::dropCheckmatePtypes_[65536];
 std::uint8_t ImmediateCheckmateTable::uncoveredAlignedNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
 std::uint16_t ImmediateCheckmateTable::uncoveredNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
 
+checkmate::ProofNumberTable::CheckLiberty
+    checkmate::ProofNumberTable::checkLiberties_[256][PTYPE_SIZE][checkmate::ProofNumberTable::PLACES];
+std::uint8_t checkmate::ProofNumberTable::dropReduction_[65536][8];
+std::uint8_t checkmate::ProofNumberTable::majorMoveLiberties_[256][256];
+std::uint8_t checkmate::ProofNumberTable::moveLiberties_[256][256];
+std::uint8_t checkmate::ProofNumberTable::moveLibertiesNoGoldHead_[256][256];
+
 std::uint64_t King8InfoMaskTable::masks_[PLAYER_SIZE][Position::SIZE];
 
 // ---- The record of the start-up sequence. ----
@@ -170,7 +178,7 @@ void setUpGlobalTables() {
   buildStep(15, "Area3x3Table", Area3x3Table::init);
   buildStep(16, "Area5x3InnerTable", Area5x3InnerTable::init);
   buildStep(17, "ImmediateCheckmateTable", ImmediateCheckmateTable::init);
-  reservedStep(18, "ProofNumberTable");
+  buildStep(18, "ProofNumberTable", checkmate::ProofNumberTable::init);
   buildStep(19, "King8InfoMaskTable", King8InfoMaskTable::init);
   reservedStep(20, "PiecePairRawTable");
   reservedStep(21, "PiecePairTable");
