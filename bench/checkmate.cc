@@ -4,6 +4,7 @@
 // of positions it mates, and nanoseconds per path-key push over a recorded stream of moves.
 // Each figure is the median of several repetitions; the checksums keep the work from being
 // optimised away and change only when the answers do.
+#include "checkmate/fixed_depth_searcher.h"
 #include "checkmate/immediate_checkmate.h"
 #include "checkmate/path_encoding.h"
 #include "core/ptype_table.h"
@@ -127,6 +128,26 @@ void benchMateInOne(const std::vector<NumEffectState>& corpus) {
               static_cast<unsigned long long>(checksum));
 }
 
+void benchFixedDepth(std::vector<NumEffectState>& corpus) {
+  int proofs = 0, disproofs = 0;
+  std::uint64_t nodes = 0;
+  const double perAttack = medianNanosecondsPerOp(static_cast<long>(corpus.size()), [&] {
+    proofs = disproofs = 0;
+    nodes = 0;
+    for (NumEffectState& state : corpus) {
+      checkmate::FixedDepthSearcher searcher(state);
+      Move best;
+      const checkmate::ProofDisproof result = searcher.attackOfTurn(2, best);
+      proofs += result.isProven();
+      disproofs += result.isDisproven();
+      nodes += searcher.nodeCount();
+    }
+  });
+  std::printf("fixed depth 2 attack    %10.0f calls/s  %7.1f us/call  %.1f nodes/call  proven %d  disproven %d of %zu\n",
+              1e9 / perAttack, perAttack / 1000.0, static_cast<double>(nodes) / static_cast<double>(corpus.size()),
+              proofs, disproofs, corpus.size());
+}
+
 void benchPathPush(const std::vector<Move>& moves) {
   std::uint64_t checksum = 0;
   const double push = medianNanosecondsPerOp(static_cast<long>(moves.size()) * 10, [&] {
@@ -143,8 +164,9 @@ void benchPathPush(const std::vector<Move>& moves) {
 }  // namespace
 
 int main() {
-  const std::vector<NumEffectState> corpus = seededCorpus();
+  std::vector<NumEffectState> corpus = seededCorpus();
   benchMateInOne(corpus);
+  benchFixedDepth(corpus);
   benchPathPush(recordedMoves());
   return 0;
 }
