@@ -3,6 +3,8 @@
 #include "output.h"
 
 #include "core/library_config.h"
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
 
 namespace front_end {
 
@@ -22,8 +24,14 @@ Engine::~Engine() { endGame(); }
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
 void Engine::isReady() {
-  // Staged: the learned evaluation, the progress weights and the move-rating model are loaded
-  // here once their loaders exist.
+  // The learned evaluation and its progress weights load once per process; a failure is
+  // reported on standard error by the loader and keeps the searches on the learned evaluation
+  // from starting, so the answer stays "readyok". Staged: the move-rating model.
+  // A home that cannot be inspected has been reported already and holds no files to load.
+  if (homeProblem.empty()) {
+    zuk::eval::ml::OpenMidEndingEval::setUp();
+    zuk::eval::ml::NewProgress::setUp();
+  }
   if (!homeProblem.empty() && !homeProblemTold) {
     writeLine("info string " + homeProblem);
     homeProblemTold = true;
