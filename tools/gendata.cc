@@ -1,4 +1,5 @@
-// gendata: writes our own learned data (weights, progress and piece-pair files) into HOME/data.
+// gendata: writes our own learned data (weights, progress and piece-pair files) into HOME/data,
+// and the neutral move-rating data into HOME/data/rating.
 //
 //   gendata [--mode zero|material|random|index] [--seed N] HOME
 //
@@ -6,6 +7,7 @@
 // behind it. A bad argument prints the usage and exits with 2; a file that cannot be written is
 // named, nothing partial is left behind, and the exit status is 1.
 #include "eval/ml/generated_data.h"
+#include "rating/rating_data_writer.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -67,6 +69,13 @@ int main(int argc, char** argv) {
   try {
     zuk::eval::ml::generateLearnedData(*home, options);
   } catch (const zuk::eval::ml::GeneratedDataError& error) {
+    std::cerr << "gendata: " << error.what() << "\n";
+    return WRITE_FAILED;
+  }
+  // The move-rating data are the same in every mode: weights of 1, statistics that prune nothing.
+  try {
+    zuk::rating::writeNeutralRatingData(*home + "/data/rating");
+  } catch (const std::runtime_error& error) {
     std::cerr << "gendata: " << error.what() << "\n";
     return WRITE_FAILED;
   }

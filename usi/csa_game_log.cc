@@ -80,6 +80,7 @@ void CsaGameLog::end(const GameEnding& ending) {
       // has no line for it, so the game is recorded as broken off and the result as a comment.
       logger->breakOff();
       logger->writeComment("draw");
+      logger->writeCurrentDate();
     }
   } else {
     const Player winner = ending.result == GameResult::Win ? engine : other;
@@ -95,6 +96,7 @@ void CsaGameLog::end(const GameEnding& ending) {
       // was on its way): no ending line of the log says that; the winner is written as a comment.
       logger->breakOff();
       logger->writeWinner(winner);
+      logger->writeCurrentDate();
     }
   }
   stream->flush();

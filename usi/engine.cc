@@ -68,7 +68,14 @@ void Engine::go(const GoRequest& request) {
   const UsiGameRecord record = position ? *position : UsiGameRecord{};
   if (passOnToRunningGame(record, request)) return;
   endGame();
-  startGame(record, request);
+  try {
+    startGame(record, request);
+  } catch (...) {
+    // No search will answer this "go": the engine answers it, so that no GUI waits.
+    loopAnswerHeld = true;
+    if (!request.holdsAnswer()) releaseLoopAnswer();
+    throw;
+  }
 }
 
 void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {

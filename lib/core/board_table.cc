@@ -1,8 +1,14 @@
 #include "core/board_table.h"
 
+#include "core/pool_allocator_check.h"
+
 #include <algorithm>
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
 
 void DirectionOffsetTable::init() {
   for (int d = DIRECTION_MIN; d <= DIRECTION_MAX; ++d) {

@@ -30,6 +30,7 @@ struct Settings {
   std::atomic<bool> usiMode{false};
   std::atomic<bool> usiSilent{false};
   std::atomic<std::uint64_t> memoryUseLimit;
+  std::atomic<std::uint32_t> evaluationNoisePercent{0};
 
   Settings() : threadCount(0), memoryUseLimit(0) { reset(); }
 
@@ -42,6 +43,7 @@ struct Settings {
     usiMode = false;
     usiSilent = false;
     memoryUseLimit = startMemoryUseLimit();
+    evaluationNoisePercent = 0;
   }
 };
 
@@ -151,6 +153,8 @@ bool LibraryConfig::usiSilent() { return settings().usiSilent; }
 void LibraryConfig::setUsiSilent(bool value) { settings().usiSilent = value; }
 std::uint64_t LibraryConfig::memoryUseLimit() { return settings().memoryUseLimit; }
 void LibraryConfig::setMemoryUseLimit(std::uint64_t bytes) { settings().memoryUseLimit = bytes; }
+std::uint32_t LibraryConfig::evaluationNoisePercent() { return settings().evaluationNoisePercent; }
+void LibraryConfig::setEvaluationNoisePercent(std::uint32_t percent) { settings().evaluationNoisePercent = percent; }
 
 const std::string& LibraryConfig::home() {
   ResolvedPaths& paths = resolvedPaths();

@@ -15,7 +15,7 @@ int cpuCount();
 // "memory use cannot be watched". A failed reading also writes one line to std::cerr.
 std::size_t residentMemoryUse();
 
-// Process-wide configuration of the library: five settings, the home directory that holds the
+// Process-wide configuration of the library: six settings, the home directory that holds the
 // learned data, the option-file path and the opening-book paths. It has no instances.
 //
 // The settings get their start values during static initialisation (thread count from the
@@ -45,6 +45,12 @@ class LibraryConfig {
   // Bytes; 64-bit since machines with more than 4 GiB are the rule.
   static std::uint64_t memoryUseLimit();
   static void setMemoryUseLimit(std::uint64_t bytes);
+
+  // Standard deviation of the noise the quiescence searches add to static values, in percent of
+  // a pawn; 0 (the start value) adds none. No option sets it: it is for library users who want
+  // the engine to vary its play.
+  static std::uint32_t evaluationNoisePercent();
+  static void setEvaluationNoisePercent(std::uint32_t percent);
 
   // The library's home directory: "VELMORA_HOME", else "ZUK_HOME", when it names an existing
   // directory (taken verbatim), else "/usr/local/share/zuk/". Resolved once; a file-system

@@ -1,11 +1,17 @@
 #include "core/ptype_table.h"
 
 #include "core/board_table.h"
+#include "core/pool_allocator_check.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
+
 namespace {
 
 constexpr int mask(std::initializer_list<Direction> directions) {

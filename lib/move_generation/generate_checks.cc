@@ -49,6 +49,9 @@ Position lineEndOfStep(const state::NumEffectState& state, Direction d) {
 template <Player P>
 void generateChecks(const state::NumEffectState& state, Position king, Move*& out, bool& pawnDropMateLeftOut) {
   constexpr Player O = alt(P);
+  // Without an opponent king (checkmate problems) there is nothing to check, and every pass
+  // below would walk lines from square 0, off the board.
+  if (king.isPieceStand()) return;
   ZUK_DEBUG_ASSERT(king.isOnBoard() && state.kingSquare(O) == king);
   generatePawnSquareChecks<P>(state, king, out, pawnDropMateLeftOut);
 

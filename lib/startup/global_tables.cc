@@ -3,6 +3,8 @@
 // before its step (which the order below never does) reads as all zeros.
 #include "core/global_tables.h"
 
+#include "checkmate/path_encoding.h"
+#include "checkmate/proof_number_table.h"
 #include "core/add_effect_table.h"
 #include "core/assert.h"
 #include "core/board_table.h"
@@ -63,6 +65,10 @@ AddEffectTable::OffsetList32 AddEffectTable::moveAddSquares_[PTYPE_SIZE][Offset3
 AddEffectTable::LineMoveList AddEffectTable::moveAddLineSquares_[PTYPE_SIZE][Offset32::SIZE];
 AddEffectTable::LineEntry AddEffectTable::lineToNeighbour_[PTYPE_SIZE][Offset32::SIZE];
 
+std::uint64_t checkmate::PathEncodingTable::codes_[checkmate::PathEncodingTable::ROWS]
+                                                 [checkmate::PathEncodingTable::SQUARES]
+                                                 [checkmate::PathEncodingTable::PTYPES];
+
 int PtypeProgressTable::weights_[PTYPE_SIZE];
 int PtypeProgressTable::values_[PTYPEO_SIZE][Position::SIZE];
 
@@ -86,6 +92,13 @@ std::uint8_t ImmediateCheckmateTable::dropCheckmateDirections_[256][PTYPE_SIZE];
 std::uint8_t ImmediateCheckmateTable::dropCheckmatePtypes_[65536];
 std::uint8_t ImmediateCheckmateTable::uncoveredAlignedNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
 std::uint16_t ImmediateCheckmateTable::uncoveredNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
+
+checkmate::ProofNumberTable::CheckLiberty
+    checkmate::ProofNumberTable::checkLiberties_[256][PTYPE_SIZE][checkmate::ProofNumberTable::PLACES];
+std::uint8_t checkmate::ProofNumberTable::dropReduction_[65536][8];
+std::uint8_t checkmate::ProofNumberTable::majorMoveLiberties_[256][256];
+std::uint8_t checkmate::ProofNumberTable::moveLiberties_[256][256];
+std::uint8_t checkmate::ProofNumberTable::moveLibertiesNoGoldHead_[256][256];
 
 std::uint64_t King8InfoMaskTable::masks_[PLAYER_SIZE][Position::SIZE];
 
@@ -174,7 +187,7 @@ void setUpGlobalTables() {
   buildStep(5, "PtypeEvalTable", PtypeEvalTable::init);
   buildStep(6, "HashRandomTable", HashRandomTable::init);
   buildStep(7, "AddEffectTable", AddEffectTable::init);
-  reservedStep(8, "PathEncodingTable");
+  buildStep(8, "PathEncodingTable", checkmate::PathEncodingTable::init);
   buildStep(9, "PtypeProgressTable", PtypeProgressTable::init);
   buildStep(10, "Centering3x3Table", Centering3x3Table::init);
   buildStep(11, "Centering5x3Table", Centering5x3Table::init);
@@ -184,7 +197,7 @@ void setUpGlobalTables() {
   buildStep(15, "Area3x3Table", Area3x3Table::init);
   buildStep(16, "Area5x3InnerTable", Area5x3InnerTable::init);
   buildStep(17, "ImmediateCheckmateTable", ImmediateCheckmateTable::init);
-  reservedStep(18, "ProofNumberTable");
+  buildStep(18, "ProofNumberTable", checkmate::ProofNumberTable::init);
   buildStep(19, "King8InfoMaskTable", King8InfoMaskTable::init);
   buildStep(20, "PiecePairRawTable", eval::PiecePairRawTable::init);
   buildStep(21, "PiecePairTable", eval::PiecePairTable::init);

@@ -92,14 +92,15 @@ void makeUnmakeCapture(NumEffectState& state, Position from, Position to, Piece 
   state.revertCapture<P>(from, to, captured, record);
 }
 
-// A move of P, its kind read from the move and the board. A pass flips the turn around f(0)
-// and changes nothing else, the change sets included.
+// A move of P, its kind read from the move and the board. A pass flips the turn around f(0);
+// during the call its change sets are empty, since a pass changes no attack.
 template <Player P, class F>
 void makeUnmakeMove(NumEffectState& state, Move move, F&& f) {
   if (move.isPass()) {
-    state.changeTurn();
+    PassUndoRecord record;
+    state.applyPass(record);
     f(Position::STAND());
-    state.changeTurn();
+    state.revertPass(record);
     return;
   }
   const Position to = move.to();

@@ -417,6 +417,20 @@ void NumEffectState::makeMove(Move move) {
   changeTurn();
 }
 
+void NumEffectState::applyPass(PassUndoRecord& record) {
+  record.savedEffectedChanged[0] = effectTable_.effectedChanged[0];
+  record.savedEffectedChanged[1] = effectTable_.effectedChanged[1];
+  changeTurn();
+  MoveSteps::clearChangeSets(*this);
+}
+
+void NumEffectState::revertPass(const PassUndoRecord& record) {
+  changeTurn();
+  MoveSteps::markAllChanged(*this);
+  effectTable_.effectedChanged[0] = record.savedEffectedChanged[0];
+  effectTable_.effectedChanged[1] = record.savedEffectedChanged[1];
+}
+
 template void NumEffectState::applyDrop<BLACK>(Position, Ptype, DropUndoRecord&);
 template void NumEffectState::applyDrop<WHITE>(Position, Ptype, DropUndoRecord&);
 template void NumEffectState::revertDrop<BLACK>(Position, Ptype, const DropUndoRecord&);

@@ -263,6 +263,14 @@ TEST_F(LibraryConfigTest, StartValuesComeFromTheMachine) {
   EXPECT_FALSE(LibraryConfig::verbose());
   EXPECT_FALSE(LibraryConfig::usiMode());
   EXPECT_FALSE(LibraryConfig::usiSilent());
+  EXPECT_EQ(LibraryConfig::evaluationNoisePercent(), 0u);
+}
+
+TEST_F(LibraryConfigTest, EvaluationNoisePercentIsKeptUntilReset) {
+  LibraryConfig::setEvaluationNoisePercent(15);
+  EXPECT_EQ(LibraryConfig::evaluationNoisePercent(), 15u);
+  LibraryConfig::resetForTesting();
+  EXPECT_EQ(LibraryConfig::evaluationNoisePercent(), 0u);
 }
 
 TEST_F(LibraryConfigTest, MemoryUseLimitHoldsSixtyFourBits) {

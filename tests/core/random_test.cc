@@ -36,6 +36,16 @@ TEST(RandomTest, FixedSeedGeneratorContinuesTheSequenceFromSeed5489) {
   EXPECT_EQ(fixedSeedDrawCount(), before + 100);
 }
 
+TEST(RandomTest, DrawingManyAtOnceContinuesTheSameSequence) {
+  boost::random::mt11213b reference = fixedSeedReferenceAtCurrentPosition();
+  const std::uint64_t before = fixedSeedDrawCount();
+  std::vector<std::uint32_t> drawn(1000);
+  drawWithFixedSeed(drawn.data(), drawn.size());
+  for (std::uint32_t value : drawn) ASSERT_EQ(value, reference());
+  EXPECT_EQ(fixedSeedDrawCount(), before + 1000);
+  EXPECT_EQ(randomWithFixedSeed(), reference());
+}
+
 TEST(RandomTest, ConcurrentDrawsHandOutEachNumberOfTheSequenceOnce) {
   constexpr int THREADS = 4;
   constexpr int DRAWS = 20000;
@@ -57,8 +67,11 @@ TEST(RandomTest, ConcurrentDrawsHandOutEachNumberOfTheSequenceOnce) {
   EXPECT_EQ(all, expected);
 }
 
-// The time-seeded generator is seeded at its first call; a fresh process (the death-test
-// child re-runs only this test) shows the seed is the calendar time of that call.
+// The time-seeded generator is seeded at its first call from more than the calendar second:
+// two programs started in the same second must not draw alike. A fresh process (the death-test
+// child re-runs only this test) shows that its first draws are not those of a generator seeded
+// with the second of that call. (Engines started together drawing apart is tested through the
+// engine program.)
 void exitWithTimeSeedCheck() {
   const std::time_t before = std::time(nullptr);
   const std::uint32_t first = randomWithTimeSeed();
@@ -66,12 +79,12 @@ void exitWithTimeSeedCheck() {
   const std::time_t after = std::time(nullptr);
   for (std::time_t seed = before; seed <= after; ++seed) {
     boost::random::mt11213b reference(static_cast<std::uint32_t>(seed));
-    if (reference() == first && reference() == second) std::exit(0);
+    if (reference() == first && reference() == second) std::exit(1);
   }
-  std::exit(1);
+  std::exit(0);
 }
 
-TEST(RandomDeathTest, TimeSeededGeneratorIsSeededWithTheTimeOfItsFirstCall) {
+TEST(RandomDeathTest, TimeSeededGeneratorIsNotSeededWithTheSecondAlone) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(exitWithTimeSeedCheck(), ::testing::ExitedWithCode(0), "");
 }

@@ -21,11 +21,11 @@ TEST(GlobalTablesTest, SequenceRanInItsFixedOrder) {
   const StepCase expected[] = {
       {"PoolAllocatorCheck", true},       {"DirectionOffsetTable", true},   {"PieceNumberPtypeTable", true},
       {"BoardTable", true},               {"PtypeTable", true},             {"PtypeEvalTable", true},
-      {"HashRandomTable", true},          {"AddEffectTable", true},         {"PathEncodingTable", false},
+      {"HashRandomTable", true},          {"AddEffectTable", true},         {"PathEncodingTable", true},
       {"PtypeProgressTable", true},       {"Centering3x3Table", true},      {"Centering5x3Table", true},
       {"King8AttackTable", true},         {"NonAdjacentNeighbourTable", true}, {"Area5x5Table", true},
       {"Area3x3Table", true},             {"Area5x3InnerTable", true},      {"ImmediateCheckmateTable", true},
-      {"ProofNumberTable", false},        {"King8InfoMaskTable", true},     {"PiecePairRawTable", true},
+      {"ProofNumberTable", true},         {"King8InfoMaskTable", true},     {"PiecePairRawTable", true},
       {"PiecePairTable", true},          {"KingRelativeAttackTable", true}, {"KingRelativeDefenseTable", true},
       {"KingAreaAttackWeightTable", true},
   };
@@ -38,14 +38,15 @@ TEST(GlobalTablesTest, SequenceRanInItsFixedOrder) {
   }
 }
 
-// The hash table takes the first 32,640 draws of the fixed-seed generator, and nothing else
-// draws during start-up, so the path-encoding slot (step 8) starts exactly after them.
-TEST(GlobalTablesTest, OnlyTheHashTableDrawsFromTheFixedSeedGeneratorAndDrawsFirst) {
+// The hash table takes the first 32,640 draws of the fixed-seed generator and the path codes
+// (step 8) the next 2,097,152; nothing else draws during start-up.
+TEST(GlobalTablesTest, OnlyTheHashAndPathTablesDrawFromTheFixedSeedGeneratorInThatOrder) {
   for (const GlobalTableStep& step : globalTableSteps()) {
     SCOPED_TRACE(step.name);
-    const bool isHash = std::string(step.name) == "HashRandomTable";
-    EXPECT_EQ(step.fixedSeedDrawsBefore, step.number <= 6 ? 0u : 32640u);
-    EXPECT_EQ(step.fixedSeedDrawsAfter - step.fixedSeedDrawsBefore, isHash ? 32640u : 0u);
+    const std::uint64_t expectedBefore = step.number <= 6 ? 0u : step.number <= 8 ? 32640u : 2129792u;
+    const std::uint64_t expectedDraws = step.number == 6 ? 32640u : step.number == 8 ? 2097152u : 0u;
+    EXPECT_EQ(step.fixedSeedDrawsBefore, expectedBefore);
+    EXPECT_EQ(step.fixedSeedDrawsAfter - step.fixedSeedDrawsBefore, expectedDraws);
   }
 }
 

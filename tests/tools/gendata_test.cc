@@ -34,6 +34,9 @@ TEST(Gendata, WritesTheThreeFilesIntoTheHomesDataDirectory) {
   EXPECT_EQ(std::filesystem::file_size(home + "/data/sibling-attack.pair"), 6885376u);
   EXPECT_EQ(readFile(home + "/data/test-progress.txt").substr(0, 2), "0\n");
   EXPECT_TRUE(fileExists(home + "/data/test-eval.txt"));
+  // The move-rating data: 61 weight files and the statistics, the same in every mode.
+  EXPECT_EQ(readFile(home + "/data/rating/TakeBack.txt"), "1\n1\n");
+  EXPECT_EQ(splitLines(readFile(home + "/data/rating/statistics.txt")).size(), 61u);
 }
 
 TEST(Gendata, RefusesBadArgumentsAndUnwritableHomesLeavingNoFile) {

@@ -1,0 +1,172 @@
+// Speed of the shallow checkmate questions on a fixed seeded corpus of small endgames (the
+// defending king near its edge, the attacker's king, up to four more pieces near the defending
+// king and a few in hand; neither king attacked): mate-in-one calls per second with the share
+// of positions it mates, and nanoseconds per path-key push over a recorded stream of moves.
+// Each figure is the median of several repetitions; the checksums keep the work from being
+// optimised away and change only when the answers do.
+#include "checkmate/fixed_depth_searcher.h"
+#include "checkmate/immediate_checkmate.h"
+#include "checkmate/path_encoding.h"
+#include "core/ptype_table.h"
+#include "move_generation/all_moves.h"
+#include "state/num_effect_state.h"
+
+#include "median_timing.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace zuk;
+using namespace zuk::state;
+using zuk::bench::medianNanosecondsPerOp;
+
+namespace {
+
+constexpr int CORPUS_SIZE = 2000;
+// Passes over the corpus per timed run: the corpus is small enough to stay in the caches, as a
+// search's positions do.
+constexpr int PASSES = 10;
+
+bool mayStand(Player owner, Ptype t, int rank) {
+  if (!isBasic(t)) return true;
+  return owner == BLACK ? rank >= PtypeTable::standLimit(BLACK, t) : rank <= PtypeTable::standLimit(WHITE, t);
+}
+
+// One seeded endgame with the attacker to move, or none when the draw made a bad position.
+bool seededEndgame(std::mt19937& rng, NumEffectState& out) {
+  static constexpr Ptype BOARD_TYPES[] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK, PPAWN, PSILVER, PBISHOP, PROOK};
+  static constexpr Ptype HAND_TYPES[] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK};
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const Player attacker = below(2) == 0 ? BLACK : WHITE;
+  const Player defender = alt(attacker);
+  SimpleState s;
+  int freeSlots[PTYPE_SIZE] = {};
+  for (Ptype t : HAND_TYPES) freeSlots[t] = PtypeTable::indexLimit(t) - PtypeTable::indexMin(t);
+  const int kx = 1 + below(9);
+  const int depth = 1 + below(3);
+  const Position king = attacker == BLACK ? Position(kx, depth) : Position(10 - kx, 10 - depth);
+  s.setPiece(defender, king, KING);
+  const Position own(1 + below(9), attacker == BLACK ? 7 + below(3) : 1 + below(3));
+  if (!s.pieceAt(own).isEmptyCell()) return false;
+  s.setPiece(attacker, own, KING);
+  bool pawnOnFile[2][10] = {};
+  for (int i = below(5); i > 0; --i) {
+    const Player owner = below(4) == 0 ? defender : attacker;
+    const Ptype t = BOARD_TYPES[below(std::size(BOARD_TYPES))];
+    const int x = king.x() + below(5) - 2;
+    const int y = king.y() + below(5) - 2;
+    if (x < 1 || x > 9 || y < 1 || y > 9 || !s.pieceAt(Position(x, y)).isEmptyCell()) continue;
+    if (!mayStand(owner, t, y) || freeSlots[unpromote(t)] == 0) continue;
+    if (t == PAWN && pawnOnFile[playerToIndex(owner)][x]) continue;
+    if (t == PAWN) pawnOnFile[playerToIndex(owner)][x] = true;
+    --freeSlots[unpromote(t)];
+    s.setPiece(owner, Position(x, y), t);
+  }
+  for (int i = below(4); i > 0; --i) {
+    const Ptype t = HAND_TYPES[below(std::size(HAND_TYPES))];
+    if (freeSlots[t] == 0) continue;
+    --freeSlots[t];
+    s.setPiece(below(5) == 0 ? defender : attacker, Position::STAND(), t);
+  }
+  s.setTurn(attacker);
+  s.recomputeHandsAndPawnFiles();
+  out = NumEffectState(s);
+  return !out.hasEffectAt(defender, out.kingSquare(attacker)) && !out.hasEffectAt(attacker, out.kingSquare(defender));
+}
+
+std::vector<NumEffectState> seededCorpus() {
+  std::mt19937 rng(11);
+  std::vector<NumEffectState> corpus;
+  NumEffectState state;
+  while (corpus.size() < CORPUS_SIZE)
+    if (seededEndgame(rng, state)) corpus.push_back(state);
+  return corpus;
+}
+
+// The moves of seeded random games (with passes), played one after another.
+std::vector<Move> recordedMoves() {
+  std::mt19937 rng(12);
+  std::vector<Move> moves;
+  for (int game = 0; game < 20; ++game) {
+    NumEffectState state;
+    for (int ply = 0; ply < 200; ++ply) {
+      move_generation::MoveVector legal;
+      move_generation::generateLegalMoves(state, legal);
+      const Move move = legal.empty() || rng() % 16 == 0 ? Move::makePass(state.turn()) : legal[rng() % legal.size()];
+      state.makeMove(move);
+      moves.push_back(move);
+    }
+  }
+  return moves;
+}
+
+void benchMateInOne(const std::vector<NumEffectState>& corpus) {
+  int mates = 0;
+  std::uint64_t checksum = 0;
+  const long calls = static_cast<long>(corpus.size()) * PASSES;
+  const double yesNo = medianNanosecondsPerOp(calls, [&] {
+    mates = 0;
+    for (int pass = 0; pass < PASSES; ++pass)
+      for (const NumEffectState& state : corpus)
+        mates += checkmate::ImmediateCheckmate::hasCheckmateMove(state.turn(), state);
+  });
+  const double withMove = medianNanosecondsPerOp(calls, [&] {
+    checksum = 0;
+    for (int pass = 0; pass < PASSES; ++pass)
+      for (const NumEffectState& state : corpus) {
+        Move best;
+        if (checkmate::ImmediateCheckmate::hasCheckmateMoveWithBest(state.turn(), state, best))
+          checksum = checksum * 31 + best.uintValue();
+      }
+  });
+  mates /= PASSES;
+  std::printf("mate in one (yes/no)    %10.0f calls/s  %7.1f ns/call  hit rate %.2f%% (%d of %zu)\n", 1e9 / yesNo,
+              yesNo, 100.0 * mates / static_cast<double>(corpus.size()), mates, corpus.size());
+  std::printf("mate in one (with move) %10.0f calls/s  %7.1f ns/call  checksum %016llx\n", 1e9 / withMove, withMove,
+              static_cast<unsigned long long>(checksum));
+}
+
+void benchFixedDepth(std::vector<NumEffectState>& corpus) {
+  int proofs = 0, disproofs = 0;
+  std::uint64_t nodes = 0;
+  const double perAttack = medianNanosecondsPerOp(static_cast<long>(corpus.size()), [&] {
+    proofs = disproofs = 0;
+    nodes = 0;
+    for (NumEffectState& state : corpus) {
+      checkmate::FixedDepthSearcher searcher(state);
+      Move best;
+      const checkmate::ProofDisproof result = searcher.attackOfTurn(2, best);
+      proofs += result.isProven();
+      disproofs += result.isDisproven();
+      nodes += searcher.nodeCount();
+    }
+  });
+  std::printf("fixed depth 2 attack    %10.0f calls/s  %7.1f us/call  %.1f nodes/call  proven %d  disproven %d of %zu\n",
+              1e9 / perAttack, perAttack / 1000.0, static_cast<double>(nodes) / static_cast<double>(corpus.size()),
+              proofs, disproofs, corpus.size());
+}
+
+void benchPathPush(const std::vector<Move>& moves) {
+  std::uint64_t checksum = 0;
+  const double push = medianNanosecondsPerOp(static_cast<long>(moves.size()) * 10, [&] {
+    for (int round = 0; round < 10; ++round) {
+      checkmate::PathEncoding path(BLACK);
+      for (Move move : moves) path.pushMove(move);
+      checksum += path.code();
+    }
+  });
+  std::printf("path key push           %10.2f ns/push over %zu moves  checksum %016llx\n", push, moves.size(),
+              static_cast<unsigned long long>(checksum));
+}
+
+}  // namespace
+
+int main() {
+  std::vector<NumEffectState> corpus = seededCorpus();
+  benchMateInOne(corpus);
+  benchFixedDepth(corpus);
+  benchPathPush(recordedMoves());
+  return 0;
+}

@@ -1,0 +1,113 @@
+#include "rating/group.h"
+
+#include <boost/filesystem.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <ostream>
+#include <stdexcept>
+
+namespace zuk::rating {
+
+double exactRating(double weight) { return 400.0f * std::log10(weight); }
+
+namespace {
+
+std::string weightFilePath(const std::string& directory, const std::string& name) {
+  return directory + "/" + name + ".txt";
+}
+
+// The first feature of the group, in order, whose weight equals v; the group itself when none
+// does (a not-a-number weight equals nothing).
+int firstFeatureWithWeight(FeatureRange range, const std::vector<double>& weights, double v) {
+  for (int i = 0; i < range.size(); ++i)
+    if (weights[range.first + i] == v) return i;
+  return -1;
+}
+
+}  // namespace
+
+void Group::show(std::ostream& os, int nameWidth, FeatureRange range, const std::vector<double>& weights) const {
+  for (int i = 0; i < static_cast<int>(size()); ++i)
+    os << std::setw(nameWidth) << (*this)[i].name() << "  " << exactRating(weights[range.first + i]) << "\n";
+}
+
+int Group::findMatch(const state::NumEffectState& state, Move move, const MoveRatingContext& context) const {
+  for (int i = 0; i < static_cast<int>(size()); ++i)
+    if ((*this)[i].match(state, move, context)) return i;
+  return -1;
+}
+
+bool Group::effectiveInCheck() const { return !empty() && front().effectiveInCheck(); }
+
+void Group::showMinMax(std::ostream& os, int nameWidth, FeatureRange range, const std::vector<double>& weights) const {
+  double lo = 1e10;
+  double hi = -1e10;
+  for (int i = 0; i < static_cast<int>(size()); ++i) {
+    const double v = exactRating(weights[range.first + i]);
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+  }
+  os << std::setw(nameWidth) << name_ << "  [" << lo << " -- " << hi << "] ";
+}
+
+void Group::showAll(std::ostream& os, int nameWidth, FeatureRange range, const std::vector<double>& weights) const {
+  showMinMax(os, nameWidth, range, weights);
+  for (int i = 0; i < static_cast<int>(size()); ++i)
+    os << " " << (*this)[i].name() << " " << exactRating(weights[range.first + i]);
+  os << "\n";
+}
+
+void Group::showTopN(std::ostream& os, int nameWidth, FeatureRange range, const std::vector<double>& weights,
+                     int n) const {
+  const int count = static_cast<int>(size());
+  if (count <= 2 * n) {
+    showAll(os, nameWidth, range, weights);
+    return;
+  }
+  showMinMax(os, nameWidth, range, weights);
+  std::vector<double> sorted(weights.begin() + range.first, weights.begin() + range.first + count);
+  std::sort(sorted.begin(), sorted.end());
+  const auto item = [&](double v) {
+    const int i = firstFeatureWithWeight(range, weights, v);
+    // A weight no feature equals (not a number) prints without a name.
+    os << " " << (i < 0 ? std::string() : (*this)[i].name()) << " " << exactRating(v);
+  };
+  for (int k = 0; k < n; ++k) item(sorted[count - 1 - k]);
+  os << " ... ";
+  for (int k = 0; k < n; ++k) item(sorted[n - 1 - k]);
+  os << "\n";
+}
+
+bool Group::load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const {
+  FILE* file = std::fopen(weightFilePath(directory, name_).c_str(), "r");
+  if (file == nullptr) return false;
+  bool ok = true;
+  for (int i = range.first; i < range.last; ++i) {
+    double value = 0.0;
+    // A weight is a positive real: zero, a negative number, an infinity or not-a-number would
+    // give no rating, so the file counts as damaged at that number.
+    if (std::fscanf(file, "%lf", &value) != 1 || !std::isfinite(value) || value <= 0.0) {
+      ok = false;
+      break;
+    }
+    weights[i] = value;
+  }
+  std::fclose(file);
+  return ok;
+}
+
+void Group::save(const std::string& directory, FeatureRange range, const std::vector<double>& weights) const {
+  boost::filesystem::create_directory(directory);
+  const std::string path = weightFilePath(directory, name_);
+  std::ofstream os(path, std::ios::trunc);
+  if (!os) throw std::runtime_error("rating weights: cannot write " + path);
+  os.precision(8);
+  for (int i = range.first; i < range.last; ++i) os << weights[i] << "\n";
+  if (!os.flush()) throw std::runtime_error("rating weights: cannot write " + path);
+}
+
+}  // namespace zuk::rating

@@ -1,0 +1,181 @@
+#include "search/pooled_hash_table.h"
+
+#include "core/fixed_size_pool.h"
+#include "core/table_full.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <utility>
+
+namespace zuk::search {
+namespace {
+
+constexpr std::array<std::uint32_t, 28> BUCKET_PRIMES = {
+    53u,        97u,        193u,       389u,       769u,        1543u,       3079u,
+    6151u,      12289u,     24593u,     49157u,     98317u,      196613u,     393241u,
+    786433u,    1572869u,   3145739u,   6291469u,   12582917u,   25165843u,   50331653u,
+    100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
+
+struct Entry {
+  Entry* next;
+  hash::HashKey key;
+  SimpleHashRecord record;
+};
+
+struct EntryPoolTag {};
+using EntryPool = FixedSizePool<EntryPoolTag, sizeof(Entry)>;
+
+// One division of the table: the bucket array and the chains hanging from it.
+class RecordMap {
+ public:
+  explicit RecordMap(std::uint32_t initialBuckets) : buckets_(newBuckets(initialBuckets)), bucketCount_(initialBuckets) {}
+  ~RecordMap() {
+    clear();
+    PointerPool::releaseArray(buckets_, bucketCount_);
+  }
+  RecordMap(const RecordMap&) = delete;
+  RecordMap& operator=(const RecordMap&) = delete;
+
+  Entry* lookup(const hash::HashKey& key) const {
+    for (Entry* e = buckets_[bucketOf(key)]; e != nullptr; e = e->next)
+      if (e->key == key) return e;
+    return nullptr;
+  }
+
+  // Grows the bucket array when one more record would outnumber the buckets.
+  void makeRoomForOneMore() {
+    const std::uint64_t wanted = static_cast<std::uint64_t>(size_) + 1;
+    if (wanted <= bucketCount_) return;
+    rehash(PooledHashTable::bucketCountFor(wanted));
+  }
+
+  Entry* insertNew(const hash::HashKey& key) {
+    void* memory = EntryPool::allocate();
+    Entry** head = &buckets_[bucketOf(key)];
+    Entry* entry = new (memory) Entry{*head, key, SimpleHashRecord()};
+    *head = entry;
+    ++size_;
+    return entry;
+  }
+
+  void clear() {
+    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+      for (Entry* e = buckets_[b]; e != nullptr;) {
+        Entry* next = e->next;
+        e->~Entry();
+        EntryPool::release(e);
+        e = next;
+      }
+      buckets_[b] = nullptr;
+    }
+    size_ = 0;
+  }
+
+  std::uint32_t size() const { return size_; }
+  std::uint32_t bucketCount() const { return bucketCount_; }
+  void setSize(std::uint32_t n) { size_ = n; }
+
+ private:
+  static Entry** newBuckets(std::uint32_t n) {
+    Entry** buckets = static_cast<Entry**>(PointerPool::allocateArray(n));
+    std::fill(buckets, buckets + n, nullptr);
+    return buckets;
+  }
+
+  std::uint32_t bucketOf(const hash::HashKey& key) const { return key[1] % bucketCount_; }
+
+  void rehash(std::uint32_t newCount) {
+    Entry** fresh = newBuckets(newCount);
+    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+      for (Entry* e = buckets_[b]; e != nullptr;) {
+        Entry* next = e->next;
+        Entry** head = &fresh[e->key[1] % newCount];
+        e->next = *head;
+        *head = e;
+        e = next;
+      }
+    }
+    PointerPool::releaseArray(buckets_, bucketCount_);
+    buckets_ = fresh;
+    bucketCount_ = newCount;
+  }
+
+  Entry** buckets_;
+  std::uint32_t bucketCount_;
+  std::uint32_t size_ = 0;
+};
+
+}  // namespace
+
+struct PooledHashTable::Table {
+  explicit Table(std::uint32_t capacityLimit)
+      : sub_tables{RecordMap(bucketCountFor(std::min(capacityLimit, BUCKETS_COVER_AT_MOST)))}, capacity(capacityLimit) {}
+
+  RecordMap& map() { return sub_tables[0]; }
+
+  RecordMap sub_tables[1];
+  const std::uint32_t capacity;
+  int cache_hit_count = 0;
+  int table_full_count = 0;
+};
+
+PooledHashTable::PooledHashTable(std::uint32_t capacity) : storage(std::make_unique<Table>(capacity)) {}
+
+PooledHashTable::~PooledHashTable() = default;
+
+SimpleHashRecord* PooledHashTable::allocate(const hash::HashKey& key) {
+  Table& table = *storage;
+  RecordMap& map = table.map();
+  if (map.size() < table.capacity) {
+    map.makeRoomForOneMore();
+    if (Entry* found = map.lookup(key)) {
+      ++table.cache_hit_count;
+      return &found->record;
+    }
+    return &map.insertNew(key)->record;
+  }
+  if (Entry* found = map.lookup(key)) {
+    ++table.cache_hit_count;
+    return &found->record;
+  }
+  if (table.capacity == 0) return nullptr;
+  if (++table.table_full_count == 1) throw container::TableFull();
+  return nullptr;
+}
+
+SimpleHashRecord* PooledHashTable::find(const hash::HashKey& key) {
+  return const_cast<SimpleHashRecord*>(std::as_const(*this).find(key));
+}
+
+const SimpleHashRecord* PooledHashTable::find(const hash::HashKey& key) const {
+  // The counters live in the storage, not in the table object: a read-only lookup still counts.
+  Entry* found = storage->map().lookup(key);
+  if (found == nullptr) return nullptr;
+  ++storage->cache_hit_count;
+  return &found->record;
+}
+
+void PooledHashTable::clear() {
+  storage->map().clear();
+  storage->cache_hit_count = 0;
+  storage->table_full_count = 0;
+}
+
+std::uint32_t PooledHashTable::size() const { return storage->map().size(); }
+std::uint32_t PooledHashTable::capacity() const { return storage->capacity; }
+int PooledHashTable::cacheHitCount() const { return storage->cache_hit_count; }
+int PooledHashTable::tableFullCount() const { return storage->table_full_count; }
+std::uint32_t PooledHashTable::bucketCount() const { return storage->map().bucketCount(); }
+
+std::uint32_t PooledHashTable::bucketCountFor(std::uint64_t n) {
+  for (std::uint32_t prime : BUCKET_PRIMES)
+    if (prime >= n) return prime;
+  return BUCKET_PRIMES.back();
+}
+
+std::size_t PooledHashTable::entryBytes() { return sizeof(Entry); }
+
+void PooledHashTable::setRecordCountForTesting(std::uint32_t n) { storage->map().setSize(n); }
+
+}  // namespace zuk::search

@@ -1,0 +1,215 @@
+#include "misc/non_block_delete.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include <boost/make_shared.hpp>
+#include <boost/shared_ptr.hpp>
+#include <boost/thread/exceptions.hpp>
+#include <boost/weak_ptr.hpp>
+
+// The process-wide service, in child processes: each child installs a pause function that
+// reports every pause of the tear-down on the standard error stream instead of sleeping, uses
+// the service (or not), and exits; what the child wrote shows what the tear-down did.
+
+namespace zuk::misc {
+namespace {
+
+std::thread::id exitingThread;
+std::atomic<bool> slowRelease{false};
+
+void reportPause(int seconds) {
+  std::cerr << "pause " << seconds << std::endl;
+  slowRelease.store(true);
+}
+
+void startChild() {
+  exitingThread = std::this_thread::get_id();
+  NonBlockDelete::setPauseFunction(&reportPause);
+  // A sanitizer may start a helper thread with the first thread of the process; let it do so
+  // before the tests count threads.
+  std::thread([] {}).join();
+}
+
+// Tells, when it dies, whether that happened in the thread that exits the process.
+struct Witness {
+  explicit Witness(const char* name) : name(name) {}
+  const char* name;
+  ~Witness() {
+    std::cerr << name << " destroyed "
+              << (std::this_thread::get_id() == exitingThread ? "in the exiting thread"
+                                                              : "on another thread")
+              << std::endl;
+  }
+};
+
+boost::shared_ptr<void> witness(const char* name) {
+  return boost::make_shared<Witness>(name);
+}
+
+int threadCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+class NonBlockDeleteExitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(NonBlockDeleteExitTest, AProcessThatNeverUsesTheServiceExitsWithoutPauseOrOutput) {
+  EXPECT_EXIT(
+      {
+        startChild();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST_F(NonBlockDeleteExitTest, AnIdleServicePausesOnceAtExit) {
+  EXPECT_EXIT(
+      {
+        startChild();
+        if (NonBlockDelete::size() != 0) std::exit(1);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "^pause 1\n$");
+}
+
+// Built before main, so it outlives the service.
+boost::shared_ptr<void> keptElsewhere;
+
+// The background thread is busy releasing an object that waits for the tear-down's pause; the
+// entries queued behind it are left to the queue's end, in the exiting thread, without notes.
+void exitWithEntriesQueued() {
+  startChild();
+  struct Slow {
+    explicit Slow(std::atomic<bool>& started) : started(started) {}
+    std::atomic<bool>& started;
+    ~Slow() {
+      started.store(true);
+      while (!slowRelease.load()) std::this_thread::yield();
+      std::cerr << "slow destroyed "
+                << (std::this_thread::get_id() == exitingThread ? "in the exiting thread"
+                                                                : "on another thread")
+                << std::endl;
+    }
+  };
+  static std::atomic<bool> started{false};
+  boost::shared_ptr<void> slow = boost::make_shared<Slow>(started);
+  NonBlockDelete::reset(slow);
+  while (!started.load()) std::this_thread::yield();
+  boost::shared_ptr<void> b = witness("b");
+  NonBlockDelete::reset(b);
+  keptElsewhere = witness("kept");
+  boost::shared_ptr<void> shared = keptElsewhere;
+  NonBlockDelete::reset(shared);
+  boost::shared_ptr<void> c = witness("c");
+  NonBlockDelete::reset(c);
+  std::exit(0);
+}
+
+TEST_F(NonBlockDeleteExitTest, EntriesQueuedAtExitDieInTheExitingThread) {
+  EXPECT_EXIT(exitWithEntriesQueued(), ::testing::ExitedWithCode(0),
+              "^pause 1\n"
+              "slow destroyed on another thread\n"
+              "[bc] destroyed in the exiting thread\n"
+              "[bc] destroyed in the exiting thread\n"
+              // no note for the entry of an object with another owner, which survives
+              "kept destroyed in the exiting thread\n$");
+}
+
+// A static object built before the service is destroyed after its tear-down: a hand-off then
+// releases in place, and the drains find nothing.
+struct LateUser {
+  ~LateUser() {
+    boost::shared_ptr<void> last = witness("late object");
+    NonBlockDelete::reset(last);
+    std::cerr << "reset returned, pointer " << (last ? "kept" : "empty") << std::endl;
+    const bool one = NonBlockDelete::deleteOne();
+    NonBlockDelete::deleteAll();
+    std::cerr << "drains: " << one << " " << NonBlockDelete::size() << std::endl;
+  }
+};
+
+TEST_F(NonBlockDeleteExitTest, AfterTheTearDownHandOffsReleaseInPlaceAndDrainsFindNothing) {
+  EXPECT_EXIT(
+      {
+        startChild();
+        static LateUser lateUser;
+        NonBlockDelete::deleteAll();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^pause 1\n"
+      "late object destroyed in the exiting thread\n"
+      "reset returned, pointer empty\n"
+      "drains: 0 0\n$");
+}
+
+void exitAfterRacingFirstCalls() {
+  startChild();
+  const int before = threadCount();
+  std::atomic<bool> go{false};
+  NonBlockDelete* seen[2] = {nullptr, nullptr};
+  std::thread callers[2];
+  for (int i = 0; i < 2; ++i) {
+    callers[i] = std::thread([&, i] {
+      while (!go.load()) std::this_thread::yield();
+      seen[i] = &NonBlockDelete::instance();
+    });
+  }
+  go.store(true);
+  for (std::thread& caller : callers) caller.join();
+  std::cerr << (seen[0] == seen[1] ? "one instance" : "two instances") << ", "
+            << threadCount() - before << " new thread" << std::endl;
+  std::exit(0);
+}
+
+TEST_F(NonBlockDeleteExitTest, RacingFirstCallsBuildOneInstanceAndOneThread) {
+  EXPECT_EXIT(exitAfterRacingFirstCalls(), ::testing::ExitedWithCode(0),
+              "^one instance, 1 new thread\npause 1\n$");
+}
+
+boost::weak_ptr<NonBlockDelete::Queue> refusedQueue;
+
+boost::thread* refuseToStart(const NonBlockDelete::Runner& runner) {
+  refusedQueue = runner.queue;
+  throw boost::thread_resource_error();
+}
+
+void exitAfterAFailedConstruction() {
+  startChild();
+  const int before = threadCount();
+  NonBlockDelete::ThreadStarter normal = NonBlockDelete::setThreadStarter(&refuseToStart);
+  try {
+    NonBlockDelete::instance();
+    std::cerr << "built" << std::endl;
+  } catch (const boost::thread_resource_error&) {
+    std::cerr << "refused, queue " << (refusedQueue.expired() ? "gone" : "kept") << ", "
+              << threadCount() - before << " new thread" << std::endl;
+  }
+  NonBlockDelete::setThreadStarter(normal);
+  NonBlockDelete::instance();
+  std::cerr << "built on the next call, " << threadCount() - before << " new thread" << std::endl;
+  std::exit(0);
+}
+
+TEST_F(NonBlockDeleteExitTest, AFailedConstructionLeavesNothingBehindAndTheNextCallRetries) {
+  EXPECT_EXIT(exitAfterAFailedConstruction(), ::testing::ExitedWithCode(0),
+              "^refused, queue gone, 0 new thread\n"
+              "built on the next call, 1 new thread\n"
+              "pause 1\n$");
+}
+
+}  // namespace
+}  // namespace zuk::misc

@@ -1,0 +1,205 @@
+#include "rating/feature_set.h"
+
+#include "rating/scripted_features.h"
+#include "support/stderr_capture.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zuk::rating {
+namespace {
+
+using zuk::test::readFile;
+using zuk::test::TemporaryDirectory;
+using zuk::test::writeFile;
+
+// Six groups G0..G5 of these sizes; their features occupy indices 0..10.
+const std::vector<int> SIZES = {2, 3, 1, 2, 2, 1};
+
+struct SixGroups : test::TestFeatureSet {
+  SixGroups() {
+    for (std::size_t g = 0; g < SIZES.size(); ++g) add(test::fixedGroup("G" + std::to_string(g), SIZES[g], -1));
+    addFinished();
+  }
+  std::vector<int> allRatings() const {
+    std::vector<int> r;
+    for (int f = 0; f < featureCount(); ++f) r.push_back(rating(f));
+    return r;
+  }
+};
+
+const char* COMPLETE_STATISTICS =
+    "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0 1\nG3 0 10 0 0 1\nG4 0 10 0 0 1\nG5 0 10 0 0 1\n";
+
+// Every group file holds weights of 2 (rating 120) unless the row says otherwise; a row's
+// nullopt leaves the file out.
+struct LoadRow {
+  const char* label;
+  std::map<std::string, std::optional<std::string>> files;
+  std::optional<std::string> statistics;
+  bool result;
+  // The expected error output, "DIR" standing for the directory.
+  std::string warning;
+  std::vector<int> ratings;
+};
+
+std::string withDirectory(std::string text, const std::string& dir) {
+  for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at + dir.size()))
+    text.replace(at, 3, dir);
+  return text;
+}
+
+TEST(WeightFiles, LoadCases) {
+  const std::vector<int> all120(11, 120);
+  const std::vector<LoadRow> rows = {
+      {"every file and every record", {}, COMPLETE_STATISTICS, true, "", all120},
+      {"the third group's file is missing",
+       {{"G2", std::nullopt}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G2 2 in DIR\n",
+       {120, 120, 120, 120, 120, 0, 120, 120, 120, 120, 120}},
+      {"files of groups 2 and 5 are missing: one warning",
+       {{"G2", std::nullopt}, {"G5", std::nullopt}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G2 2 in DIR\n",
+       {120, 120, 120, 120, 120, 0, 120, 120, 120, 120, 0}},
+      {"numbers on one line", {{"G1", "10 1 0.1"}}, COMPLETE_STATISTICS, true, "",
+       {120, 120, 400, 0, -400, 120, 120, 120, 120, 120, 120}},
+      {"numbers on lines and tabs", {{"G1", "10\n\t1\n0.1\n"}}, COMPLETE_STATISTICS, true, "",
+       {120, 120, 400, 0, -400, 120, 120, 120, 120, 120, 120}},
+      {"more numbers than features", {{"G0", "2 2 100 100"}}, COMPLETE_STATISTICS, true, "", all120},
+      {"a short file keeps what it read",
+       {{"G1", "10"}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G1 1 in DIR\n",
+       {120, 120, 400, 0, 0, 120, 120, 120, 120, 120, 120}},
+      {"a word that is no number",
+       {{"G1", "10 ten 10"}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G1 1 in DIR\n",
+       {120, 120, 400, 0, 0, 120, 120, 120, 120, 120, 120}},
+      {"an empty group file for a one-feature group",
+       {{"G5", ""}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G5 5 in DIR\n",
+       {120, 120, 120, 120, 120, 120, 120, 120, 120, 120, 0}},
+      {"no record for the first group", {}, std::string(COMPLETE_STATISTICS).substr(14), true, "", all120},
+      {"no statistics file",
+       {},
+       std::nullopt,
+       false,
+       "warning: rating statistics missing G1 1 in DIR\n",
+       all120},
+      {"a record of five tokens ends the reading",
+       {},
+       "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0\nG3 0 10 0 0 1\nG4 0 10 0 0 1\nG5 0 10 0 0 1\n",
+       false,
+       "warning: rating statistics missing G2 2 in DIR\n",
+       all120},
+      {"a record of a group nobody has is ignored", {}, std::string(COMPLETE_STATISTICS) + "Other 1 2 3 4 5\n", true,
+       "", all120},
+      {"a missing file and a missing record each warn once",
+       {{"G4", std::nullopt}},
+       "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0 1\n",
+       false,
+       "warning: rating load failed G4 4 in DIR\nwarning: rating statistics missing G3 3 in DIR\n",
+       {120, 120, 120, 120, 120, 120, 120, 120, 0, 0, 120}},
+  };
+  for (const LoadRow& row : rows) {
+    TemporaryDirectory dir;
+    for (std::size_t g = 0; g < SIZES.size(); ++g) {
+      const std::string name = "G" + std::to_string(g);
+      std::string content;
+      for (int i = 0; i < SIZES[g]; ++i) content += "2\n";
+      const auto over = row.files.find(name);
+      if (over != row.files.end()) {
+        if (!over->second) continue;
+        content = *over->second;
+      }
+      writeFile(dir.file(name + ".txt"), content);
+    }
+    if (row.statistics) writeFile(dir.file("statistics.txt"), *row.statistics);
+
+    SixGroups set;
+    zuk::test::StderrCapture capture;
+    EXPECT_EQ(set.tryLoad(dir.path()), row.result) << row.label;
+    EXPECT_EQ(capture.text(), withDirectory(row.warning, dir.path())) << row.label;
+    EXPECT_EQ(set.allRatings(), row.ratings) << row.label;
+  }
+}
+
+TEST(WeightFiles, AWeightThatIsNotFiniteAndPositiveFailsItsGroup) {
+  for (const char* bad : {"0", "-1", "nan", "inf", "-inf", "0.0"}) {
+    TemporaryDirectory dir;
+    writeFile(dir.file("G0.txt"), "2 2");
+    writeFile(dir.file("G1.txt"), std::string("10 ") + bad + " 10");
+    for (const char* name : {"G2", "G3", "G4", "G5"}) writeFile(dir.file(std::string(name) + ".txt"), "2 2");
+    writeFile(dir.file("statistics.txt"), COMPLETE_STATISTICS);
+    SixGroups set;
+    zuk::test::StderrCapture capture;
+    EXPECT_FALSE(set.tryLoad(dir.path())) << bad;
+    EXPECT_EQ(capture.text(), "warning: rating load failed G1 1 in " + dir.path() + "\n") << bad;
+    EXPECT_EQ(set.weight(2), 10.0) << bad;
+    EXPECT_EQ(set.weight(3), 1.0) << bad << ": the bad weight is not kept";
+    EXPECT_EQ(set.rating(3), 0) << bad;
+  }
+}
+
+TEST(WeightFiles, StatisticsSumTheLaterGroups) {
+  TemporaryDirectory dir;
+  for (std::size_t g = 0; g < SIZES.size(); ++g)
+    writeFile(dir.file("G" + std::to_string(g) + ".txt"), "1 1 1");
+  // name, average, deviation, two ignored numbers, frequency; G1 appears twice, the later wins.
+  writeFile(dir.file("statistics.txt"),
+            "G1 99 99 0 0 9\nG1 10 3 7 7 2\nG2 -5 4 0 0 1\nG3 100 10\n0 0 0\nG4 7 1 0 0 1\nG5 -20.5 2 0 0 1\n");
+  SixGroups set;
+  zuk::test::StderrCapture capture;
+  ASSERT_TRUE(set.tryLoad(dir.path()));
+  EXPECT_EQ(capture.text(), "");
+  const int restMean[] = {1, -18, -13, -13, -20, 0};
+  const int restSpread[] = {18, 13, 6, 6, 6, 0};
+  for (int g = 0; g < 6; ++g) {
+    EXPECT_EQ(set.groupStatistics(g).restMean, restMean[g]) << g;
+    EXPECT_EQ(set.groupStatistics(g).restSpread, restSpread[g]) << g;
+  }
+  EXPECT_EQ(set.groupStatistics(1).average, 10.0);
+  EXPECT_EQ(set.groupStatistics(1).variance, 9.0);
+  EXPECT_EQ(set.groupStatistics(1).frequency, 2.0);
+  EXPECT_EQ(set.groupStatistics(0).frequency, 0.0) << "no record: zeros";
+}
+
+TEST(WeightFiles, OneGroupNeedsNoStatistics) {
+  TemporaryDirectory dir;
+  writeFile(dir.file("Only.txt"), "2");
+  test::TestFeatureSet set;
+  set.add(test::fixedGroup("Only", 1, -1));
+  set.addFinished();
+  zuk::test::StderrCapture capture;
+  EXPECT_TRUE(set.tryLoad(dir.path()));
+  EXPECT_EQ(capture.text(), "");
+  EXPECT_EQ(set.groupStatistics(0).restMean, 0);
+  EXPECT_EQ(set.groupStatistics(0).restSpread, 0);
+  EXPECT_EQ(set.rating(0), 120);
+}
+
+TEST(WeightFiles, SaveGroupWritesWhatLoadReads) {
+  TemporaryDirectory dir;
+  SixGroups saved;
+  saved.setWeight(2, 3.5);
+  saved.setWeight(4, 0.25);
+  saved.saveGroup(dir.path(), 1);
+  EXPECT_EQ(readFile(dir.file("G1.txt")), "3.5\n1\n0.25\n");
+}
+
+}  // namespace
+}  // namespace zuk::rating

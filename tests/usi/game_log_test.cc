@@ -1,0 +1,126 @@
+// The CSA record of the games of a run: one readable record per game, each with the ending the
+// GUI's "gameover" gives it, written out at once; no game overwrites another.
+
+#include "usi/engine_fixture.h"
+
+#include "record/csa_record.h"
+#include "record/record.h"
+#include "record/usi.h"
+
+#include <gtest/gtest.h>
+
+namespace zuk::test {
+namespace {
+
+bool isBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
+
+// Plays the "position" with one "go" and returns the answer's move text.
+std::string answer(EngineProcess& engine, const std::string& position) {
+  engine.send("position " + position);
+  engine.send("go");
+  const auto line = engine.waitFor(isBestmove);
+  return line ? line->substr(9) : "";
+}
+
+std::vector<std::string> usiMoves(const record::Record& record) {
+  std::vector<std::string> texts;
+  for (Move move : record.moves()) texts.push_back(record::usi::moveToStr(move));
+  return texts;
+}
+
+std::vector<std::string> lastLines(const std::string& file, std::size_t count) {
+  const std::vector<std::string> lines = splitLines(readFile(file));
+  return std::vector<std::string>(lines.end() - std::min(count, lines.size()), lines.end());
+}
+
+struct GameCase {
+  const char* name;
+  std::string start;       // the position the GUI sets
+  std::string result;      // "win", "lose", "draw"
+  std::string blackName;   // the engine plays the side to move at the start
+  record::RecordResult readResult;
+  std::vector<std::string> ending;  // the record's last lines before its date line
+};
+
+// BLACK to move mates in one (the engine plays a mate in one when it has one).
+const std::string MateInOne = "sfen 8k/6S2/8G/9/9/9/9/9/4K4 b G 1";
+// BLACK to move is mated: the engine resigns.
+const std::string Mated = "sfen 4k4/9/9/9/9/9/4s4/4g4/4K4 b - 1";
+
+TEST(GameLogTest, EveryGameOfARunKeepsItsOwnRecordWithItsEnding) {
+  const GameCase games[] = {
+      {"won by mate", MateInOne, "win", "velmora", record::RESULT_BLACK_WIN, {"%TORYO", "'+ win"}},
+      {"lost by resigning", Mated, "lose", "velmora", record::RESULT_WHITE_WIN, {"%TORYO", "'- win"}},
+      {"drawn", "startpos moves 7g7f", "draw", "human", record::RESULT_UNKNOWN, {"%CHUDAN", "'draw"}},
+  };
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("setoption name CSAFile value " + world.file("my games.csa"));
+  std::vector<std::vector<std::string>> played;
+  for (const GameCase& game : games) {
+    engine->send("usinewgame");
+    // A new start within the game (the same position twice) writes the game's record again.
+    answer(*engine, game.start);
+    const std::string move = answer(*engine, game.start);
+    engine->send("gameover " + game.result);
+    played.emplace_back();
+    const std::size_t movesAt = game.start.find(" moves ");
+    if (movesAt != std::string::npos) played.back().push_back(game.start.substr(movesAt + 7));
+    if (move != "resign") played.back().push_back(move);
+  }
+  engine->send("isready");
+  ASSERT_TRUE(engine->waitFor([](const std::string& line) { return line == "readyok"; }));
+
+  // Read while the engine still runs: each ending is out as soon as the game is over.
+  const std::string files[] = {world.file("my games.csa"), world.file("my games-2.csa"), world.file("my games-3.csa")};
+  for (std::size_t i = 0; i < std::size(games); ++i) {
+    SCOPED_TRACE(games[i].name);
+    ASSERT_TRUE(fileExists(files[i]));
+    const record::csa::CsaFile file(files[i]);
+    EXPECT_EQ(file.record().player(BLACK), games[i].blackName);
+    EXPECT_EQ(usiMoves(file.record()), played[i]);
+    EXPECT_EQ(file.record().result(), games[i].readResult);
+    const std::vector<std::string> tail = lastLines(files[i], 3);
+    EXPECT_EQ(std::vector<std::string>(tail.begin(), tail.begin() + 2), games[i].ending);
+    EXPECT_EQ(readFile(files[i]).find("N+", 2), std::string::npos) << "one header per record";
+  }
+  EXPECT_FALSE(fileExists(world.file("my games-4.csa")));
+}
+
+// Two engines sharing one home directory (and so one option file), each with a record file of
+// its own, never write into each other's files, however their games interleave.
+TEST(GameLogTest, EnginesSharingAHomeKeepToTheirOwnFiles) {
+  EngineWorld world;
+  auto first = world.start();
+  auto second = world.start();
+  ASSERT_TRUE(first->handshake());
+  first->send("setoption name CSAFile value " + world.file("first.csa"));
+  ASSERT_TRUE(second->handshake());
+  second->send("setoption name CSAFile value " + world.file("second.csa"));
+  for (int game = 0; game < 2; ++game) {
+    answer(*first, "startpos");
+    answer(*second, "startpos moves 7g7f");
+    first->send("gameover draw");
+    second->send("gameover draw");
+  }
+  for (auto* engine : {first.get(), second.get()}) {
+    engine->send("quit");
+    EXPECT_EQ(engine->waitExit(), 0);
+  }
+  for (const std::string name : {"first.csa", "first-2.csa"}) {
+    const record::csa::CsaFile file(world.file(name));
+    EXPECT_EQ(file.record().player(BLACK), "velmora") << name;
+    EXPECT_EQ(file.record().moves().size(), 1u) << name;
+  }
+  for (const std::string name : {"second.csa", "second-2.csa"}) {
+    const record::csa::CsaFile file(world.file(name));
+    EXPECT_EQ(file.record().player(WHITE), "velmora") << name;
+    EXPECT_EQ(file.record().moves().size(), 2u) << name;
+  }
+  EXPECT_FALSE(fileExists(world.file("first-3.csa")));
+  EXPECT_FALSE(fileExists(world.file("second-3.csa")));
+}
+
+}  // namespace
+}  // namespace zuk::test
