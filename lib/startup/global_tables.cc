@@ -20,6 +20,7 @@
 #include "eval/king8_attack_table.h"
 #include "eval/king_area_attack_weight_table.h"
 #include "eval/king_relative_tables.h"
+#include "eval/piece_pair_tables.h"
 #include "eval/ptype_progress_table.h"
 #include "state/king_area_tables.h"
 
@@ -100,6 +101,11 @@ std::uint8_t checkmate::ProofNumberTable::moveLiberties_[256][256];
 std::uint8_t checkmate::ProofNumberTable::moveLibertiesNoGoldHead_[256][256];
 
 std::uint64_t King8InfoMaskTable::masks_[PLAYER_SIZE][Position::SIZE];
+
+std::int8_t eval::PiecePairRawTable::squareIndex_[Position::SIZE];
+std::int8_t eval::PiecePairRawTable::table_[eval::PIECE_PAIR_FILE_BYTES];
+
+std::int16_t eval::PiecePairTable::table_[eval::PIECE_PAIR_FILE_BYTES];
 
 int eval::KingRelativeAttackTable::table_[2 * Position::SIZE][Position::SIZE][PTYPE_SIZE];
 
@@ -193,8 +199,8 @@ void setUpGlobalTables() {
   buildStep(17, "ImmediateCheckmateTable", ImmediateCheckmateTable::init);
   buildStep(18, "ProofNumberTable", checkmate::ProofNumberTable::init);
   buildStep(19, "King8InfoMaskTable", King8InfoMaskTable::init);
-  reservedStep(20, "PiecePairRawTable");
-  reservedStep(21, "PiecePairTable");
+  buildStep(20, "PiecePairRawTable", eval::PiecePairRawTable::init);
+  buildStep(21, "PiecePairTable", eval::PiecePairTable::init);
   buildStep(22, "KingRelativeAttackTable", eval::KingRelativeAttackTable::init);
   buildStep(23, "KingRelativeDefenseTable", eval::KingRelativeDefenseTable::init);
   buildStep(24, "KingAreaAttackWeightTable", eval::KingAreaAttackWeightTable::init);
