@@ -2,7 +2,7 @@
 
 #include "core/board_table.h"
 #include "core/ptype_table.h"
-#include "eval/centering_5x3_table.h"
+#include "core/centering_5x3_table.h"
 
 #include <cstdlib>
 #include <ostream>

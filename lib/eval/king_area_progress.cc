@@ -1,6 +1,6 @@
 #include "eval/king_area_progress.h"
 
-#include "eval/centering_5x3_table.h"
+#include "core/centering_5x3_table.h"
 #include "eval/king_area_attack_weight_table.h"
 #include "state/king_area_tables.h"
 

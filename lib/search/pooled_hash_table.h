@@ -1,7 +1,7 @@
 #ifndef ZUK_SEARCH_POOLED_HASH_TABLE_H
 #define ZUK_SEARCH_POOLED_HASH_TABLE_H
 
-#include "core/hash_key.h"
+#include "state/hash_key.h"
 #include "search/simple_hash_record.h"
 
 #include <cstddef>

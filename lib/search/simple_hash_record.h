@@ -2,7 +2,7 @@
 #define ZUK_SEARCH_SIMPLE_HASH_RECORD_H
 
 #include "core/basic_type.h"
-#include "rating/move_log_prob.h"
+#include "core/move_log_prob.h"
 #include "search/quiescence_record.h"
 
 #include <cstdint>
