@@ -281,7 +281,7 @@ TEST(MoveRating, FullListOverRandomPositionsIsTheLegalMovesPlusPawnDropMates) {
   TestFeatureSet set;
   set.add(alwaysGroup("None", false));
   set.addFinished();
-  int positions = 0, inCheck = 0, pinned = 0, pawnDropMates = 0;
+  int positions = 0, inCheck = 0, doubleCheck = 0, pinned = 0;
   while (positions < 120) {
     const state::SimpleState s = zuk::test::randomPosition(rng);
     if (zuk::test::isKingAttacked(s, alt(s.turn()))) continue;
@@ -290,6 +290,8 @@ TEST(MoveRating, FullListOverRandomPositionsIsTheLegalMovesPlusPawnDropMates) {
     MoveRatingContext context;
     context.make(state, state.pinnedPieces(s.turn()), state.pinnedPieces(alt(s.turn())), 0);
     inCheck += FeatureSet::isInCheck(state);
+    if (!state.kingSquare(s.turn()).isPieceStand())
+      doubleCheck += state.countEffect(alt(s.turn()), state.kingSquare(s.turn())) >= 2;
     pinned += context.myPinned.any();
 
     RatedMoveVector list;
@@ -300,7 +302,6 @@ TEST(MoveRating, FullListOverRandomPositionsIsTheLegalMovesPlusPawnDropMates) {
     ASSERT_EQ(listed.size(), words.size()) << "a move listed twice in " << s;
 
     const ReferenceMoves reference = referenceMoves(s);
-    pawnDropMates += static_cast<int>(reference.pawnDropMates.size());
     move_generation::MoveVector legal;
     move_generation::generateLegalMoves(state, legal);
     std::set<std::int32_t> expected = reference.pawnDropMates;
@@ -316,6 +317,7 @@ TEST(MoveRating, FullListOverRandomPositionsIsTheLegalMovesPlusPawnDropMates) {
     EXPECT_EQ(pruned.size(), list.size());
   }
   EXPECT_GT(inCheck, 0);
+  EXPECT_GT(doubleCheck, 0);
   EXPECT_GT(pinned, 0);
 }
 
