@@ -30,7 +30,7 @@ int secondsSinceLastMove(FrontEndState& frontEnd) {
 
 class Cycle {
  public:
-  Cycle(FrontEndState& frontEnd, GameContext& context) : frontEnd(frontEnd), context(context) {}
+  Cycle(FrontEndState& state, GameContext& game) : frontEnd(state), context(game) {}
 
   // One search and its answer.
   void searchAndAnswer() {

@@ -54,7 +54,7 @@ void writeHandshake(OptionValues& options) {
 
 class CommandLoop {
  public:
-  CommandLoop(FrontEndState& frontEnd, std::istream& input) : frontEnd(frontEnd), input(input) {}
+  CommandLoop(FrontEndState& state, std::istream& in) : frontEnd(state), input(in) {}
 
   void run() {
     std::string line;
