@@ -13,7 +13,7 @@ bool sameStart(const SimpleState& a, const SimpleState& b) {
                                       zuk::GOLD, zuk::BISHOP, zuk::ROOK};
   for (Player player : {zuk::BLACK, zuk::WHITE})
     for (zuk::Ptype type : handTypes)
-      if (a.countPiecesOnStand(player, type) != b.countPiecesOnStand(player, type)) return false;
+      if (a.handCount(player, type) != b.handCount(player, type)) return false;
   return true;
 }
 
