@@ -51,7 +51,7 @@ bool seededEndgame(std::mt19937& rng, NumEffectState& out) {
   const Position king = attacker == BLACK ? Position(kx, depth) : Position(10 - kx, 10 - depth);
   s.setPiece(defender, king, KING);
   const Position own(1 + below(9), attacker == BLACK ? 7 + below(3) : 1 + below(3));
-  if (!s.pieceAt(own).isEmptyCell()) return false;
+  if (!s.boardWord(own).isEmptyCell()) return false;
   s.setPiece(attacker, own, KING);
   bool pawnOnFile[2][10] = {};
   for (int i = below(5); i > 0; --i) {
@@ -59,7 +59,7 @@ bool seededEndgame(std::mt19937& rng, NumEffectState& out) {
     const Ptype t = BOARD_TYPES[below(std::size(BOARD_TYPES))];
     const int x = king.x() + below(5) - 2;
     const int y = king.y() + below(5) - 2;
-    if (x < 1 || x > 9 || y < 1 || y > 9 || !s.pieceAt(Position(x, y)).isEmptyCell()) continue;
+    if (x < 1 || x > 9 || y < 1 || y > 9 || !s.boardWord(Position(x, y)).isEmptyCell()) continue;
     if (!mayStand(owner, t, y) || freeSlots[unpromote(t)] == 0) continue;
     if (t == PAWN && pawnOnFile[playerToIndex(owner)][x]) continue;
     if (t == PAWN) pawnOnFile[playerToIndex(owner)][x] = true;
@@ -75,7 +75,7 @@ bool seededEndgame(std::mt19937& rng, NumEffectState& out) {
   s.setTurn(attacker);
   s.recomputeHandsAndPawnFiles();
   out = NumEffectState(s);
-  return !out.hasEffectAt(defender, out.kingSquare(attacker)) && !out.hasEffectAt(attacker, out.kingSquare(defender));
+  return !out.hasEffectAt(defender, out.kingSquareOf(attacker)) && !out.hasEffectAt(attacker, out.kingSquareOf(defender));
 }
 
 std::vector<NumEffectState> seededCorpus() {

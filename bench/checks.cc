@@ -50,7 +50,7 @@ SimpleState seededPosition(unsigned seed, int handPercent) {
         const bool rankOk = promoted || (!((kind.type == PAWN || kind.type == LANCE) && rank == 1) &&
                                          !(kind.type == KNIGHT && rank <= 2));
         const bool fileOk = promoted || kind.type != PAWN || !pawnOnFile[playerToIndex(owner)][square.x()];
-        if (s.pieceAt(square).isEmptyCell() && rankOk && fileOk) {
+        if (s.boardWord(square).isEmptyCell() && rankOk && fileOk) {
           if (kind.type == PAWN && !promoted) pawnOnFile[playerToIndex(owner)][square.x()] = true;
           s.setPiece(owner, square, promoted ? promote(kind.type) : kind.type);
           break;
@@ -66,7 +66,7 @@ SimpleState seededPosition(unsigned seed, int handPercent) {
 }
 
 bool neitherKingAttacked(const NumEffectState& s) {
-  return !s.hasEffectAt(WHITE, s.kingSquare(BLACK)) && !s.hasEffectAt(BLACK, s.kingSquare(WHITE));
+  return !s.hasEffectAt(WHITE, s.kingSquareOf(BLACK)) && !s.hasEffectAt(BLACK, s.kingSquareOf(WHITE));
 }
 
 // Every check of both players on every position, appended to one reused list.
@@ -75,10 +75,10 @@ void generateAll(const std::vector<NumEffectState>& states, MoveVector& moves, C
   for (const NumEffectState& s : states) {
     bool flag = false;
     moves.clear();
-    generateChecks<BLACK>(s, s.kingSquare(WHITE), moves, flag);
+    generateChecks<BLACK>(s, s.kingSquareOf(WHITE), moves, flag);
     consume(moves);
     moves.clear();
-    generateChecks<WHITE>(s, s.kingSquare(BLACK), moves, flag);
+    generateChecks<WHITE>(s, s.kingSquareOf(BLACK), moves, flag);
     consume(moves);
   }
 }

@@ -29,7 +29,7 @@ SimpleState seededPosition(unsigned seed) {
   auto emptySquare = [&] {
     for (;;) {
       const Position p(1 + static_cast<int>(rng() % 9), 1 + static_cast<int>(rng() % 9));
-      if (s.pieceAt(p).isEmptyCell()) return p;
+      if (s.boardWord(p).isEmptyCell()) return p;
     }
   };
   s.setPiece(BLACK, emptySquare(), KING);
@@ -99,13 +99,13 @@ int main() {
   for (const NumEffectState& state : states) tables.push_back(state.effectTable());
   long pieceOps = 0;
   for (const SimpleState& s : positions)
-    for (int n = 0; n < 40; ++n) pieceOps += s.pieceOf(n).isOnBoard();
+    for (int n = 0; n < 40; ++n) pieceOps += s.pieceWord(n).isOnBoard();
   const long pairLoops = 2000;
   const double recordingPair = medianNanosecondsPerOp(pairLoops * pieceOps, [&] {
     for (long i = 0; i < pairLoops; ++i)
       for (std::size_t k = 0; k < positions.size(); ++k)
         for (int n = 0; n < 40; ++n) {
-          const Piece p = positions[k].pieceOf(n);
+          const Piece p = positions[k].pieceWord(n);
           if (!p.isOnBoard()) continue;
           tables[k].removeEffect(positions[k], p.ptypeO(), p.square(), n);
           tables[k].addEffect(positions[k], p.ptypeO(), p.square(), n);
@@ -115,7 +115,7 @@ int main() {
     for (long i = 0; i < pairLoops; ++i)
       for (std::size_t k = 0; k < positions.size(); ++k)
         for (int n = 0; n < 40; ++n) {
-          const Piece p = positions[k].pieceOf(n);
+          const Piece p = positions[k].pieceWord(n);
           if (!p.isOnBoard()) continue;
           tables[k].undoEffect(positions[k], p.ptypeO(), p.square(), n);
           tables[k].restoreEffect(positions[k], p.ptypeO(), p.square(), n);
@@ -126,14 +126,14 @@ int main() {
   long cellOps = 0;
   for (const SimpleState& s : positions)
     for (int x = 1; x <= 9; ++x)
-      for (int y = 1; y <= 9; ++y) cellOps += s.pieceAt(Position(x, y)).isEmptyCell();
+      for (int y = 1; y <= 9; ++y) cellOps += s.boardWord(Position(x, y)).isEmptyCell();
   const double cutExtend = medianNanosecondsPerOp(pairLoops * cellOps, [&] {
     for (long i = 0; i < pairLoops; ++i)
       for (std::size_t k = 0; k < positions.size(); ++k)
         for (int x = 1; x <= 9; ++x)
           for (int y = 1; y <= 9; ++y) {
             const Position cell(x, y);
-            if (!positions[k].pieceAt(cell).isEmptyCell()) continue;
+            if (!positions[k].boardWord(cell).isEmptyCell()) continue;
             tables[k].cutLongEffects(positions[k], cell, 0);
             tables[k].extendLongEffects(positions[k], cell);
           }

@@ -24,12 +24,12 @@ bool forEachValidMove(const state::NumEffectState& s, F&& f) {
   for (int fx = 1; fx <= 9; ++fx)
     for (int fy = 1; fy <= 9; ++fy) {
       const Position from(fx, fy);
-      const Piece piece = s.pieceAt(from);
+      const Piece piece = s.boardWord(from);
       if (!piece.isPlayerPiece(p)) continue;
       for (int tx = 1; tx <= 9; ++tx)
         for (int ty = 1; ty <= 9; ++ty) {
           const Position to(tx, ty);
-          const Piece target = s.pieceAt(to);
+          const Piece target = s.boardWord(to);
           const Ptype captured = target.isPiece() ? target.ptype() : PTYPE_EMPTY;
           for (const bool promote : {false, true}) {
             if (promote && !canPromote(piece.ptype())) continue;

@@ -23,8 +23,8 @@ const char* const KIND_NAMES[KIND_COUNT] = {"drop", "simple move", "capture", "k
 
 Kind kindOf(const NumEffectState& s, Move m) {
   if (m.isDrop()) return DROP;
-  if (s.pieceAt(m.from()).ptype() == zuk::KING) return KING_MOVE;
-  return s.pieceAt(m.to()).isEmptyCell() ? SIMPLE : CAPTURE;
+  if (s.boardWord(m.from()).ptype() == zuk::KING) return KING_MOVE;
+  return s.boardWord(m.to()).isEmptyCell() ? SIMPLE : CAPTURE;
 }
 
 struct Sample {

@@ -88,7 +88,7 @@ state::NumEffectState readPosition(const std::string& text) {
   record::usi::parse(text, position);
   state::NumEffectState state(position);
   const Player justMoved = alt(state.turn());
-  const Position king = state.kingSquare(justMoved);
+  const Position king = state.kingSquareOf(justMoved);
   if (!king.isPieceStand() && state.hasEffectAt(state.turn(), king))
     throw std::invalid_argument("the side not to move is in check");
   return state;

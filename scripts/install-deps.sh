@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build dependencies that are missing on a Debian machine:
-# Boost (the 1.74 line), GoogleTest, Google Benchmark, cmake and a C++ compiler.
+# Boost (the 1.74 line), GoogleTest, cmake with Ninja and a C++ compiler.
 set -euo pipefail
 
 packages=(
-  g++ make cmake
-  libgtest-dev libbenchmark-dev
-  libboost1.74-dev
-  libboost-thread1.74-dev libboost-date-time1.74-dev libboost-filesystem1.74-dev
-  libboost-program-options1.74-dev libboost-system1.74-dev libboost-random1.74-dev
+  g++ make cmake ninja-build
+  libgtest-dev
+  libboost1.74-dev libboost-filesystem1.74-dev libboost-program-options1.74-dev
 )
 
 missing=()

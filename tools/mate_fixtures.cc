@@ -30,7 +30,7 @@ std::string sfenOf(const state::SimpleState& s) {
   for (int y = 1; y <= 9; ++y) {
     int empty = 0;
     for (int x = 9; x >= 1; --x) {
-      const Piece piece = s.pieceAt(Position(x, y));
+      const Piece piece = s.boardWord(Position(x, y));
       if (piece.isEmptyCell()) {
         ++empty;
         continue;

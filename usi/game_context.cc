@@ -13,7 +13,7 @@ bool sameStart(const SimpleState& a, const SimpleState& b) {
                                       zuk::GOLD, zuk::BISHOP, zuk::ROOK};
   for (Player player : {zuk::BLACK, zuk::WHITE})
     for (zuk::Ptype type : handTypes)
-      if (a.countPiecesOnStand(player, type) != b.countPiecesOnStand(player, type)) return false;
+      if (a.handCount(player, type) != b.handCount(player, type)) return false;
   return true;
 }
 
@@ -31,8 +31,8 @@ Player engineSideOf(const UsiGameRecord& record) {
   return zuk::alt(record.moves.back().player());
 }
 
-GameContext::GameContext(const UsiGameRecord& record, std::unique_ptr<zuk::game_playing::ComputerPlayer> player,
-                         Player engineSide)
-    : record(record), gameState(record.initialState), player(std::move(player)), engineSide(engineSide) {}
+GameContext::GameContext(const UsiGameRecord& gameRecord,
+                         std::unique_ptr<zuk::game_playing::ComputerPlayer> gamePlayer, Player side)
+    : record(gameRecord), gameState(gameRecord.initialState), player(std::move(gamePlayer)), engineSide(side) {}
 
 }  // namespace front_end

@@ -49,7 +49,7 @@ const char* pieceName(zuk::Ptype type) {
 
 void checkPiecesCanMove(const zuk::state::SimpleState& state) {
   for (int number = 0; number < zuk::Piece::SIZE; ++number) {
-    const zuk::Piece piece = state.pieceOf(number);
+    const zuk::Piece piece = state.pieceWord(number);
     if (!piece.isOnBoard()) continue;
     const int kept = ranksKeptFromTheEnd(piece.ptype());
     if (kept == 0) continue;
@@ -64,7 +64,7 @@ void checkPiecesCanMove(const zuk::state::SimpleState& state) {
 
 void checkSideNotToMove(const zuk::state::NumEffectState& state) {
   const Player waiting = zuk::alt(state.turn());
-  const zuk::Position king = state.kingSquare(waiting);
+  const zuk::Position king = state.kingSquareOf(waiting);
   if (king.isOnBoard() && state.hasEffectAt(state.turn(), king))
     throw ParseError("usi: the side not to move is in check");
 }
@@ -74,7 +74,7 @@ bool isPawnDrop(zuk::Move move) { return move.isDrop() && move.ptype() == zuk::P
 // A pawn drop that mates: the opponent is in check and has no legal move.
 bool mates(zuk::state::NumEffectState& state) {
   const Player defender = state.turn();
-  const zuk::Position king = state.kingSquare(defender);
+  const zuk::Position king = state.kingSquareOf(defender);
   if (!king.isOnBoard() || !state.hasEffectAt(zuk::alt(defender), king)) return false;
   zuk::move_generation::MoveVector replies;
   zuk::move_generation::generateLegalMoves(state, replies);

@@ -61,7 +61,7 @@ struct FixedDepthAttackCallbackOf {
     *result = searcher->attack<P>(depth - 1, best, *stand);
   }
   static bool defenderInCheck(const NumEffectState& state) {
-    const Position king = state.kingSquare(alt(P));
+    const Position king = state.kingSquareOf(alt(P));
     return king.isOnBoard() && state.hasEffectAt(P, king);
   }
 };
@@ -140,9 +140,9 @@ ProofDisproof FixedDepthSearcher::attackNode(int depth, Move& best, PieceStand& 
   ++nodeCount_;
   constexpr Player D = alt(P);
   NumEffectState& state = *state_;
-  const Position defenderKing = state.kingSquare(D);
+  const Position defenderKing = state.kingSquareOf(D);
   if (!defenderKing.isOnBoard()) return ProofDisproof::NoCheckmate();
-  const Position ownKing = state.kingSquare(P);
+  const Position ownKing = state.kingSquareOf(P);
   if (!ownKing.isOnBoard() || !state.hasEffectAt(D, ownKing)) {
     Move mate;
     if (ImmediateCheckmate::findCheckmateMove<P>(state, King8Info(state.king8Info(D)), defenderKing, mate)) {
@@ -213,12 +213,12 @@ ProofDisproof FixedDepthSearcher::defenseNode(Move lastMove, int depth, PieceSta
   ++nodeCount_;
   constexpr Player D = alt(P);
   NumEffectState& state = *state_;
-  const Position ownKing = state.kingSquare(P);
+  const Position ownKing = state.kingSquareOf(P);
   if (ownKing.isOnBoard() && state.hasEffectAt(D, ownKing)) return ProofDisproof::NoCheckmate();
   const Piece king = state.kingPiece(D);
   const PieceMask checkers = state.attackersOf(P, king.square());
   const bool single = checkers.any() && !checkers.hasMultipleBit();
-  const Piece checker = single ? state.pieceOf(checkers.lowestNumber()) : PIECE_EMPTY;
+  const Piece checker = single ? state.pieceWord(checkers.lowestNumber()) : PIECE_EMPTY;
   const bool longCheck =
       single && PtypeTable::effect(checker.ptypeO(), checker.square(), king.square()).hasBlockableEffect();
 
@@ -322,18 +322,18 @@ void FixedDepthSearcher::generateSupportedBlocks(Piece defenderKing, Position ch
 template <Player P>
 bool FixedDepthSearcher::givesCheck(Move move) const {
   const NumEffectState& state = *state_;
-  const Position king = state.kingSquare(alt(P));
+  const Position king = state.kingSquareOf(alt(P));
   const Position to = move.to();
   const EffectContent reach = PtypeTable::effect(newPtypeO(P, move.ptype()), to, king);
   if (reach.hasUnblockableEffect()) return true;
   if (reach.hasBlockableEffect()) {
     const Offset step = reach.offset();
     Position square = to + step;
-    while (square != king && state.pieceAt(square).isEmptyCell()) square += step;
+    while (square != king && state.boardWord(square).isEmptyCell()) square += step;
     if (square == king) return true;
   }
   if (move.isDrop()) return false;
-  const Piece mover = state.pieceAt(move.from());
+  const Piece mover = state.boardWord(move.from());
   if (!mover.isPiece() || !state.pinMask(alt(P)).test(mover.number())) return false;
   return BoardTable::longDirection(Offset32(move.from(), king)) != BoardTable::longDirection(Offset32(to, king));
 }
@@ -358,7 +358,7 @@ template <Player P>
 ProofDisproof FixedDepthSearcher::attackWithGuide(int depth, Move& guide, PieceStand& proofPieces) {
   const NumEffectState& state = *state_;
   if (guide.isValid() && !guide.isDrop()) {
-    const Piece target = state.pieceAt(guide.to());
+    const Piece target = state.boardWord(guide.to());
     if (!(target.isPiece() && target.ptype() == KING))
       guide = Move(guide.from(), guide.to(), guide.ptype(), target.isPiece() ? target.ptype() : PTYPE_EMPTY,
                    guide.isPromotion(), guide.player());

@@ -42,11 +42,11 @@ class MateInOneSearch {
   static Offset step(Direction d) { return DirectionOffsetTable::offset<P>(d); }
   Position neighbour(int d) const { return king_ - step(static_cast<Direction>(d)); }
   int count(Position square) const { return state_.countEffect(P, square); }
-  bool holdsDefender(Position square) const { return state_.pieceAt(square).isPlayerPiece(D); }
-  bool isOnBoard(Position square) const { return !state_.pieceAt(square).isEdge(); }
+  bool holdsDefender(Position square) const { return state_.boardWord(square).isPlayerPiece(D); }
+  bool isOnBoard(Position square) const { return !state_.boardWord(square).isEdge(); }
   std::uint64_t ownLongPieces() const { return state_.onBoardMask(P).toU64() & LONG_PIECE_NUMBERS; }
   std::uint64_t longAttackers(Position square) const {
-    return (static_cast<std::uint64_t>(state_.effectSetAt(square).longEffectBits()) << FIRST_LONG_NUMBER) &
+    return (static_cast<std::uint64_t>(state_.effectSet(square).longEffectBits()) << FIRST_LONG_NUMBER) &
            ownLongPieces();
   }
 
@@ -78,13 +78,13 @@ bool MateInOneSearch<P>::neighbourMove(Direction d) const {
   PieceMask candidates = state_.attackersOf(P, target);
   candidates.reset(Piece::kingNumber(P));
   for (; candidates.any();) {
-    const Piece mover = state_.pieceOf(candidates.takeOneBit());
+    const Piece mover = state_.pieceWord(candidates.takeOneBit());
     const Position origin = mover.square();
     const Direction line = BoardTable::longDirection(Offset32(target, origin));
     if (line != 0) {
       // Leaving the square may open a line of the defender onto the target.
       const int behind = state_.effectedPiece(mover.number(), longToShort(line));
-      if (behind != state::EffectedPieceTable::NONE && state_.pieceOf(behind).owner() == D) continue;
+      if (behind != state::EffectedPieceTable::NONE && state_.pieceWord(behind).owner() == D) continue;
     }
     const Ptype q = mover.ptype();
     if (!canPromote(q) || (!origin.isPromotionZone(P) && !target.isPromotionZone(P))) {
@@ -104,11 +104,11 @@ bool MateInOneSearch<P>::tryType(Piece mover, Position target, Direction d, Ptyp
   if (t == PROOK && promotedRookCornerFails(mover, target, d)) return false;
   if (escapeRemains(mover, target, notOwn_ & uncovered)) return false;
   if (state_.pinnedPieces(P).test(mover.number())) {
-    const Position ownKing = state_.kingSquare(P);
+    const Position ownKing = state_.kingSquareOf(P);
     if (lineStep(ownKing, mover.square()) != lineStep(ownKing, target)) return false;
   }
   if (best_ != nullptr) {
-    const Piece captured = state_.pieceAt(target);
+    const Piece captured = state_.boardWord(target);
     *best_ = Move(mover.square(), target, t, captured.isPiece() ? captured.ptype() : PTYPE_EMPTY, t != mover.ptype(), P);
   }
   return true;
@@ -122,10 +122,10 @@ bool MateInOneSearch<P>::promotedRookCornerFails(Piece mover, Position target, D
   if (d != UL && d != UR && d != DL && d != DR) return false;
   const Position besides[2] = {king_ + Offset(target.x() - king_.x(), 0), king_ + Offset(0, target.y() - king_.y())};
   for (const Position beside : besides) {
-    const Piece between = state_.pieceAt(beside);
+    const Piece between = state_.boardWord(beside);
     if (between.isEmptyCell()) continue;
     const Position corner = beside + (beside - target);
-    const Piece cornerPiece = state_.pieceAt(corner);
+    const Piece cornerPiece = state_.boardWord(corner);
     if (cornerPiece.isEmptyCell() || cornerPiece.isPlayerPiece(P)) {
       const int attackers = count(corner);
       if (attackers == 0 || (attackers == 1 && state_.hasEffectByNumber(mover.number(), corner))) return true;
@@ -148,7 +148,7 @@ bool MateInOneSearch<P>::escapeRemains(Piece mover, Position target, unsigned sq
     if (state_.hasEffectByNumber(mover.number(), escape)) --attackers;
     const std::uint64_t lines = longAttackers(escape) & longAttackers(target) & ~(1ull << mover.number());
     for (std::uint64_t rest = lines; rest != 0; rest &= rest - 1) {
-      const Position lineOrigin = state_.pieceOf(std::countr_zero(rest)).square();
+      const Position lineOrigin = state_.pieceWord(std::countr_zero(rest)).square();
       if (lineStep(lineOrigin, target) == lineStep(target, escape)) --attackers;
     }
     if (attackers <= 0) return true;
@@ -170,15 +170,15 @@ bool MateInOneSearch<P>::knightCheck() const {
 
 template <Player P>
 bool MateInOneSearch<P>::knightSquareMates(Position b, PieceMask movable, bool inHand) const {
-  const Piece onB = state_.pieceAt(b);
+  const Piece onB = state_.boardWord(b);
   if (onB.isEdge() || onB.isPlayerPiece(P)) return false;
   if ((state_.attackersOf(D, b) - state_.pinnedPieces(D)).any()) return false;
-  const PieceMask knights = state_.effectSetAt(b) & movable;
+  const PieceMask knights = state_.effectSet(b) & movable;
   if (knights.none() && !(inHand && onB.isEmptyCell())) return false;
   if (fileLineCut(b) || diagonalLineCut(b)) return false;
   if (best_ != nullptr) {
     if (knights.any())
-      *best_ = Move(state_.pieceOf(knights.lowestNumber()).square(), b, KNIGHT,
+      *best_ = Move(state_.pieceWord(knights.lowestNumber()).square(), b, KNIGHT,
                     onB.isPiece() ? onB.ptype() : PTYPE_EMPTY, false, P);
     else
       *best_ = Move(b, KNIGHT, P);
@@ -196,11 +196,11 @@ bool MateInOneSearch<P>::fileLineCut(Position b) const {
   std::uint64_t cutting = lines & lances;
   for (std::uint64_t rooks = lines & ROOK_NUMBERS.toU64(); rooks != 0; rooks &= rooks - 1) {
     const int number = std::countr_zero(rooks);
-    const Position origin = state_.pieceOf(number).square();
+    const Position origin = state_.pieceWord(number).square();
     if (origin.x() == b.x() && lineStep(origin, b) == step(U)) cutting |= 1ull << number;
   }
   if (cutting == 0) return false;
-  const Piece onF1 = state_.pieceAt(f1);
+  const Piece onF1 = state_.boardWord(f1);
   if (onF1.isEdge() || onF1.isPlayerPiece(D)) return false;
   if (count(f1) == 1) return true;
   if (onF1.isEmptyCell()) {
@@ -208,7 +208,7 @@ bool MateInOneSearch<P>::fileLineCut(Position b) const {
     const Position f3 = f2 + step(U);
     if (isOnBoard(f2) && !holdsDefender(f2)) {
       if (count(f2) == 1) return true;
-      if (state_.pieceAt(f2).isEmptyCell() && isOnBoard(f3) && !holdsDefender(f3) && count(f3) == 1) return true;
+      if (state_.boardWord(f2).isEmptyCell() && isOnBoard(f3) && !holdsDefender(f3) && count(f3) == 1) return true;
     }
   }
   return false;
@@ -224,7 +224,7 @@ bool MateInOneSearch<P>::diagonalLineCut(Position b) const {
   bool cuts = false;
   Position far;
   for (std::uint64_t rest = lines; rest != 0; rest &= rest - 1) {
-    const Position origin = state_.pieceOf(std::countr_zero(rest)).square();
+    const Position origin = state_.pieceWord(std::countr_zero(rest)).square();
     if (lineStep(f, b) == lineStep(f, origin)) {
       cuts = true;
       far = f + (f - b);
@@ -232,7 +232,7 @@ bool MateInOneSearch<P>::diagonalLineCut(Position b) const {
   }
   if (!cuts) return false;
   if (count(f) == 1) return true;
-  if (!state_.pieceAt(f).isEmptyCell()) return false;
+  if (!state_.boardWord(f).isEmptyCell()) return false;
   return isOnBoard(far) && !holdsDefender(far) && count(far) == 1;
 }
 
@@ -265,11 +265,11 @@ bool MateInOneSearch<P>::dropCutsOnlyAttack(Ptype t, Direction f) const {
   for (unsigned rest = squares; rest != 0; rest &= rest - 1) {
     const Position escape = neighbour(std::countr_zero(rest));
     if (count(escape) >= 2) continue;
-    const EffectSet& reach = state_.effectSetAt(escape);
+    const EffectSet& reach = state_.effectSet(escape);
     std::uint64_t through = lines;
     while (through != 0 && !reach.test(std::countr_zero(through))) through &= through - 1;
     if (through == 0) continue;
-    const Position lineOrigin = state_.pieceOf(std::countr_zero(through)).square();
+    const Position lineOrigin = state_.pieceWord(std::countr_zero(through)).square();
     if (lineStep(lineOrigin, target) == lineStep(target, escape)) return true;
   }
   return false;
@@ -285,12 +285,12 @@ bool findMate(const NumEffectState& state, King8Info info, Position king, Move* 
 
 template <Player P>
 bool ImmediateCheckmate::hasCheckmateMove(const NumEffectState& state) {
-  return findMate<P>(state, King8Info(state.king8Info(alt(P))), state.kingSquare(alt(P)), nullptr);
+  return findMate<P>(state, King8Info(state.king8Info(alt(P))), state.kingSquareOf(alt(P)), nullptr);
 }
 
 template <Player P>
 bool ImmediateCheckmate::hasCheckmateMove(const NumEffectState& state, King8Info defenderInfo) {
-  return findMate<P>(state, defenderInfo, state.kingSquare(alt(P)), nullptr);
+  return findMate<P>(state, defenderInfo, state.kingSquareOf(alt(P)), nullptr);
 }
 
 template <Player P>
@@ -301,7 +301,7 @@ bool ImmediateCheckmate::findCheckmateMove(const NumEffectState& state, King8Inf
 
 template <Player P>
 bool ImmediateCheckmate::hasCheckmateMoveWithBest(const NumEffectState& state, Move& best) {
-  return findMate<P>(state, King8Info(state.king8Info(alt(P))), state.kingSquare(alt(P)), &best);
+  return findMate<P>(state, King8Info(state.king8Info(alt(P))), state.kingSquareOf(alt(P)), &best);
 }
 
 bool ImmediateCheckmate::hasCheckmateMove(Player attacker, const NumEffectState& state) {

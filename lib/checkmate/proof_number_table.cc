@@ -69,16 +69,16 @@ bool majorPieceReachesKing(const NumEffectState& state, Player attacker, Positio
   const bool farKing = rankSeenBy(attacker, king) >= 4;
   const PieceMask majors = state.onBoardMask(attacker) & (BISHOP_NUMBERS | ROOK_NUMBERS);
   for (PieceMask rest = majors; rest.any();) {
-    const Piece piece = state.pieceOf(rest.takeOneBit());
+    const Piece piece = state.pieceWord(rest.takeOneBit());
     if (!piece.isPromoted() && farKing && rankSeenBy(attacker, piece.square()) > 3) continue;
     const King8AttackTable::Entry& entry = King8AttackTable::entry(piece.ptypeO(), king, piece.square());
     if (entry.attacksNeighbourhood) return true;
     if (entry.lineOffset == 0) continue;
     const Position target = piece.square() + Offset::makeDirect(entry.lineOffset);
-    if (state.pieceAt(target).isEdge()) continue;
+    if (state.boardWord(target).isEdge()) continue;
     const Offset step = BoardTable::shortOffsetNotKnight(Offset32(target, piece.square()));
     Position square = piece.square() + step;
-    while (square != target && state.pieceAt(square).isEmptyCell()) square += step;
+    while (square != target && state.boardWord(square).isEmptyCell()) square += step;
     if (square == target) return true;
   }
   return false;
@@ -87,7 +87,7 @@ bool majorPieceReachesKing(const NumEffectState& state, Player attacker, Positio
 bool goldCoversHead(const NumEffectState& state, Player attacker, Position king) {
   const Position head = neighbour(attacker, king, U);
   const PieceMask golds = state.onBoardMask(attacker) & GOLD_NUMBERS;
-  return (state.effectSetAt(head) & golds).any();
+  return (state.effectSet(head) & golds).any();
 }
 
 }  // namespace
@@ -178,7 +178,7 @@ unsigned ProofNumberTable::estimateProofByMoves(const NumEffectState& state, Pla
 }
 
 unsigned ProofNumberTable::estimateDisproof(const NumEffectState& state, Player attacker, King8Info info) {
-  const Position king = state.kingSquare(alt(attacker));
+  const Position king = state.kingSquareOf(alt(attacker));
   unsigned count = static_cast<unsigned>(std::popcount(supportedTargets(state, attacker, info, king)));
   const unsigned goldAndSilver = state.hasPieceOnStand(attacker, GOLD) + state.hasPieceOnStand(attacker, SILVER);
   count += static_cast<unsigned>(std::popcount(info.unguardedEmptyTargets())) * goldAndSilver;
@@ -210,7 +210,7 @@ Ptype farLineKind(Ptype t) {
 // The proof number of a check before the corrections for recaptures.
 unsigned checkProofBeforeCorrections(Player attacker, const NumEffectState& state, King8Info info, Move move) {
   const Player defender = alt(attacker);
-  const Position king = state.kingSquare(defender);
+  const Position king = state.kingSquareOf(defender);
   const int n = info.libertyCount();
   const Position to = move.to();
   const Ptype t = move.ptype();
@@ -273,7 +273,7 @@ void estimateCheckProofNumber(Player attacker, const NumEffectState& state, King
 
 ProofDisproof ProofNumberTable::estimateProofDisproofOfTurn(const NumEffectState& state) {
   const Player attacker = state.turn();
-  const Position king = state.kingSquare(alt(attacker));
+  const Position king = state.kingSquareOf(alt(attacker));
   return estimateProofDisproof(state, attacker, King8Info(state.king8Info(alt(attacker))), king);
 }
 
@@ -284,7 +284,7 @@ unsigned ProofNumberTable::estimateProofOfTurn(const NumEffectState& state) {
 unsigned ProofNumberTable::estimateProofByMovesOfTurn(const NumEffectState& state) {
   const Player attacker = state.turn();
   return estimateProofByMoves(state, attacker, King8Info(state.king8Info(alt(attacker))),
-                              state.kingSquare(alt(attacker)));
+                              state.kingSquareOf(alt(attacker)));
 }
 
 unsigned ProofNumberTable::estimateProofByDropsOfTurn(const NumEffectState& state) {

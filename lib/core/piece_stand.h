@@ -29,11 +29,11 @@ class PieceStand {
 
   constexpr PieceStand() : flags_(0) {}
   explicit constexpr PieceStand(uint32_t flags) : flags_(flags) {}
-  // The hand of a position: its per-kind counts come from State::countPiecesOnStand.
+  // The hand of a position: its per-kind counts come from State::handCount.
   template <class State>
   static PieceStand fromState(Player p, const State& state) {
     PieceStand stand;
-    for (Ptype t : order) stand.add(t, state.countPiecesOnStand(p, t));
+    for (Ptype t : order) stand.add(t, state.handCount(p, t));
     return stand;
   }
 

@@ -49,11 +49,11 @@ bool inOwnCamp(Position square) {
 template <Player D>
 int squareStrength(const NumEffectState& state, Position square) {
   constexpr Player A = alt(D);
-  const state::EffectSet& effect = state.effectSetAt(square);
+  const state::EffectSet& effect = state.effectSet(square);
   const int attacks = effect.countEffect(A);
   if (attacks == 0) return 0;
   if (attacks == 1) return 2;
-  if (effect.countEffect(D) >= 1 || state.pieceAt(square).isPlayerPiece(A)) return 2;
+  if (effect.countEffect(D) >= 1 || state.boardWord(square).isPlayerPiece(A)) return 2;
   return 4;
 }
 
@@ -105,11 +105,11 @@ int kingAreaControlOfClass(const NumEffectState& state, Position king) {
 
 template <Player D>
 std::uint64_t attackersOfKingAreaOf(const NumEffectState& state) {
-  const Position king = state.kingSquare(D);
+  const Position king = state.kingSquareOf(D);
   if (!king.isOnBoard()) return 0;
   const Position centre = Centering5x3Table::centre(king);
   std::uint64_t all = 0;
-  for (const int offset : KING_AREA_OFFSETS) all |= state.effectSetAt(centre + Offset::makeDirect(offset)).toU64();
+  for (const int offset : KING_AREA_OFFSETS) all |= state.effectSet(centre + Offset::makeDirect(offset)).toU64();
   return all;
 }
 
@@ -117,7 +117,7 @@ std::uint64_t attackersOfKingAreaOf(const NumEffectState& state) {
 
 template <Player D>
 int kingAreaAttack(const NumEffectState& state) {
-  const Position king = state.kingSquare(D);
+  const Position king = state.kingSquareOf(D);
   if (!king.isOnBoard()) return 0;
   const Position centre = Centering5x3Table::centre(king);
   const int* weights = KingAreaAttackWeightTable::areaWeights(alt(D), king);
@@ -148,19 +148,19 @@ int cheapAttackCount(const NumEffectState& state, Player attacker, Position squa
   const Position front = square + Offset::makeDirect(attacker == BLACK ? 1 : -1);
   if (!front.isOnBoard()) return 0;
   int count = 0;
-  const Piece inFront = state.pieceAt(front);
+  const Piece inFront = state.boardWord(front);
   if (inFront.isPlayerPiece(attacker) && (inFront.ptype() == PAWN || inFront.ptype() == LANCE)) {
     count = 1;
   } else if (inFront.isEmptyCell()) {
-    const std::uint64_t lanceLines = state.effectSetAt(square).longEffectBits() & 0xf;
+    const std::uint64_t lanceLines = state.effectSet(square).longEffectBits() & 0xf;
     const std::uint64_t ownLances = (state.onBoardMask(attacker).toU64() >> 32) & 0xf;
     if ((lanceLines & ownLances) != 0) count = 1;
   }
   const PtypeO knight = newPtypeO(attacker, KNIGHT);
   const int near = attacker == BLACK ? 18 : -18;
   const int far = attacker == BLACK ? -14 : 14;
-  if (state.pieceAt(square + Offset::makeDirect(near)).ptypeO() == knight ||
-      state.pieceAt(square + Offset::makeDirect(far)).ptypeO() == knight)
+  if (state.boardWord(square + Offset::makeDirect(near)).ptypeO() == knight ||
+      state.boardWord(square + Offset::makeDirect(far)).ptypeO() == knight)
     ++count;
   return count;
 }
@@ -189,9 +189,9 @@ void KingAreaProgress::updateAfter(const NumEffectState& state, Move move) {
   stand_[attacked] += standChange(move);
   const bool kingMoved = move.ptype() == KING;
   // P's own king moved: P's area is recomputed whoever's attacks changed.
-  if ((kingMoved && P == BLACK) || state.changedEffects(WHITE).intersects(Area5x3InnerTable::area(state.kingSquare(BLACK))))
+  if ((kingMoved && P == BLACK) || state.changedEffects(WHITE).intersects(Area5x3InnerTable::area(state.kingSquareOf(BLACK))))
     area_[0] = kingAreaAttack<BLACK>(state);
-  if ((kingMoved && P == WHITE) || state.changedEffects(BLACK).intersects(Area5x3InnerTable::area(state.kingSquare(WHITE))))
+  if ((kingMoved && P == WHITE) || state.changedEffects(BLACK).intersects(Area5x3InnerTable::area(state.kingSquareOf(WHITE))))
     area_[1] = kingAreaAttack<WHITE>(state);
   sumUp();
 }
@@ -231,7 +231,7 @@ int KingAreaProgress::scaleByAttackProgress(int value, Player p) const {
 template <Player D>
 void KingAreaProgressWithControl::recomputeControl(const NumEffectState& state) {
   constexpr int d = playerToIndex(D);
-  const Position king = state.kingSquare(D);
+  const Position king = state.kingSquareOf(D);
   if (!king.isOnBoard()) {
     control_[d] = 0;
     attackers_[d] = 0;
@@ -255,8 +255,8 @@ void KingAreaProgressWithControl::update(const NumEffectState& state, Move move)
   SquareSet touched = state.changedEffects(BLACK) | state.changedEffects(WHITE);
   touched.set(move.to());
   touched.set(move.from());
-  if (touched.intersects(Area5x3InnerTable::area(state.kingSquare(BLACK)))) recomputeControl<BLACK>(state);
-  if (touched.intersects(Area5x3InnerTable::area(state.kingSquare(WHITE)))) recomputeControl<WHITE>(state);
+  if (touched.intersects(Area5x3InnerTable::area(state.kingSquareOf(BLACK)))) recomputeControl<BLACK>(state);
+  if (touched.intersects(Area5x3InnerTable::area(state.kingSquareOf(WHITE)))) recomputeControl<WHITE>(state);
 }
 
 KingAreaProgressWithControl KingAreaProgressWithControl::estimateAfterMove(Move move) const {

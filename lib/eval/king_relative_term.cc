@@ -26,7 +26,7 @@ int valueAgainst(Player owner, Ptype t, Position square, Piece blackKingWord, Pi
   return owner == BLACK ? std::max(attack, defense) : std::min(attack, defense);
 }
 
-Piece kingWord(const NumEffectState& state, Player p) { return state.pieceOf(Piece::kingNumber(p)); }
+Piece kingWord(const NumEffectState& state, Player p) { return state.pieceWord(Piece::kingNumber(p)); }
 
 int valueIn(const NumEffectState& state, Player owner, Ptype t, Position square) {
   return valueAgainst(owner, t, square, kingWord(state, BLACK), kingWord(state, WHITE));
@@ -39,13 +39,13 @@ int KingRelativeTerm::pieceValue(const NumEffectState& state, Piece piece) {
 }
 
 void KingRelativeTerm::pieceValues(const NumEffectState& state, int values[Piece::SIZE]) {
-  for (int n = 0; n < Piece::SIZE; ++n) values[n] = state.isPieceInUse(n) ? pieceValue(state, state.pieceOf(n)) : 0;
+  for (int n = 0; n < Piece::SIZE; ++n) values[n] = state.isPieceInUse(n) ? pieceValue(state, state.pieceWord(n)) : 0;
 }
 
 KingRelativeTerm::KingRelativeTerm(const NumEffectState& state) {
   for (int n = 0; n < Piece::SIZE; ++n) {
     if (!state.isPieceInUse(n)) continue;
-    const Piece piece = state.pieceOf(n);
+    const Piece piece = state.pieceWord(n);
     value_[playerToIndex(piece.owner())] += pieceValue(state, piece);
   }
 }
@@ -84,7 +84,7 @@ int KingRelativeTerm::afterMove(const NumEffectState& state, Move move) const {
   const Position to = move.to();
   if (move.isDrop())
     return total() + valueIn(state, mover, move.ptype(), to) - valueIn(state, mover, move.ptype(), Position());
-  const Piece moving = state.pieceAt(move.from());
+  const Piece moving = state.boardWord(move.from());
   if (moving.ptype() == KING) {
     // Every piece against the king on its new square; a captured piece counts in the mover's
     // hand.
@@ -93,7 +93,7 @@ int KingRelativeTerm::afterMove(const NumEffectState& state, Move move) const {
     int sum = 0;
     for (int n = 0; n < Piece::SIZE; ++n) {
       if (!state.isPieceInUse(n)) continue;
-      Piece piece = n == moving.number() ? kings[playerToIndex(mover)] : state.pieceOf(n);
+      Piece piece = n == moving.number() ? kings[playerToIndex(mover)] : state.pieceWord(n);
       if (n != moving.number() && piece.square() == to && piece.isOnBoard())
         piece = Piece(mover, unpromote(piece.ptype()), n, Position());
       sum += valueAgainst(piece.owner(), piece.ptype(), piece.square(), kings[0], kings[1]);
@@ -112,7 +112,7 @@ std::ostream& printKingRelativeValues(const int values[Piece::SIZE], std::ostrea
   for (int y = 1; y <= 9; ++y) {
     os << y;
     for (int x = 9; x >= 1; --x) {
-      const Piece piece = state.pieceAt(Position(x, y));
+      const Piece piece = state.boardWord(Position(x, y));
       os << std::setw(7) << (piece.isPiece() ? values[piece.number()] : 0);
     }
     os << std::endl;
@@ -123,7 +123,7 @@ std::ostream& printKingRelativeValues(const int values[Piece::SIZE], std::ostrea
     os << (p == BLACK ? "black stand: " : "white stand: ");
     for (int n = 0; n < Piece::SIZE; ++n) {
       if (!state.standMask(p).test(n)) continue;
-      printPtype(os, state.pieceOf(n).ptype());
+      printPtype(os, state.pieceWord(n).ptype());
       os << " " << values[n] << " ";
     }
     os << "\n";
@@ -143,7 +143,7 @@ int kingAreaDefense(Player p, const NumEffectState& state, Position king) {
 
 void updateKingAreaDefense(int values[2], const NumEffectState& state) {
   for (const Player p : {BLACK, WHITE}) {
-    const Position king = state.kingSquare(p);
+    const Position king = state.kingSquareOf(p);
     if (state.changedEffects(p).intersects(Area5x3InnerTable::area(king)))
       values[playerToIndex(p)] = kingAreaDefense(p, state, king);
   }

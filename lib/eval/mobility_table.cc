@@ -9,7 +9,7 @@ namespace zuk::eval {
 
 MobilityTable::MobilityTable(const state::SimpleState& state) {
   for (int number = FIRST_NUMBER; number < FIRST_NUMBER + PIECE_COUNT; ++number) {
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !piece.isOnBoard()) continue;
     for (int d = UL; d <= DR; ++d) {
       // A WHITE piece's own direction for board direction d is 7 - d.
@@ -17,8 +17,8 @@ MobilityTable::MobilityTable(const state::SimpleState& state) {
       if (!PtypeTable::hasMove(piece.ptype(), shortToLong(own))) continue;
       const Offset step = blackOffset(static_cast<Direction>(d));
       Position p = piece.square() + step;
-      while (state.pieceAt(p).isEmptyCell()) p += step;
-      if (state.pieceAt(p).isEdge()) p -= step;
+      while (state.boardWord(p).isEmptyCell()) p += step;
+      if (state.boardWord(p).isEdge()) p -= step;
       ends_[number - FIRST_NUMBER][d / 2] = static_cast<std::uint8_t>(p.index());
     }
   }

@@ -23,7 +23,7 @@ int reach(const NumEffectState& state, Piece piece, Direction d) {
   const Position from = piece.square();
   const Position end = state.longEffectEnd(piece.number(), d);
   const int distance = std::max(std::abs(end.x() - from.x()), std::abs(end.y() - from.y()));
-  return distance - 1 + (state.pieceAt(end).isOpponentPiece(piece.owner()) ? 1 : 0);
+  return distance - 1 + (state.boardWord(end).isOpponentPiece(piece.owner()) ? 1 : 0);
 }
 
 int signOf(Piece piece) { return piece.owner() == BLACK ? 1 : -1; }
@@ -33,7 +33,7 @@ int signOf(Piece piece) { return piece.owner() == BLACK ? 1 : -1; }
 int rookMobility(const NumEffectState& state) {
   int sum = 0;
   for (int number = 38; number <= 39; ++number) {
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !piece.isOnBoard()) continue;
     const int vertical = reach(state, piece, U) + reach(state, piece, D);
     const int horizontal = reach(state, piece, L) + reach(state, piece, R);
@@ -47,7 +47,7 @@ int rookMobility(const NumEffectState& state) {
 int bishopMobility(const NumEffectState& state) {
   int sum = 0;
   for (int number = 36; number <= 37; ++number) {
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !piece.isOnBoard()) continue;
     const int count = reach(state, piece, UL) + reach(state, piece, UR) + reach(state, piece, DL) + reach(state, piece, DR);
     sum += signOf(piece) * (piece.isPromoted() ? PBISHOP_TABLE[count] : BISHOP_TABLE[count]);
@@ -58,7 +58,7 @@ int bishopMobility(const NumEffectState& state) {
 int lanceMobility(const NumEffectState& state) {
   int sum = 0;
   for (int number = 32; number <= 35; ++number) {
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !piece.isOnBoard() || piece.isPromoted()) continue;
     sum += signOf(piece) * LANCE_TABLE[reach(state, piece, piece.owner() == BLACK ? U : D)];
   }

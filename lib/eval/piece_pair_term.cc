@@ -23,7 +23,7 @@ template <class Table>
 int PiecePairTerm<Table>::sumWithBoardPieces(const NumEffectState& state, int x) {
   int sum = 0;
   for (int n = 0; n < Piece::SIZE; ++n) {
-    const Piece piece = state.pieceOf(n);
+    const Piece piece = state.pieceWord(n);
     if (piece.isOnBoard()) sum += T(indexOf(piece), x);
   }
   return sum;
@@ -32,7 +32,7 @@ int PiecePairTerm<Table>::sumWithBoardPieces(const NumEffectState& state, int x)
 template <class Table>
 int PiecePairTerm<Table>::fullValue(const NumEffectState& state) {
   int indexes[Piece::SIZE];
-  for (int n = 0; n < Piece::SIZE; ++n) indexes[n] = indexOf(state.pieceOf(n));
+  for (int n = 0; n < Piece::SIZE; ++n) indexes[n] = indexOf(state.pieceWord(n));
   int sum = 0;
   for (int i = 0; i < Piece::SIZE; ++i) {
     sum += T(indexes[i], indexes[i]);
@@ -83,7 +83,7 @@ int PiecePairTerm<Table>::moveDiff(const NumEffectState& before, int o, int n) {
 
 template <class Table>
 int PiecePairTerm<Table>::moveDiff(const NumEffectState& before, Position from, Position to, int promotion) {
-  const PtypeO old = before.pieceAt(from).ptypeO();
+  const PtypeO old = before.boardWord(from).ptypeO();
   const PtypeO now = promotion != 0 ? promote(old) : old;
   return moveDiff(before, piecePairIndex(from, old), piecePairIndex(to, now));
 }
@@ -97,7 +97,7 @@ int PiecePairTerm<Table>::captureDiff(const NumEffectState& before, int o, int c
 template <class Table>
 int PiecePairTerm<Table>::captureDiff(const NumEffectState& before, Position from, Position to, PtypeO captured,
                                       int promotion) {
-  const PtypeO old = before.pieceAt(from).ptypeO();
+  const PtypeO old = before.boardWord(from).ptypeO();
   const PtypeO now = promotion != 0 ? promote(old) : old;
   return captureDiff(before, piecePairIndex(from, old), piecePairIndex(to, captured), piecePairIndex(to, now));
 }
@@ -113,14 +113,14 @@ template <class Table>
 void PiecePairTerm<Table>::pieceValues(const NumEffectState& state, int values[Piece::SIZE]) {
   int indexes[Piece::SIZE];
   for (int n = 0; n < Piece::SIZE; ++n) {
-    indexes[n] = indexOf(state.pieceOf(n));
+    indexes[n] = indexOf(state.pieceWord(n));
     values[n] = 0;
   }
   for (int i = 0; i < Piece::SIZE; ++i) {
-    const bool king = state.pieceOf(i).ptype() == KING && state.isPieceInUse(i);
+    const bool king = state.pieceWord(i).ptype() == KING && state.isPieceInUse(i);
     for (int j = 0; j < Piece::SIZE; ++j) {
       if (j == i) continue;
-      const bool otherKing = king && state.pieceOf(j).ptype() == KING && state.isPieceInUse(j);
+      const bool otherKing = king && state.pieceWord(j).ptype() == KING && state.isPieceInUse(j);
       values[!king || otherKing ? i : j] += T(indexes[i], indexes[j]);
     }
   }
@@ -154,7 +154,7 @@ int PiecePairMaterialTerm::handValue(PtypeO v) { return PtypeEvalTable::value(v)
 int PiecePairMaterialTerm::standBonusSum(const NumEffectState& state) {
   int sum = 0;
   for (int n = 0; n < Piece::SIZE; ++n) {
-    const Piece piece = state.pieceOf(n);
+    const Piece piece = state.pieceWord(n);
     if (state.isPieceInUse(n) && !piece.isOnBoard()) sum += standBonus(piece.ptypeO());
   }
   return sum;
@@ -162,7 +162,7 @@ int PiecePairMaterialTerm::standBonusSum(const NumEffectState& state) {
 
 PiecePairMaterialTerm::PiecePairMaterialTerm(const NumEffectState& state) : PiecePairTerm(state) {
   for (int n = 0; n < Piece::SIZE; ++n) {
-    const Piece piece = state.pieceOf(n);
+    const Piece piece = state.pieceWord(n);
     if (state.isPieceInUse(n) && !piece.isOnBoard()) value_ += handValue(piece.ptypeO());
   }
 }
@@ -202,7 +202,7 @@ int PiecePairMaterialTerm::captureDiff(const NumEffectState& before, Position fr
 void PiecePairMaterialTerm::pieceValues(const NumEffectState& state, int values[Piece::SIZE]) {
   PiecePairTerm::pieceValues(state, values);
   for (int n = 0; n < Piece::SIZE; ++n) {
-    const Piece piece = state.pieceOf(n);
+    const Piece piece = state.pieceWord(n);
     if (state.isPieceInUse(n) && !piece.isOnBoard()) values[n] += handValue(piece.ptypeO());
   }
 }

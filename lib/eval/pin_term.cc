@@ -10,7 +10,7 @@ int pinnedPiecePenalty(ProgressEval& e, const state::NumEffectState& state) {
   int sum = 0;
   for (const int owner : {1, 0}) {
     PieceMask pinned = e.pinnedPieces[owner];
-    while (pinned.any()) sum -= KingRelativeTerm::pieceValue(state, state.pieceOf(pinned.takeOneBit())) / 4;
+    while (pinned.any()) sum -= KingRelativeTerm::pieceValue(state, state.pieceWord(pinned.takeOneBit())) / 4;
   }
   return sum * e.progressRecord.progress16().value() / 16;
 }

@@ -19,11 +19,11 @@ int behind(Player owner) { return owner == BLACK ? 1 : -1; }
 bool isBlocked(const NumEffectState& state, Player owner, int x, int y) {
   if (!onBoard(x, y)) return true;
   const Position square(x, y);
-  return state.pieceAt(square).isPlayerPiece(owner) || state.hasEffectAt(alt(owner), square);
+  return state.boardWord(square).isPlayerPiece(owner) || state.hasEffectAt(alt(owner), square);
 }
 
 bool holdsUnpromotedPawnOf(const NumEffectState& state, Position square, Player owner) {
-  const Piece piece = state.pieceAt(square);
+  const Piece piece = state.boardWord(square);
   return piece.isPlayerPiece(owner) && piece.ptype() == PAWN;
 }
 
@@ -37,8 +37,8 @@ int rookFileAttackOf(const NumEffectState& state, Piece rook) {
   const Position f(x, o == BLACK ? 4 : 6);
   const Position e(x, o == BLACK ? 3 : 7);
   const int strong = signOf(o) * 4096;
-  const bool silverSupport = (state.effectSetAt(f).toU64() & state.onBoardMask(o).toU64() & (0xfull << 22)) != 0;
-  if (silverSupport && !state.pieceAt(m).isPlayerPiece(opponent) && !state.pieceAt(e).isPlayerPiece(o) &&
+  const bool silverSupport = (state.effectSet(f).toU64() & state.onBoardMask(o).toU64() & (0xfull << 22)) != 0;
+  if (silverSupport && !state.boardWord(m).isPlayerPiece(opponent) && !state.boardWord(e).isPlayerPiece(o) &&
       state.countEffect(opponent, e) <= 1 && state.countEffect(o, f) >= state.countEffect(opponent, f))
     return strong;
   bool pawnAhead = false;
@@ -57,10 +57,10 @@ int rookFileAttackOf(const NumEffectState& state, Piece rook) {
 int rooksInEnemyCamp(const NumEffectState& state) {
   int n = 0;
   for (int number = 38; number <= 39; ++number) {
-    const Piece rook = state.pieceOf(number);
+    const Piece rook = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !rook.isOnBoard()) continue;
     const Player o = rook.owner();
-    const Piece king = state.pieceOf(Piece::kingNumber(alt(o)));
+    const Piece king = state.pieceWord(Piece::kingNumber(alt(o)));
     if (rook.square().isPromotionZone(o) && king.isOnBoard() && king.square().isPromotionZone(o)) n += signOf(o);
   }
   return n == 2 ? 10240 : n == -2 ? -10240 : 0;
@@ -69,13 +69,13 @@ int rooksInEnemyCamp(const NumEffectState& state) {
 int blockedGoldPenalty(const NumEffectState& state) {
   int sum = 0;
   for (int number = 26; number <= 29; ++number) {
-    const Piece gold = state.pieceOf(number);
+    const Piece gold = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !gold.isOnBoard()) continue;
     const int y = gold.square().y();
     if (y < 4 || y > 6) continue;
     const Player o = gold.owner();
     const Position back(gold.square().x(), y + behind(o));
-    if (state.pieceAt(back).isPlayerPiece(o) || state.hasEffectAt(alt(o), back)) sum -= signOf(o) * 512;
+    if (state.boardWord(back).isPlayerPiece(o) || state.hasEffectAt(alt(o), back)) sum -= signOf(o) * 512;
   }
   return sum;
 }
@@ -83,7 +83,7 @@ int blockedGoldPenalty(const NumEffectState& state) {
 int blockedSilverPenalty(const NumEffectState& state) {
   int sum = 0;
   for (int number = 22; number <= 25; ++number) {
-    const Piece silver = state.pieceOf(number);
+    const Piece silver = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !silver.isOnBoard() || silver.ptype() != SILVER) continue;
     const int x = silver.square().x();
     const int y = silver.square().y();
@@ -98,14 +98,14 @@ int blockedSilverPenalty(const NumEffectState& state) {
 int rookFileAttack(const NumEffectState& state) {
   int sum = 0;
   for (int number = 38; number <= 39; ++number)
-    if (state.isPieceInUse(number)) sum += rookFileAttackOf(state, state.pieceOf(number));
+    if (state.isPieceInUse(number)) sum += rookFileAttackOf(state, state.pieceWord(number));
   return sum;
 }
 
 template <Player P>
 int enteringKing(const NumEffectState& state) {
   constexpr Player O = alt(P);
-  const Piece king = state.pieceOf(Piece::kingNumber(P));
+  const Piece king = state.pieceWord(Piece::kingNumber(P));
   if (!state.isPieceInUse(Piece::kingNumber(P)) || !king.isOnBoard()) return 0;
   const int x = king.square().x();
   const int r = P == BLACK ? king.square().y() : 10 - king.square().y();  // ranks from the far side
@@ -115,7 +115,7 @@ int enteringKing(const NumEffectState& state) {
   bool free = false;
   for (int f = std::max(x - 1, 1); f <= std::min(x + 1, 9); ++f) {
     const Position q(f, ahead);
-    const Piece piece = state.pieceAt(q);
+    const Piece piece = state.boardWord(q);
     if (piece.isPlayerPiece(O)) return 0;
     if (piece.isPlayerPiece(P)) {
       if (state.countEffect(P, q) < state.countEffect(O, q)) return 0;
@@ -132,7 +132,7 @@ int enteringKing(const NumEffectState& state) {
 template <Player D>
 int knightCheckThreat(const NumEffectState& state) {
   constexpr Player A = alt(D);
-  const Piece king = state.pieceOf(Piece::kingNumber(D));
+  const Piece king = state.pieceWord(Piece::kingNumber(D));
   if (!state.isPieceInUse(Piece::kingNumber(D)) || !king.isOnBoard()) return 0;
   if (state.countEffect(D, king.square()) > 0) return 0;
   const int x = king.square().x();
@@ -146,8 +146,8 @@ int knightCheckThreat(const NumEffectState& state) {
   for (const int f : files) {
     if (!onBoard(f, y + 2 * dy)) continue;
     const Position n(f, y + 2 * dy);
-    if (!state.pieceAt(n).isEmptyCell() || state.hasEffectAt(D, n)) continue;
-    const bool knightReaches = (state.effectSetAt(n).toU64() & state.onBoardMask(A).toU64() & (0xfull << 18)) != 0;
+    if (!state.boardWord(n).isEmptyCell() || state.hasEffectAt(D, n)) continue;
+    const bool knightReaches = (state.effectSet(n).toU64() & state.onBoardMask(A).toU64() & (0xfull << 18)) != 0;
     if (knightInHand || knightReaches) {
       threat = true;
       break;

@@ -15,7 +15,7 @@ template <class F>
 void forEachPiece(const state::SimpleState& state, F&& f) {
   for (int number = 0; number < Piece::SIZE; ++number) {
     if (!state.isPieceInUse(number)) continue;
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (piece.isOnBoard()) {
       f(piece.ptypeO(), piece.square());
       continue;
@@ -48,7 +48,7 @@ bool attacksSquareNextTo(const state::SimpleState& state, PtypeO v, Position pie
   if (relation.hasUnblockableEffect()) return true;
   const Offset step = relation.offset();
   Position p = pieceSquare + step;
-  while (p != target && state.pieceAt(p).isEmptyCell()) p += step;
+  while (p != target && state.boardWord(p).isEmptyCell()) p += step;
   return p == target;
 }
 

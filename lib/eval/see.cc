@@ -40,7 +40,7 @@ int captureOn(Position to, const PtypeOSquare& capturer, PtypeO& onSquare) {
 
 // Appends P's pieces of the mask in piece-number order.
 void appendPieces(const NumEffectState& state, PieceMask pieces, ExchangeList& out) {
-  while (pieces.any()) out.pushBack(PtypeOSquare::fromPiece(state.pieceOf(pieces.takeOneBit())));
+  while (pieces.any()) out.pushBack(PtypeOSquare::fromPiece(state.pieceWord(pieces.takeOneBit())));
 }
 
 // The first piece on the line from `square` away from `target`, if any.
@@ -48,8 +48,8 @@ Piece firstPieceBehind(const NumEffectState& state, Position target, Position sq
   const Offset step = BoardTable::shortOffsetNotKnight(target, square);
   if (step.isZero()) return PIECE_EDGE;
   Position p = square + step;
-  while (state.pieceAt(p).isEmptyCell()) p += step;
-  return state.pieceAt(p);
+  while (state.boardWord(p).isEmptyCell()) p += step;
+  return state.boardWord(p);
 }
 
 template <Player P>
@@ -70,7 +70,7 @@ void collectCapturersAfter(const NumEffectState& state, Position to, Piece movin
   ExchangeList xray;
   if (moving.isPiece()) collectXrayPieces(state, P, to, moving.square(), xray);
   while (own.any()) {
-    const Piece piece = state.pieceOf(own.takeOneBit());
+    const Piece piece = state.pieceWord(own.takeOneBit());
     mover.pushBack(PtypeOSquare::fromPiece(piece));
     collectXrayPieces(state, P, to, piece.square(), xray);
   }
@@ -89,9 +89,9 @@ template <Player X>
 bool mayRecapture(const NumEffectState& state, const PtypeOSquare& entry, Position to, Position from, bool drop) {
   if (getPtype(entry.ptypeO) == KING) return true;
   if (!drop) return !state::isKingExposedByMove<X>(state, getPtype(entry.ptypeO), entry.square, to, from);
-  const Piece piece = state.pieceAt(entry.square);
+  const Piece piece = state.boardWord(entry.square);
   if (!state.pinMask(X).test(piece.number())) return true;
-  const Position king = state.kingSquare(X);
+  const Position king = state.kingSquareOf(X);
   const Offset toTarget = X == BLACK ? to - king : king - to;
   const Offset toPiece = X == BLACK ? entry.square - king : king - entry.square;
   return BoardTable::shortDirection(toTarget) == BoardTable::shortDirection(toPiece);
@@ -111,7 +111,7 @@ void collectXrayPieces(const NumEffectState& state, Player player, Position targ
   const Offset step = BoardTable::shortOffsetNotKnight(target, square);
   if (step.isZero()) return;
   for (Position p = square + step;; p += step) {
-    const Piece piece = state.pieceAt(p);
+    const Piece piece = state.boardWord(p);
     if (piece.isEmptyCell()) continue;
     if (!piece.isPlayerPiece(player) || !PtypeTable::effect(piece.ptypeO(), p, target).hasEffect()) return;
     out.pushBack(PtypeOSquare::fromPiece(piece));
@@ -127,7 +127,7 @@ void collectCapturersOfDrop(const NumEffectState& state, Position to, const Piec
 template <Player P>
 void collectCapturers(const NumEffectState& state, Move move, const PieceMask& opponentMask, ExchangeList& mover,
                       ExchangeList& opponent) {
-  collectCapturersAfter<P>(state, move.to(), state.pieceAt(move.from()), opponentMask, mover, opponent);
+  collectCapturersAfter<P>(state, move.to(), state.boardWord(move.from()), opponentMask, mover, opponent);
 }
 
 template <Player P>
@@ -198,7 +198,7 @@ int computeSeeWithPins(const NumEffectState& state, Move move) {
   appendPieces(state, state.attackersOf(O, to), opponent);
   if (opponent.empty()) return value;
   PieceMask own = state.attackersOf(P, to);
-  if (!drop) own.reset(state.pieceAt(from).number());
+  if (!drop) own.reset(state.boardWord(from).number());
   appendPieces(state, own, mover);
 
   keepPermittedCapturers<P>(state, mover, to, from, drop);

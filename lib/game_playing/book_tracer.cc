@@ -28,12 +28,12 @@ void NullBook::popMove() {}
 
 BookRandomSource WeightTracer::randomWithTimeSeedSource() { return [] { return randomWithTimeSeed(); }; }
 
-WeightTracer::WeightTracer(WeightedBook& book, bool verbose, int ratioAtStart, int ratioElsewhere,
+WeightTracer::WeightTracer(WeightedBook& bookToFollow, bool verboseTrace, int ratioAtStart, int ratioElsewhere,
                            BookRandomSource random)
-    : OpeningBookTracer(verbose),
-      book(book),
-      state_index(book.startState()),
-      start_state(book.startState()),
+    : OpeningBookTracer(verboseTrace),
+      book(bookToFollow),
+      state_index(bookToFollow.startState()),
+      start_state(bookToFollow.startState()),
       ratio_at_start(ratioAtStart),
       ratio_elsewhere(ratioElsewhere),
       random_source(random ? std::move(random) : randomWithTimeSeedSource()) {}
@@ -152,9 +152,9 @@ Move WeightTracer::selectMoveAtRandom(const std::vector<BookMove>& candidates) {
 
 // --- DeterminateWeightTracer -------------------------------------------------------------------
 
-DeterminateWeightTracer::DeterminateWeightTracer(WeightedBook& book, bool verbose, int weightLevels,
+DeterminateWeightTracer::DeterminateWeightTracer(WeightedBook& bookToFollow, bool verboseTrace, int weightLevels,
                                                  BookRandomSource random)
-    : WeightTracer(book, verbose, 0, 0, std::move(random)), weight_levels(weightLevels) {}
+    : WeightTracer(bookToFollow, verboseTrace, 0, 0, std::move(random)), weight_levels(weightLevels) {}
 
 std::unique_ptr<OpeningBookTracer> DeterminateWeightTracer::clone() const {
   return std::unique_ptr<OpeningBookTracer>(new DeterminateWeightTracer(*this));

@@ -35,7 +35,7 @@ class OpeningBookTracer {
 
  protected:
   OpeningBookTracer() = default;
-  explicit OpeningBookTracer(bool verbose) : verbose(verbose) {}
+  explicit OpeningBookTracer(bool verboseTrace) : verbose(verboseTrace) {}
   OpeningBookTracer(const OpeningBookTracer&) = default;
   OpeningBookTracer& operator=(const OpeningBookTracer&) = default;
 

@@ -30,14 +30,14 @@ namespace {
 // Whether a piece of `defender` other than its king can take on `square` without exposing its
 // king: an unpinned attacker can, a pinned one only when the square lies on its pin line.
 bool hasLegalCapturerOtherThanKing(const state::NumEffectState& state, Player defender, Position square) {
-  const Position king = state.kingSquare(defender);
+  const Position king = state.kingSquareOf(defender);
   PieceMask attackers = state.attackersOf(defender, square);
   attackers.reset(Piece::kingNumber(defender));
   const PieceMask pinned = state.pinMask(defender);
   for (; attackers.any();) {
     const int number = attackers.takeOneBit();
     if (!pinned.test(number)) return true;
-    const Position from = state.pieceOf(number).square();
+    const Position from = state.pieceWord(number).square();
     if (BoardTable::longDirection(king, from) == BoardTable::longDirection(king, square)) return true;
   }
   return false;
@@ -46,7 +46,7 @@ bool hasLegalCapturerOtherThanKing(const state::NumEffectState& state, Player de
 template <Player P>
 bool isPawnDropCheckmate(const state::NumEffectState& state, Position to) {
   constexpr Player O = alt(P);
-  const Position king = state.kingSquare(O);
+  const Position king = state.kingSquareOf(O);
   // The opponent's king stands right in front of the pawn.
   if (!king.isOnBoard() || king != Position::makeDirect(to.index() + (P == BLACK ? -1 : 1))) return false;
   if (state.countEffect(P, to) == 0) return false;
@@ -103,7 +103,7 @@ int GameState::isIllegal(Move move) const {
   // Played on a copy: the game itself stays current, so no replay is owed afterwards.
   state::NumEffectState after(position);
   after.makeMove(move);
-  const Position king = after.kingSquare(mover);
+  const Position king = after.kingSquareOf(mover);
   if (king.isOnBoard() && after.countEffect(alt(mover), king) != 0) return KING_LEFT_IN_CHECK;
   return LEGAL;
 }

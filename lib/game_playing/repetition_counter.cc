@@ -56,7 +56,7 @@ void RepetitionCounter::pushKey(const hash::HashKey& key, bool givesCheck) {
 
 void RepetitionCounter::push(const hash::HashKey& key, const state::NumEffectState& state) {
   const Player toMove = state.turn();
-  const Position king = state.kingSquare(toMove);
+  const Position king = state.kingSquareOf(toMove);
   const bool inCheck = king.isOnBoard() && state.countEffect(alt(toMove), king) != 0;
   pushKey(key, inCheck);
 }
@@ -66,7 +66,7 @@ void RepetitionCounter::push(const state::NumEffectState& state) { push(hash::Ha
 bool RepetitionCounter::isCheckingMove(const state::NumEffectState& before, Move move) {
   if (move.isPass()) return false;
   const Player mover = move.player();
-  const Position king = before.kingSquare(alt(mover));
+  const Position king = before.kingSquareOf(alt(mover));
   if (!king.isOnBoard()) return false;
   const Position from = move.from();
   const Position to = move.to();
@@ -78,7 +78,7 @@ bool RepetitionCounter::isCheckingMove(const state::NumEffectState& before, Move
     const Offset step = reach.offset();
     bool open = true;
     for (Position p = to + step; p != king; p += step) {
-      if (p != from && !before.pieceAt(p).isEmptyCell()) {
+      if (p != from && !before.boardWord(p).isEmptyCell()) {
         open = false;
         break;
       }
@@ -89,7 +89,7 @@ bool RepetitionCounter::isCheckingMove(const state::NumEffectState& before, Move
 
   // A discovered check: the piece stood alone on a line from one of the mover's long-range
   // pieces to the king, and it leaves that line.
-  const int number = before.pieceAt(from).number();
+  const int number = before.boardWord(from).number();
   if (!before.pinMask(alt(mover)).test(number)) return false;
   return BoardTable::longDirection(king, from) != BoardTable::longDirection(king, to);
 }

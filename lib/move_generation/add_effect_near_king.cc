@@ -78,7 +78,7 @@ template <Player P, Direction D>
 void stepToEmpty(const NumEffectState& state, int from, int32_t base, MoveStore& store, LineMask mask) {
   if (!isOpen<D>(mask)) return;
   const int to = from + stepOf<P>(D);
-  if (state.pieceAt(at(to)).isEmptyCell()) append(store, Move::makeDirect(base + to));
+  if (state.boardWord(at(to)).isEmptyCell()) append(store, Move::makeDirect(base + to));
 }
 
 // The empty squares of a line up to its end, nearest first, stopping at the first square on a
@@ -109,7 +109,7 @@ void ptypeMovesToEmpty(const NumEffectState& state, Piece piece, MoveStore& stor
   if constexpr (PT == PAWN) {
     if (!isOpen<U>(mask)) return;
     const int to = from + stepOf<P>(U);
-    if (relativeRank<P>(to) >= 4 && state.pieceAt(at(to)).isEmptyCell()) append(store, Move::makeDirect(base + to));
+    if (relativeRank<P>(to) >= 4 && state.boardWord(at(to)).isEmptyCell()) append(store, Move::makeDirect(base + to));
   } else if constexpr (PT == LANCE) {
     if (!isOpen<U>(mask)) return;
     constexpr int step = stepOf<P>(U);
@@ -118,7 +118,7 @@ void ptypeMovesToEmpty(const NumEffectState& state, Piece piece, MoveStore& stor
       if (relativeRank<P>(to) >= 3) append(store, Move::makeDirect(base + to));
   } else if constexpr (PT == KNIGHT) {
     for (const int to : {from + stepOf<P>(UUL), from + stepOf<P>(UUR)})
-      if (relativeRank<P>(to) >= 3 && state.pieceAt(at(to)).isEmptyCell()) append(store, Move::makeDirect(base + to));
+      if (relativeRank<P>(to) >= 3 && state.boardWord(at(to)).isEmptyCell()) append(store, Move::makeDirect(base + to));
   } else if constexpr (PT == SILVER) {
     stepToEmpty<P, UL>(state, from, base, store, mask);
     stepToEmpty<P, DR>(state, from, base, store, mask);
@@ -202,7 +202,7 @@ void shortPieceMoves(const NumEffectState& state, Piece piece, Position king, Mo
     } else if constexpr (PT == KNIGHT) {
       if (relativeRank<P>(to) < 3) continue;
     }
-    if (!state.pieceAt(at(to)).isEmptyCell()) continue;
+    if (!state.boardWord(at(to)).isEmptyCell()) continue;
     if (!staysOnPinLine<P>(state, piece, at(to))) continue;
     append(store, Move::makeDirect(base + to));
   }
@@ -222,11 +222,11 @@ void lineOpeningMoves(const NumEffectState& state, Piece piece, Position king, M
   if (!onBoard(entry) || entry - step == from) return;
   int square = entry - step;
   for (; square != from; square -= step) {
-    const Piece word = state.pieceAt(at(square));
+    const Piece word = state.boardWord(at(square));
     if (!word.isEmptyCell() && !isOwnPieceRelatedTo<P>(word, entry)) break;
   }
   if (square == from) return;
-  const Piece blocker = state.pieceAt(at(square));
+  const Piece blocker = state.boardWord(at(square));
   if (!blocker.isPlayerPiece(P) || !state.hasEffectByNumber(piece.number(), at(square))) return;
   generatePieceMovesToEmptyMasked<P>(state, blocker, store, lineBit(BoardTable::longDirection(at(from), at(entry))));
 }
@@ -246,7 +246,7 @@ void longPieceSteps(const NumEffectState& state, Piece piece, Position king, Mov
     if (!onBoard(to)) continue;
     if (keepsOutOfZone<P, PT>() && relativeRank<P>(to) < 4) continue;
     if (!state.hasEffectByNumber(piece.number(), at(to))) continue;
-    if (!state.pieceAt(at(to)).isEmptyCell()) continue;
+    if (!state.boardWord(at(to)).isEmptyCell()) continue;
     if (!staysOnPinLine<P>(state, piece, at(to))) continue;
     append(store, Move::makeDirect(base + to));
   }
@@ -264,13 +264,13 @@ void longPieceLines(const NumEffectState& state, Piece piece, Position king, Mov
     const int to = king.index() + viewOffset<P>(entry.destination);
     const int neighbour = king.index() + viewOffset<P>(entry.neighbour);
     if (!onBoard(to) || !onBoard(neighbour)) continue;
-    if (!state.pieceAt(at(to)).isEmptyCell()) continue;
+    if (!state.boardWord(at(to)).isEmptyCell()) continue;
     if (keepsOutOfZone<P, PT>() && relativeRank<P>(to) < 4) continue;
     if (!state.hasEffectByNumber(piece.number(), at(to))) continue;
     const int step = BoardTable::shortOffset(at(neighbour), at(to)).intValue();
     bool open = true;
     for (int square = neighbour + step; square != to; square += step) {
-      const Piece word = state.pieceAt(at(square));
+      const Piece word = state.boardWord(at(square));
       if (!word.isEmptyCell() && !isOwnPieceRelatedTo<P>(word, neighbour)) {
         open = false;
         break;
@@ -297,7 +297,7 @@ void longPieceMoves(const NumEffectState& state, Piece piece, Position king, Mov
 template <Player P, Ptype BASIC, Ptype PROMOTED>
 void movesOfKind(const NumEffectState& state, Position king, MoveStore& store) {
   for (PieceMask pieces = piecesOfKind<P, BASIC>(state); pieces.any();) {
-    const Piece piece = state.pieceOf(pieces.takeOneBit());
+    const Piece piece = state.pieceWord(pieces.takeOneBit());
     if (piece.ptype() == BASIC)
       addEffectPieceMoves<P, BASIC>(state, piece, king, store);
     else
@@ -316,7 +316,7 @@ void nearDrops(const NumEffectState& state, Position king, MoveStore& store) {
   for (const int listed : AddEffectTable::nearSquares(PT, tableKing<P>(king))) {
     if (listed == 0) break;
     const int square = viewSquare<P>(listed);
-    if (!state.pieceAt(at(square)).isEmptyCell()) continue;
+    if (!state.boardWord(at(square)).isEmptyCell()) continue;
     if constexpr (PT == PAWN) {
       if ((pawnFiles >> (square >> 4)) & 1) continue;
     }
@@ -328,7 +328,7 @@ void nearDrops(const NumEffectState& state, Position king, MoveStore& store) {
 template <Player P>
 void lanceDropWalk(const NumEffectState& state, int target, int start, int step, MoveStore& store) {
   for (int square = start;; square += step) {
-    const Piece word = state.pieceAt(at(square));
+    const Piece word = state.boardWord(at(square));
     if (word.isEmptyCell())
       append(store, dropMove<P>(LANCE, square));
     else if (!isOwnPieceRelatedTo<P>(word, target))
@@ -342,8 +342,8 @@ void lanceDropWalk(const NumEffectState& state, int target, int start, int step,
 template <Player P>
 int lineDropStart(const NumEffectState& state, Position king, int step) {
   const int neighbour = king.index() + step;
-  if (!state.pieceAt(at(neighbour)).isEmptyCell()) return neighbour + step;
-  const Piece behind = state.pieceAt(at(neighbour + step));
+  if (!state.boardWord(at(neighbour)).isEmptyCell()) return neighbour + step;
+  const Piece behind = state.boardWord(at(neighbour + step));
   if (behind.isPlayerPiece(P) && state.hasEffectByNumber(behind.number(), at(neighbour))) return neighbour + 2 * step;
   return 0;
 }
@@ -373,7 +373,7 @@ void majorDrops(const NumEffectState& state, Position king, MoveStore& store) {
       const int step2 = viewOffset<P>(hit.offset2);
       const Position neighbour1 = at(square - step1);
       const Position neighbour2 = at(square - step2);
-      const Piece word = state.pieceAt(at(square));
+      const Piece word = state.boardWord(at(square));
       if (word.isEmptyCell()) {
         // The second line shares the first drop square, which already reaches both neighbours.
         addEffectLineDrops<P, PT>(state, neighbour1, at(square), Offset::makeDirect(step1), 2, store);
@@ -429,7 +429,7 @@ void addEffectLanceDrops(const NumEffectState& state, Position king, MoveStore& 
   for (const int listed : AddEffectTable::nearSquares(LANCE, viewKing)) {
     if (listed == 0) break;
     const int square = viewSquare<P>(listed);
-    if (state.pieceAt(at(square)).isEmptyCell()) append(store, dropMove<P>(LANCE, square));
+    if (state.boardWord(at(square)).isEmptyCell()) append(store, dropMove<P>(LANCE, square));
   }
   for (const int listed : AddEffectTable::lineNeighbourOffsets(LANCE, viewKing)) {
     if (listed == 0) break;
@@ -463,7 +463,7 @@ void addEffectAreaDrops(const NumEffectState& state, Position king, MoveStore& s
   for (const int listed : AddEffectTable::nearSquares(PT, tableKing<P>(king))) {
     if (listed == 0) break;
     const Position square = at(viewSquare<P>(listed));
-    if (!state.pieceAt(square).isEmptyCell()) continue;
+    if (!state.boardWord(square).isEmptyCell()) continue;
     if ((state.effectSet(square) & attackers).any()) continue;
     append(store, dropMove<P>(PT, square.index()));
   }
@@ -474,7 +474,7 @@ void addEffectLineDrops(const NumEffectState& state, Position target, Position s
                         MoveStore& store) {
   int made = 0;
   for (Position square = start;; square += step) {
-    const Piece word = state.pieceAt(square);
+    const Piece word = state.boardWord(square);
     if (word.isEmptyCell()) {
       if (state.countEffect(alt(P), square) != 0) continue;
       append(store, dropMove<P>(PT, square.index()));
@@ -487,7 +487,7 @@ void addEffectLineDrops(const NumEffectState& state, Position target, Position s
 
 template <Player P>
 void generateAddEffectNearKingNoMajorDrops(const NumEffectState& state, MoveStore& store) {
-  const Position king = state.kingSquare(alt(P));
+  const Position king = state.kingSquareOf(alt(P));
   if (king.isPieceStand()) return;
   movesOfKind<P, PAWN, PPAWN>(state, king, store);
   if (state.hasPieceOnStand(P, PAWN)) nearDrops<P, PAWN>(state, king, store);
@@ -498,7 +498,7 @@ void generateAddEffectNearKingNoMajorDrops(const NumEffectState& state, MoveStor
   movesOfKind<P, SILVER, PSILVER>(state, king, store);
   if (state.hasPieceOnStand(P, SILVER)) nearDrops<P, SILVER>(state, king, store);
   for (PieceMask golds = piecesOfKind<P, GOLD>(state); golds.any();)
-    addEffectPieceMoves<P, GOLD>(state, state.pieceOf(golds.takeOneBit()), king, store);
+    addEffectPieceMoves<P, GOLD>(state, state.pieceWord(golds.takeOneBit()), king, store);
   if (state.hasPieceOnStand(P, GOLD)) nearDrops<P, GOLD>(state, king, store);
   movesOfKind<P, BISHOP, PBISHOP>(state, king, store);
   movesOfKind<P, ROOK, PROOK>(state, king, store);
@@ -506,7 +506,7 @@ void generateAddEffectNearKingNoMajorDrops(const NumEffectState& state, MoveStor
 
 template <Player P>
 void generateAddEffectMajorDrops(const NumEffectState& state, MoveStore& store) {
-  const Position king = state.kingSquare(alt(P));
+  const Position king = state.kingSquareOf(alt(P));
   if (king.isPieceStand()) return;
   if (state.hasPieceOnStand(P, BISHOP)) addEffectBishopDrops<P>(state, king, store);
   if (state.hasPieceOnStand(P, ROOK)) addEffectRookDrops<P>(state, king, store);

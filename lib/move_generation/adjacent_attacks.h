@@ -66,13 +66,13 @@ inline void generateAdjacentAttacks(const state::NumEffectState& state, Position
   constexpr int kingNumber = Piece::kingNumber(P);
   if (candidates.test(kingNumber)) {
     if (!state.hasEffectAt(alt(P), square)) {
-      const Position king = state.kingSquare(P);
+      const Position king = state.kingSquareOf(P);
       *out++ = moveOnto(moveBase<P>(KING, king.index()), square.index(), occupant.intValue());
     }
     candidates.reset(kingNumber);
   }
   while (candidates.any()) {
-    const Piece piece = state.pieceOf(candidates.takeOneBit());
+    const Piece piece = state.pieceWord(candidates.takeOneBit());
     if (!staysOnPinLine<P>(state, piece, square)) continue;
     appendAdjacentAttack<P>(state, piece, square, occupant, out, types);
   }

@@ -16,7 +16,7 @@ namespace {
 template <Player P, class F>
 [[gnu::always_inline]] inline void forEachOnBoard(const state::NumEffectState& state, PieceMask slots, F&& f) {
   for (uint64_t m = (state.onBoardMask(P) & slots).toU64(); m != 0; m &= m - 1)
-    f(state.pieceOf(std::countr_zero(m)));
+    f(state.pieceWord(std::countr_zero(m)));
 }
 
 // Bit 3 of a piece's type is set while it is unpromoted.
@@ -24,7 +24,7 @@ inline bool isUnpromoted(Piece piece) { return (piece.intValue() & (8 << 16)) !=
 
 template <Player P>
 inline bool isInCheck(const state::NumEffectState& state) {
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   return !king.isPieceStand() && state.hasEffectAt(alt(P), king);
 }
 
@@ -35,8 +35,8 @@ template <Player P>
 inline bool isSafeBoardMove(const state::NumEffectState& state, Move move, PieceMask pinned) {
   if (move.ptype() == KING) return !state.hasEffectAt(alt(P), move.to());
   const Position from = move.from();
-  if (!pinned.test(state.pieceAt(from).number())) return true;
-  const Position king = state.kingSquare(P);
+  if (!pinned.test(state.boardWord(from).number())) return true;
+  const Position king = state.kingSquareOf(P);
   return BoardTable::shortDirection<P>(king, move.to()) == BoardTable::shortDirection<P>(king, from);
 }
 
@@ -66,7 +66,7 @@ inline void keepOnly(MoveVector& moves, size_t first, Keep&& keep) {
 template <Player P>
 bool isPawnDropMate(const state::NumEffectState& state, Position to) {
   constexpr Player O = alt(P);
-  const Position king = state.kingSquare(O);
+  const Position king = state.kingSquareOf(O);
   // The pawn attacks only the square in front of it: anything else gives no check at all.
   if (king != to + Offset::makeDirect(P == BLACK ? -1 : 1)) return false;
   if (!state.hasEffectAt(P, to)) return false;         // the king takes the pawn
@@ -181,10 +181,10 @@ size_t appendLegalMoves(const state::NumEffectState& state, MoveVector& out) {
   }
   // Only a pawn dropped right in front of the opponent king can mate, so at most one drop is
   // tested and, when it mates, taken out of the list.
-  const Position king = state.kingSquare(alt(P));
+  const Position king = state.kingSquareOf(alt(P));
   if (!king.isPieceStand() && state.handCount(P, PAWN) != 0) {
     const Position front = king + Offset::makeDirect(P == BLACK ? 1 : -1);
-    if (state.pieceAt(front).isEmptyCell() && isPawnDropMate<P>(state, front)) {
+    if (state.boardWord(front).isEmptyCell() && isPawnDropMate<P>(state, front)) {
       const Move mate(front, PAWN, P);
       keepOnly(out, boardEnd, [&](Move m) { return m != mate; });
     }

@@ -106,7 +106,7 @@ void appendLanceDrops(AttackScan<P>& scan, Position neighbour, Position end) {
   constexpr int step = stepOf<P>(D);
   const int32_t base = moveBase<P>(LANCE, 0);
   for (int square = end.index() + step; square != scan.target.index(); square += step)
-    if (scan.state.pieceAt(Position::makeDirect(square)).isEmptyCell()) *scan.out++ = Move::makeDirect(base + square);
+    if (scan.state.boardWord(Position::makeDirect(square)).isEmptyCell()) *scan.out++ = Move::makeDirect(base + square);
 }
 
 // Captures of the opponent piece at the end of a line (not on the neighbour): by the own lance
@@ -115,19 +115,19 @@ void appendLanceDrops(AttackScan<P>& scan, Position neighbour, Position end) {
 template <Player P, RayKind Kind>
 void captureAtLineEnd(AttackScan<P>& scan, Position end, Piece endPiece) {
   const NumEffectState& state = scan.state;
-  const EffectSet& effect = state.effectSetAt(end);
+  const EffectSet& effect = state.effectSet(end);
   const int32_t word = endPiece.intValue();
   if constexpr (Kind == RayKind::FORWARD) {
     const uint32_t lances = effect.longEffectBits() & state.onBoardMask(P).getWord(1) & LANCE_NUMBERS.getWord(1);
     if (lances != 0) {
-      const Piece lance = state.pieceOf(EffectSet::FIRST_LONG_NUMBER + std::countr_zero(lances));
+      const Piece lance = state.pieceWord(EffectSet::FIRST_LONG_NUMBER + std::countr_zero(lances));
       if (!isPinned<P>(state, lance)) *scan.out++ = moveOnto(moveBase(lance), end.index(), word);
     }
   }
   constexpr int first = Kind == RayKind::DIAGONAL ? 36 : 38;
   for (const int number : {first, first + 1}) {
     if (!state.onBoardMask(P).test(number) || !effect.test(number)) continue;
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (piece.square() == scan.target || !staysOnPinLine<P>(state, piece, end)) continue;
     appendCaptureByPromotionRule<P>(scan.out, piece, end, word);
   }
@@ -149,7 +149,7 @@ template <Player P, Direction D>
 Position nextOccupied(const NumEffectState& state, Position from) {
   constexpr int step = stepOf<P>(D);
   Position square = from - Offset::makeDirect(step);
-  while (state.pieceAt(square).isEmptyCell()) square -= Offset::makeDirect(step);
+  while (state.boardWord(square).isEmptyCell()) square -= Offset::makeDirect(step);
   return square;
 }
 
@@ -161,16 +161,16 @@ void scanLine(AttackScan<P>& scan) {
   constexpr Direction column = absoluteDirection<P>(D);
   const NumEffectState& state = scan.state;
   const Position neighbour = scan.target - Offset::makeDirect(step);
-  const Piece neighbourPiece = state.pieceAt(neighbour);
+  const Piece neighbourPiece = state.boardWord(neighbour);
   if (neighbourPiece.isEdge()) {
     scan.lineEnds[column] = neighbour;
     return;
   }
-  const EffectSet& targetEffect = state.effectSetAt(scan.target);
+  const EffectSet& targetEffect = state.effectSet(scan.target);
 
   // Direct attacks from the neighbour, by pieces not attacking the target already.
   if (canMoveOnto<P>(neighbourPiece.intValue())) {
-    PieceMask candidates = state.effectSetAt(neighbour) & state.onBoardMask(P) & scan.movable;
+    PieceMask candidates = state.effectSet(neighbour) & state.onBoardMask(P) & scan.movable;
     candidates -= targetEffect;
     if (candidates.any())
       generateAdjacentAttacks<P>(state, neighbour, neighbourPiece, scan.out, attackingTypesOf(D), candidates);
@@ -185,15 +185,15 @@ void scanLine(AttackScan<P>& scan) {
     }
     first = nextOccupied<P, D>(state, neighbour);
   }
-  const Piece firstPiece = state.pieceAt(first);
+  const Piece firstPiece = state.boardWord(first);
 
   if (firstPiece.isPlayerPiece(P) && targetEffect.test(firstPiece.number())) {
     // Own attackers in a row, each long line stopping on the one before: the line reaches on
     // behind the last of them.
     Piece last = firstPiece;
-    for (int behind; (behind = ownPieceBehind<P, D>(state, last)) >= 0;) last = state.pieceOf(behind);
+    for (int behind; (behind = ownPieceBehind<P, D>(state, last)) >= 0;) last = state.pieceWord(behind);
     const Position end = nextOccupied<P, D>(state, last.square());
-    endLine<P, D, Kind>(scan, neighbour, end, state.pieceAt(end));
+    endLine<P, D, Kind>(scan, neighbour, end, state.boardWord(end));
     return;
   }
   if (firstPiece.isOpponentPiece(P) && targetEffect.test(firstPiece.number())) {
@@ -201,7 +201,7 @@ void scanLine(AttackScan<P>& scan) {
     if (behind >= 0) {
       // An own slider right behind the opponent attacker takes it (onto the neighbour, the
       // direct attacks above did) and opens its own line behind it.
-      const Piece slider = state.pieceOf(behind);
+      const Piece slider = state.pieceWord(behind);
       if (first != neighbour && staysOnPinLine<P>(state, slider, first))
         appendCaptureByPromotionRule<P>(scan.out, slider, first, firstPiece.intValue());
       scan.lineEnds[column] = slider.square();
@@ -211,7 +211,7 @@ void scanLine(AttackScan<P>& scan) {
     }
     // A piece landing behind the opponent attacker recaptures after it has taken.
     const Position end = nextOccupied<P, D>(state, first);
-    endLine<P, D, Kind>(scan, neighbour, end, state.pieceAt(end));
+    endLine<P, D, Kind>(scan, neighbour, end, state.boardWord(end));
     return;
   }
   endLine<P, D, Kind>(scan, neighbour, first, firstPiece);
@@ -222,7 +222,7 @@ void scanLine(AttackScan<P>& scan) {
 template <Player P>
 void generateMovesAttackingSquare(const state::NumEffectState& state, Position target, Move*& out) {
   AttackScan<P> scan{state, target, out, ALL_PIECES, 0, {}};
-  const Piece onTarget = state.pieceAt(target);
+  const Piece onTarget = state.boardWord(target);
   if (onTarget.isPiece()) scan.movable.reset(onTarget.number());
 
   scanLine<P, U, RayKind::FORWARD>(scan);
@@ -244,7 +244,7 @@ void generateMovesAttackingSquare(const state::NumEffectState& state, Position t
   generateRookMoveAttacks<P>(state, target, out, scan.lineEnds);
   for (const int number : {36, 37}) {
     if (!state.onBoardMask(P).test(number)) continue;
-    const Piece bishop = state.pieceOf(number);
+    const Piece bishop = state.pieceWord(number);
     if (isBasic(bishop.ptype()))
       generateBishopMoveAttacks<P, BISHOP>(state, target, out, scan.lineEnds, bishop, number);
     else

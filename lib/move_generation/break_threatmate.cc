@@ -65,7 +65,7 @@ void dropsWithCost(int limit, const NumEffectState& state, Position square, int 
 
 template <Player P>
 void pieceMovesWithCost(int limit, const NumEffectState& state, Position square, LogProbVector& out) {
-  const Piece piece = state.pieceAt(square);
+  const Piece piece = state.boardWord(square);
   if (!piece.isPlayerPiece(P) || limit < CAPTURE_COST) return;
   MoveVector moves;
   {
@@ -94,8 +94,8 @@ void blocksAgainstMove(const NumEffectState& state, Move move, MoveVector& out) 
     const Offset step = BoardTable::shortOffsetNotKnight(to, from);
     if (!step.isZero()) {
       Position behind = from + step;
-      while (state.pieceAt(behind).isEmptyCell()) behind += step;
-      const Piece backer = state.pieceAt(behind);
+      while (state.boardWord(behind).isEmptyCell()) behind += step;
+      const Piece backer = state.boardWord(behind);
       if (backer.isPlayerPiece(M) && state.hasEffectByNumber(backer.number(), from))
         generateSupportedBlocks<D>(state, backer, from, behind, store);
     }
@@ -103,7 +103,7 @@ void blocksAgainstMove(const NumEffectState& state, Move move, MoveVector& out) 
   const uint32_t lines = state.effectSet(to).longEffectBits() & state.onBoardMask(M).getWord(1);
   for (int k = 0; k < 8; ++k) {
     if (((lines >> k) & 1) == 0) continue;
-    const Piece backer = state.pieceOf(state::EffectSet::FIRST_LONG_NUMBER + k);
+    const Piece backer = state.pieceWord(state::EffectSet::FIRST_LONG_NUMBER + k);
     generateSupportedBlocks<D>(state, backer, to, backer.square(), store);
   }
 }
@@ -117,7 +117,7 @@ void effectOnDestination(int limit, const NumEffectState& state, Position target
     const Ptype kind = move.ptype();
     if (kind == KING) continue;
     // A bishop or rook that attacks the square already adds nothing by moving.
-    if (isMajor(kind) && !move.isDrop() && state.hasEffectByNumber(state.pieceAt(move.from()).number(), target))
+    if (isMajor(kind) && !move.isDrop() && state.hasEffectByNumber(state.boardWord(move.from()).number(), target))
       continue;
     int cost = CAPTURE_COST;
     if (!move.isCapture()) {
@@ -133,7 +133,7 @@ template <Player P>
 void pathOfThreat(int limit, const NumEffectState& state, Move threat, MoveVector& work, LogProbVector& out) {
   const Position target = threat.to();
   if (threat.isDrop()) {
-    if (state.pieceAt(target).isEmptyCell())
+    if (state.boardWord(target).isEmptyCell())
       dropsWithCost<P>(limit, state, target, state.hasEffectAt(alt(P), target) ? 400 : 100, out);
     return;
   }
@@ -143,7 +143,7 @@ void pathOfThreat(int limit, const NumEffectState& state, Move threat, MoveVecto
   for (Position square = from + step; square != target; square += step) {
     // The squares a threatening move passes over are empty; a stale threat is not followed
     // onto occupied squares.
-    if (!state.pieceAt(square).isEmptyCell()) continue;
+    if (!state.boardWord(square).isEmptyCell()) continue;
     const int defenders = state.countEffect(P, square);
     dropsWithCost<P>(limit, state, square, defenders >= 1 ? 100 : 400, out);
     const int cost = defenders >= 2 ? 100 : 400;
@@ -173,7 +173,7 @@ void kingMoves(int limit, const NumEffectState& state, MoveVector& work, LogProb
 
 template <Player P>
 void piecesNextToKing(int limit, const NumEffectState& state, LogProbVector& out) {
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   // Problem positions may lack the king; there is no neighbourhood to read then.
   if (king.isPieceStand()) return;
   for (const int offset : {-1, 15, -17, 16, -16, 1, 17, -15})

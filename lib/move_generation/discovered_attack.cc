@@ -11,7 +11,7 @@ bool attacksTargetFrom(const state::NumEffectState& state, PtypeO ptypeO, Positi
   if (effect.hasUnblockableEffect()) return true;
   const Offset step = effect.offset();
   for (Position square = from + step; square != target; square += step)
-    if (!state.pieceAt(square).isEmptyCell()) return false;
+    if (!state.boardWord(square).isEmptyCell()) return false;
   return true;
 }
 

@@ -112,7 +112,7 @@ template <Player P>
 Piece findSingleAttacker(const state::NumEffectState& state, Position square) {
   const PieceMask attackers = state.effectSet(square) & state.onBoardMask(alt(P));
   if (attackers.none() || attackers.hasMultipleBit()) return PIECE_EMPTY;
-  return state.pieceOf(attackers.lowestNumber());
+  return state.pieceWord(attackers.lowestNumber());
 }
 
 void generateEscapeMoves(const state::NumEffectState& state, MoveVector& out) {
@@ -195,11 +195,11 @@ void generateCheapestMoveToSquare(const state::NumEffectState& state, Position s
   for (const PieceMask group : CHEAPEST_ORDER) {
     const PieceMask inGroup = candidates & group;
     if (inGroup.none()) continue;
-    const Piece mover = state.pieceOf(inGroup.lowestNumber());
+    const Piece mover = state.pieceWord(inGroup.lowestNumber());
     if (state.pinMask(P).test(mover.number()) &&
-        !move_to_detail::staysOnPinLine<P>(state.kingSquare(P), mover.square(), square))
+        !move_to_detail::staysOnPinLine<P>(state.kingSquareOf(P), mover.square(), square))
       return;
-    move_to_detail::appendMoveOnto<P>(mover, square.index(), capturedBits(state.pieceAt(square).intValue()), store);
+    move_to_detail::appendMoveOnto<P>(mover, square.index(), capturedBits(state.boardWord(square).intValue()), store);
     return;
   }
 }

@@ -21,7 +21,7 @@ template <Player P, Direction D>
                                                    unsigned attackedNeighbours, unsigned types, Move*& out) {
   if (((attackedNeighbours >> D) & 1u) == 0) return;
   const Position square = king - Offset::makeDirect(stepOf<P>(D));
-  const Piece occupant = state.pieceAt(square);
+  const Piece occupant = state.boardWord(square);
   ZUK_DEBUG_ASSERT(occupant.isEmptyCell() || occupant.isOpponentPiece(P));
   generateAdjacentChecks<P>(state, square, occupant, out, types);
 }
@@ -30,7 +30,7 @@ template <Player P>
 void generateBishopMoveChecks(const state::NumEffectState& state, Position king, Move*& out) {
   for (int number = BISHOP_NUMBER_RANGE.first; number < BISHOP_NUMBER_RANGE.limit; ++number) {
     if (state.pinMask(alt(P)).test(number) || !state.onBoardMask(P).test(number)) continue;
-    const Piece bishop = state.pieceOf(number);
+    const Piece bishop = state.pieceWord(number);
     if (bishop.ptype() == BISHOP)
       generateBishopChecks<P>(state, king, out, bishop, number);
     else
@@ -52,7 +52,7 @@ void generateChecks(const state::NumEffectState& state, Position king, Move*& ou
   // Without an opponent king (checkmate problems) there is nothing to check, and every pass
   // below would walk lines from square 0, off the board.
   if (king.isPieceStand()) return;
-  ZUK_DEBUG_ASSERT(king.isOnBoard() && state.kingSquare(O) == king);
+  ZUK_DEBUG_ASSERT(king.isOnBoard() && state.kingSquareOf(O) == king);
   generatePawnSquareChecks<P>(state, king, out, pawnDropMateLeftOut);
 
   if (state.hasPieceOnStand(P, KNIGHT)) {

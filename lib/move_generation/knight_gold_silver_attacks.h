@@ -23,13 +23,13 @@ template <Player P, Direction D, bool WithDrop>
 inline void generateKnightAttacks(const state::NumEffectState& state, Position target, Move*& out) {
   static_assert(D == UUL || D == UUR);
   const Position square = target - Offset::makeDirect(stepOf<P>(D));
-  const int32_t word = state.pieceAt(square).intValue();
+  const int32_t word = state.boardWord(square).intValue();
   if (!canMoveOnto<P>(word)) return;
-  PieceMask knights = state.effectSetAt(square) & state.onBoardMask(P) & KNIGHT_NUMBERS;
+  PieceMask knights = state.effectSet(square) & state.onBoardMask(P) & KNIGHT_NUMBERS;
   knights -= state.promotedMask();
   knights -= state.pinMask(P);
   while (knights.any()) {
-    const Position from = state.pieceOf(knights.takeOneBit()).square();
+    const Position from = state.pieceWord(knights.takeOneBit()).square();
     *out++ = moveOnto(moveBase<P>(KNIGHT, from.index()), square.index(), word);
   }
   if constexpr (WithDrop) {

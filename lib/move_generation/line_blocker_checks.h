@@ -49,7 +49,7 @@ inline void appendCheckWithPromotionChoice(Move*& out, Piece piece, Position to,
 template <Player P>
 inline void generateAdjacentChecks(const state::NumEffectState& state, Position square, Piece occupant, Move*& out,
                                    unsigned types) {
-  PieceMask candidates = state.effectSetAt(square) & state.onBoardMask(P);
+  PieceMask candidates = state.effectSet(square) & state.onBoardMask(P);
   candidates -= state.pinMask(alt(P));
   candidates.reset(Piece::kingNumber(P));
   generateAdjacentAttacks<P>(state, square, occupant, out, types, candidates);
@@ -72,7 +72,7 @@ inline void generateLineBlockerChecks(const state::NumEffectState& state, Positi
   ZUK_DEBUG_ASSERT(isBasicDirection(d));
   const Position blockerSquare = state.longEffectEnd(number, d);
   if (blockerSquare != state.kingLineEnd(alt(P), d)) return;
-  const Piece blocker = state.pieceAt(blockerSquare);
+  const Piece blocker = state.boardWord(blockerSquare);
   const Position nextToKing = king - blackOffset(d);
   if (blocker.owner() != P) {
     if (blockerSquare == nextToKing) return;
@@ -81,7 +81,7 @@ inline void generateLineBlockerChecks(const state::NumEffectState& state, Positi
     return;
   }
   generatePieceMovesMasked<P>(state, blocker, AppendAt{out}, lineBit(d));
-  if (!state.effectSetAt(nextToKing).test(blocker.number())) return;
+  if (!state.effectSet(nextToKing).test(blocker.number())) return;
   // The opponent king itself guards its neighbour, so P's king never steps there.
   if (blocker.ptype() == KING && state.hasEffectAt(alt(P), nextToKing)) return;
   if (!staysOnPinLine<P>(state, blocker, nextToKing)) return;

@@ -51,7 +51,7 @@ template <Player P, Direction D, bool Restricted, bool Promotable, class Action>
     action(move);
   };
   for (int to = from + step; to != end; to += step) emit(to, Piece::EMPTY_VALUE);
-  const int32_t word = state.pieceAt(Position::makeDirect(end)).intValue();
+  const int32_t word = state.boardWord(Position::makeDirect(end)).intValue();
   if (isOpponentAtLineEnd<P>(word)) emit(end, word);
 }
 
@@ -62,7 +62,7 @@ template <Player P, Direction D, bool Restricted, class Action>
     if (mask & lineBit(D)) return;
   }
   const int to = from + stepOf<P>(D);
-  const int32_t word = state.pieceAt(Position::makeDirect(to)).intValue();
+  const int32_t word = state.boardWord(Position::makeDirect(to)).intValue();
   if (canMoveOnto<P>(word)) action(moveOnto(base, to, word));
 }
 

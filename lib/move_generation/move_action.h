@@ -64,7 +64,7 @@ class TargetFilter {
     if (effect.hasUnblockableEffect()) return true;
     const Offset step = effect.offset();
     for (Position p = from + step; p != target_; p += step)
-      if (!state_.pieceAt(p).isEmptyCell()) return false;
+      if (!state_.boardWord(p).isEmptyCell()) return false;
     return true;
   }
 

@@ -6,13 +6,13 @@ template <Player P>
 void generateMovesToSquareByPieces(const state::NumEffectState& state, Position square, MoveStore& store,
                                    PieceMask movers) {
   const int to = square.index();
-  const int32_t captured = capturedBits(state.pieceAt(square).intValue());
+  const int32_t captured = capturedBits(state.boardWord(square).intValue());
   const PieceMask pinned = state.pinMask(P);
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   const bool opponentAttacks = state.hasEffectAt(alt(P), square);
   for (PieceMask rest = movers; rest.any();) {
     const int number = rest.takeOneBit();
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (pinned.test(number) && !move_to_detail::staysOnPinLine<P>(king, piece.square(), square)) continue;
     if (piece.ptype() == KING && opponentAttacks) continue;
     move_to_detail::appendMoveOnto<P>(piece, to, captured, store);

@@ -33,7 +33,7 @@ inline constexpr uint32_t LANCE_LONG_BITS = 0x0f;
 // each stands further down the square's file with only empty squares between.
 template <Player P>
 inline uint32_t ownLancesBehind(const state::NumEffectState& state, Position square) {
-  return state.effectSetAt(square).longEffectBits() & state.onBoardMask(P).getWord(1) & LANCE_LONG_BITS;
+  return state.effectSet(square).longEffectBits() & state.onBoardMask(P).getWord(1) & LANCE_LONG_BITS;
 }
 
 // Whether P's pawn dropped on the pawn square would free a neighbour of the opponent king: the
@@ -43,15 +43,15 @@ inline uint32_t ownLancesBehind(const state::NumEffectState& state, Position squ
 // along the file ends on the king itself).
 template <Player P>
 inline bool pawnDropOpensEscape(const state::NumEffectState& state, Position pawnSquare) {
-  uint32_t longBits = state.effectSetAt(pawnSquare).longEffectBits() & state.onBoardMask(P).getWord(1);
+  uint32_t longBits = state.effectSet(pawnSquare).longEffectBits() & state.onBoardMask(P).getWord(1);
   for (; longBits != 0; longBits &= longBits - 1) {
-    const Position from = state.pieceOf(state::EffectSet::FIRST_LONG_NUMBER + std::countr_zero(longBits)).square();
+    const Position from = state.pieceWord(state::EffectSet::FIRST_LONG_NUMBER + std::countr_zero(longBits)).square();
     const bool fromBehind = P == BLACK ? from.y() >= pawnSquare.y() : from.y() <= pawnSquare.y();
     if (!fromBehind) continue;
     const Position beyond = pawnSquare + BoardTable::shortOffsetNotKnight(from, pawnSquare);
-    const Piece there = state.pieceAt(beyond);
+    const Piece there = state.boardWord(beyond);
     if (there.isEdge() || there.isOpponentPiece(P)) continue;
-    if (state.effectSetAt(beyond).countEffect(P) <= 1) return true;
+    if (state.effectSet(beyond).countEffect(P) <= 1) return true;
   }
   return false;
 }
@@ -62,7 +62,7 @@ inline void generatePawnSquareChecks(const state::NumEffectState& state, Positio
   constexpr Player O = alt(P);
   constexpr int forward = stepOf<P>(U);
   const Position pawnSquare = king - Offset::makeDirect(forward);
-  const Piece onPawnSquare = state.pieceAt(pawnSquare);
+  const Piece onPawnSquare = state.boardWord(pawnSquare);
   if (onPawnSquare.isEdge()) return;
   if (onPawnSquare.isPlayerPiece(P)) {
     // Only a lance behind turns its moves off the file into checks; a rook behind is the rook
@@ -78,18 +78,18 @@ inline void generatePawnSquareChecks(const state::NumEffectState& state, Positio
 
   // The first piece down the file behind the pawn square.
   const Position lineEnd = state.kingLineEnd(O, absoluteDirection<P>(U));
-  const Piece atLineEnd = state.pieceAt(lineEnd);
+  const Piece atLineEnd = state.boardWord(lineEnd);
   const uint32_t lances = atLineEnd.isEdge() ? 0 : ownLancesBehind<P>(state, lineEnd);
   if (lances != 0) {
     if (atLineEnd.owner() == P) {
       generatePieceMovesMasked<P>(state, atLineEnd, AppendAt{out}, LINE_FILE);
-      if (state.effectSetAt(pawnSquare).test(atLineEnd.number()) &&
+      if (state.effectSet(pawnSquare).test(atLineEnd.number()) &&
           !(atLineEnd.ptype() == KING && state.hasEffectAt(O, pawnSquare)) &&
           staysOnPinLine<P>(state, atLineEnd, pawnSquare))
         appendCheckWithPromotionChoice<P>(out, atLineEnd, pawnSquare, Piece::EMPTY_VALUE);
     } else {
       // At least two squares from the king: only the unpromoted lance still attacks it.
-      const Piece lance = state.pieceOf(state::EffectSet::FIRST_LONG_NUMBER + std::countr_zero(lances));
+      const Piece lance = state.pieceWord(state::EffectSet::FIRST_LONG_NUMBER + std::countr_zero(lances));
       if (staysOnPinLine<P>(state, lance, lineEnd))
         *out++ = moveOnto(moveBase<P>(LANCE, lance.square().index()), lineEnd.index(), atLineEnd.intValue());
     }

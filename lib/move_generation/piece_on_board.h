@@ -49,7 +49,7 @@ inline bool isPinned(const state::NumEffectState& state, Piece piece) {
 // The line (as a LineMask bit) through P's pinned piece and P's king.
 template <Player P>
 inline LineMask pinLineBit(const state::NumEffectState& state, Piece piece) {
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   const Position square = piece.square();
   const Direction d = BoardTable::shortDirection(P == BLACK ? king - square : square - king);
   ZUK_DEBUG_ASSERT(isBasicDirection(d));
@@ -70,7 +70,7 @@ template <Player P, Direction D, class Action>
 [[gnu::always_inline]] inline void generateStepMayPromote(const state::NumEffectState& state, Position origin,
                                                           Action& action, Move plainMove) {
   constexpr int step = stepOf<P>(D);
-  const int32_t word = state.pieceAt(origin + Offset::makeDirect(step)).intValue();
+  const int32_t word = state.boardWord(origin + Offset::makeDirect(step)).intValue();
   if (!canMoveOnto<P>(word)) return;
   const Move move = Move::makeDirect(plainMove.intValue() + step + capturedBits(word));
   action(promoteTwin(move));
@@ -81,7 +81,7 @@ template <Player P, Direction D, class Action>
 [[gnu::always_inline]] inline void generateStepMustPromote(const state::NumEffectState& state, Position origin,
                                                            Action& action, Move plainMove) {
   constexpr int step = stepOf<P>(D);
-  const int32_t word = state.pieceAt(origin + Offset::makeDirect(step)).intValue();
+  const int32_t word = state.boardWord(origin + Offset::makeDirect(step)).intValue();
   if (!canMoveOnto<P>(word)) return;
   action(promoteTwin(Move::makeDirect(plainMove.intValue() + step + capturedBits(word))));
 }
@@ -103,7 +103,7 @@ template <Player P, Direction D, class Action>
 [[gnu::always_inline]] inline void plainStep(const state::NumEffectState& state, int from, int32_t base,
                                              Action& action) {
   const int to = from + stepOf<P>(D);
-  const int32_t word = state.pieceAt(Position::makeDirect(to)).intValue();
+  const int32_t word = state.boardWord(Position::makeDirect(to)).intValue();
   if (canMoveOnto<P>(word)) action(moveOnto(base, to, word));
 }
 
@@ -112,7 +112,7 @@ inline void pawnMoves(const state::NumEffectState& state, Piece piece, Action& a
   if (skipped<Restricted, U>(mask)) return;
   const int from = piece.square().index();
   const int to = from + stepOf<P>(U);
-  const int32_t word = state.pieceAt(Position::makeDirect(to)).intValue();
+  const int32_t word = state.boardWord(Position::makeDirect(to)).intValue();
   if (!canMoveOnto<P>(word)) return;
   const Move move = moveOnto(moveBase<P>(PAWN, from), to, word);
   action(inPromotionZone<P>(to) ? promoteTwin(move) : move);
@@ -131,7 +131,7 @@ inline void lanceMoves(const state::NumEffectState& state, Piece piece, Action& 
     if (rank <= 3) action(promoteTwin(move));
     if (rank >= 3) action(move);
   };
-  const int32_t endWord = state.pieceAt(Position::makeDirect(end)).intValue();
+  const int32_t endWord = state.boardWord(Position::makeDirect(end)).intValue();
   if (isOpponentAtLineEnd<P>(endWord)) emit(end, endWord);
   for (int to = end - step; to != from; to -= step) emit(to, Piece::EMPTY_VALUE);
 }
@@ -159,7 +159,7 @@ template <Player P, Direction D, bool Restricted, class Action>
                                               bool fromInZone, Action& action, LineMask mask) {
   if (skipped<Restricted, D>(mask)) return;
   const int to = from + stepOf<P>(D);
-  const int32_t word = state.pieceAt(Position::makeDirect(to)).intValue();
+  const int32_t word = state.boardWord(Position::makeDirect(to)).intValue();
   if (!canMoveOnto<P>(word)) return;
   const Move move = moveOnto(base, to, word);
   if (fromInZone || inPromotionZone<P>(to)) action(promoteTwin(move));
@@ -201,7 +201,7 @@ template <Player P, Direction D, bool Restricted, class Action>
   if (skipped<Restricted, D>(mask)) return;
   if (!((liberties >> D) & 1)) return;
   const int to = from + stepOf<P>(D);
-  action(moveOnto(base, to, state.pieceAt(Position::makeDirect(to)).intValue()));
+  action(moveOnto(base, to, state.boardWord(Position::makeDirect(to)).intValue()));
 }
 
 template <Player P, bool Restricted, class Action>

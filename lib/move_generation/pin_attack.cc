@@ -10,20 +10,20 @@ template <Player P, Ptype PT>
 void generatePinAttacks(const state::NumEffectState& state, Move*& out) {
   static_assert(PT == LANCE || PT == BISHOP || PT == ROOK);
   constexpr Player O = alt(P);
-  const Position king = state.kingSquare(O);
+  const Position king = state.kingSquareOf(O);
   // Problem positions may lack the opponent king; then nothing is pinned against it.
   if (!king.isOnBoard()) return;
   constexpr PtypeO kind = newPtypeO(P, PT);
   for (int number = PtypeTable::indexMin(PT); number < PtypeTable::indexLimit(PT); ++number) {
     if (!state.onBoardMask(P).test(number)) continue;
-    const Position square = state.pieceOf(number).square();
+    const Position square = state.pieceWord(number).square();
     const EffectContent line = PtypeTable::effect(kind, square, king);
     if (!line.hasEffect()) continue;
     // From the king back toward the piece, to the first occupied cell (at the latest the piece).
     const Offset step = line.offset();
     Position first = king - step;
-    while (state.pieceAt(first).isEmptyCell()) first -= step;
-    if (state.pieceAt(first).isPlayerPiece(O) && state.effectSetAt(first).test(number))
+    while (state.boardWord(first).isEmptyCell()) first -= step;
+    if (state.boardWord(first).isPlayerPiece(O) && state.effectSet(first).test(number))
       generateMovesAttackingSquare<P>(state, first, out);
   }
 }
@@ -48,7 +48,7 @@ void generateLanceDropsToAttack(const state::NumEffectState& state, Position tar
   constexpr int back = -stepOf<P>(U);
   const int32_t base = moveBase<P>(LANCE, 0);
   for (Position square = target + Offset::makeDirect(back);; square += Offset::makeDirect(back)) {
-    if (!state.pieceAt(square).isEmptyCell() || state.hasEffectAt(alt(P), square)) return;
+    if (!state.boardWord(square).isEmptyCell() || state.hasEffectAt(alt(P), square)) return;
     *out++ = Move::makeDirect(base + square.index());
   }
 }

@@ -17,7 +17,7 @@ template <Player P>
 inline bool staysOnPinLine(const state::NumEffectState& state, Piece piece, Position to) {
   if (!state.pinMask(P).test(piece.number())) return true;
   const Position from = piece.square();
-  const Direction toKing = BoardTable::shortDirection(state.kingSquare(P) - from);
+  const Direction toKing = BoardTable::shortDirection(state.kingSquareOf(P) - from);
   const Direction moving = BoardTable::shortDirection(to - from);
   return isBasicDirection(moving) && lineBitIndex(toKing) == lineBitIndex(moving);
 }

@@ -35,7 +35,7 @@ bool isOpponentPiece(int32_t word) {
 // capturing one when captures are asked for.
 template <Player P, bool Captures>
 [[gnu::always_inline]] inline void promoteOnto(const NumEffectState& state, int32_t base, int to, MoveStore& store) {
-  const int32_t word = state.pieceAt(Position::makeDirect(to)).intValue();
+  const int32_t word = state.boardWord(Position::makeDirect(to)).intValue();
   if (word == Piece::EMPTY_VALUE) {
     append(store, Move::makeDirect(base + to));
   } else if constexpr (Captures) {
@@ -57,7 +57,7 @@ void promoteWholeLine(const NumEffectState& state, int32_t base, Piece piece, Mo
   const int end = state.longEffectEnd(piece.number(), absoluteDirection<P>(D)).index();
   for (int to = from + step; to != end; to += step) append(store, Move::makeDirect(base + to));
   if constexpr (Captures) {
-    const int32_t word = state.pieceAt(Position::makeDirect(end)).intValue();
+    const int32_t word = state.boardWord(Position::makeDirect(end)).intValue();
     if (isOpponentPiece<P>(word)) append(store, Move::makeDirect(base + end + capturedBits(word)));
   }
 }
@@ -71,7 +71,7 @@ void promoteLineIntoZone(const NumEffectState& state, int32_t base, Piece piece,
   const int from = piece.square().index();
   const int end = state.longEffectEnd(piece.number(), absoluteDirection<P>(D)).index();
   if constexpr (Captures) {
-    const int32_t word = state.pieceAt(Position::makeDirect(end)).intValue();
+    const int32_t word = state.boardWord(Position::makeDirect(end)).intValue();
     if (isOpponentPiece<P>(word)) {
       if (!inPromotionZone<P>(end)) return;
       append(store, Move::makeDirect(base + end + capturedBits(word)));
@@ -134,7 +134,7 @@ void promotionsOfPiece(const NumEffectState& state, Piece piece, MoveStore& stor
 template <Player P, Ptype PT, bool Captures>
 void promotionsOfKind(const NumEffectState& state, MoveStore& store) {
   for (PieceMask pieces = unpromotedPieces<P, PT>(state); pieces.any();)
-    promotionsOfPiece<P, PT, Captures>(state, state.pieceOf(pieces.takeOneBit()), store);
+    promotionsOfPiece<P, PT, Captures>(state, state.pieceWord(pieces.takeOneBit()), store);
 }
 
 template <Player P, bool Captures>

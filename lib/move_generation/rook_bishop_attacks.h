@@ -54,10 +54,10 @@ template <Player P, bool NeedsReach>
   if (!isBoardCoordinate(x, y)) return;
   const Position to(x, y);
   if (!isStrictlyBetween(to.index(), end1, end2)) return;
-  const int32_t word = state.pieceAt(to).intValue();
+  const int32_t word = state.boardWord(to).intValue();
   if (!canMoveOnto<P>(word)) return;
   if constexpr (NeedsReach) {
-    if (!state.effectSetAt(to).test(mover.number())) return;
+    if (!state.effectSet(to).test(mover.number())) return;
   }
   if (!staysOnPinLine<P>(state, mover, to)) return;
   const Move move = moveOnto(moveBase(mover), to.index(), word);
@@ -76,7 +76,7 @@ inline void generateRookMoveAttacks(const state::NumEffectState& state, Position
   const int yt = target.y();
   for (const int number : {38, 39}) {
     if (!state.onBoardMask(P).test(number)) continue;
-    const Piece rook = state.pieceOf(number);
+    const Piece rook = state.pieceWord(number);
     const int xm = rook.square().x();
     const int ym = rook.square().y();
     if (xm == xt || ym == yt) continue;

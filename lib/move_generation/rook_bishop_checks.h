@@ -56,8 +56,8 @@ inline Move lineMove(Piece piece, Position to, int32_t toWord, bool promote) {
 template <Player P, bool ByRank>
 inline void crossingCheck(const state::NumEffectState& state, Piece piece, int number, Position crossing,
                           Direction d1, Direction d2, Move*& out) {
-  if (!state.effectSetAt(crossing).test(number)) return;
-  const int32_t word = state.pieceAt(crossing).intValue();
+  if (!state.effectSet(crossing).test(number)) return;
+  const int32_t word = state.boardWord(crossing).intValue();
   if (!canMoveOnto<P>(word)) return;
   if (!withinKingLine<ByRank>(state, alt(P), crossing, d1, d2)) return;
   if (!staysOnPinLine<P>(state, piece, crossing)) return;
@@ -73,7 +73,7 @@ inline void promotedStepCheck(const state::NumEffectState& state, Piece piece, i
                               Direction d2, Move*& out) {
   if (!onBoard(x, y)) return;
   const Position to(x, y);
-  const int32_t word = state.pieceAt(to).intValue();
+  const int32_t word = state.boardWord(to).intValue();
   if (!canMoveOnto<P>(word)) return;
   if (!withinKingLine<ByRank>(state, alt(P), to, d1, d2)) return;
   if (!staysOnPinLine<P>(state, piece, to)) return;
@@ -125,7 +125,7 @@ inline void generateRookChecks(const state::NumEffectState& state, Position king
   using namespace rook_bishop_checks_detail;
   for (int number = ROOK_NUMBER_RANGE.first; number < ROOK_NUMBER_RANGE.limit; ++number) {
     if (state.pinMask(alt(P)).test(number) || !state.onBoardMask(P).test(number)) continue;
-    const Piece rook = state.pieceOf(number);
+    const Piece rook = state.pieceWord(number);
     const Position from = rook.square();
     if (from.x() == king.x() || from.y() == king.y()) {
       generateLineBlockerChecks<P, ROOK>(state, king, rook, number, out);

@@ -34,7 +34,7 @@ template <Player P, Direction LineDirection, bool TestEmpty>
   constexpr int step = stepOf<P>(LineDirection);
   for (int square = end.index() - step; square != target.index(); square -= step) {
     if constexpr (TestEmpty) {
-      if (!state.pieceAt(Position::makeDirect(square)).isEmptyCell()) continue;
+      if (!state.boardWord(Position::makeDirect(square)).isEmptyCell()) continue;
     }
     *out++ = Move::makeDirect(base + square);
   }

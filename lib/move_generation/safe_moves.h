@@ -38,7 +38,7 @@ inline void generatePtypeSafeMoves(const state::NumEffectState& state, Piece pie
 template <Player P, Ptype PT>
 inline void generatePtypeSafeMoves(const state::NumEffectState& state, Position square, SafeMoveFilter<P>& filter) {
   static_assert(PT == KNIGHT);
-  generatePtypeMovesUnrestricted<P, KNIGHT>(state, state.pieceAt(square), filter);
+  generatePtypeMovesUnrestricted<P, KNIGHT>(state, state.boardWord(square), filter);
 }
 
 template <Player P, Ptype PT>

@@ -23,7 +23,7 @@ bool reaches(const state::NumEffectState& state, PtypeO piece, Position from, Po
   if (effect.hasUnblockableEffect()) return true;
   const Offset step = effect.offset();
   for (Position square = from + step; square != target; square += step)
-    if (!state.pieceAt(square).isEmptyCell()) return false;
+    if (!state.boardWord(square).isEmptyCell()) return false;
   return true;
 }
 
@@ -32,7 +32,7 @@ bool reaches(const state::NumEffectState& state, PtypeO piece, Position from, Po
 bool givesDiscoveredCheck(const state::NumEffectState& state, Move move, Position king) {
   if (move.isDrop()) return false;
   const Position from = move.from();
-  if (!state.pinMask(alt(move.player())).test(state.pieceAt(from).number())) return false;
+  if (!state.pinMask(alt(move.player())).test(state.boardWord(from).number())) return false;
   // Offset32 directions: a square on none of the king's lines gets 0, which no line has.
   return BoardTable::longDirection(king, move.to()) != BoardTable::longDirection(king, from);
 }
@@ -50,7 +50,7 @@ std::string twoDigitName(const char* prefix, int first, int second) {
 }  // namespace
 
 int checkProperty(const state::NumEffectState& state, Move move) {
-  const Position king = state.kingSquare(alt(move.player()));
+  const Position king = state.kingSquareOf(alt(move.player()));
   if (king.isPieceStand()) return -1;
   const bool direct = reaches(state, move.ptypeO(), move.to(), king);
   const bool discovered = givesDiscoveredCheck(state, move, king);
@@ -67,7 +67,7 @@ int lineCount(const state::NumEffectState& state, Player player, Position square
   if ((attackers & ROOK_NUMBERS).any()) ++count;
   if ((attackers & BISHOP_NUMBERS).any()) ++count;
   const PieceMask lances = attackers & LANCE_NUMBERS;
-  if (lances.any() && state.pieceOf(lances.lowestNumber()).ptype() == LANCE) ++count;
+  if (lances.any() && state.pieceWord(lances.lowestNumber()).ptype() == LANCE) ++count;
   return count;
 }
 

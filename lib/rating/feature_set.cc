@@ -79,7 +79,7 @@ void FeatureSet::saveGroup(const std::string& directory, int g) const {
 
 bool FeatureSet::isInCheck(const state::NumEffectState& state) {
   const Player turn = state.turn();
-  const Position king = state.kingSquare(turn);
+  const Position king = state.kingSquareOf(turn);
   return !king.isPieceStand() && state.hasEffectAt(alt(turn), king);
 }
 

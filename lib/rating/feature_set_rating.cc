@@ -88,12 +88,12 @@ void FeatureSet::generateRating(const state::NumEffectState& state, const MoveRa
   } else {
     move_generation::generateAllMoves(turn, state, candidates);
   }
-  const Position king = state.kingSquare(turn);
+  const Position king = state.kingSquareOf(turn);
   const PieceMask pinned = state.pinnedPieces(turn);
   const bool checkPins = !inCheck && context.myPinned.any();
   for (const Move move : candidates) {
     if (move.ptype() == KING && state.hasEffectAt(alt(turn), move.to())) continue;
-    if (checkPins && !move.isDrop() && pinned.test(state.pieceAt(move.from()).number()) &&
+    if (checkPins && !move.isDrop() && pinned.test(state.boardWord(move.from()).number()) &&
         BoardTable::longDirection(king, move.to()) != BoardTable::longDirection(king, move.from()))
       continue;
     if (fullRating) {

@@ -15,7 +15,7 @@ MoveRatingContext::MoveRatingContext() {
 int MoveRatingContext::progressFromKingAreaSum(int sum) { return std::min(sum / 8, MAX_PROGRESS); }
 
 int MoveRatingContext::countAttackedKingNeighbours(const state::NumEffectState& state, Player p) {
-  const Position king = state.kingSquare(p);
+  const Position king = state.kingSquareOf(p);
   // Without a king there are no neighbours to look at (and the cells around square 0 are not
   // part of the board array's border).
   if (king.isPieceStand()) return 0;
@@ -25,7 +25,7 @@ int MoveRatingContext::countAttackedKingNeighbours(const state::NumEffectState& 
     for (int dy = -1; dy <= 1; ++dy) {
       if (dx == 0 && dy == 0) continue;
       const Position neighbour = king + Offset(dx, dy);
-      if (!state.pieceAt(neighbour).isEdge() && state.hasEffectAt(attacker, neighbour)) ++count;
+      if (!state.boardWord(neighbour).isEdge() && state.hasEffectAt(attacker, neighbour)) ++count;
     }
   }
   if (king.x() == 1 || king.x() == 9) ++count;
@@ -36,7 +36,7 @@ void MoveRatingContext::make(const state::NumEffectState& state, PieceMask myPin
                              PieceMask opPinnedPieces, int gameProgress) {
   const Player turn = state.turn();
   kingNeighbourSquares.clear();
-  const Position opponentKing = state.kingSquare(alt(turn));
+  const Position opponentKing = state.kingSquareOf(alt(turn));
   if (!opponentKing.isPieceStand())
     state::collectKingNeighbourSquares(turn, state, opponentKing, kingNeighbourSquares);
   myPinned = myPinnedPieces;

@@ -94,10 +94,10 @@ Move strToMove(const std::string& text, const state::SimpleState& state) {
     if (ptype < PTYPE_BASIC_MIN) throw CsaIOError("drop with promote ?! in csa::strToMove " + text);
     return Move(to, ptype, player);
   }
-  const Ptype before = state.pieceAt(from).ptype();
+  const Ptype before = state.boardWord(from).ptype();
   if (before != ptype && before != unpromote(ptype))
     throw CsaIOError("bad promotion in csa::strToMove " + text);
-  const Ptype captured = state.pieceAt(to).ptype();
+  const Ptype captured = state.boardWord(to).ptype();
   return Move(from, to, ptype, captured, before != ptype, player);
 }
 

@@ -22,7 +22,7 @@ const char* placementProblem(const state::SimpleState& state, Player owner, Posi
     if (isPromoted(ptype)) return "a promoted piece cannot be in hand";
   } else {
     if (!square.isOnBoard()) return "square off the board";
-    if (!state.pieceAt(square).isEmptyCell()) return "square already occupied";
+    if (!state.boardWord(square).isEmptyCell()) return "square already occupied";
   }
   if (!hasFreeSlot(state, owner, unpromote(ptype))) return "too many pieces of a kind";
   return nullptr;

@@ -59,7 +59,7 @@ bool leavesKingAttacked(const state::SimpleState& position, Move move) {
   const Player mover = position.turn();
   state::SimpleState after = position;
   after.makeMove(move);
-  const Position king = after.kingSquare(mover);
+  const Position king = after.kingSquareOf(mover);
   // Problems may leave a side without a king; it cannot be attacked then.
   if (king.isPieceStand()) return false;
   return state::NumEffectState(after).hasEffectAt(alt(mover), king);
@@ -77,7 +77,7 @@ Move checkedMove(const std::string& text, const state::SimpleState& position) {
     if (ptypeToChar(t) == '!') refuseMove(text, "not a piece to drop");
     if (position.handCount(turn, t) == 0) refuseMove(text, "no such piece in hand");
   } else {
-    if (!position.pieceAt(move.from()).isPlayerPiece(turn)) refuseMove(text, "no piece of the side to move there");
+    if (!position.boardWord(move.from()).isPlayerPiece(turn)) refuseMove(text, "no piece of the side to move there");
     if (move.capturePtype() == KING) refuseMove(text, "captures a king");
   }
   if (!position.isValidMove(move, false)) refuseMove(text, "not a valid move in the position");
@@ -216,8 +216,8 @@ Move strToMove(const std::string& text, const state::SimpleState& position) {
   if (text[1] == '*') return Move(to, charToPtype(text[0]), turn);
 
   const Position from = strToPosition(text.substr(0, 2));
-  Ptype ptype = position.pieceAt(from).ptype();
-  const Ptype captured = position.pieceAt(to).ptype();
+  Ptype ptype = position.boardWord(from).ptype();
+  const Ptype captured = position.boardWord(to).ptype();
   // Any fifth character marks a promotion; peers write "+".
   const bool promotion = text.size() > 4;
   if (promotion) ptype = promote(ptype);

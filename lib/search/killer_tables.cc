@@ -20,7 +20,7 @@ Move rebuiltFromAnotherPiece(const state::NumEffectState& position, Move v) {
   const Ptype kind = unpromote(oldType);
   const Player turn = position.turn();
   for (int number = PtypeTable::indexMin(kind); number < PtypeTable::indexLimit(kind); ++number) {
-    const Piece piece = position.pieceOf(number);
+    const Piece piece = position.pieceWord(number);
     if (!piece.isOnBoard() || piece.owner() != turn || piece.ptype() != oldType) continue;
     if (!position.hasEffectByNumber(number, v.to())) continue;
     const bool promotes =
@@ -50,7 +50,7 @@ void BigramKillerTable::getMoves(const state::NumEffectState& position, Move pre
   for (const auto& slot : slots) {
     Move v = slot.load();
     if (killer_detail::isNoMove(v)) return;
-    if (!v.isDrop() && position.pieceAt(v.from()).ptype() != getPtype(v.oldPtypeO())) {
+    if (!v.isDrop() && position.boardWord(v.from()).ptype() != getPtype(v.oldPtypeO())) {
       if (PtypeTable::indexMin(unpromote(getPtype(v.oldPtypeO()))) < FIRST_LONG_RANGE_NUMBER) return;
       v = rebuiltFromAnotherPiece(position, v);
     }

@@ -90,7 +90,7 @@ template <Player Q>
 bool PositionDifference::reachable(const state::NumEffectState& state, Entry a, Entry b) {
   const Position from = squareOf(a), to = squareOf(b);
   if (!typesAllowStep<Q>(ptypeOOf(a), ptypeOOf(b), from, to)) return false;
-  return reachesInOneMove(ptypeOOf(a), from, to, [&](Position s) { return state.pieceAt(s).isEmptyCell(); });
+  return reachesInOneMove(ptypeOOf(a), from, to, [&](Position s) { return state.boardWord(s).isEmptyCell(); });
 }
 
 template <Player Q>
@@ -99,7 +99,7 @@ bool PositionDifference::reachableAfterMove(const state::NumEffectState& state, 
   if (!typesAllowStep<Q>(ptypeOOf(a), ptypeOOf(b), from, to)) return false;
   return reachesInOneMove(ptypeOOf(a), from, to, [&](Position s) {
     if (s == m.to()) return false;
-    return (!m.isDrop() && s == m.from()) || state.pieceAt(s).isEmptyCell();
+    return (!m.isDrop() && s == m.from()) || state.boardWord(s).isEmptyCell();
   });
 }
 
@@ -108,7 +108,7 @@ bool PositionDifference::capturableOn(const state::NumEffectState& state, Entry 
   const Position from = squareOf(a), to = squareOf(b);
   if (to != squareOf(c) || ptypeOOf(a) != ptypeOOf(b)) return false;
   if (isPromoted(ptypeOOf(a)) && !inPromotionZone<Q>(from) && !inPromotionZone<Q>(squareOf(c))) return false;
-  return reachesInOneMove(ptypeOOf(a), from, to, [&](Position s) { return state.pieceAt(s).isEmptyCell(); });
+  return reachesInOneMove(ptypeOOf(a), from, to, [&](Position s) { return state.boardWord(s).isEmptyCell(); });
 }
 
 template <Player P>

@@ -106,7 +106,7 @@ void makeUnmakeMove(NumEffectState& state, Move move, F&& f) {
     makeUnmakeDrop<P>(state, to, move.ptype(), f);
     return;
   }
-  const Piece target = state.pieceAt(to);
+  const Piece target = state.boardWord(to);
   if (target.isEmptyCell())
     makeUnmakeSimpleMove<P>(state, from, to, move.promoteMask(), f);
   else

@@ -150,7 +150,7 @@ void EffectTable::clear() {
 void EffectTable::init(const SimpleState& state) {
   for (EffectSet& set : effects) set = EffectSet();
   for (int number = 0; number < Piece::SIZE; ++number) {
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (piece.isOnBoard()) addEffect(state, piece.ptypeO(), piece.square(), number);
   }
 }
@@ -165,7 +165,7 @@ void EffectTable::addEffect(const SimpleState& state, Position square, int numbe
     const Position t = square + stepOf<P>(d);
     effects[t.index()].add(stepC);
     changedEffects[pi].set(t);
-    const Piece m = state.pieceAt(t);
+    const Piece m = state.boardWord(t);
     if (m.isPiece()) {
       effectedMask[pi].set(m.number());
       effectedChanged[pi].set(m.number());
@@ -176,7 +176,7 @@ void EffectTable::addEffect(const SimpleState& state, Position square, int numbe
     constexpr Offset o = blackOffset(static_cast<Direction>(dir));
     Position t = square + o;
     Piece m;
-    while ((m = state.pieceAt(t)).isEmptyCell()) {
+    while ((m = state.boardWord(t)).isEmptyCell()) {
       changedEffects[pi].set(t);
       effects[t.index()].add(lineC);
       t += o;
@@ -202,7 +202,7 @@ void EffectTable::removeEffect(const SimpleState& state, Position square, int nu
     const Position t = square + stepOf<P>(d);
     effects[t.index()].subtract(stepC);
     changedEffects[pi].set(t);
-    const Piece m = state.pieceAt(t);
+    const Piece m = state.boardWord(t);
     if (m.isPiece()) {
       effectedChanged[pi].set(m.number());
       if (!effects[t.index()].hasEffect(P)) effectedMask[pi].reset(m.number());
@@ -218,7 +218,7 @@ void EffectTable::removeEffect(const SimpleState& state, Position square, int nu
       changedEffects[pi].set(t);
     }
     longEffectEnds.resetEnd(number, dir);
-    const Piece m = state.pieceAt(e);
+    const Piece m = state.boardWord(e);
     if (m.isPiece()) {
       effectedPieceTable.reset(m.number(), dir);
       effects[e.index()].subtract(lineC);
@@ -239,7 +239,7 @@ void EffectTable::restoreEffect(const SimpleState& state, Position square, int n
     constexpr Offset o = blackOffset(static_cast<Direction>(dir));
     Position t = square + o;
     Piece m;
-    while ((m = state.pieceAt(t)).isEmptyCell()) {
+    while ((m = state.boardWord(t)).isEmptyCell()) {
       effects[t.index()].add(lineC);
       t += o;
     }
@@ -261,7 +261,7 @@ void EffectTable::undoEffect(const SimpleState& state, Position square, int numb
     const Position e = longEffectEnds.end(number, dir);
     ZUK_DEBUG_ASSERT(e.index() != 0);
     for (Position t = square + o; t != e; t += o) effects[t.index()].subtract(lineC);
-    const Piece m = state.pieceAt(e);
+    const Piece m = state.boardWord(e);
     if (m.isPiece()) {
       effects[e.index()].subtract(lineC);
       effectedPieceTable.reset(m.number(), dir);
@@ -291,7 +291,7 @@ void EffectTable::cutLines(const SimpleState& state, Position square, int number
   if constexpr (Recording) changedPieces |= through;
   for (std::uint32_t lines = through.longEffectBits(); lines != 0; lines &= lines - 1) {
     const int l = EffectSet::FIRST_LONG_NUMBER + std::countr_zero(lines);
-    const Piece longPiece = state.pieceOf(l);
+    const Piece longPiece = state.pieceWord(l);
     const Player q = longPiece.owner();
     const int qi = playerToIndex(q);
     const int dir = longToShort(BoardTable::longDirection(longPiece.square(), square));
@@ -303,7 +303,7 @@ void EffectTable::cutLines(const SimpleState& state, Position square, int number
       effects[t.index()].subtract(lineC);
       if constexpr (Recording) changedEffects[qi].set(t);
     }
-    const Piece m = state.pieceAt(e);
+    const Piece m = state.boardWord(e);
     if (m.isPiece()) {
       effects[e.index()].subtract(lineC);
       effectedPieceTable.reset(m.number(), dir);
@@ -324,7 +324,7 @@ void EffectTable::extendLines(const SimpleState& state, Position square) {
   if constexpr (Recording) changedPieces |= through;
   for (std::uint32_t lines = through.longEffectBits(); lines != 0; lines &= lines - 1) {
     const int l = EffectSet::FIRST_LONG_NUMBER + std::countr_zero(lines);
-    const Piece longPiece = state.pieceOf(l);
+    const Piece longPiece = state.pieceWord(l);
     const Player q = longPiece.owner();
     const int qi = playerToIndex(q);
     const int dir = longToShort(BoardTable::longDirection(longPiece.square(), square));
@@ -332,7 +332,7 @@ void EffectTable::extendLines(const SimpleState& state, Position square) {
     const std::uint64_t lineC = EffectSet::longContribution(q, l);
     Position t = square + o;
     Piece m;
-    while ((m = state.pieceAt(t)).isEmptyCell()) {
+    while ((m = state.boardWord(t)).isEmptyCell()) {
       effects[t.index()].add(lineC);
       if constexpr (Recording) changedEffects[qi].set(t);
       t += o;

@@ -25,16 +25,16 @@ Piece selectLegalAttacker(const state::NumEffectState& state, Position square, P
   candidates.reset(excluded.number());
   if (candidates.none()) return PIECE_EMPTY;
   const PieceMask unpinned = candidates - state.pinMask(P);
-  if (unpinned.any()) return state.pieceOf(unpinned.lowestNumber());
+  if (unpinned.any()) return state.pieceWord(unpinned.lowestNumber());
   // Every candidate is pinned, so it may capture only along the line from its king through it.
   // Two pinned pieces never share a line from their king, so at most one qualifies; the highest
   // number is tried first.
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   const Direction wanted = BoardTable::shortDirection<P>(king, square);
   for (uint64_t rest = candidates.toU64(); rest != 0;) {
     const int number = 63 - std::countl_zero(rest);
     rest &= ~(uint64_t{1} << number);
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (BoardTable::shortDirection<P>(king, piece.square()) == wanted) return piece;
   }
   return PIECE_EMPTY;

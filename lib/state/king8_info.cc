@@ -22,7 +22,7 @@ bool isGuarded(const NumEffectState& state, Position king, PieceMask defenders, 
   if (defenders.none()) return false;
   if ((defenders - pinned).any()) return true;
   for (PieceMask rest = defenders; rest.any();) {
-    const Position square = state.pieceOf(rest.takeOneBit()).square();
+    const Position square = state.pieceWord(rest.takeOneBit()).square();
     if (BoardTable::longDirection<P>(king, square) == shortToLong(static_cast<Direction>(D))) return true;
   }
   return false;
@@ -34,9 +34,9 @@ std::uint64_t contribution(const NumEffectState& state, Position king, PieceMask
                            PieceMask pinned) {
   constexpr Player Q = alt(P);
   const Position neighbour = king + blackOffset(static_cast<Direction>(D)).rotate180If(P);
-  const Piece cell = state.pieceAt(neighbour);
+  const Piece cell = state.boardWord(neighbour);
   if (cell.isEdge()) return 0;
-  const EffectSet& attacks = state.effectSetAt(neighbour);
+  const EffectSet& attacks = state.effectSet(neighbour);
   const bool empty = cell.isEmptyCell();
   if (!attacks.hasEffect(Q)) {
     if (empty)
@@ -58,10 +58,10 @@ std::uint64_t contribution(const NumEffectState& state, Position king, PieceMask
 template <Player P>
 std::uint64_t removeLibertiesBehindKing(const NumEffectState& state, Position king, std::uint64_t info) {
   constexpr Player Q = alt(P);
-  const std::uint32_t longBits = state.effectSetAt(king).longEffectBits() & state.onBoardMask(Q).getWord(1);
+  const std::uint32_t longBits = state.effectSet(king).longEffectBits() & state.onBoardMask(Q).getWord(1);
   for (std::uint32_t bits = longBits; bits != 0; bits &= bits - 1) {
     const int number = EffectSet::FIRST_LONG_NUMBER + std::countr_zero(bits);
-    const Position checker = state.pieceOf(number).square();
+    const Position checker = state.pieceWord(number).square();
     const Direction line = BoardTable::longDirection<P>(checker, king);
     ZUK_DEBUG_ASSERT(line != 0);
     const std::uint64_t liberty = laneBit(1, longToShort(line));
@@ -95,13 +95,13 @@ template King8Info makeKing8Info<BLACK>(const NumEffectState&, Position);
 template King8Info makeKing8Info<WHITE>(const NumEffectState&, Position);
 
 King8Info makeKing8InfoAgainst(Player attacker, const NumEffectState& state) {
-  if (attacker == WHITE) return makeKing8Info<BLACK>(state, state.kingSquare(BLACK));
-  return makeKing8Info<WHITE>(state, state.kingSquare(WHITE));
+  if (attacker == WHITE) return makeKing8Info<BLACK>(state, state.kingSquareOf(BLACK));
+  return makeKing8Info<WHITE>(state, state.kingSquareOf(WHITE));
 }
 
 King8Info makeKing8InfoAgainst(Player attacker, const NumEffectState& state, PieceMask pinned) {
-  if (attacker == WHITE) return makeKing8Info<BLACK>(state, state.kingSquare(BLACK), pinned);
-  return makeKing8Info<WHITE>(state, state.kingSquare(WHITE), pinned);
+  if (attacker == WHITE) return makeKing8Info<BLACK>(state, state.kingSquareOf(BLACK), pinned);
+  return makeKing8Info<WHITE>(state, state.kingSquareOf(WHITE), pinned);
 }
 
 std::ostream& operator<<(std::ostream& os, King8Info info) {

@@ -13,7 +13,7 @@ std::uint8_t collectKingNeighbourSquares(const NumEffectState& state, Position k
   unsigned pattern = 0;
   for (int j = 0; j < 8; ++j) {
     const Position n = king + NonAdjacentNeighbourTable::neighbourOffset(j);
-    if (state.pieceAt(n).isPlayerPiece(DEFENDER) && state.hasEffectAt(P, n) && state.countEffect(DEFENDER, n) == 1)
+    if (state.boardWord(n).isPlayerPiece(DEFENDER) && state.hasEffectAt(P, n) && state.countEffect(DEFENDER, n) == 1)
       pattern |= 1u << j;
   }
   if (pattern == 0) return 0;
@@ -21,7 +21,7 @@ std::uint8_t collectKingNeighbourSquares(const NumEffectState& state, Position k
   std::uint8_t result = 0;
   for (const int j : NonAdjacentNeighbourTable::patternList(pattern)) {
     const Position n = king + NonAdjacentNeighbourTable::neighbourOffset(j);
-    if (state.pieceAt(n).isEdge() || state.countEffect(DEFENDER, n) != 1) continue;
+    if (state.boardWord(n).isEdge() || state.countEffect(DEFENDER, n) != 1) continue;
     out.pushBack(static_cast<std::uint8_t>(n.index()));
     result |= static_cast<std::uint8_t>(1u << j);
   }

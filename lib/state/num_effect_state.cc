@@ -34,11 +34,11 @@ void NumEffectState::rebuildPieceMasks() {
   }
   promotedMask_.clearAll();
   for (int number = 0; number < Piece::SIZE; ++number) {
-    const Piece piece = pieceOf(number);
+    const Piece piece = pieceWord(number);
     if (!piece.isOnBoard()) continue;
     onBoardMask_[playerToIndex(piece.owner())].set(number);
     if (piece.isPromoted()) promotedMask_.set(number);
-    const EffectSet& attacks = effectSetAt(piece.square());
+    const EffectSet& attacks = effectSet(piece.square());
     for (const Player p : {BLACK, WHITE}) {
       if (!attacks.hasEffect(p)) continue;
       effectTable_.effectedMask[playerToIndex(p)].set(number);

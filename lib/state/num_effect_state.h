@@ -38,18 +38,17 @@ class alignas(16) NumEffectState : public SimpleState, public misc::Align16New {
   ~NumEffectState() override;
 
   // The attack word of a square: attacking pieces, long-line flags and both players' counts.
-  const EffectSet& effectSetAt(Position square) const { return effectTable_.effectSet(square); }
-  const EffectSet& effectSet(Position square) const { return effectSetAt(square); }
-  int countEffect(Player p, Position square) const { return effectSetAt(square).countEffect(p); }
-  bool hasEffectAt(Player p, Position square) const { return effectSetAt(square).hasEffect(p); }
+  const EffectSet& effectSet(Position square) const { return effectTable_.effectSet(square); }
+  int countEffect(Player p, Position square) const { return effectSet(square).countEffect(p); }
+  bool hasEffectAt(Player p, Position square) const { return effectSet(square).hasEffect(p); }
   template <Player P>
   bool hasEffectAt(Position square) const {
-    return effectSetAt(square).hasEffect(P);
+    return effectSet(square).hasEffect(P);
   }
   // Whether the piece with this number attacks the square.
-  bool hasEffectByNumber(int number, Position square) const { return effectSetAt(square).test(number); }
+  bool hasEffectByNumber(int number, Position square) const { return effectSet(square).test(number); }
   // P's pieces that attack the square.
-  PieceMask attackersOf(Player p, Position square) const { return effectSetAt(square) & onBoardMask(p); }
+  PieceMask attackersOf(Player p, Position square) const { return effectSet(square) & onBoardMask(p); }
 
   // Per player: the player's pieces on the board; the promoted pieces on the board.
   PieceMask onBoardMask(Player p) const { return onBoardMask_[playerToIndex(p)]; }

@@ -87,13 +87,13 @@ struct NumEffectState::MoveSteps {
   // Line i of Q's king: attacks arriving in direction i, so the walk goes against it.
   static void rescanKingLineIn(NumEffectState& s, Player q, Position king, int i) {
     const int qi = playerToIndex(q);
-    const Piece oldEnd = s.pieceAt(Position::makeDirect(s.kingLineEnds_[qi][i]));
+    const Piece oldEnd = s.boardWord(Position::makeDirect(s.kingLineEnds_[qi][i]));
     if (oldEnd.isPiece()) s.pinMask_[qi].reset(oldEnd.number());
     const Offset step = -blackOffset(static_cast<Direction>(i));
     Position end = king + step;
-    while (s.pieceAt(end).isEmptyCell()) end += step;
+    while (s.boardWord(end).isEmptyCell()) end += step;
     s.kingLineEnds_[qi][i] = static_cast<std::uint8_t>(end.index());
-    const Piece endPiece = s.pieceAt(end);
+    const Piece endPiece = s.boardWord(end);
     if (!endPiece.isPiece()) return;
     const int behind = s.effectTable_.effectedPieceTable.get(endPiece.number(), i);
     if (behind != EffectedPieceTable::NONE && s.onBoardMask_[playerToIndex(alt(q))].test(behind))
@@ -404,10 +404,10 @@ void NumEffectState::makeMove(Move move) {
   const Position to = move.to();
   if (from.isPieceStand())
     doDropMove(to, move.ptype());
-  else if (pieceAt(to).isEmptyCell())
+  else if (boardWord(to).isEmptyCell())
     doSimpleMove(from, to, move.promoteMask());
   else
-    doCaptureMove(from, to, pieceAt(to), move.promoteMask());
+    doCaptureMove(from, to, boardWord(to), move.promoteMask());
   changeTurn();
 }
 

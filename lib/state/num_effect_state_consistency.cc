@@ -38,7 +38,7 @@ void reportEffectDifferences(const NumEffectState& state, const EffectTable& sto
       const int v1 = stored.effectedPieceTable.get(n, d);
       const int v2 = ideal.effectedPieceTable.get(n, d);
       if (v1 == v2) continue;
-      os << "piece=" << state.pieceOf(n) << ",num=" << n << ",d=" << directionName(static_cast<Direction>(d))
+      os << "piece=" << state.pieceWord(n) << ",num=" << n << ",d=" << directionName(static_cast<Direction>(d))
          << ",v1=" << v1 << ",v2=" << v2 << std::endl;
     }
   }
@@ -48,7 +48,7 @@ void reportEffectDifferences(const NumEffectState& state, const EffectTable& sto
 
 // The pin and King8Info checks of one player whose king is on the board.
 bool isKingDataConsistent(const NumEffectState& state, Player p, bool showError) {
-  const PieceMask pinned = state.pinnedPiecesByEffect(state.kingSquare(p), p);
+  const PieceMask pinned = state.pinnedPiecesByEffect(state.kingSquareOf(p), p);
   const PieceMask stored = state.pinMask(p) & state.onBoardMask(p);
   if (!(stored == pinned)) {
     if (showError) {
@@ -82,12 +82,12 @@ bool NumEffectState::isConsistent(bool showError) const {
   }
 
   for (const Player p : {BLACK, WHITE}) {
-    if (!kingSquare(p).isOnBoard()) continue;
+    if (!kingSquareOf(p).isOnBoard()) continue;
     if (!isKingDataConsistent(*this, p, showError)) return false;
   }
 
   for (int n = 0; n < Piece::SIZE; ++n) {
-    const Piece piece = pieceOf(n);
+    const Piece piece = pieceWord(n);
     if (!piece.isOnBoard()) continue;
     if (promotedMask_.test(n) != piece.isPromoted()) {
       if (showError)
@@ -120,7 +120,7 @@ bool NumEffectState::isConsistentAfterMove(const NumEffectState& previous, Move 
       const Position s(x, y);
       const bool changedBlack = changedEffects(BLACK).test(s);
       const bool changedWhite = changedEffects(WHITE).test(s);
-      if (!changedBlack && !changedWhite && !(effectSetAt(s) == previous.effectSetAt(s)))
+      if (!changedBlack && !changedWhite && !(effectSet(s) == previous.effectSet(s)))
         return describe([&] { os << "changedEffects unset\n" << positionOf(*this) << move << s << "\n"; });
       for (const Player p : {BLACK, WHITE}) {
         if (changedEffects(p).test(s)) continue;
@@ -142,7 +142,7 @@ bool NumEffectState::isConsistentAfterMove(const NumEffectState& previous, Move 
     });
   }
 
-  const Piece captured = previous.pieceAt(move.to());
+  const Piece captured = previous.boardWord(move.to());
   const int capturedNumber = captured.isPiece() ? captured.number() : -1;
   for (int n = 0; n < Piece::SIZE; ++n) {
     if (n == capturedNumber) continue;
@@ -163,14 +163,14 @@ void NumEffectState::printWithEffects(std::ostream& os) const {
     os << "P" << y;
     for (int x = 9; x >= 1; --x) {
       const Position square(x, y);
-      os << record::csa::pieceToStr(pieceAt(square));
-      printPieceMask(os, effectSetAt(square));
+      os << record::csa::pieceToStr(boardWord(square));
+      printPieceMask(os, effectSet(square));
     }
     os << std::endl;
   }
   for (const Player p : {BLACK, WHITE}) {
     standMask(p).forEach([&](int n) {
-      os << (p == BLACK ? "P+00" : "P-00") << record::csa::ptypeToStr(unpromote(pieceOf(n).ptype())) << std::endl;
+      os << (p == BLACK ? "P+00" : "P-00") << record::csa::ptypeToStr(unpromote(pieceWord(n).ptype())) << std::endl;
     });
   }
 }

@@ -20,9 +20,9 @@ PieceMask NumEffectState::computePins(Position king) {
   for (int k = 0; k < SHORT8_DIRECTION_SIZE; ++k) {
     const Offset walk = -blackOffset(static_cast<Direction>(k));
     Position square = king + walk;
-    while (pieceAt(square).isEmptyCell()) square += walk;
+    while (boardWord(square).isEmptyCell()) square += walk;
     lineEnds[k] = static_cast<std::uint8_t>(square.index());
-    const Piece end = pieceAt(square);
+    const Piece end = boardWord(square);
     if (end.isEdge()) continue;
     const int behind = effectedPiece(end.number(), static_cast<Direction>(k));
     if (behind != EffectedPieceTable::NONE && opponents.test(behind)) pins.set(end.number());
@@ -37,7 +37,7 @@ PieceMask NumEffectState::computePins(Position king, Player p) {
   return p == BLACK ? computePins<BLACK>(king) : computePins<WHITE>(king);
 }
 
-void NumEffectState::recomputePins(Player p) { pinMask_[playerToIndex(p)] = computePins(kingSquare(p), p); }
+void NumEffectState::recomputePins(Player p) { pinMask_[playerToIndex(p)] = computePins(kingSquareOf(p), p); }
 
 namespace {
 
@@ -46,10 +46,10 @@ namespace {
 template <class Test>
 PieceMask firstPieceIfPinned(const NumEffectState& state, Player p, Position king, Offset step, Test&& pinnedBy) {
   Position square = king + step;
-  while (state.pieceAt(square).isEmptyCell()) square += step;
-  const Piece first = state.pieceAt(square);
+  while (state.boardWord(square).isEmptyCell()) square += step;
+  const Piece first = state.boardWord(square);
   PieceMask result;
-  if (first.isPlayerPiece(p) && pinnedBy(state.effectSetAt(square))) result.set(first.number());
+  if (first.isPlayerPiece(p) && pinnedBy(state.effectSet(square))) result.set(first.number());
   return result;
 }
 
@@ -66,7 +66,7 @@ PieceMask NumEffectState::pinnedPiecesByEffect(Position king, Player p) const {
 
   const Player opponent = alt(p);
   for (const int number : {38, 39, 36, 37}) {
-    const Piece attacker = pieceOf(number);
+    const Piece attacker = pieceWord(number);
     if (!onBoardMask(opponent).test(number)) continue;
     const PtypeO basic = newPtypeO(opponent, unpromote(attacker.ptype()));
     const EffectContent reach = PtypeTable::effect(basic, king, attacker.square());
@@ -80,7 +80,7 @@ PieceMask NumEffectState::pinnedPiecesByEffect(Position king, Player p) const {
 
 template <Player P>
 void NumEffectState::updateKing8Info() {
-  const Position king = kingSquare(P);
+  const Position king = kingSquareOf(P);
   if (king.isPieceStand()) return;
   king8Infos_[playerToIndex(P)] = makeKing8Info<P>(*this, king).uint64Value();
 }

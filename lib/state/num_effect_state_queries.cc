@@ -72,7 +72,7 @@ bool isPieceOf(const NumEffectState& state, Player p, int number) {
 }  // namespace
 
 void NumEffectState::findAttackers(Player p, Position square, PieceVector& out) const {
-  attackersOf(p, square).forEach([&](int number) { out.pushBack(pieceOf(number)); });
+  attackersOf(p, square).forEach([&](int number) { out.pushBack(pieceWord(number)); });
 }
 
 Piece NumEffectState::selectCheapPiece(PieceMask mask) const {
@@ -80,11 +80,11 @@ Piece NumEffectState::selectCheapPiece(PieceMask mask) const {
   if (pieces.none()) return PIECE_EMPTY;
   const std::uint32_t low = pieces.getWord(0);
   const std::uint32_t high = pieces.getWord(1);
-  if (low & PAWN_BITS) return pieceOf(lowestPreferringUnpromoted(low & PAWN_BITS, promotedMask_.getWord(0)));
-  if (high & LANCE_BITS) return pieceOf(32 + lowestPreferringUnpromoted(high & LANCE_BITS, promotedMask_.getWord(1)));
-  if (low & SMALL_PIECE_BITS) return pieceOf(std::countr_zero(low & SMALL_PIECE_BITS));
-  if (high & MAJOR_BITS) return pieceOf(32 + std::countr_zero(high & MAJOR_BITS));
-  return pieceOf(std::countr_zero(low & KING_BITS));
+  if (low & PAWN_BITS) return pieceWord(lowestPreferringUnpromoted(low & PAWN_BITS, promotedMask_.getWord(0)));
+  if (high & LANCE_BITS) return pieceWord(32 + lowestPreferringUnpromoted(high & LANCE_BITS, promotedMask_.getWord(1)));
+  if (low & SMALL_PIECE_BITS) return pieceWord(std::countr_zero(low & SMALL_PIECE_BITS));
+  if (high & MAJOR_BITS) return pieceWord(32 + std::countr_zero(high & MAJOR_BITS));
+  return pieceWord(std::countr_zero(low & KING_BITS));
 }
 
 Piece NumEffectState::findThreatenedPiece(Player p) const {
@@ -92,30 +92,30 @@ Piece NumEffectState::findThreatenedPiece(Player p) const {
   const std::uint32_t low = threatened.getWord(0);
   const std::uint32_t high = threatened.getWord(1);
   const int major = mostValuableInWord(high & MAJOR_BITS, promotedMask_.getWord(1), kindBitsOfWord1);
-  if (major >= 0) return pieceOf(32 + major);
+  if (major >= 0) return pieceWord(32 + major);
   const int small = mostValuableInWord(low, promotedMask_.getWord(0), kindBitsOfWord0);
-  if (small > 17) return pieceOf(small);
+  if (small > 17) return pieceWord(small);
   if (high & LANCE_BITS) {
     const std::uint32_t lances = high & LANCE_BITS;
     const std::uint32_t promotedLances = lances & promotedMask_.getWord(1);
-    return pieceOf(32 + highestBit(promotedLances != 0 ? promotedLances : lances));
+    return pieceWord(32 + highestBit(promotedLances != 0 ? promotedLances : lances));
   }
-  return small >= 0 ? pieceOf(small) : PIECE_EMPTY;
+  return small >= 0 ? pieceWord(small) : PIECE_EMPTY;
 }
 
 template <Player P>
 bool NumEffectState::hasEffectIgnoringSquare(Position target, Position ignored) const {
-  const Piece removed = pieceAt(ignored);
+  const Piece removed = boardWord(ignored);
   if (removed.isSpecial()) return hasEffectAt(P, target);
   if (removed.owner() == P) {
     PieceMask others = onBoardMask(P);
     others.reset(removed.number());
-    if ((effectSetAt(target) & others).any()) return true;
+    if ((effectSet(target) & others).any()) return true;
   } else if (hasEffectAt(P, target)) {
     return true;
   }
   // A long line of P may run through the removed piece and on to the target.
-  if ((effectSetAt(ignored).longEffectBits() & onBoardMask(P).getWord(1)) == 0) return false;
+  if ((effectSet(ignored).longEffectBits() & onBoardMask(P).getWord(1)) == 0) return false;
   const int d = lineDirection(ignored, target);
   if (d < 0) return false;
   return isPieceOf(*this, P, effectedPiece(removed.number(), static_cast<Direction>(d)));
@@ -130,7 +130,7 @@ bool NumEffectState::hasAdditionalEffect(Position square, Player p) const {
   attackers -= PieceMask::fromWords(KNIGHT_BITS & ~promotedMask_.getWord(0), 0);
   for (PieceMask rest = attackers; rest.any();) {
     const int number = rest.takeOneBit();
-    const int d = lineDirection(pieceOf(number).square(), square);
+    const int d = lineDirection(pieceWord(number).square(), square);
     if (d < 0) continue;
     if (isPieceOf(*this, p, effectedPiece(number, static_cast<Direction>(d)))) return true;
   }

@@ -21,7 +21,7 @@ bool isBoardMoveReachable(const NumEffectState& state, Move move) {
   const Position from = move.from();
   const Position to = move.to();
   const Ptype t = move.ptype();
-  const Piece piece = state.pieceAt(from);
+  const Piece piece = state.boardWord(from);
   if (!piece.isPiece() || piece.owner() != p) return Show ? refuse(" No such piece0 : ", move) : false;
   if (!move.isPromotion()) {
     if (piece.ptype() != t) return Show ? refuse(" No such piece2  : ", move) : false;
@@ -29,7 +29,7 @@ bool isBoardMoveReachable(const NumEffectState& state, Move move) {
     return Show ? refuse(" No such piece1  : ", move) : false;
   }
 
-  const Piece target = state.pieceAt(to);
+  const Piece target = state.boardWord(to);
   if (!target.canMoveOn(p)) return Show ? refuse(" No move on  : ", move) : false;
   if (!state.hasEffectByNumber(piece.number(), to)) return Show ? refuse(" No such move2 : ", move) : false;
 

@@ -22,7 +22,7 @@ bool isInZone(Position square) {
 
 template <Player P>
 bool canDeclareWin(const NumEffectState& state) {
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   if (state.hasEffectAt(alt(P), king) || !isInZone<P>(king)) return false;
 
   int pieces = 0;
@@ -30,7 +30,7 @@ bool canDeclareWin(const NumEffectState& state) {
   const int firstRank = P == BLACK ? 1 : 7;
   for (int y = firstRank; y < firstRank + 3; ++y) {
     for (int x = 1; x <= 9; ++x) {
-      const Piece piece = state.pieceAt(Position(x, y));
+      const Piece piece = state.boardWord(Position(x, y));
       if (!piece.isPlayerPiece(P)) continue;
       ++pieces;
       points += declarationPoints(piece.ptype());
@@ -49,18 +49,18 @@ bool canDeclareWin(const NumEffectState& state) {
 
 template <Player P>
 bool isKingExposedByMove(const SimpleState& state, Ptype, Position from, Position to, Position ignored) {
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   if (king.isPieceStand()) return false;
   const Offset step = BoardTable::shortOffsetNotKnight(from, king);
   if (step.isZero() || BoardTable::shortOffsetNotKnight(to, king) == step) return false;
 
   Position square = from + step;
-  while (state.pieceAt(square).isEmptyCell()) square += step;
+  while (state.boardWord(square).isEmptyCell()) square += step;
   if (square != king) return false;
 
   square = from - step;
-  while (state.pieceAt(square).isEmptyCell() || square == ignored) square -= step;
-  const Piece behind = state.pieceAt(square);
+  while (state.boardWord(square).isEmptyCell() || square == ignored) square -= step;
+  const Piece behind = state.boardWord(square);
   return behind.isOpponentPiece(P) && PtypeTable::effect(behind.ptypeO(), behind.square(), king).hasEffect();
 }
 
@@ -68,12 +68,12 @@ template <Player P>
 bool isEscapeAfterPawnDrop(const NumEffectState& state, Position king, int direction, Position pawn) {
   constexpr Player KING_OWNER = alt(P);
   const Position neighbour = king + blackOffset(static_cast<Direction>(direction)).rotate180If(KING_OWNER);
-  if (state.pieceAt(neighbour).isPlayerPiece(KING_OWNER) || !neighbour.isOnBoard()) return false;
+  if (state.boardWord(neighbour).isPlayerPiece(KING_OWNER) || !neighbour.isOnBoard()) return false;
 
   const PieceMask attackers = state.attackersOf(P, neighbour);
   if (attackers.none()) return true;
   if (attackers.hasMultipleBit()) return false;
-  const Piece attacker = state.pieceOf(attackers.lowestNumber());
+  const Piece attacker = state.pieceWord(attackers.lowestNumber());
   if (attacker == PIECE_EMPTY) return false;
   // The only attacker's line to the neighbour runs through the pawn's square: the pawn cuts it.
   const Offset pawnToNeighbour = BoardTable::shortOffsetNotKnight(pawn, neighbour);

@@ -63,9 +63,7 @@ class SimpleState {
 
   // Readers.
   Piece boardWord(Position square) const { return board_[square.index()]; }
-  Piece pieceAt(Position square) const { return boardWord(square); }
   Piece pieceWord(int number) const { return pieces_[number]; }
-  Piece pieceOf(int number) const { return pieceWord(number); }
   Player sideToMove() const { return turn_; }
   Player turn() const { return turn_; }
   void setTurn(Player p) { turn_ = p; }
@@ -73,12 +71,10 @@ class SimpleState {
   Piece kingPiece(Player p) const { return pieces_[Piece::kingNumber(p)]; }
   // Square 0 when the player has no king on the board (checkmate problems may have one king).
   Position kingSquareOf(Player p) const { return kingPiece(p).square(); }
-  Position kingSquare(Player p) const { return kingSquareOf(p); }
   // Pieces of a basic type in p's hand (always 0 for KING and for types that cannot be held).
   int handCount(Player p, Ptype t) const {
     return isBasic(t) && t <= ROOK ? standCount_[playerToIndex(p)][t - KING] : 0;
   }
-  int countPiecesOnStand(Player p, Ptype t) const { return handCount(p, t); }
   bool hasPieceOnStand(Player p, Ptype t) const { return handCount(p, t) != 0; }
   // Bit x (1..9) set while p has an unpromoted pawn on file x.
   std::uint32_t pawnFileMask(Player p) const { return pawnMask_[playerToIndex(p)]; }

@@ -52,7 +52,7 @@ TEST(FixedDepthSearcherTest, DepthZeroFindsAMateInOneUnlessTheOwnKingIsInCheck) 
     FixedDepthSearcher searcher(state);
     Move best;
     const Player defender = alt(state.turn());
-    const Position king = state.kingSquare(defender);
+    const Position king = state.kingSquareOf(defender);
     std::uint64_t info = state.king8Info(defender) & King8InfoMaskTable::mask(defender, king);
     info = (info & ~(0xfull << 48)) | static_cast<std::uint64_t>(std::popcount((info >> 8) & 0xff)) << 48;
     const Pd expected = ProofNumberTable::estimateProofDisproof(state, state.turn(), state::King8Info(info), king);

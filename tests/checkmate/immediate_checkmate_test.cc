@@ -104,7 +104,7 @@ TEST(ImmediateCheckmateTest, TheEntriesTakingTheKingInfoAnswerAlike) {
   const state::King8Info info(state.king8Info(WHITE));
   Move move;
   EXPECT_TRUE(ImmediateCheckmate::hasCheckmateMove<BLACK>(state, info));
-  EXPECT_TRUE(ImmediateCheckmate::findCheckmateMove<BLACK>(state, info, state.kingSquare(WHITE), move));
+  EXPECT_TRUE(ImmediateCheckmate::findCheckmateMove<BLACK>(state, info, state.kingSquareOf(WHITE), move));
   EXPECT_EQ(record::usi::moveToStr(move), "3e2c");
   // With a king summary that leaves the king a liberty the knight check is not tried.
   const state::King8Info withLiberty(info.uint64Value() | (1ull << (8 + U)));

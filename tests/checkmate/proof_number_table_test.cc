@@ -37,7 +37,7 @@ struct Reach {
         state::SimpleState board;
         const Position square(king.x() - distance * step.dx, king.y() - distance * step.dy);
         board.setPiece(BLACK, square, static_cast<Ptype>(t));
-        const Piece piece = board.pieceAt(square);
+        const Piece piece = board.boardWord(square);
         for (int d = 0; d < 8; ++d) {
           const BoardStep n = blackStep(static_cast<Direction>(d));
           const Position neighbour(king.x() - n.dx, king.y() - n.dy);

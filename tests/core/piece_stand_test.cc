@@ -228,7 +228,7 @@ TEST(PieceStandTest, HandAfterAndBeforeAMove) {
 }
 
 struct FakeState {
-  unsigned countPiecesOnStand(Player p, Ptype t) const { return p == WHITE && t == ROOK ? 1 : (p == WHITE && t == PAWN ? 2 : 0); }
+  unsigned handCount(Player p, Ptype t) const { return p == WHITE && t == ROOK ? 1 : (p == WHITE && t == PAWN ? 2 : 0); }
 };
 
 TEST(PieceStandTest, FromStateSumsTheCountsOfOnePlayer) {

@@ -36,7 +36,7 @@ SimpleState build(const std::vector<PlacedPiece>& pieces, Player turn = BLACK) {
 int attackCount(const SimpleState& s, Player p, Position square) {
   int n = 0;
   for (int number = 0; number < Piece::SIZE; ++number) {
-    const Piece piece = s.pieceOf(number);
+    const Piece piece = s.pieceWord(number);
     if (s.isPieceInUse(number) && piece.isOnBoard() && piece.owner() == p && test::pieceAttacks(s, piece, square)) ++n;
   }
   return n;
@@ -59,16 +59,16 @@ int referenceArea(const SimpleState& s, Player defender) {
 int referenceCheapAttacks(const SimpleState& s, Player a, Position square) {
   const int frontRank = square.y() + (a == BLACK ? 1 : -1);
   if (frontRank < 1 || frontRank > 9) return 0;
-  const Piece front = s.pieceAt(Position(square.x(), frontRank));
+  const Piece front = s.boardWord(Position(square.x(), frontRank));
   int count = 0;
   if (front.isPlayerPiece(a) && (front.ptype() == PAWN || front.ptype() == LANCE)) count = 1;
   for (int number = 0; number < Piece::SIZE; ++number) {
-    const Piece piece = s.pieceOf(number);
+    const Piece piece = s.pieceWord(number);
     if (!s.isPieceInUse(number) || !piece.isOnBoard() || piece.owner() != a) continue;
     if (piece.ptype() == LANCE && front.isEmptyCell() && test::pieceAttacks(s, piece, square)) count = std::max(count, 1);
   }
   for (int number = 0; number < Piece::SIZE; ++number) {
-    const Piece piece = s.pieceOf(number);
+    const Piece piece = s.pieceWord(number);
     if (s.isPieceInUse(number) && piece.isOnBoard() && piece.owner() == a && piece.ptype() == KNIGHT &&
         test::pieceAttacks(s, piece, square)) {
       ++count;
@@ -89,7 +89,7 @@ int referenceControl(const SimpleState& s, Player d) {
     controlled = attacks > 0;
     if (attacks == 0) return 0;
     int v = 2;
-    if (attacks >= 2 && attackCount(s, d, square) == 0 && !s.pieceAt(square).isPlayerPiece(a)) v = 4;
+    if (attacks >= 2 && attackCount(s, d, square) == 0 && !s.boardWord(square).isPlayerPiece(a)) v = 4;
     const bool inCamp = d == WHITE ? y <= 3 : y >= 7;
     const int distance = std::abs(x - king.x());
     int counted = v;
@@ -128,7 +128,7 @@ PieceMask referenceAreaAttackers(const SimpleState& s, Player d) {
   for (int x = c.x() - 2; x <= c.x() + 2; ++x)
     for (int y = c.y() - 1; y <= c.y() + 1; ++y)
       for (int number = 0; number < Piece::SIZE; ++number) {
-        const Piece piece = s.pieceOf(number);
+        const Piece piece = s.pieceWord(number);
         if (s.isPieceInUse(number) && piece.isOnBoard() && test::pieceAttacks(s, piece, Position(x, y))) mask.set(number);
       }
   return mask;
@@ -354,7 +354,7 @@ void playRandomGame(const SimpleState& start, unsigned seed, int plies) {
     move_generation::generateAllLegalMoves(s, legal);
     if (legal.empty()) break;
     // A pass in check would let the opponent take the king next.
-    const bool inCheck = s.hasEffectAt(alt(s.turn()), s.kingSquare(s.turn()));
+    const bool inCheck = s.hasEffectAt(alt(s.turn()), s.kingSquareOf(s.turn()));
     const std::size_t moveCount = legal.size();
     if (!inCheck) legal.pushBack(Move::makePass(s.turn()));
     for (const Move m : legal) {

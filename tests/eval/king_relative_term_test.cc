@@ -81,9 +81,9 @@ TEST(KingRelativeTermTest, CaptureOfAPromotedBishop) {
 TEST(KingRelativeTermTest, WithoutTheOpponentKingOnlyDefenceCounts) {
   const NumEffectState withKing(build({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 5, 2, GOLD}}));
   const NumEffectState without(build({{BLACK, 5, 9, KING}, {BLACK, 5, 2, GOLD}}));
-  const Piece gold = without.pieceAt(Position(5, 2));
-  EXPECT_EQ(without.pieceOf(31).owner(), BLACK);
-  EXPECT_EQ(KingRelativeTerm::pieceValue(withKing, withKing.pieceAt(Position(5, 2))), 1088);
+  const Piece gold = without.boardWord(Position(5, 2));
+  EXPECT_EQ(without.pieceWord(31).owner(), BLACK);
+  EXPECT_EQ(KingRelativeTerm::pieceValue(withKing, withKing.boardWord(Position(5, 2))), 1088);
   EXPECT_EQ(KingRelativeTerm::pieceValue(without, gold),
             KingRelativeDefenseTable::value(Position(5, 9), BLACK, Position(5, 2), GOLD));
   EXPECT_LT(KingRelativeTerm::pieceValue(without, gold), 1088);
@@ -106,7 +106,7 @@ TEST(KingRelativeTermTest, EveryLegalMoveOfFixturesAndAlongRandomGames) {
   for (int game = 0; game < 6; ++game) {
     NumEffectState s;
     KingRelativeTerm term(s);
-    int defense[2] = {kingAreaDefense(BLACK, s, s.kingSquare(BLACK)), kingAreaDefense(WHITE, s, s.kingSquare(WHITE))};
+    int defense[2] = {kingAreaDefense(BLACK, s, s.kingSquareOf(BLACK)), kingAreaDefense(WHITE, s, s.kingSquareOf(WHITE))};
     for (int ply = 0; ply < 150; ++ply) {
       move_generation::MoveVector legal;
       move_generation::generateAllLegalMoves(s, legal);
@@ -118,7 +118,7 @@ TEST(KingRelativeTermTest, EveryLegalMoveOfFixturesAndAlongRandomGames) {
       updateKingAreaDefense(defense, s);
       ASSERT_EQ(term, KingRelativeTerm(s)) << "game " << game << " ply " << ply << " " << m;
       for (const Player p : {BLACK, WHITE})
-        ASSERT_EQ(defense[playerToIndex(p)], kingAreaDefense(p, s, s.kingSquare(p)))
+        ASSERT_EQ(defense[playerToIndex(p)], kingAreaDefense(p, s, s.kingSquareOf(p)))
             << "game " << game << " ply " << ply << " " << m;
     }
   }

@@ -67,7 +67,7 @@ int walkReach(const SimpleState& s, Piece piece, int dx, int dy) {
   int y = piece.square().y() + dy;
   int count = 0;
   while (x >= 1 && x <= 9 && y >= 1 && y <= 9) {
-    const Piece there = s.pieceAt(Position(x, y));
+    const Piece there = s.boardWord(Position(x, y));
     if (there.isPiece()) return count + (there.owner() != piece.owner() ? 1 : 0);
     ++count;
     x += dx;
@@ -89,7 +89,7 @@ TEST(MobilityTermsTest, AgreeWithAWalkOverEveryLineOfRandomPositions) {
     const SimpleState s = test::randomPosition(rng);
     Terms expected{0, 0, 0};
     for (int n = 32; n < 40; ++n) {
-      const Piece p = s.pieceOf(n);
+      const Piece p = s.pieceWord(n);
       if (!s.isPieceInUse(n) || !p.isOnBoard()) continue;
       const int sign = p.owner() == BLACK ? 1 : -1;
       if (n >= 38) {

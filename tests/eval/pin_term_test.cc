@@ -34,7 +34,7 @@ TEST(PinTermTest, QuarterOfThePinnedPieceValueScaledByProgress) {
       EXPECT_EQ(pinnedPiecePenalty(e, s), flip ? -c.penalty : c.penalty);
       const Position gold = flip ? test::flipped(c.gold) : c.gold;
       PieceMask expected;
-      expected.set(s.pieceAt(gold).number());
+      expected.set(s.boardWord(gold).number());
       EXPECT_EQ(e.pinnedPieces[flip ? 1 : 0], expected);
       EXPECT_TRUE(e.pinnedPieces[flip ? 0 : 1].none());
     }

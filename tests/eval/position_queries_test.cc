@@ -35,7 +35,7 @@ TEST(PositionQueriesTest, SumsAgreeWithAWalkOverSquaresAndHands) {
     int progress = 0;
     for (int x = 1; x <= 9; ++x) {
       for (int y = 1; y <= 9; ++y) {
-        const Piece piece = s.pieceAt(Position(x, y));
+        const Piece piece = s.boardWord(Position(x, y));
         if (!piece.isPiece()) continue;
         material += piece.owner() == BLACK ? values[piece.ptype()] : -values[piece.ptype()];
         progress += PtypeProgressTable::value(piece.ptypeO(), Position(x, y));
@@ -58,7 +58,7 @@ TEST(PositionQueriesTest, AttackOnTheNextSquareAgreesWithABoardWalk) {
   for (int round = 0; round < 6; ++round) {
     const SimpleState s = test::randomPosition(rng);
     for (int number = 0; number < Piece::SIZE; ++number) {
-      const Piece piece = s.pieceOf(number);
+      const Piece piece = s.pieceWord(number);
       if (!s.isPieceInUse(number) || !piece.isOnBoard()) continue;
       for (int x = 1; x <= 9; ++x) {
         for (int y = 1; y <= 9; ++y) {

@@ -36,7 +36,7 @@ state::SimpleState build(const std::vector<PlacedPiece>& pieces) {
 
 PieceMask maskOf(const NumEffectState& s, const std::vector<Position>& squares) {
   PieceMask mask;
-  for (const Position p : squares) mask.set(s.pieceAt(p).number());
+  for (const Position p : squares) mask.set(s.boardWord(p).number());
   return mask;
 }
 

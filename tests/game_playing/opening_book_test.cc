@@ -439,7 +439,7 @@ TEST(CompactBoardTest, EqualityIgnoresPieceNumbersButNotTurnOrHands) {
   const state::SimpleState b = test::placePiecesRestInHand(
       {{WHITE, 2, 2, GOLD}, {BLACK, 3, 7, PAWN}, {BLACK, 7, 7, PAWN}, {WHITE, 5, 1, KING}, {BLACK, 5, 9, KING}},
       BLACK);
-  ASSERT_NE(a.pieceAt(Position(7, 7)).number(), b.pieceAt(Position(7, 7)).number());
+  ASSERT_NE(a.boardWord(Position(7, 7)).number(), b.boardWord(Position(7, 7)).number());
   EXPECT_EQ(CompactBoard(a), CompactBoard(b));
 
   state::SimpleState otherTurn = a;

@@ -41,7 +41,7 @@ struct PieceCase {
 // addEffectPieceMoves for the piece on a square, the member chosen by its type.
 template <Player P>
 void pieceMoves(const NumEffectState& s, Piece piece, MoveStore& store) {
-  const Position king = s.kingSquare(alt(P));
+  const Position king = s.kingSquareOf(alt(P));
   switch (piece.ptype()) {
     case PAWN: addEffectPieceMoves<P, PAWN>(s, piece, king, store); break;
     case LANCE: addEffectPieceMoves<P, LANCE>(s, piece, king, store); break;
@@ -61,7 +61,7 @@ void pieceMoves(const NumEffectState& s, Piece piece, MoveStore& store) {
 }
 
 const auto PIECE_MOVES = []<Player P>(const NumEffectState& s, Position from, Position, MoveStore& store) {
-  pieceMoves<P>(s, s.pieceAt(from), store);
+  pieceMoves<P>(s, s.boardWord(from), store);
 };
 
 // Moves of single pieces (the king is always WHITE's, the mover BLACK's; each row also runs
@@ -98,7 +98,7 @@ TEST(AddEffectNearKing, BoardMovesOfOnePiece) {
 }
 
 const auto LANCE_DROPS = []<Player P>(const NumEffectState& s, Position, Position, MoveStore& store) {
-  addEffectLanceDrops<P>(s, s.kingSquare(alt(P)), store);
+  addEffectLanceDrops<P>(s, s.kingSquareOf(alt(P)), store);
 };
 
 TEST(AddEffectNearKing, LanceDrops) {
@@ -178,7 +178,7 @@ TEST(AddEffectNearKing, BishopAndRookDrops) {
 }
 
 const auto AREA_DROPS = []<Player P>(const NumEffectState& s, Position, Position, MoveStore& store) {
-  const Position king = s.kingSquare(alt(P));
+  const Position king = s.kingSquareOf(alt(P));
   if (s.hasPieceOnStand(P, BISHOP)) addEffectAreaDrops<P, BISHOP>(s, king, store);
   if (s.hasPieceOnStand(P, ROOK)) addEffectAreaDrops<P, ROOK>(s, king, store);
 };
@@ -283,7 +283,7 @@ bool dropReachesNeighbour(const SimpleState& s, Move drop, Position king) {
       if (!e.hasUnblockableEffect()) {
         const int sx = (n.x() > at.x()) - (n.x() < at.x()), sy = (n.y() > at.y()) - (n.y() < at.y());
         for (int x = at.x() + sx, y = at.y() + sy; Position(x, y) != n; x += sx, y += sy) {
-          const Piece w = s.pieceAt(Position(x, y));
+          const Piece w = s.boardWord(Position(x, y));
           if (!w.isEmptyCell() && !w.isPlayerPiece(drop.player())) open = false;
         }
       }
@@ -321,7 +321,7 @@ void checkProperties(SimpleState s, Player p, const std::string& label) {
     if (m.isDrop()) {
       SimpleState after = s;
       after.makeMove(m);
-      EXPECT_FALSE(test::pieceAttacks(after, after.pieceAt(m.to()), king))
+      EXPECT_FALSE(test::pieceAttacks(after, after.boardWord(m.to()), king))
           << label << ": drop checks " << test::movesToText({m});
       EXPECT_TRUE(dropReachesNeighbour(s, m, king))
           << label << ": drop reaches no neighbour " << test::movesToText({m});
@@ -335,10 +335,10 @@ void checkProperties(SimpleState s, Player p, const std::string& label) {
   // Short-moving pieces: exactly the moves the rules give, in any order.
   const test::ReferenceMoves reference(s);
   for (int number = 0; number < Piece::SIZE; ++number) {
-    const Piece piece = s.pieceOf(number);
+    const Piece piece = s.pieceWord(number);
     if (!s.isPieceInUse(number) || !piece.isOnBoard() || piece.owner() != p || !isShortKind(piece.ptype())) continue;
     const auto got = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-      pieceMoves<P>(state, state.pieceOf(number), store);
+      pieceMoves<P>(state, state.pieceWord(number), store);
     });
     std::set<int32_t> gotSet;
     for (const Move m : got) gotSet.insert(m.intValue());

@@ -26,8 +26,8 @@ const auto adjacentAttacks = []<Player P>(const NumEffectState& s, Position targ
     case DL: case DR: types = ATTACKING_TYPES_STEP_DL_DR; break;
     default: FAIL() << "not a neighbour";
   }
-  const PieceMask candidates = s.effectSetAt(adjacent) & s.onBoardMask(P);
-  generateAdjacentAttacks<P>(s, adjacent, s.pieceAt(adjacent), store.cursor(), types, candidates);
+  const PieceMask candidates = s.effectSet(adjacent) & s.onBoardMask(P);
+  generateAdjacentAttacks<P>(s, adjacent, s.boardWord(adjacent), store.cursor(), types, candidates);
 };
 
 struct AdjacentRow {

@@ -158,7 +158,7 @@ TEST(LegalMoves, PinnedPiecesKeepToTheirLine) {
     EXPECT_EQ(silverMoves,
               (std::vector<Move>{Move(Position(5, 7), Position(5, 6), SILVER, PTYPE_EMPTY, false, BLACK)}));
     MoveVector pieceMoves;
-    generatePieceMovesOfPlayer(BLACK, state, state.pieceAt(Position(5, 7)), pieceMoves);
+    generatePieceMovesOfPlayer(BLACK, state, state.boardWord(Position(5, 7)), pieceMoves);
     EXPECT_EQ(toVector(pieceMoves), silverMoves);
     expectSameAsReference(state, "pinned silver");
   }
@@ -263,8 +263,8 @@ void walkAndCompare(const WalkStart& start, int walk, std::mt19937& random, Walk
     // The list does not depend on how the position was reached.
     EXPECT_EQ(allLegal(state), allLegal(NumEffectState(static_cast<const SimpleState&>(state)))) << where;
     const Player p = state.turn();
-    if (!state.kingSquare(p).isPieceStand()) {
-      const PieceMask checkers = state.attackersOf(alt(p), state.kingSquare(p));
+    if (!state.kingSquareOf(p).isPieceStand()) {
+      const PieceMask checkers = state.attackersOf(alt(p), state.kingSquareOf(p));
       coverage.inCheck += checkers.any();
       coverage.doubleCheck += checkers.hasMultipleBit();
     }

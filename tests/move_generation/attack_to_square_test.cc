@@ -110,7 +110,7 @@ bool exchangeAttacks(const SimpleState& s, Piece piece, Position target) {
   if (!slidesToward(piece, ux, uy)) return false;
   std::vector<Piece> between;
   for (Position p = piece.square() + Offset(ux, uy); p != target; p += Offset(ux, uy))
-    if (!s.pieceAt(p).isEmptyCell()) between.push_back(s.pieceAt(p));
+    if (!s.boardWord(p).isEmptyCell()) between.push_back(s.boardWord(p));
   if (between.size() == 1 && between[0].owner() != piece.owner()) return test::pieceAttacks(s, between[0], target);
   for (const Piece b : between)
     if (b.owner() != piece.owner() || !exchangeAttacks(s, b, target)) return false;
@@ -150,7 +150,7 @@ class AttackProperty {
     }
     bool longBefore[Piece::SIZE] = {};
     for (int n = 32; n < Piece::SIZE; ++n) {
-      const Piece piece = before_.pieceOf(n);
+      const Piece piece = before_.pieceWord(n);
       longBefore[n] = before_.isPieceInUse(n) && piece.isOnBoard() && piece.owner() == p_ &&
                       exchangeAttacks(before_, piece, target);
     }
@@ -188,22 +188,22 @@ class AttackProperty {
   // stands.
   bool isPseudoLegal(Move m) const {
     if (m.isDrop()) return true;
-    const Piece mover = before_.pieceAt(m.from());
+    const Piece mover = before_.boardWord(m.from());
     if (mover.ptype() == KING) return !test::isSquareAttacked(before_, alt(p_), m.to());
     return !state_.pinnedPieces(p_).test(mover.number()) ||
-           test::moveLine(m.from(), state_.kingSquare(p_)) == test::moveLine(m.from(), m.to());
+           test::moveLine(m.from(), state_.kingSquareOf(p_)) == test::moveLine(m.from(), m.to());
   }
 
   bool movedPieceAttacks(const Candidate& c, Position target) const {
-    return exchangeAttacks(c.after, c.after.pieceAt(c.move.to()), target);
+    return exchangeAttacks(c.after, c.after.boardWord(c.move.to()), target);
   }
   bool moverAttackedBefore(Move m, Position target) const {
-    return !m.isDrop() && exchangeAttacks(before_, before_.pieceAt(m.from()), target);
+    return !m.isDrop() && exchangeAttacks(before_, before_.boardWord(m.from()), target);
   }
   // A pinned lance does not take at the end of the target's file.
   bool isPinnedLance(Move m) const {
-    return !m.isDrop() && before_.pieceAt(m.from()).ptype() == LANCE &&
-           state_.pinnedPieces(p_).test(before_.pieceAt(m.from()).number());
+    return !m.isDrop() && before_.boardWord(m.from()).ptype() == LANCE &&
+           state_.pinnedPieces(p_).test(before_.boardWord(m.from()).number());
   }
   // Some long-range piece of P other than the mover attacks the target only after the move.
   // With `vacatedOnly`, only as a discovered attack: the slider reached the square the mover
@@ -212,15 +212,15 @@ class AttackProperty {
   // line to the mover's square was blocked is not looked for behind it.)
   bool opensLongPiece(const Candidate& c, Position target, const bool* longBefore, bool vacatedOnly) const {
     if (c.move.isDrop()) return false;
-    const int moverNumber = before_.pieceAt(c.move.from()).number();
+    const int moverNumber = before_.boardWord(c.move.from()).number();
     for (int n = 32; n < Piece::SIZE; ++n) {
       if (n == moverNumber || longBefore[n] || !c.after.isPieceInUse(n)) continue;
-      const Piece piece = c.after.pieceOf(n);
+      const Piece piece = c.after.pieceWord(n);
       if (!piece.isOnBoard() || piece.owner() != p_ || !exchangeAttacks(c.after, piece, target)) continue;
       if (!vacatedOnly) return true;
       // A discovered attack proper: the slider stood right behind the mover's square.
       if (isStrictlyBetween(c.move.from(), piece.square(), target) &&
-          test::pieceAttacks(before_, before_.pieceOf(n), c.move.from()) &&
+          test::pieceAttacks(before_, before_.pieceWord(n), c.move.from()) &&
           !isStrictlyBetween(c.move.to(), piece.square(), target))
         return true;
     }
@@ -245,7 +245,7 @@ std::vector<Position> targetsFor(const SimpleState& s, Player p, std::mt19937& r
   std::vector<Position> targets;
   for (int x = 1; x <= 9; ++x)
     for (int y = 1; y <= 9; ++y) {
-      const Piece piece = s.pieceAt(Position(x, y));
+      const Piece piece = s.boardWord(Position(x, y));
       if (piece.isPiece() && piece.owner() != p) targets.push_back(Position(x, y));
     }
   for (int i = 0; i < 6; ++i)

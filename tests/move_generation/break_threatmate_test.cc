@@ -312,7 +312,7 @@ std::vector<MoveLogProb> expectedFirstStage(const NumEffectState& state, Positio
   std::vector<MoveLogProb> entries;
   for (const Move m : attacks) {
     if (m.ptype() == KING) continue;
-    if (!m.isDrop() && isMajor(m.ptype()) && state.effectSet(target).test(state.pieceAt(m.from()).number())) continue;
+    if (!m.isDrop() && isMajor(m.ptype()) && state.effectSet(target).test(state.boardWord(m.from()).number())) continue;
     int cost = 50;
     if (!m.isCapture()) {
       const bool edge = m.to().x() == 1 || m.to().x() == 9;

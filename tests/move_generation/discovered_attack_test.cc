@@ -29,7 +29,7 @@ void expectRows(const std::vector<Row>& rows) {
     const auto discovered = [&row]<Player P>(const NumEffectState& s, Position blocker, Position target,
                                              MoveStore& store) {
       const DiscoveredAttackContext context{s, store.cursor(), target};
-      generateDiscoveredAttacks<P>(s, s.pieceAt(blocker), context, row.excluded);
+      generateDiscoveredAttacks<P>(s, s.boardWord(blocker), context, row.excluded);
     };
     test::expectForBothPlayers(test::positionFromPieces(row.pieces), square(row.blocker), square(row.target),
                                row.expected, discovered, row.label);

@@ -38,7 +38,7 @@ unsigned heldBitOf(Ptype t) {
 // Whether p has an unpromoted pawn on the file, read from the board itself.
 bool hasOwnPawnOnFile(const SimpleState& s, Player p, int file) {
   for (int rank = 1; rank <= 9; ++rank) {
-    const Piece piece = s.pieceAt(Position(file, rank));
+    const Piece piece = s.boardWord(Position(file, rank));
     if (piece.isPiece() && piece.owner() == p && piece.ptype() == PAWN) return true;
   }
   return false;
@@ -51,7 +51,7 @@ std::vector<Move> plainDrops(const SimpleState& s, Player p, unsigned heldSet) {
     const bool pawnFile = hasOwnPawnOnFile(s, p, file);
     for (int relativeRank = 1; relativeRank <= 9; ++relativeRank) {
       const Position square(file, p == BLACK ? relativeRank : 10 - relativeRank);
-      if (!s.pieceAt(square).isEmptyCell()) continue;
+      if (!s.boardWord(square).isEmptyCell()) continue;
       for (Ptype t : SQUARE_ORDER) {
         if (!(heldSet & heldBitOf(t))) continue;
         if (t == KNIGHT && relativeRank <= 2) continue;
@@ -210,7 +210,7 @@ SimpleState randomBoard(std::mt19937& random, int piecesOnBoard) {
     bool inHand = true;
     for (int attempt = 0; placed < piecesOnBoard && inHand && attempt < 100; ++attempt) {
       const Position square(1 + random() % 9, 1 + random() % 9);
-      if (!s.pieceAt(square).isEmptyCell()) continue;
+      if (!s.boardWord(square).isEmptyCell()) continue;
       const bool promoted = t != GOLD && random() % 4 == 0;
       if (!promoted && t == PAWN && hasOwnPawnOnFile(s, owner, square.x())) continue;
       s.setPiece(owner, square, promoted ? promote(t) : t);

@@ -49,12 +49,12 @@ void runEntry(Entry entry, const state::NumEffectState& s, Position a, Position 
       for (const Move m : out) store.push(m);
       break;
     }
-    case Entry::PieceEscapes: generateEscapeMoves<P>(s, s.pieceAt(a), store); break;
+    case Entry::PieceEscapes: generateEscapeMoves<P>(s, s.boardWord(a), store); break;
     case Entry::PieceEscapesCheapest:
-      generateEscapeMovesAgainstCheapest<P>(s, s.pieceAt(a), findSingleAttacker<P>(s, a), store);
+      generateEscapeMovesAgainstCheapest<P>(s, s.boardWord(a), findSingleAttacker<P>(s, a), store);
       break;
     case Entry::KingEscapesCheapest: generateEscapeMovesSimpleCheapest<P>(s, store); break;
-    case Entry::Blocking: generateBlockingMoves<P>(s, s.pieceAt(a), b, store); break;
+    case Entry::Blocking: generateBlockingMoves<P>(s, s.boardWord(a), b, store); break;
     case Entry::SupportedBlocks: generateSupportedBlocks<P>(s, PIECE_EMPTY, a, b, store); break;
     case Entry::CheapestMove: generateCheapestMoveToSquare<P>(s, a, store); break;
     case Entry::Drops: generateDropsToSquare<P>(s, a, store); break;
@@ -290,7 +290,7 @@ TEST(Escapes, EscapesOfAttackedPiecesOnRandomPositions) {
     for (const test::RandomCase& c : *cases) {
       const state::NumEffectState s(c.position);
       for (int number = 0; number < Piece::SIZE; ++number) {
-        const Piece piece = s.pieceOf(number);
+        const Piece piece = s.pieceWord(number);
         if (!c.position.isPieceInUse(number) || !piece.isOnBoard() || piece.ptype() == KING) continue;
         if (c.reference.attackersOf(alt(piece.owner()), piece.square()).empty()) continue;
         ++attackedSeen;

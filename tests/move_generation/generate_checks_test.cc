@@ -23,7 +23,7 @@ using state::SimpleState;
 template <Player P>
 std::vector<Move> checksOf(const NumEffectState& s, bool& pawnDropMateLeftOut) {
   MoveVector moves;
-  generateChecks<P>(s, s.kingSquare(alt(P)), moves, pawnDropMateLeftOut);
+  generateChecks<P>(s, s.kingSquareOf(alt(P)), moves, pawnDropMateLeftOut);
   return {moves.begin(), moves.end()};
 }
 
@@ -52,7 +52,7 @@ TEST(GenerateChecks, ListsThePassesInOrder) {
   for (const OrderRow& row : rows) {
     const auto checks = []<Player P>(const NumEffectState& s, Position, Position, MoveStore& store) {
       bool flag = false;
-      generateChecks<P>(s, s.kingSquare(alt(P)), store.cursor(), flag);
+      generateChecks<P>(s, s.kingSquareOf(alt(P)), store.cursor(), flag);
       EXPECT_FALSE(flag);
     };
     test::expectForBothPlayers(test::positionFromPieces(row.pieces), Position(), Position(), row.expected, checks,
@@ -107,7 +107,7 @@ bool expectSameAsBruteForce(const SimpleState& s, const std::string& label) {
     const Move m = Move::makeDirect(word);
     if (std::find(expected.begin(), expected.end(), m) == expected.end()) extra.push_back(m);
     if (count > 1) {
-      const Piece mover = s.pieceAt(m.from());
+      const Piece mover = s.boardWord(m.from());
       const bool knightUncovering = !m.isDrop() && m.ptype() == KNIGHT && state.pinMask(alt(p)).test(mover.number());
       EXPECT_TRUE(knightUncovering && count == 2) << label << ": " << count << " times " << m;
     }
@@ -119,13 +119,13 @@ bool expectSameAsBruteForce(const SimpleState& s, const std::string& label) {
 }
 
 bool isQuiet(const SimpleState& s) {
-  return s.kingSquare(BLACK).isOnBoard() && s.kingSquare(WHITE).isOnBoard() && !test::isKingAttacked(s, BLACK) &&
+  return s.kingSquareOf(BLACK).isOnBoard() && s.kingSquareOf(WHITE).isOnBoard() && !test::isKingAttacked(s, BLACK) &&
          !test::isKingAttacked(s, WHITE);
 }
 
 // The defender's king on the board and neither king attacked; the attacker (BLACK) may have none.
 bool isQuietForBlack(const SimpleState& s) {
-  return s.kingSquare(WHITE).isOnBoard() && !test::isKingAttacked(s, BLACK) && !test::isKingAttacked(s, WHITE);
+  return s.kingSquareOf(WHITE).isOnBoard() && !test::isKingAttacked(s, BLACK) && !test::isKingAttacked(s, WHITE);
 }
 
 // A defender pinned on the king's file may take a pawn dropped in front of its king along its
@@ -208,7 +208,7 @@ SimpleState crowdedKingPosition(std::mt19937& rng, bool attackerKing) {
         square = Position(1 + pick(9), 1 + pick(9));
       }
       const bool promoted = kind != GOLD && pick(100) < 15;
-      bool fits = square.isOnBoard() && s.pieceAt(square).isEmptyCell();
+      bool fits = square.isOnBoard() && s.boardWord(square).isEmptyCell();
       if (fits && !promoted) {
         const int rank = owner == BLACK ? square.y() : 10 - square.y();
         if ((kind == PAWN || kind == LANCE) && rank == 1) fits = false;

@@ -30,10 +30,10 @@ Move moveFromWord(const state::SimpleState& s, Player player, const std::string&
   if (word.size() != 4 && !(word.size() == 5 && word[4] == '+')) throw std::invalid_argument("bad move " + word);
   const Position from = squareOf(word[0], word[1]);
   const Position to = squareOf(word[2], word[3]);
-  const Piece mover = s.pieceAt(from);
+  const Piece mover = s.boardWord(from);
   if (!mover.isPiece()) throw std::invalid_argument("no piece on the origin of " + word);
   const bool promotion = word.size() == 5;
-  const Piece target = s.pieceAt(to);
+  const Piece target = s.boardWord(to);
   const Ptype captured = target.isPiece() ? target.ptype() : PTYPE_EMPTY;
   return Move(from, to, promotion ? promote(mover.ptype()) : mover.ptype(), captured, promotion, mover.owner());
 }

@@ -16,8 +16,8 @@ using test::square;
 template <Ptype L>
 void expectLineBlockerChecks(const char* label, const char* pieces, int lineSquare, const char* expected) {
   const auto checks = []<Player P>(const NumEffectState& s, Position line, Position, MoveStore& store) {
-    const Piece piece = s.pieceAt(line);
-    generateLineBlockerChecks<P, L>(s, s.kingSquare(alt(P)), piece, piece.number(), store.cursor());
+    const Piece piece = s.boardWord(line);
+    generateLineBlockerChecks<P, L>(s, s.kingSquareOf(alt(P)), piece, piece.number(), store.cursor());
   };
   test::expectForBothPlayers(test::positionFromPieces(pieces), square(lineSquare), Position(), expected, checks,
                              label);

@@ -37,7 +37,7 @@ TEST(MissingKingTest, GuardedFunctionsFindNothingAroundSquareZero) {
     SCOPED_TRACE(sfen);
     const NumEffectState state(test::stateFromSfen(sfen, restTo));
     const Player attacker = state.turn();
-    const Position king = state.kingSquare(alt(attacker));
+    const Position king = state.kingSquareOf(alt(attacker));
     ASSERT_TRUE(king.isPieceStand());
 
     MoveVector checks;

@@ -33,7 +33,7 @@ TEST(TargetFilter, DropsMovesThatAttackTheTarget) {
     const auto generate = [&]<Player P>(const state::NumEffectState& s, Position from, Position target,
                                         MoveStore& store) {
       TargetFilter<P> filter(s, store, target);
-      const Piece piece = s.pieceAt(from);
+      const Piece piece = s.boardWord(from);
       if (piece.ptype() == KNIGHT) {
         const Move plain = Move::makeDirect(moveBase<P>(KNIGHT, from.index()) + from.index());
         generateStepMustPromote<P, UUL>(s, from, filter, plain);

@@ -83,7 +83,7 @@ TEST(MovesToSquare, EqualTheReferenceOnRandomPositions) {
       for (int x = 1; x <= 9; ++x) {
         for (int y = 1; y <= 9; ++y) {
           const Position target(x, y);
-          if (s.pieceAt(target).isPlayerPiece(p)) continue;
+          if (s.boardWord(target).isPlayerPiece(p)) continue;
           const std::vector<Move> all = test::collectFor(p, [&]<Player P>(MoveStore& store) {
             generateMovesToSquare<P>(s, target, store);
           });

@@ -27,7 +27,7 @@ void expectPawnSquareChecks(const PawnSquareRow& row) {
     int calls = 0;
     bool flags[2] = {flagBefore, flagBefore};
     const auto checks = [&]<Player P>(const NumEffectState& s, Position, Position, MoveStore& store) {
-      generatePawnSquareChecks<P>(s, s.kingSquare(alt(P)), store.cursor(), flags[calls++]);
+      generatePawnSquareChecks<P>(s, s.kingSquareOf(alt(P)), store.cursor(), flags[calls++]);
     };
     test::expectForBothPlayers(test::positionFromPieces(row.pieces), Position(), Position(), row.expected, checks,
                                row.label);

@@ -44,7 +44,7 @@ struct PieceCase {
 
 inline void runPieceCase(const PieceCase& c) {
   const auto generate = [&]<Player P>(const state::NumEffectState& s, Position from, Position, MoveStore& store) {
-    const Piece piece = s.pieceAt(from);
+    const Piece piece = s.boardWord(from);
     switch (c.entry) {
       case Entry::Plain: generatePieceMoves<P>(s, piece, store, c.mask); break;
       case Entry::Masked: generatePieceMovesMasked<P>(s, piece, store, c.mask); break;

@@ -91,7 +91,7 @@ TEST(PieceMoves, MaskedSwitchLeavesOutTheCallersLines) {
 TEST(PieceMoves, MoveWordsCarryTheCapturedTypeAndPromotionTwin) {
   const state::NumEffectState s(positionFromPieces("S54 +r63 L19 p11"));
   const std::vector<Move> silver = test::collect(
-      [&](MoveStore& store) { generatePtypeMoves<BLACK, SILVER>(s, s.pieceAt(square(54)), store); });
+      [&](MoveStore& store) { generatePtypeMoves<BLACK, SILVER>(s, s.boardWord(square(54)), store); });
   ASSERT_FALSE(silver.empty());
   // The first move captures the promoted rook on 63, promoting.
   EXPECT_EQ(silver[0].capturePtype(), PROOK);
@@ -99,7 +99,7 @@ TEST(PieceMoves, MoveWordsCarryTheCapturedTypeAndPromotionTwin) {
   EXPECT_EQ(silver[0].intValue() ^ PROMOTE_FLIP, silver[1].intValue());
   EXPECT_EQ(silver[1].ptypeO(), newPtypeO(BLACK, SILVER));
   const std::vector<Move> lance = test::collect(
-      [&](MoveStore& store) { generatePtypeMoves<BLACK, LANCE>(s, s.pieceAt(square(19)), store); });
+      [&](MoveStore& store) { generatePtypeMoves<BLACK, LANCE>(s, s.boardWord(square(19)), store); });
   ASSERT_FALSE(lance.empty());
   EXPECT_EQ(lance.front().capturePtype(), PAWN);
   for (std::size_t i = 1; i < lance.size(); ++i) EXPECT_EQ(lance[i].capturePtype(), PTYPE_EMPTY);
@@ -135,7 +135,7 @@ TEST(PieceMoves, EqualTheReferenceOnRandomPositions) {
   for (const test::RandomCase& c : test::randomCases()) {
     const state::NumEffectState s(c.position);
     for (int number = 0; number < Piece::SIZE; ++number) {
-      const Piece piece = s.pieceOf(number);
+      const Piece piece = s.pieceWord(number);
       if (!c.position.isPieceInUse(number) || !piece.isOnBoard()) continue;
       const Position from = piece.square();
       const LineMask mask = static_cast<LineMask>(rng() & 0xf);

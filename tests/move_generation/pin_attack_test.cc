@@ -116,7 +116,7 @@ std::vector<Position> pinnedByWalking(const state::SimpleState& s, Player p) {
   for (const int first : {38, 36, 32}) {
     const int last = first == 32 ? 35 : first + 1;
     for (int n = first; n <= last; ++n) {
-      const Piece piece = s.pieceOf(n);
+      const Piece piece = s.pieceWord(n);
       if (!s.isPieceInUse(n) || !piece.isOnBoard() || piece.owner() != p) continue;
       const int dx = king.square().x() - piece.square().x(), dy = king.square().y() - piece.square().y();
       const bool orthogonal = (dx == 0) != (dy == 0), diagonal = dx != 0 && std::abs(dx) == std::abs(dy);
@@ -126,8 +126,8 @@ std::vector<Position> pinnedByWalking(const state::SimpleState& s, Player p) {
       const Offset step((dx > 0) - (dx < 0), (dy > 0) - (dy < 0));
       std::vector<Position> between;
       for (Position q = piece.square() + step; q != king.square(); q += step)
-        if (!s.pieceAt(q).isEmptyCell()) between.push_back(q);
-      if (between.size() != 1 || s.pieceAt(between[0]).owner() == p) continue;
+        if (!s.boardWord(q).isEmptyCell()) between.push_back(q);
+      if (between.size() != 1 || s.boardWord(between[0]).owner() == p) continue;
       if (piece.ptype() == PLANCE && between[0] != piece.square() + step) continue;
       result.push_back(between[0]);
     }

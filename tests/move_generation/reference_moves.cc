@@ -69,13 +69,13 @@ ReferenceMoves::ReferenceMoves(const state::SimpleState& s) : s_(s) {
   }
   for (int number = 0; number < Piece::SIZE; ++number) {
     if (!s_.isPieceInUse(number)) continue;
-    const Piece piece = s_.pieceOf(number);
+    const Piece piece = s_.pieceWord(number);
     if (piece.isOnBoard()) candidates_[piece.square().index()] = computeCandidateMoves(piece.square());
   }
 }
 
 bool ReferenceMoves::isPinned(Position from) const {
-  const Piece piece = s_.pieceAt(from);
+  const Piece piece = s_.boardWord(from);
   if (!piece.isPiece() || piece.ptype() == KING) return false;
   const Player p = piece.owner();
   if (!s_.isPieceInUse(Piece::kingNumber(p))) return false;
@@ -86,11 +86,11 @@ bool ReferenceMoves::isPinned(Position from) const {
   if (!(dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy))) return false;
   const int ux = sign(dx), uy = sign(dy);
   for (int x = king.x() + ux, y = king.y() + uy; Position(x, y) != from; x += ux, y += uy)
-    if (!s_.pieceAt(Position(x, y)).isEmptyCell()) return false;
+    if (!s_.boardWord(Position(x, y)).isEmptyCell()) return false;
   int x = from.x() + ux, y = from.y() + uy;
-  while (onBoard(x, y) && s_.pieceAt(Position(x, y)).isEmptyCell()) x += ux, y += uy;
+  while (onBoard(x, y) && s_.boardWord(Position(x, y)).isEmptyCell()) x += ux, y += uy;
   if (!onBoard(x, y)) return false;
-  const Piece beyond = s_.pieceAt(Position(x, y));
+  const Piece beyond = s_.boardWord(Position(x, y));
   if (beyond.owner() == p) return false;
   // The piece beyond slides toward the king.
   const int sg = ownerSign(beyond.owner());
@@ -120,7 +120,7 @@ bool keptByGeneratorPolicy(Move m) {
 }
 
 std::vector<Move> ReferenceMoves::computeCandidateMoves(Position from) const {
-  const Piece piece = s_.pieceAt(from);
+  const Piece piece = s_.boardWord(from);
   const Player p = piece.owner();
   std::vector<Move> moves;
   for (const Move m : valid_[playerToIndex(p)])
@@ -129,7 +129,7 @@ std::vector<Move> ReferenceMoves::computeCandidateMoves(Position from) const {
   const Player o = alt(p);
   if (s_.isPieceInUse(Piece::kingNumber(o))) {
     const Position king = s_.kingSquareOf(o);
-    if (king.isOnBoard() && s_.pieceAt(king).owner() == o && pieceAttacks(s_, piece, king)) {
+    if (king.isOnBoard() && s_.boardWord(king).owner() == o && pieceAttacks(s_, piece, king)) {
       const Ptype t = piece.ptype();
       const int rank = relativeRank(p, king);
       const bool plainStands = !((t == PAWN || t == LANCE) && rank == 1) && !(t == KNIGHT && rank <= 2);
@@ -144,7 +144,7 @@ std::vector<Move> ReferenceMoves::computeCandidateMoves(Position from) const {
 }
 
 std::vector<Move> ReferenceMoves::pieceMoves(Position from) const {
-  const Piece piece = s_.pieceAt(from);
+  const Piece piece = s_.boardWord(from);
   std::vector<Move> moves;
   for (const Move m : candidates_[from.index()]) {
     if (!keptByGeneratorPolicy(m)) continue;
@@ -167,7 +167,7 @@ std::vector<Move> ReferenceMoves::pieceMovesMasked(Position from, int mask) cons
   std::vector<Move> moves;
   for (const Move m : pieceMoves(from)) {
     const int line = moveLine(from, m.to());
-    if (line >= 0 && s_.pieceAt(from).ptype() != KNIGHT && ((mask >> line) & 1)) continue;
+    if (line >= 0 && s_.boardWord(from).ptype() != KNIGHT && ((mask >> line) & 1)) continue;
     moves.push_back(m);
   }
   return moves;
@@ -177,7 +177,7 @@ std::vector<Move> ReferenceMoves::movesToSquare(Player p, Position target, int e
   std::vector<Move> moves;
   for (int number = 0; number < Piece::SIZE; ++number) {
     if (number == excluded || !s_.isPieceInUse(number)) continue;
-    const Piece piece = s_.pieceOf(number);
+    const Piece piece = s_.pieceWord(number);
     if (!piece.isOnBoard() || piece.owner() != p) continue;
     if (piece.ptype() == KING && isSquareAttacked(s_, alt(p), target)) continue;
     for (const Move m : candidates_[piece.square().index()]) {
@@ -187,14 +187,14 @@ std::vector<Move> ReferenceMoves::movesToSquare(Player p, Position target, int e
     }
   }
   std::stable_sort(moves.begin(), moves.end(), [&](Move a, Move b) {
-    const int na = s_.pieceAt(a.from()).number(), nb = s_.pieceAt(b.from()).number();
+    const int na = s_.boardWord(a.from()).number(), nb = s_.boardWord(b.from()).number();
     return na != nb ? na < nb : a.isPromotion() > b.isPromotion();
   });
   return moves;
 }
 
 std::vector<Move> ReferenceMoves::safeMoves(Position from) const {
-  const Player p = s_.pieceAt(from).owner();
+  const Player p = s_.boardWord(from).owner();
   std::vector<Move> moves;
   for (const Move m : pieceMoves(from)) {
     state::SimpleState next = s_;
@@ -218,7 +218,7 @@ std::vector<Piece> ReferenceMoves::attackersOf(Player attacker, Position square)
   std::vector<Piece> pieces;
   for (int number = 0; number < Piece::SIZE; ++number) {
     if (!s_.isPieceInUse(number)) continue;
-    const Piece piece = s_.pieceOf(number);
+    const Piece piece = s_.pieceWord(number);
     if (piece.isOnBoard() && piece.owner() == attacker && pieceAttacks(s_, piece, square)) pieces.push_back(piece);
   }
   return pieces;
@@ -255,7 +255,7 @@ std::vector<state::SimpleState> randomCheckPositions(unsigned seed, int count) {
       if (t != GOLD && uniform(0, 3) == 0) t = promote(t);
       const bool inHand = uniform(0, 4) == 0 && isBasic(t);
       const Position square(uniform(1, 9), uniform(1, 9));
-      if (!inHand && !s.pieceAt(square).isEmptyCell()) continue;
+      if (!inHand && !s.boardWord(square).isEmptyCell()) continue;
       if (!inHand) {
         const int rank = relativeRank(owner, square);
         if ((t == PAWN || t == LANCE) && rank == 1) continue;
@@ -311,7 +311,7 @@ std::vector<state::SimpleState> randomGamePositions(unsigned seed, const RandomG
           checks.push_back(m);
           int checkers = 0;
           for (int number = 0; number < Piece::SIZE; ++number) {
-            const Piece piece = next.pieceOf(number);
+            const Piece piece = next.pieceWord(number);
             if (next.isPieceInUse(number) && piece.isOnBoard() && piece.owner() != defender &&
                 pieceAttacks(next, piece, next.kingSquareOf(defender)))
               ++checkers;

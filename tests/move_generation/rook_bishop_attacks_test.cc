@@ -22,7 +22,7 @@ void simpleLineEnds(const NumEffectState& s, Position target, Position* ends) {
   for (int d = UL; d <= DR; ++d) {
     const Offset step = -blackOffset(static_cast<Direction>(d));
     Position p = target + step;
-    while (!s.pieceAt(p).isEdge() && (PastPieces || s.pieceAt(p).isEmptyCell())) p += step;
+    while (!s.boardWord(p).isEdge() && (PastPieces || s.boardWord(p).isEmptyCell())) p += step;
     ends[d] = p;
   }
 }
@@ -39,7 +39,7 @@ std::vector<Move> slideAttacks(const NumEffectState& s, Position target, bool pa
   generateRookMoveAttacks<P>(s, target, out, ends);
   for (const int number : {36, 37}) {
     if (!s.onBoardMask(P).test(number)) continue;
-    const Piece bishop = s.pieceOf(number);
+    const Piece bishop = s.pieceWord(number);
     if (isBasic(bishop.ptype()))
       generateBishopMoveAttacks<P, BISHOP>(s, target, out, ends, bishop, number);
     else

@@ -19,11 +19,11 @@ template <Player P>
 std::vector<Move> rookAndBishopChecks(const NumEffectState& s) {
   MoveVector moves;
   Move* out = moves.end();
-  const Position king = s.kingSquare(alt(P));
+  const Position king = s.kingSquareOf(alt(P));
   generateRookChecks<P>(s, king, out);
   for (int number = 36; number <= 37; ++number) {
     if (s.pinMask(alt(P)).test(number) || !s.onBoardMask(P).test(number)) continue;
-    const Piece bishop = s.pieceOf(number);
+    const Piece bishop = s.pieceWord(number);
     if (bishop.ptype() == BISHOP)
       generateBishopChecks<P>(s, king, out, bishop, number);
     else
@@ -77,7 +77,7 @@ TEST(RookBishopChecks, RookMovesOntoTheKingLines) {
 // pass; the rook pass must leave it alone, or its crossings would be listed twice.
 TEST(RookBishopChecks, DiscoveredCheckCandidateIsLeftToThePieceBehindIt) {
   const auto rookPass = []<Player P>(const NumEffectState& s, Position, Position, MoveStore& store) {
-    generateRookChecks<P>(s, s.kingSquare(alt(P)), store.cursor());
+    generateRookChecks<P>(s, s.kingSquareOf(alt(P)), store.cursor());
   };
   test::expectForBothPlayers(test::positionFromPieces("k52 R74 K99"), Position(), Position(), "7472+ 7454", rookPass,
                              "free rook");

@@ -19,7 +19,7 @@ template <Player P, bool PastPieces>
 Position lineEnd(const NumEffectState& s, Position target, Direction d) {
   const Offset step = Offset::makeDirect(stepOf<P>(d));
   Position p = target + step;
-  while (!s.pieceAt(p).isEdge() && (PastPieces || s.pieceAt(p).isEmptyCell())) p += step;
+  while (!s.boardWord(p).isEdge() && (PastPieces || s.boardWord(p).isEmptyCell())) p += step;
   return p;
 }
 

@@ -40,7 +40,7 @@ TEST(SafeMoves, OnlyDestinationsTheOpponentDoesNotAttackOnceThePieceHasLeft) {
   };
   for (const SafeCase& c : cases) {
     const auto generate = [&]<Player P>(const state::NumEffectState& s, Position from, Position, MoveStore& store) {
-      generateSafeMovesOfPiece<P>(s, s.pieceAt(from), store);
+      generateSafeMovesOfPiece<P>(s, s.boardWord(from), store);
     };
     expectForBothPlayers(positionFromPieces(c.pieces), square(c.square), Position(), c.expected, generate, c.name);
   }
@@ -50,7 +50,7 @@ TEST(SafeMoves, DispatcherAndWorkersAgree) {
   // A silver pinned by an adjacent rook: the dispatcher keeps it on its file, the unrestricted
   // worker does not.
   const state::NumEffectState s(positionFromPieces("K59 S57 r56 p46"));
-  const Piece silver = s.pieceAt(square(57));
+  const Piece silver = s.boardWord(square(57));
   const std::vector<Move> dispatched = test::collect([&](MoveStore& store) {
     SafeMoveFilter<BLACK> filter(s, store, silver.square());
     generatePtypeSafeMoves<BLACK, SILVER>(s, silver, filter);
@@ -74,7 +74,7 @@ TEST(SafeMoves, EqualTheReferenceOnRandomPositions) {
   for (const test::RandomCase& c : test::randomCases()) {
     const state::NumEffectState s(c.position);
     for (int number = 0; number < Piece::SIZE; ++number) {
-      const Piece piece = s.pieceOf(number);
+      const Piece piece = s.pieceWord(number);
       if (!c.position.isPieceInUse(number) || !piece.isOnBoard() || piece.ptype() == KING) continue;
       const std::vector<Move> got = test::collect([&](MoveStore& store) {
         if (piece.owner() == BLACK)

@@ -172,7 +172,7 @@ TEST(CheckFeatures, OpenCodesOfTheOrigin) {
 std::vector<int> attackersByWalk(const SimpleState& s, Player owner, Position target) {
   std::vector<int> numbers;
   for (int n = 0; n < Piece::SIZE; ++n) {
-    const Piece p = s.pieceOf(n);
+    const Piece p = s.pieceWord(n);
     if (s.isPieceInUse(n) && p.isOnBoard() && p.owner() == owner && test::pieceAttacks(s, p, target))
       numbers.push_back(n);
   }
@@ -183,18 +183,18 @@ int lineCountByWalk(const SimpleState& s, Player owner, Position target) {
   bool rook = false, bishop = false;
   int lowestLance = -1;
   for (const int n : attackersByWalk(s, owner, target)) {
-    const Ptype basic = unpromote(s.pieceOf(n).ptype());
+    const Ptype basic = unpromote(s.pieceWord(n).ptype());
     rook = rook || basic == ROOK;
     bishop = bishop || basic == BISHOP;
     if (basic == LANCE && lowestLance < 0) lowestLance = n;
   }
-  return rook + bishop + (lowestLance >= 0 && s.pieceOf(lowestLance).ptype() == LANCE);
+  return rook + bishop + (lowestLance >= 0 && s.pieceWord(lowestLance).ptype() == LANCE);
 }
 
 int openCodeByWalk(const SimpleState& s, Player owner, Position target) {
   int code = 0;
   for (const int n : attackersByWalk(s, owner, target)) {
-    const Ptype basic = unpromote(s.pieceOf(n).ptype());
+    const Ptype basic = unpromote(s.pieceWord(n).ptype());
     if (basic == BISHOP) code |= 2;
     if (basic == ROOK || basic == LANCE) code |= 1;
   }
@@ -205,8 +205,8 @@ int checkPropertyByWalk(const SimpleState& before, Move move) {
   const Player mover = move.player();
   SimpleState after = before;
   after.makeMove(move);
-  const Position king = after.kingSquare(alt(mover));
-  const int moved = after.pieceAt(move.to()).number();
+  const Position king = after.kingSquareOf(alt(mover));
+  const int moved = after.boardWord(move.to()).number();
   bool direct = false, discovered = false;
   for (const int n : attackersByWalk(after, mover, king)) (n == moved ? direct : discovered) = true;
   if (direct && discovered) return 3;
@@ -214,7 +214,7 @@ int checkPropertyByWalk(const SimpleState& before, Move move) {
   if (!direct) return -1;
   if (move.isDrop()) return 0;
   for (const int n : attackersByWalk(before, mover, move.from())) {
-    const Ptype basic = unpromote(before.pieceOf(n).ptype());
+    const Ptype basic = unpromote(before.pieceWord(n).ptype());
     if (basic == ROOK || basic == BISHOP || basic == LANCE) return 1;
   }
   return 0;

@@ -74,7 +74,7 @@ TEST(MoveRatingContext, MakeResetsTheCachesAndStoresItsArguments) {
   EXPECT_EQ(context.history.size(), 1) << "make leaves the history alone";
 
   state::KingNeighbourSquareList expected;
-  state::collectKingNeighbourSquares(BLACK, state, state.kingSquare(WHITE), expected);
+  state::collectKingNeighbourSquares(BLACK, state, state.kingSquareOf(WHITE), expected);
   EXPECT_EQ(std::vector<int>(context.kingNeighbourSquares.begin(), context.kingNeighbourSquares.end()),
             std::vector<int>(expected.begin(), expected.end()));
 }
@@ -107,7 +107,7 @@ TEST(MoveRatingContext, MakeFromThePositionAlone) {
   context.make(pinned);
   EXPECT_EQ(context.myPinned, pinned.pinnedPieces(BLACK));
   ASSERT_EQ(context.myPinned.countBit(), 1);
-  EXPECT_EQ(pinned.pieceOf(context.myPinned.lowestNumber()).square(), Position(5, 8));
+  EXPECT_EQ(pinned.pieceWord(context.myPinned.lowestNumber()).square(), Position(5, 8));
   EXPECT_TRUE(context.opPinned.none());
 }
 

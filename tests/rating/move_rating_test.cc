@@ -290,8 +290,8 @@ TEST(MoveRating, FullListOverRandomPositionsIsTheLegalMovesPlusPawnDropMates) {
     MoveRatingContext context;
     context.make(state, state.pinnedPieces(s.turn()), state.pinnedPieces(alt(s.turn())), 0);
     inCheck += FeatureSet::isInCheck(state);
-    if (!state.kingSquare(s.turn()).isPieceStand())
-      doubleCheck += state.countEffect(alt(s.turn()), state.kingSquare(s.turn())) >= 2;
+    if (!state.kingSquareOf(s.turn()).isPieceStand())
+      doubleCheck += state.countEffect(alt(s.turn()), state.kingSquareOf(s.turn())) >= 2;
     pinned += context.myPinned.any();
 
     RatedMoveVector list;

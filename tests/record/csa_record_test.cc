@@ -114,8 +114,8 @@ TEST(CsaRecordTest, BenchmarkProblemReadsBackToTheSameBoardText) {
   EXPECT_EQ(initial.handCount(BLACK, PAWN), 2);
   EXPECT_EQ(initial.handCount(WHITE, SILVER), 1);
   EXPECT_EQ(initial.handCount(WHITE, PAWN), 2);
-  EXPECT_EQ(initial.pieceAt(Position(6, 2)).ptypeO(), newPtypeO(BLACK, PBISHOP));
-  EXPECT_EQ(initial.pieceAt(Position(9, 9)).ptypeO(), newPtypeO(WHITE, PROOK));
+  EXPECT_EQ(initial.boardWord(Position(6, 2)).ptypeO(), newPtypeO(BLACK, PBISHOP));
+  EXPECT_EQ(initial.boardWord(Position(9, 9)).ptypeO(), newPtypeO(WHITE, PROOK));
   EXPECT_TRUE(problem.record().moves().empty());
 }
 
@@ -197,10 +197,10 @@ TEST(CsaRecordTest, SetUpLines) {
   EXPECT_EQ(s.handCount(WHITE, GOLD), 3);
   EXPECT_EQ(s.handCount(WHITE, PAWN), 18);
   EXPECT_EQ(s.turn(), WHITE);
-  EXPECT_EQ(s.kingSquare(BLACK), Position(5, 9));
+  EXPECT_EQ(s.kingSquareOf(BLACK), Position(5, 9));
   // Pieces by square on "P+" / "P-" lines.
   const csa::CsaString squares("P+59OU55KA\nP-51OU00AL\n+\n");
-  EXPECT_EQ(squares.initialState().pieceAt(Position(5, 5)).ptypeO(), newPtypeO(BLACK, BISHOP));
+  EXPECT_EQ(squares.initialState().boardWord(Position(5, 5)).ptypeO(), newPtypeO(BLACK, BISHOP));
   // Lines of other kinds after "P" are ignored.
   EXPECT_EQ(csaErrorOf("PX anything\n"), "(no error)");
 }

@@ -76,7 +76,7 @@ TEST(RecordTest, VisitorBuildsTheMainLineAndPlaysIt) {
   // The visitor's position followed the moves: the capture put a bishop into BLACK's hand.
   EXPECT_EQ(v.position.turn(), WHITE);
   EXPECT_EQ(v.position.handCount(BLACK, BISHOP), 1);
-  EXPECT_EQ(v.position.pieceAt(Position(2, 2)).ptypeO(), newPtypeO(BLACK, PBISHOP));
+  EXPECT_EQ(v.position.boardWord(Position(2, 2)).ptypeO(), newPtypeO(BLACK, PBISHOP));
   EXPECT_TRUE(v.position.isConsistent(true));
 }
 

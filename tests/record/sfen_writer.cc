@@ -27,7 +27,7 @@ std::string sfenOf(const state::SimpleState& s) {
     if (y > 1) text += '/';
     int empty = 0;
     for (int x = 9; x >= 1; --x) {
-      const Piece piece = s.pieceAt(Position(x, y));
+      const Piece piece = s.boardWord(Position(x, y));
       if (!piece.isPiece()) {
         ++empty;
         continue;

@@ -129,12 +129,12 @@ TEST(UsiParseTest, BoardField) {
   SimpleState s;
   usi::parse("sfen 9/9/9 b - 1", s);
   for (int x = 1; x <= 9; ++x)
-    for (int y = 1; y <= 9; ++y) EXPECT_TRUE(s.pieceAt(Position(x, y)).isEmptyCell());
+    for (int y = 1; y <= 9; ++y) EXPECT_TRUE(s.boardWord(Position(x, y)).isEmptyCell());
 
   usi::parse("sfen 4k4/9/4+p4/9/9/9/1+B5+r1/9/4K4 w - 1", s);
-  EXPECT_EQ(s.pieceAt(Position(5, 3)).ptypeO(), newPtypeO(WHITE, PPAWN));
-  EXPECT_EQ(s.pieceAt(Position(8, 7)).ptypeO(), newPtypeO(BLACK, PBISHOP));
-  EXPECT_EQ(s.pieceAt(Position(2, 7)).ptypeO(), newPtypeO(WHITE, PROOK));
+  EXPECT_EQ(s.boardWord(Position(5, 3)).ptypeO(), newPtypeO(WHITE, PPAWN));
+  EXPECT_EQ(s.boardWord(Position(8, 7)).ptypeO(), newPtypeO(BLACK, PBISHOP));
+  EXPECT_EQ(s.boardWord(Position(2, 7)).ptypeO(), newPtypeO(WHITE, PROOK));
   EXPECT_EQ(s.turn(), WHITE);
 }
 

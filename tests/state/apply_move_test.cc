@@ -45,7 +45,7 @@ testing::AssertionResult exactAfterMake(const NumEffectState& s, const NumEffect
     return testing::AssertionFailure() << "isConsistent";
   if (!s.isConsistentAfterMove(before, move, true)) return testing::AssertionFailure() << "isConsistentAfterMove";
   // The moved piece's attacked flags are fresh, and named as changed for both players.
-  const int moved = s.pieceAt(move.to()).number();
+  const int moved = s.boardWord(move.to()).number();
   for (const Player p : {BLACK, WHITE})
     if (!s.effectedChanged(p).test(moved)) return testing::AssertionFailure() << "moved piece not in effectedChanged";
   // The king-safety answer that legality filters read from the effects agrees with a board walk.
@@ -185,13 +185,13 @@ TEST(MakeUnmakeRandomPositions, EveryLegalMoveIsExactInsideAndAfter) {
 // Fixtures.
 
 Move boardMove(const SimpleState& s, Position from, Position to, bool promote = false) {
-  const Piece piece = s.pieceAt(from);
-  const Piece target = s.pieceAt(to);
+  const Piece piece = s.boardWord(from);
+  const Piece target = s.boardWord(to);
   const Ptype after = promote ? zuk::promote(piece.ptype()) : piece.ptype();
   return Move(from, to, after, target.isPiece() ? target.ptype() : PTYPE_EMPTY, promote, piece.owner());
 }
 
-int numberAt(const NumEffectState& s, int x, int y) { return s.pieceAt(Position(x, y)).number(); }
+int numberAt(const NumEffectState& s, int x, int y) { return s.boardWord(Position(x, y)).number(); }
 
 // The previous move's change sets must not leak into the pass: inside the call they read empty,
 // as after the one-way pass, and after it "everything changed", as after any undo.
@@ -549,7 +549,7 @@ TEST(MakeUnmakeCapture, PromotionsAndPromotedPiecesInsideTheCallback) {
     NumEffectState state(test::stateFromSfen("4k4/9/6p2/6S2/9/9/9/9/4K4 b -", WHITE));
     const int silver = numberAt(state, 3, 4);
     checkMakeUnmake(state, boardMove(state, Position(3, 4), Position(3, 3), true), [&](const NumEffectState& s) {
-      EXPECT_EQ(s.pieceAt(Position(3, 3)).ptypeO(), newPtypeO(BLACK, PSILVER));
+      EXPECT_EQ(s.boardWord(Position(3, 3)).ptypeO(), newPtypeO(BLACK, PSILVER));
       EXPECT_TRUE(s.promotedMask().test(silver));
       EXPECT_EQ(s.handCount(BLACK, PAWN), 1);
     });
@@ -564,11 +564,11 @@ TEST(MakeUnmakeCapture, PromotionsAndPromotedPiecesInsideTheCallback) {
     checkMakeUnmake(state, boardMove(state, Position(5, 6), Position(5, 5)), [&](const NumEffectState& s) {
       EXPECT_FALSE(s.promotedMask().test(rook));
       EXPECT_EQ(s.handCount(BLACK, ROOK), rooksInHand + 1);
-      EXPECT_EQ(s.pieceOf(rook).ptypeO(), newPtypeO(BLACK, ROOK));
-      EXPECT_TRUE(s.pieceOf(rook).square().isPieceStand());
+      EXPECT_EQ(s.pieceWord(rook).ptypeO(), newPtypeO(BLACK, ROOK));
+      EXPECT_TRUE(s.pieceWord(rook).square().isPieceStand());
     });
     EXPECT_TRUE(state.promotedMask().test(rook));
-    EXPECT_EQ(state.pieceAt(Position(5, 5)).ptypeO(), newPtypeO(WHITE, PROOK));
+    EXPECT_EQ(state.boardWord(Position(5, 5)).ptypeO(), newPtypeO(WHITE, PROOK));
   }
 }
 

@@ -35,7 +35,7 @@ PieceMask attackersByWalk(const state::SimpleState& s, Player p, Position target
   PieceMask result;
   for (int x = 1; x <= 9; ++x)
     for (int y = 1; y <= 9; ++y) {
-      const Piece piece = s.pieceAt(Position(x, y));
+      const Piece piece = s.boardWord(Position(x, y));
       if (piece.isPlayerPiece(p) && pieceAttacks(s, piece, target)) result.set(piece.number());
     }
   return result;
@@ -45,7 +45,7 @@ Position firstOccupiedFrom(const state::SimpleState& s, Position from, int direc
   const Step step = directionStep(direction);
   int x = from.x() + step.dx;
   int y = from.y() + step.dy;
-  while (onBoard(x, y) && s.pieceAt(Position(x, y)).isEmptyCell()) {
+  while (onBoard(x, y) && s.boardWord(Position(x, y)).isEmptyCell()) {
     x += step.dx;
     y += step.dy;
   }
@@ -63,8 +63,8 @@ PieceMask pinsByWalk(const state::SimpleState& s, Player p) {
     if (blocker.isPieceStand()) continue;
     const Position behind = firstOccupiedFrom(s, blocker, back);
     if (behind.isPieceStand()) continue;
-    const Piece attacker = s.pieceAt(behind);
-    if (attacker.owner() != p && hasLongLineTowards(attacker, d)) pins.set(s.pieceAt(blocker).number());
+    const Piece attacker = s.boardWord(behind);
+    if (attacker.owner() != p && hasLongLineTowards(attacker, d)) pins.set(s.boardWord(blocker).number());
   }
   return pins;
 }

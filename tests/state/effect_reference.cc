@@ -78,7 +78,7 @@ bool bitMovedBetween(const EffectTable& a, const EffectTable& b, int bit) {
 PieceMask onBoardOf(const SimpleState& s, Player p) {
   PieceMask m;
   for (int n = 0; n < 40; ++n)
-    if (s.pieceOf(n).isOnBoard() && s.pieceOf(n).owner() == p) m.set(n);
+    if (s.pieceWord(n).isOnBoard() && s.pieceWord(n).owner() == p) m.set(n);
   return m;
 }
 
@@ -127,7 +127,7 @@ ReferenceEffects referenceEffects(const SimpleState& s) {
   ReferenceEffects ref;
   std::memset(ref.effectedPiece, 0x80, sizeof(ref.effectedPiece));
   for (int n = 0; n < 40; ++n) {
-    const Piece piece = s.pieceOf(n);
+    const Piece piece = s.pieceWord(n);
     if (!piece.isOnBoard()) continue;
     const Player owner = piece.owner();
     const int sign = owner == BLACK ? 1 : -1;
@@ -146,7 +146,7 @@ ReferenceEffects referenceEffects(const SimpleState& s) {
       for (;; tx += dx, ty += dy) {
         if (!onBoard(tx, ty)) break;
         ref.effects[cell(tx, ty)] += lineWord;
-        const Piece there = s.pieceAt(Position(tx, ty));
+        const Piece there = s.boardWord(Position(tx, ty));
         if (!there.isEmptyCell()) {
           ref.effectedPiece[there.number()][absolute] = static_cast<std::uint8_t>(n);
           break;
@@ -156,7 +156,7 @@ ReferenceEffects referenceEffects(const SimpleState& s) {
     }
   }
   for (int n = 0; n < 40; ++n) {
-    const Piece piece = s.pieceOf(n);
+    const Piece piece = s.pieceWord(n);
     if (!piece.isOnBoard()) continue;
     const int x = piece.square().x(), y = piece.square().y();
     for (const Player p : {BLACK, WHITE})
@@ -198,7 +198,7 @@ EffectTable rebuiltTable(const SimpleState& s) {
   t.init(s);
   for (int p = 0; p < 2; ++p) t.effectedMask[p].clearAll();
   for (int n = 0; n < 40; ++n) {
-    const Piece piece = s.pieceOf(n);
+    const Piece piece = s.pieceWord(n);
     if (!piece.isOnBoard()) continue;
     for (const Player p : {BLACK, WHITE})
       if (t.effectSet(piece.square()).hasEffect(p)) t.effectedMask[playerToIndex(p)].set(n);
@@ -235,7 +235,7 @@ SimpleState randomPlacement(std::mt19937& rng) {
   auto randomEmptySquare = [&] {
     for (;;) {
       const Position p(1 + static_cast<int>(rng() % 9), 1 + static_cast<int>(rng() % 9));
-      if (s.pieceAt(p).isEmptyCell()) return p;
+      if (s.boardWord(p).isEmptyCell()) return p;
     }
   };
   s.setPiece(BLACK, randomEmptySquare(), KING);
@@ -258,7 +258,7 @@ SimpleState randomPlacement(std::mt19937& rng) {
 }
 
 MoveRecord makeSimpleMove(EditableState& s, EffectTable& t, Position from, Position to, bool promoteIt) {
-  MoveRecord r = startRecord(MoveRecord::SIMPLE, s.pieceAt(from));
+  MoveRecord r = startRecord(MoveRecord::SIMPLE, s.boardWord(from));
   r.newPiece = r.oldPiece.withSquare(to);
   if (promoteIt) r.newPiece = r.newPiece.promote();
   save(t, r);
@@ -277,10 +277,10 @@ MoveRecord makeSimpleMove(EditableState& s, EffectTable& t, Position from, Posit
 }
 
 MoveRecord makeCapture(EditableState& s, EffectTable& t, Position from, Position to, bool promoteIt) {
-  MoveRecord r = startRecord(MoveRecord::CAPTURE, s.pieceAt(from));
+  MoveRecord r = startRecord(MoveRecord::CAPTURE, s.boardWord(from));
   r.newPiece = r.oldPiece.withSquare(to);
   if (promoteIt) r.newPiece = r.newPiece.promote();
-  r.capturedPiece = s.pieceAt(to);
+  r.capturedPiece = s.boardWord(to);
   r.captured = r.capturedPiece.number();
   save(t, r);
   clearChangeSets(t);
@@ -305,7 +305,7 @@ MoveRecord makeCapture(EditableState& s, EffectTable& t, Position from, Position
 }
 
 MoveRecord makeDrop(EditableState& s, EffectTable& t, int number, Position to) {
-  MoveRecord r = startRecord(MoveRecord::DROP, s.pieceOf(number));
+  MoveRecord r = startRecord(MoveRecord::DROP, s.pieceWord(number));
   r.newPiece = r.oldPiece.withSquare(to);
   save(t, r);
   clearChangeSets(t);

@@ -26,7 +26,7 @@ using test::stateFromSfen;
 
 constexpr std::uint8_t NONE = EffectedPieceTable::NONE;
 
-int numberAt(const SimpleState& s, int x, int y) { return s.pieceAt(Position(x, y)).number(); }
+int numberAt(const SimpleState& s, int x, int y) { return s.boardWord(Position(x, y)).number(); }
 
 std::uint64_t contribution(Player p, int number, bool alongLine) {
   return alongLine ? EffectSet::longContribution(p, number) : EffectSet::shortContribution(p, number);
@@ -88,7 +88,7 @@ TEST(EffectTableInit, AddOrderDoesNotMatter) {
     EffectTable shuffled;
     shuffled.clear();
     for (int n : order) {
-      const Piece p = s.pieceOf(n);
+      const Piece p = s.pieceWord(n);
       if (p.isOnBoard()) shuffled.addEffect(s, p.ptypeO(), p.square(), n);
     }
     // effectedMask here comes from the recording adds alone, the rebuild's from the counts.
@@ -105,7 +105,7 @@ TEST(EffectTableAddRemove, RemoveThenAddAndAddThenRemoveRestoreExactBits) {
     const SimpleState s = test::randomPlacement(rng);
     const EffectTable full = rebuiltTable(s);
     for (int n = 0; n < 40; ++n) {
-      const Piece p = s.pieceOf(n);
+      const Piece p = s.pieceWord(n);
       if (!p.isOnBoard()) continue;
       EffectTable without = full;
       without.removeEffect(s, p.ptypeO(), p.square(), n);
@@ -127,7 +127,7 @@ TEST(EffectTableAddRemove, QuietUndoThenRestoreRestoresEffectsAndEffectedPieces)
     const SimpleState s = test::randomPlacement(rng);
     const EffectTable full = rebuiltTable(s);
     for (int n = 0; n < 40; ++n) {
-      const Piece p = s.pieceOf(n);
+      const Piece p = s.pieceWord(n);
       if (!p.isOnBoard()) continue;
       EffectTable t = full;
       t.undoEffect(s, p.ptypeO(), p.square(), n);
@@ -150,8 +150,8 @@ TEST(EffectTableAddRemove, LiftAndPlaceMatchRebuild) {
     for (int step = 0; step < 20; ++step) {
       int n;
       do n = static_cast<int>(rng() % 40);
-      while (!s.pieceOf(n).isOnBoard() || (n >= 30 && n <= 31));
-      const Piece p = s.pieceOf(n);
+      while (!s.pieceWord(n).isOnBoard() || (n >= 30 && n <= 31));
+      const Piece p = s.pieceWord(n);
       t.removeEffect(s, p.ptypeO(), p.square(), n);
       t.effectedPieceTable.clearRow(n);
       s.setCell(p.square(), PIECE_EMPTY);
@@ -163,7 +163,7 @@ TEST(EffectTableAddRemove, LiftAndPlaceMatchRebuild) {
 
       Position to;
       do to = Position(1 + static_cast<int>(rng() % 9), 1 + static_cast<int>(rng() % 9));
-      while (!s.pieceAt(to).isEmptyCell());
+      while (!s.boardWord(to).isEmptyCell());
       const Piece placed = p.withSquare(to);
       s.setPieceWord(n, placed);
       t.cutLongEffects(s, to, n);
@@ -212,7 +212,7 @@ TEST(EffectTableAddRemove, LineToTheBorderRecordsTheBorderCellOnly) {
   for (const Case& c : cases) {
     const SimpleState s = stateFromSfen(c.sfen);
     const int n = numberAt(s, c.x, c.y);
-    const Piece p = s.pieceOf(n);
+    const Piece p = s.pieceWord(n);
     const Position end = Position::makeDirect(c.endCell);
     EffectTable t;
     t.clear();
@@ -266,7 +266,7 @@ TEST(EffectTableAddRemove, PromotedPiecesStepWithoutTheLongBit) {
   };
   for (const Case& c : cases) {
     const SimpleState s = stateFromSfen(c.sfen);
-    const Piece p = s.pieceAt(Position(5, 5));
+    const Piece p = s.boardWord(Position(5, 5));
     const EffectTable t = rebuiltTable(s);
     for (auto [x, y] : c.steps)
       EXPECT_EQ(t.effectSet(Position(x, y)).toU64(), contribution(p.owner(), p.number(), false)) << c.sfen << x << y;
@@ -282,11 +282,11 @@ TEST(EffectTableAddRemove, RemovingOneOfTwoAttackersKeepsTheTargetAttacked) {
   const int pawn = numberAt(s, 5, 5), gold = numberAt(s, 4, 6), silver = numberAt(s, 6, 6);
   ASSERT_EQ(t.countEffect(BLACK, Position(5, 5)), 2);
   t.effectedChanged[0].clearAll();
-  const Piece g = s.pieceOf(gold);
+  const Piece g = s.pieceWord(gold);
   t.removeEffect(s, g.ptypeO(), g.square(), gold);
   EXPECT_TRUE(t.effectedMask[0].test(pawn));
   EXPECT_TRUE(t.effectedChanged[0].test(pawn));
-  const Piece sv = s.pieceOf(silver);
+  const Piece sv = s.pieceWord(silver);
   t.removeEffect(s, sv.ptypeO(), sv.square(), silver);
   EXPECT_FALSE(t.effectedMask[0].test(pawn));
 }
@@ -321,7 +321,7 @@ TEST(EffectTableAddRemove, RemoveFollowsRecordedEndsNotTheBoard) {
   const int rook = numberAt(s, 5, 9);
   // A piece appears on the rook's file before the rook's effects are taken out.
   s.setCell(Position(5, 4), Piece(WHITE, PAWN, 1, Position(5, 4)));
-  t.removeEffect(s, s.pieceOf(rook).ptypeO(), Position(5, 9), rook);
+  t.removeEffect(s, s.pieceWord(rook).ptypeO(), Position(5, 9), rook);
   for (int i = 0; i < Position::SIZE; ++i) ASSERT_EQ(t.effects[i].toU64(), 0u) << i;
 }
 
@@ -377,7 +377,7 @@ TEST(EffectTableCutExtend, CutAndExtendAtOneCellMatchRebuildAndUndoEachOther) {
     EffectTable t = original;
     const int n = s.standMask(BLACK).lowestNumber();
     const Position cell(c.x, c.y);
-    const Piece gold = s.pieceOf(n).withSquare(cell);
+    const Piece gold = s.pieceWord(n).withSquare(cell);
     s.setPieceWord(n, gold);
     s.setCell(cell, gold);
     t.cutLongEffects(s, cell, n);
@@ -479,21 +479,21 @@ class RandomMoves {
       switch (rng_() % 3) {
         case 0: {
           const int n = randomPiece(s, [](Piece) { return true; });
-          const Position from = s.pieceOf(n).square();
+          const Position from = s.pieceWord(n).square();
           const Position to = rng_() % 2 ? squareOnALineFrom(s, from) : randomEmpty(s);
           if (to.index() == 0) continue;
-          return test::makeSimpleMove(s, t, from, to, mayPromote(s.pieceOf(n)));
+          return test::makeSimpleMove(s, t, from, to, mayPromote(s.pieceWord(n)));
         }
         case 1: {
           const int n = randomPiece(s, [](Piece) { return true; });
           const int c = randomPiece(s, [&](Piece p) { return p.number() != n && p.ptype() != KING; });
           if (c < 0) continue;
-          return test::makeCapture(s, t, s.pieceOf(n).square(), s.pieceOf(c).square(), mayPromote(s.pieceOf(n)));
+          return test::makeCapture(s, t, s.pieceWord(n).square(), s.pieceWord(c).square(), mayPromote(s.pieceWord(n)));
         }
         default: {
           std::vector<int> inHand;
           for (int n = 0; n < 40; ++n)
-            if (!s.pieceOf(n).isOnBoard()) inHand.push_back(n);
+            if (!s.pieceWord(n).isOnBoard()) inHand.push_back(n);
           if (inHand.empty()) continue;
           return test::makeDrop(s, t, inHand[rng_() % inHand.size()], randomEmpty(s));
         }
@@ -506,13 +506,13 @@ class RandomMoves {
   int randomPiece(const SimpleState& s, Filter keep) {
     std::vector<int> candidates;
     for (int n = 0; n < 40; ++n)
-      if (s.pieceOf(n).isOnBoard() && keep(s.pieceOf(n))) candidates.push_back(n);
+      if (s.pieceWord(n).isOnBoard() && keep(s.pieceWord(n))) candidates.push_back(n);
     return candidates.empty() ? -1 : candidates[rng_() % candidates.size()];
   }
   Position randomEmpty(const SimpleState& s) {
     for (;;) {
       const Position p(1 + static_cast<int>(rng_() % 9), 1 + static_cast<int>(rng_() % 9));
-      if (s.pieceAt(p).isEmptyCell()) return p;
+      if (s.boardWord(p).isEmptyCell()) return p;
     }
   }
   // An empty square on one of the eight lines through `from`, or 0 when the chosen line is
@@ -520,7 +520,7 @@ class RandomMoves {
   Position squareOnALineFrom(const SimpleState& s, Position from) {
     const Offset step = blackOffset(static_cast<Direction>(rng_() % 8));
     std::vector<Position> reachable;
-    for (Position p = from + step; s.pieceAt(p).isEmptyCell(); p += step) reachable.push_back(p);
+    for (Position p = from + step; s.boardWord(p).isEmptyCell(); p += step) reachable.push_back(p);
     return reachable.empty() ? Position() : reachable[rng_() % reachable.size()];
   }
   bool mayPromote(Piece p) {
@@ -538,10 +538,10 @@ struct Snapshot {
 
 testing::AssertionResult sameBoard(const SimpleState& a, const SimpleState& b) {
   for (int i = 0; i < Position::SIZE; ++i)
-    if (!(a.pieceAt(Position::makeDirect(i)) == b.pieceAt(Position::makeDirect(i))))
+    if (!(a.boardWord(Position::makeDirect(i)) == b.boardWord(Position::makeDirect(i))))
       return testing::AssertionFailure() << "cell " << i;
   for (int n = 0; n < 40; ++n)
-    if (!(a.pieceOf(n) == b.pieceOf(n))) return testing::AssertionFailure() << "piece " << n;
+    if (!(a.pieceWord(n) == b.pieceWord(n))) return testing::AssertionFailure() << "piece " << n;
   return testing::AssertionSuccess();
 }
 
@@ -589,11 +589,11 @@ TEST(EffectTableSequences, LegalGamesMatchRebuildAfterEveryMakeAndUndo) {
       int dropped = -1;
       if (m.isDrop())
         game.standMask(m.player()).forEach([&](int n) {
-          if (dropped < 0 && game.pieceOf(n).ptype() == m.ptype()) dropped = n;
+          if (dropped < 0 && game.pieceWord(n).ptype() == m.ptype()) dropped = n;
         });
       auto make = [&] {
         if (m.isDrop()) return test::makeDrop(s, t, dropped, m.to());
-        if (s.pieceAt(m.to()).isEmptyCell()) return test::makeSimpleMove(s, t, m.from(), m.to(), m.isPromotion());
+        if (s.boardWord(m.to()).isEmptyCell()) return test::makeSimpleMove(s, t, m.from(), m.to(), m.isPromotion());
         return test::makeCapture(s, t, m.from(), m.to(), m.isPromotion());
       };
       MoveRecord r = make();

@@ -56,8 +56,8 @@ TEST(SelectLegalAttacker, ChoosesTheCapturerThatKeepsTheKingSafe) {
 TEST(SelectLegalAttacker, OnlyTheExcludedPieceIsLeftOut) {
   // Pawn and rook attack 55; leaving the pawn out gives the rook.
   const NumEffectState state{test::stateFromSfen("9/9/9/9/8R/4P4/9/9/K8 b - 1")};
-  const Piece pawn = state.pieceAt(Position(5, 6));
-  EXPECT_EQ(selectLegalAttacker<BLACK>(state, Position(5, 5), pawn), state.pieceAt(Position(1, 5)));
+  const Piece pawn = state.boardWord(Position(5, 6));
+  EXPECT_EQ(selectLegalAttacker<BLACK>(state, Position(5, 5), pawn), state.boardWord(Position(1, 5)));
 }
 
 }  // namespace

@@ -17,12 +17,13 @@ testing::AssertionResult differs(const char* what, int index) {
 testing::AssertionResult samePlainPart(const NumEffectState& a, const NumEffectState& b) {
   for (int i = 0; i < Position::SIZE; ++i) {
     const Position p = Position::makeDirect(i);
-    if (!(a.pieceAt(p) == b.pieceAt(p)))
-      return testing::AssertionFailure() << "board differs at " << p << ": " << a.pieceAt(p) << " vs " << b.pieceAt(p);
+    if (!(a.boardWord(p) == b.boardWord(p)))
+      return testing::AssertionFailure() << "board differs at " << p << ": " << a.boardWord(p) << " vs "
+                                         << b.boardWord(p);
   }
   for (int n = 0; n < Piece::SIZE; ++n)
-    if (!(a.pieceOf(n) == b.pieceOf(n)))
-      return testing::AssertionFailure() << "piece " << n << " differs: " << a.pieceOf(n) << " vs " << b.pieceOf(n);
+    if (!(a.pieceWord(n) == b.pieceWord(n)))
+      return testing::AssertionFailure() << "piece " << n << " differs: " << a.pieceWord(n) << " vs " << b.pieceWord(n);
   for (const Player p : {BLACK, WHITE}) {
     if (!(a.standMask(p) == b.standMask(p))) return differs("standMask of player index", playerToIndex(p));
     for (const Ptype t : HAND_TYPES)
@@ -41,9 +42,9 @@ testing::AssertionResult sameBookkeeping(const NumEffectState& a, const NumEffec
                                          bool compareEffectedChanged) {
   for (int i = 0; i < Position::SIZE; ++i) {
     const Position p = Position::makeDirect(i);
-    if (!(a.effectSetAt(p) == b.effectSetAt(p)))
-      return testing::AssertionFailure() << "EffectSet differs at " << p << ": " << a.effectSetAt(p) << " vs "
-                                         << b.effectSetAt(p);
+    if (!(a.effectSet(p) == b.effectSet(p)))
+      return testing::AssertionFailure() << "EffectSet differs at " << p << ": " << a.effectSet(p) << " vs "
+                                         << b.effectSet(p);
   }
   if (!(a.longEffectEnds() == b.longEffectEnds())) return testing::AssertionFailure() << "longEffectEnds differ";
   if (!(a.effectedPieceTable() == b.effectedPieceTable())) {

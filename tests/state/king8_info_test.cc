@@ -40,13 +40,13 @@ std::uint64_t referenceKing8Info(const SimpleState& s, Player p) {
   for (int d = 0; d < 8; ++d) {
     const Position n = neighbourOf(king, p, d);
     if (n.isPieceStand()) continue;
-    const Piece cell = s.pieceAt(n);
+    const Piece cell = s.boardWord(n);
     const bool empty = cell.isEmptyCell();
     const bool own = cell.isPlayerPiece(p);
     const bool attacked = test::attackersByWalk(s, q, n).any();
     bool guarded = false;
     test::attackersByWalk(s, p, n).forEach([&](int number) {
-      const Piece defender = s.pieceOf(number);
+      const Piece defender = s.pieceWord(number);
       if (defender.ptype() == KING) return;
       const int absolute = test::lineDirectionOf(king, defender.square());
       const int inOwnFrame = absolute < 0 ? -1 : (p == BLACK ? absolute : 7 - absolute);
@@ -183,8 +183,8 @@ TEST(King8InfoTest, PinnedSetArgumentDecidesWhoGuards) {
   // The gold guards the square in front only as long as nobody counts it as pinned.
   const NumEffectState state(
       placePieces({{B, 5, 5, KING}, {W, 1, 1, KING}, {W, 5, 3, PAWN}, {B, 4, 5, GOLD}, {W, 1, 5, ROOK}}));
-  const Position king = state.kingSquare(BLACK);
-  const int gold = state.pieceAt(Position(4, 5)).number();
+  const Position king = state.kingSquareOf(BLACK);
+  const int gold = state.boardWord(Position(4, 5)).number();
   ASSERT_TRUE(state.pinMask(BLACK).test(gold));
   EXPECT_NE(makeKing8Info<BLACK>(state, king).unguardedTargets() & (1u << U), 0u);
   EXPECT_EQ(makeKing8Info<BLACK>(state, king, PieceMask()).unguardedTargets() & (1u << U), 0u);

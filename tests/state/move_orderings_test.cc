@@ -108,7 +108,7 @@ TEST(PieceVectorSortByValueTest, MostValuableFirst) {
     const SimpleState s = test::randomPosition(rng);
     PieceVector all;
     for (int n = 0; n < Piece::SIZE; ++n)
-      if (s.pieceOf(n).isOnBoard()) all.pushBack(s.pieceOf(n));
+      if (s.pieceWord(n).isOnBoard()) all.pushBack(s.pieceWord(n));
     std::shuffle(all.begin(), all.end(), rng);
     all.sortByValue();
     for (size_t i = 1; i < all.size(); ++i)

@@ -42,11 +42,11 @@ TEST(OneWayMoves, PawnFilesFollowAndTheTurnStays) {
   // A BLACK pawn on 7-4 takes a WHITE pawn on 7-3 and promotes.
   NumEffectState state(test::stateFromSfen("4k4/9/2p6/2P6/9/9/9/9/4K4 b -", BLACK));
   ASSERT_TRUE(state.isPawnMaskSet(BLACK, 7) && state.isPawnMaskSet(WHITE, 7));
-  state.doCaptureMove(Position(7, 4), Position(7, 3), state.pieceAt(Position(7, 3)), Move::PROMOTION_BIT);
+  state.doCaptureMove(Position(7, 4), Position(7, 3), state.boardWord(Position(7, 3)), Move::PROMOTION_BIT);
   EXPECT_FALSE(state.isPawnMaskSet(BLACK, 7));
   EXPECT_FALSE(state.isPawnMaskSet(WHITE, 7));
   EXPECT_EQ(state.turn(), BLACK);
-  EXPECT_EQ(state.pieceAt(Position(7, 3)).ptypeO(), newPtypeO(BLACK, PPAWN));
+  EXPECT_EQ(state.boardWord(Position(7, 3)).ptypeO(), newPtypeO(BLACK, PPAWN));
 
   // The drop sets the file bit of the side to move; makeMove then flips the turn.
   state.makeMove(Move(Position(7, 5), PAWN, BLACK));
@@ -66,20 +66,20 @@ TEST(ApplyRevert, RecordsNameThePiecesAndRevertRestoresEverything) {
     EXPECT_EQ(record.maskIndex, 1);
     EXPECT_EQ(record.maskBit, 1u << (record.number - 32));
     EXPECT_TRUE(record.oldPiece.square().isPieceStand());
-    EXPECT_EQ(state.pieceAt(Position(1, 5)).number(), record.number);
+    EXPECT_EQ(state.boardWord(Position(1, 5)).number(), record.number);
     state.revertDrop<WHITE>(Position(1, 5), ROOK, record);
     EXPECT_TRUE(sameFullState(state, before, true));
   }
   {
     CaptureUndoRecord record;
-    const Piece gold = state.pieceAt(Position(5, 6));
+    const Piece gold = state.boardWord(Position(5, 6));
     state.applyCapture<WHITE>(Position(5, 5), Position(5, 6), gold, 0, record);
     EXPECT_EQ(record.capturedNumber, gold.number());
     EXPECT_EQ(record.capturedMaskWord, gold.number() >> 5);
     EXPECT_EQ(record.capturedMaskBit, 1u << (gold.number() & 31));
     EXPECT_EQ(record.capturedPtypeO, newPtypeO(BLACK, GOLD));
     EXPECT_EQ(record.newPtypeO, newPtypeO(WHITE, PROOK));
-    EXPECT_EQ(state.pieceOf(gold.number()).ptypeO(), newPtypeO(WHITE, GOLD));
+    EXPECT_EQ(state.pieceWord(gold.number()).ptypeO(), newPtypeO(WHITE, GOLD));
     EXPECT_TRUE(state.isConsistent(true));
     state.revertCapture<WHITE>(Position(5, 5), Position(5, 6), gold, record);
     EXPECT_TRUE(sameFullState(state, before, true));

@@ -91,10 +91,10 @@ TEST(ConsistencyTest, EachKindOfDamageIsReported) {
                                         {WHITE, 7, 3, PAWN}},
                                        WHITE);
   const NumEffectState clean(base);
-  const int silver = clean.pieceAt(Position(5, 7)).number();
-  const int rook = clean.pieceAt(Position(5, 2)).number();
-  const int tokin = clean.pieceAt(Position(3, 3)).number();
-  const int whitePawn = clean.pieceAt(Position(7, 3)).number();
+  const int silver = clean.boardWord(Position(5, 7)).number();
+  const int rook = clean.boardWord(Position(5, 2)).number();
+  const int tokin = clean.boardWord(Position(3, 3)).number();
+  const int whitePawn = clean.boardWord(Position(7, 3)).number();
   const Damage damages[] = {
       {"attack bit", [&](DamagedState& s) { s.flipAttackBit(Position(4, 4), 5); }, "Effect error 1\n",
        "Position(44),real="},
@@ -139,7 +139,7 @@ TEST(ConsistencyTest, King8InfoReportShowsStoredThenRecomputedValue) {
 TEST(ConsistencyTest, PinReportShowsStoredThenRecomputedMask) {
   DamagedState state(
       placePiecesRestInHand({{BLACK, 5, 9, KING}, {BLACK, 5, 7, SILVER}, {WHITE, 5, 2, ROOK}, {WHITE, 1, 1, KING}}, WHITE));
-  const int silver = state.pieceAt(Position(5, 7)).number();
+  const int silver = state.boardWord(Position(5, 7)).number();
   state.flipPinBit(BLACK, silver);
   std::ostringstream expected;
   PieceMask pinned;
@@ -255,7 +255,7 @@ TEST(PrintWithEffectsTest, RowsHoldPiecesWithTheirAttackSetsThenHands) {
     expected << "P" << y;
     for (int x = 9; x >= 1; --x) {
       expected << (x == 5 && y == 1 ? "-OU" : x == 5 && y == 9 ? "+OU" : " * ");
-      expected << state.effectSetAt(Position(x, y));
+      expected << state.effectSet(Position(x, y));
     }
     EXPECT_EQ(line, expected.str());
   }

@@ -16,7 +16,7 @@ constexpr Player W = WHITE;
 
 PieceMask numbersAt(const SimpleState& s, std::initializer_list<Position> squares) {
   PieceMask mask;
-  for (Position p : squares) mask.set(s.pieceAt(p).number());
+  for (Position p : squares) mask.set(s.boardWord(p).number());
   return mask;
 }
 
@@ -71,7 +71,7 @@ TEST(PinsTest, Fixtures) {
     const PieceMask expected = numbersAt(c.position, c.pinned);
     EXPECT_EQ(state.pinMask(c.king), expected);
     EXPECT_EQ(state.pinnedPieces(c.king), expected & state.onBoardMask(c.king));
-    EXPECT_EQ(state.pinnedPiecesByEffect(state.kingSquare(c.king), c.king), expected & state.onBoardMask(c.king));
+    EXPECT_EQ(state.pinnedPiecesByEffect(state.kingSquareOf(c.king), c.king), expected & state.onBoardMask(c.king));
     EXPECT_TRUE(state.pinMask(alt(c.king)).none());
   }
 }
@@ -91,16 +91,16 @@ TEST(PinsTest, MissingKingHasNoPinsAndKeepsItsKingLines) {
 
 // The king lines, walked on the board.
 void expectKingLinesByWalk(const NumEffectState& state, Player p) {
-  const Position king = state.kingSquare(p);
+  const Position king = state.kingSquareOf(p);
   for (int d = 0; d < 8; ++d) {
     Position end = test::firstOccupiedFrom(state, king, 7 - d);
     const Position stored = state.kingLineEnd(p, static_cast<Direction>(d));
     if (end.isPieceStand()) {
-      EXPECT_TRUE(state.pieceAt(stored).isEdge()) << d;
+      EXPECT_TRUE(state.boardWord(stored).isEdge()) << d;
       // The border cell right after the last square of the line.
       const test::Step step = test::directionStep(7 - d);
       const Position beforeEdge = stored - Offset(step.dx, step.dy);
-      EXPECT_TRUE(beforeEdge == king || state.pieceAt(beforeEdge).isEmptyCell()) << d;
+      EXPECT_TRUE(beforeEdge == king || state.boardWord(beforeEdge).isEmptyCell()) << d;
     } else {
       EXPECT_EQ(stored, end) << d;
     }
@@ -119,7 +119,7 @@ TEST(PinsTest, MatchBoardWalksOnRandomPositions) {
       SCOPED_TRACE(testing::Message() << "seed " << seed << " player " << p << "\n" << s);
       const PieceMask expected = test::pinsByWalk(s, p);
       ASSERT_EQ(state.pinMask(p), expected);
-      ASSERT_EQ(state.pinnedPiecesByEffect(state.kingSquare(p), p), expected & state.onBoardMask(p));
+      ASSERT_EQ(state.pinnedPiecesByEffect(state.kingSquareOf(p), p), expected & state.onBoardMask(p));
       expectKingLinesByWalk(state, p);
       NumEffectState copy = state;
       copy.recomputePins(p);

@@ -49,7 +49,7 @@ TEST(FindAttackersTest, AppendsTheWalkedAttackersInNumberOrder) {
         state.findAttackers(p, square, found);
         PieceVector expected;
         expected.pushBack(PIECE_EDGE);
-        test::attackersByWalk(s, p, square).forEach([&](int n) { expected.pushBack(s.pieceOf(n)); });
+        test::attackersByWalk(s, p, square).forEach([&](int n) { expected.pushBack(s.pieceWord(n)); });
         ASSERT_TRUE(found == expected) << s << square << " " << p;
       }
     }
@@ -71,7 +71,7 @@ TEST(SelectCheapPieceTest, Cases) {
                                           {W, 9, 5, PROOK},
                                           {B, 5, 9, KING},
                                           {W, 5, 1, KING}}));
-  ASSERT_EQ(state.pieceAt(Position(2, 3)).number(), 33);
+  ASSERT_EQ(state.boardWord(Position(2, 3)).number(), 33);
   struct Case {
     std::initializer_list<int> numbers;
     int expected;  // -1: PIECE_EMPTY
@@ -91,7 +91,7 @@ TEST(SelectCheapPieceTest, Cases) {
   for (const Case& c : cases) {
     PieceMask mask;
     for (int n : c.numbers) mask.set(n);
-    const Piece expected = c.expected < 0 ? PIECE_EMPTY : state.pieceOf(c.expected);
+    const Piece expected = c.expected < 0 ? PIECE_EMPTY : state.pieceWord(c.expected);
     EXPECT_EQ(state.selectCheapPiece(mask), expected) << mask;
   }
 }
@@ -143,7 +143,7 @@ TEST(FindThreatenedPieceTest, Cases) {
   };
   for (const auto& c : cases) {
     const NumEffectState state(c.position);
-    const Piece expected = c.expected.isPieceStand() ? PIECE_EMPTY : state.pieceAt(c.expected);
+    const Piece expected = c.expected.isPieceStand() ? PIECE_EMPTY : state.boardWord(c.expected);
     EXPECT_EQ(state.findThreatenedPiece(BLACK), expected) << c.name;
   }
 }
@@ -154,7 +154,7 @@ TEST(FindThreatenedPieceTest, MatchesRankingOnRandomPositions) {
     for (const Player p : {BLACK, WHITE}) {
       Piece best = PIECE_EMPTY;
       for (int n = 0; n < Piece::SIZE; ++n) {
-        const Piece piece = s.pieceOf(n);
+        const Piece piece = s.pieceWord(n);
         if (!piece.isOnBoard() || piece.owner() != p) continue;
         if (test::attackersByWalk(s, alt(p), piece.square()).none()) continue;
         if (best == PIECE_EMPTY || threatRank(piece) > threatRank(best) ||
@@ -184,7 +184,7 @@ std::vector<Position> ignorableSquares(const SimpleState& s, Position a) {
     for (int x = a.x() + step.dx, y = a.y() + step.dy; x >= 1 && x <= 9 && y >= 1 && y <= 9;
          x += step.dx, y += step.dy) {
       result.push_back(Position(x, y));
-      if (!s.pieceAt(Position(x, y)).isEmptyCell()) break;
+      if (!s.boardWord(Position(x, y)).isEmptyCell()) break;
     }
   }
   return result;
@@ -218,7 +218,7 @@ int linedUpBehind(const SimpleState& s, Position from, Position target, Player p
   for (Position at = from; count < limit;) {
     const Position behind = test::firstOccupiedFrom(s, at, 7 - d);
     if (behind.isPieceStand()) break;
-    const Piece piece = s.pieceAt(behind);
+    const Piece piece = s.boardWord(behind);
     if (piece.owner() != p || !test::hasLongLineTowards(piece, d)) break;
     ++count;
     at = behind;
@@ -272,13 +272,13 @@ TEST(AdditionalEffectTest, MatchLineWalksOnRandomPositions) {
         int count = 0;
         bool additional = false;
         test::attackersByWalk(s, p, square).forEach([&](int n) {
-          const int behind = linedUpBehind(s, s.pieceOf(n).square(), square, p, 2);
+          const int behind = linedUpBehind(s, s.pieceWord(n).square(), square, p, 2);
           count = std::min(2, count + behind);
           additional = additional || behind > 0;
         });
         bool support = false;
         test::attackersByWalk(s, alt(p), square).forEach([&](int n) {
-          support = support || linedUpBehind(s, s.pieceOf(n).square(), square, p, 1) > 0;
+          support = support || linedUpBehind(s, s.pieceWord(n).square(), square, p, 1) > 0;
         });
         ASSERT_EQ(countAdditionalEffects(state, square, p), count) << s << square << p;
         ASSERT_EQ(state.hasAdditionalEffect(square, p), additional) << s << square << p;

@@ -24,7 +24,7 @@ struct PieceMasks {
 PieceMasks piecesOf(const SimpleState& s) {
   PieceMasks m;
   for (int n = 0; n < 40; ++n) {
-    const Piece p = s.pieceOf(n);
+    const Piece p = s.pieceWord(n);
     if (!p.isOnBoard()) continue;
     m.onBoard[playerToIndex(p.owner())].set(n);
     if (p.isPromoted()) m.promoted.set(n);
@@ -48,7 +48,7 @@ void expectBuiltFrom(const NumEffectState& state, const SimpleState& source, con
       << what;
   // The position part is copied unchanged.
   for (int i = 0; i < Position::SIZE; ++i)
-    ASSERT_EQ(state.pieceAt(Position::makeDirect(i)), source.pieceAt(Position::makeDirect(i))) << what;
+    ASSERT_EQ(state.boardWord(Position::makeDirect(i)), source.boardWord(Position::makeDirect(i))) << what;
   EXPECT_EQ(state.turn(), source.turn());
   // Pins, king lines and the neighbourhood summaries are compared with their rebuild by the
   // self-check, which also needs a consistent plain position (random placements leave the hands
@@ -99,7 +99,7 @@ TEST(NumEffectStateQueries, AgreeWithTheEffectSets) {
         EXPECT_EQ(state.hasEffectAt(player, p), ref.count(player, x, y) != 0);
         const PieceMask attackers = state.attackersOf(player, p);
         attackers.forEach([&](int n) {
-          EXPECT_EQ(state.pieceOf(n).owner(), player);
+          EXPECT_EQ(state.pieceWord(n).owner(), player);
           EXPECT_TRUE(state.hasEffectByNumber(n, p));
         });
         EXPECT_EQ(attackers.countBit(), ref.count(player, x, y));

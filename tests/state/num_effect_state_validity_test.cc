@@ -47,11 +47,11 @@ TEST(NumEffectStateValidityTest, AgreesWithThePathWalkOnEveryMoveWord) {
     const NumEffectState state(s);
     for (int fx = 1; fx <= 9; ++fx)
       for (int fy = 1; fy <= 9; ++fy) {
-        const Piece piece = s.pieceAt(Position(fx, fy));
+        const Piece piece = s.boardWord(Position(fx, fy));
         if (!piece.isPiece()) continue;
         for (int tx = 1; tx <= 9; ++tx)
           for (int ty = 1; ty <= 9; ++ty) {
-            const Piece target = s.pieceAt(Position(tx, ty));
+            const Piece target = s.boardWord(Position(tx, ty));
             const Ptype onTarget = target.isPiece() ? target.ptype() : PTYPE_EMPTY;
             for (const Ptype captured : {onTarget, onTarget == PAWN ? GOLD : PAWN}) {
               expectSameVerdicts(s, state, Move(Position(fx, fy), Position(tx, ty), piece.ptype(), captured, false,

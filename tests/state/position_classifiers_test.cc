@@ -161,7 +161,7 @@ DropOutcome bruteForceDropOutcome(const SimpleState& s, Player p) {
   const Position king = s.kingSquareOf(q);
   if (!king.isOnBoard() || !s.kingSquareOf(p).isOnBoard()) return outcome;
   const Position pawn = king + Offset(0, q == WHITE ? 1 : -1);
-  if (!pawn.isOnBoard() || !s.pieceAt(pawn).isEmptyCell()) return outcome;
+  if (!pawn.isOnBoard() || !s.boardWord(pawn).isEmptyCell()) return outcome;
   if (!s.hasPieceOnStand(p, PAWN) || s.isPawnMaskSet(p, pawn.x())) return outcome;
   if (test::isKingAttacked(s, p) || test::isKingAttacked(s, q)) return outcome;
   if (!test::isSquareAttacked(s, p, pawn)) return outcome;  // the king could take the pawn

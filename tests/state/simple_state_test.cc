@@ -423,23 +423,27 @@ TEST(SimpleStateTest, ConsistencyCheckFindsEachKindOfBreak) {
       {"board word names another square",
        [](BreakableState& s, int, int, Piece w) { s.setBoard(Position(5, 6), w); },
        "Piece(+,PAWN,num=0,Position(57)) must be put at Position(56)"},
-      {"board word of an unused number", [](BreakableState& s, int pawn, int, Piece) { s.unuse(pawn); },
+      {"board word of an unused number", [](BreakableState& s, int pawnNumber, int, Piece) { s.unuse(pawnNumber); },
        "NotUsed, num=0"},
       {"board and piece words differ",
-       [](BreakableState& s, int pawn, int, Piece w) { s.setPieceWord(pawn, w.promote()); },
+       [](BreakableState& s, int pawnNumber, int, Piece w) { s.setPieceWord(pawnNumber, w.promote()); },
        "board[Position(57)]!=piece[0]"},
       {"piece word of the wrong kind",
-       [](BreakableState& s, int pawn, int, Piece w) {
-         const Piece silver(BLACK, SILVER, pawn, w.square());
-         s.setPieceWord(pawn, silver);
+       [](BreakableState& s, int pawnNumber, int, Piece w) {
+         const Piece silver(BLACK, SILVER, pawnNumber, w.square());
+         s.setPieceWord(pawnNumber, silver);
          s.setBoard(w.square(), silver);
        },
        "ptype of piece[0]=SILVER"},
       {"promoted piece in hand",
-       [](BreakableState& s, int, int gold, Piece) { s.setPieceWord(gold, Piece(BLACK, PSILVER, gold, Position())); },
+       [](BreakableState& s, int, int goldNumber, Piece) {
+         s.setPieceWord(goldNumber, Piece(BLACK, PSILVER, goldNumber, Position()));
+       },
        "ptype of piece[26]=PSILVER"},
       {"hand piece with another number",
-       [](BreakableState& s, int, int gold, Piece) { s.setPieceWord(gold, Piece(BLACK, GOLD, 27, Position())); },
+       [](BreakableState& s, int, int goldNumber, Piece) {
+         s.setPieceWord(goldNumber, Piece(BLACK, GOLD, 27, Position()));
+       },
        "pieces[26] (GOLD) =Piece(+,GOLD,num=27,OFF)"},
       {"piece word with bit 15 set, which line walks pass through",
        [](BreakableState& s, int, int, Piece w) { s.setBoard(w.square(), Piece::makeDirect(w.intValue() | 0x8000)); },

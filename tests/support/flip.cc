@@ -6,7 +6,7 @@ state::SimpleState flipped(const state::SimpleState& s) {
   state::SimpleState result;
   for (int number = 0; number < Piece::SIZE; ++number) {
     if (!s.isPieceInUse(number)) continue;
-    const Piece piece = s.pieceOf(number);
+    const Piece piece = s.pieceWord(number);
     result.setPiece(alt(piece.owner()), flipped(piece.square()), piece.ptype());
   }
   result.recomputeHandsAndPawnFiles();

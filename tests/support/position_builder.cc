@@ -18,7 +18,7 @@ bool mayStand(Player owner, Ptype t, int rank) {
 Position randomEmptySquare(std::mt19937& rng, const state::SimpleState& s) {
   for (;;) {
     const Position p(1 + static_cast<int>(rng() % 9), 1 + static_cast<int>(rng() % 9));
-    if (s.pieceAt(p).isEmptyCell()) return p;
+    if (s.boardWord(p).isEmptyCell()) return p;
   }
 }
 
@@ -91,7 +91,7 @@ state::SimpleState withoutPieceAt(const state::SimpleState& s, Position square) 
   state::SimpleState result;
   for (int n = 0; n < Piece::SIZE; ++n) {
     if (!s.isPieceInUse(n)) continue;
-    const Piece piece = s.pieceOf(n);
+    const Piece piece = s.pieceWord(n);
     if (piece.isOnBoard() && piece.square() == square) continue;
     // A king is never held in hand; an unused king slot may still show up in a stand mask.
     if (piece == PIECE_EMPTY || (!piece.isOnBoard() && piece.ptype() == KING)) continue;

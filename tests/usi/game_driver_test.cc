@@ -27,7 +27,7 @@ struct PlayedGame {
 
 class Referee {
  public:
-  Referee(EngineProcess& black, EngineProcess& white) : black(black), white(white) {}
+  Referee(EngineProcess& blackEngine, EngineProcess& whiteEngine) : black(blackEngine), white(whiteEngine) {}
 
   PlayedGame play() {
     PlayedGame played;

@@ -57,7 +57,7 @@ NewProgress::NewProgress(const NumEffectState& state) {
 template <Player P>
 void NewProgress::kingAreaEffectSums(const NumEffectState& state) {
   constexpr Player O = alt(P);
-  const Position king = inFrameOf<P>(state.kingSquare(P));
+  const Position king = inFrameOf<P>(state.kingSquareOf(P));
   const int k = 9 * (king.x() - 1) + (king.y() - 1);
   const Position centre = Centering5x3Table::centre(king);
   const std::int32_t* attackRow = tables_.attackTable + 150 * k;
@@ -83,13 +83,13 @@ void NewProgress::kingAreaEffectSums(const NumEffectState& state) {
 template <Player P>
 void NewProgress::kingAreaFeatures(const NumEffectState& state) {
   constexpr Player O = alt(P);
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   int balance = 0;
   PieceMask attackers;
   for (int x = std::max(1, king.x() - 2); x <= std::min(9, king.x() + 2); ++x)
     for (int y = std::max(1, king.y() - 2); y <= std::min(9, king.y() + 2); ++y) {
       const Position square(x, y);
-      const auto& effects = state.effectSetAt(square);
+      const auto& effects = state.effectSet(square);
       const int d = std::clamp(effects.countEffect(O) - effects.countEffect(P), -2, 2);
       const int dx = x - king.x();
       const int dr = P == BLACK ? y - king.y() : king.y() - y;
@@ -117,13 +117,13 @@ void NewProgress::kingRelativeFeatures(const NumEffectState& state) {
   int opponentKing[PLAYER_SIZE] = {0, 0};
   int ownKing[PLAYER_SIZE] = {0, 0};
   for (int number = 0; number < Piece::SIZE; ++number) {
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     if (!piece.isOnBoard() || piece.ptype() == KING) continue;
     const Player owner = piece.owner();
     const int q = playerToIndex(owner);
     opponentKing[q] = wrappingAdd(
-        opponentKing[q], kingRelativeEntry(0, piece.ptype(), owner, piece.square(), state.kingSquare(alt(owner))));
-    ownKing[q] = wrappingAdd(ownKing[q], kingRelativeEntry(1, piece.ptype(), owner, piece.square(), state.kingSquare(owner)));
+        opponentKing[q], kingRelativeEntry(0, piece.ptype(), owner, piece.square(), state.kingSquareOf(alt(owner))));
+    ownKing[q] = wrappingAdd(ownKing[q], kingRelativeEntry(1, piece.ptype(), owner, piece.square(), state.kingSquareOf(owner)));
   }
   for (int q = 0; q < PLAYER_SIZE; ++q) {
     opponent_king_relative_[q] = opponentKing[q];
@@ -134,7 +134,7 @@ void NewProgress::kingRelativeFeatures(const NumEffectState& state) {
 template <Player P>
 int NewProgress::handAndKingTerm(const NewProgress& progress, const NumEffectState& state) {
   constexpr Player O = alt(P);
-  const Position king = state.kingSquare(P);
+  const Position king = state.kingSquareOf(P);
   const int xf = king.x() <= 5 ? king.x() : 10 - king.x();
   const int rank = P == BLACK ? king.y() : 10 - king.y();
   const int r = state.handCount(O, ROOK) + progress.attackerCount(ROOK_ATTACKERS, O);
@@ -162,8 +162,8 @@ void NewProgress::updateOpponentStand(const NumEffectState& state, Move move) {
 template <Player P>
 void NewProgress::adjustKingRelative(const NumEffectState& state, Move move) {
   constexpr Player O = alt(P);
-  const Position ownKing = state.kingSquare(P);
-  const Position opponentKing = state.kingSquare(O);
+  const Position ownKing = state.kingSquareOf(P);
+  const Position opponentKing = state.kingSquareOf(O);
   int& opponentField = opponent_king_relative_[playerToIndex(P)];
   int& ownField = own_king_relative_[playerToIndex(P)];
   if (!move.isDrop()) {
@@ -187,8 +187,8 @@ void NewProgress::update(const NumEffectState& state, Move move) {
   constexpr Player O = alt(P);
   const SquareSet changed = state.changedEffects(BLACK) | state.changedEffects(WHITE);
   const bool kingMoved = move.ptype() == KING;
-  const Position opponentKing = state.kingSquare(O);
-  const Position ownKing = state.kingSquare(P);
+  const Position opponentKing = state.kingSquareOf(O);
+  const Position ownKing = state.kingSquareOf(P);
 
   if (changed.intersects(Area5x5Table::area(opponentKing))) {
     kingAreaFeatures<O>(state);

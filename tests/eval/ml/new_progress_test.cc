@@ -86,7 +86,7 @@ TEST_F(NewProgressTest, EffectSumsWeighTheCountAndLookUpTheCountClampedToEight) 
     const NewProgress progress(state);
     for (Player king : {BLACK, WHITE}) {
       // The 5 x 3 area around the king's square moved inside files 3-7 and ranks 2-8.
-      const Position k = state.kingSquare(king);
+      const Position k = state.kingSquareOf(king);
       const int cx = std::clamp(k.x(), 3, 7), cy = std::clamp(k.y(), 2, 8);
       int attack = 0, defense = 0;
       for (int x = cx - 2; x <= cx + 2; ++x)
