@@ -386,6 +386,51 @@ TEST(QuiescenceEscapeFromLastMove, PawnPushAndThreatenedPieces) {
              });
 }
 
+// The walk over threatened pieces is checked against escapePiece (tested above) on the pieces
+// it should choose: the first two of the threat list, with defendOnly for the cheap ones.
+TEST(QuiescenceEscapeFromLastMove, TreatsTheFirstTwoThreatenedPieces) {
+  struct Case {
+    const char* name;
+    std::vector<PlacedPiece> pieces;
+    Position arrival;
+    std::vector<std::pair<Position, bool>> treated;  // square of the piece, defendOnly
+  };
+  const std::vector<Case> cases = {
+      // A bishop on 5e hits gold, silver and pawn: the gold and the silver are treated. (The
+      // pawn stands between the bishop and BLACK's king on 1i.)
+      {"gold and silver, not the pawn",
+       {{BLACK, 1, 9, KING}, {WHITE, 9, 1, KING}, {WHITE, 5, 5, BISHOP}, {BLACK, 4, 4, SILVER}, {BLACK, 6, 4, GOLD},
+        {BLACK, 4, 6, PAWN}},
+       Position(5, 5), {{Position(6, 4), false}, {Position(4, 4), false}}},
+      // A gold on 5e hits a knight and a pawn: both only defended.
+      {"cheap pieces are only defended",
+       withKings({{WHITE, 5, 5, GOLD}, {BLACK, 5, 6, KNIGHT}, {BLACK, 4, 5, PAWN}, {BLACK, 0, 0, PAWN}}),
+       Position(5, 5), {{Position(5, 6), true}, {Position(4, 5), true}}},
+  };
+  for (const Case& c : cases) {
+    for (bool turned : {false, true}) {
+      const SimpleState fixture = place(c.pieces);
+      const NumEffectState state(turned ? test::flipped(fixture) : fixture);
+      const Position arrival = at(turned, c.arrival.x(), c.arrival.y());
+      const Piece mover = state.pieceAt(arrival);
+      const Move last(arrival, arrival, mover.ptype(), PTYPE_EMPTY, false, mover.owner());
+      MoveVector got, want;
+      if (turned) {
+        QuiescenceMoveGenerator<WHITE>::escapeFromLastMove<OtherEval>(state, last, got);
+        for (const auto& [square, defendOnly] : c.treated)
+          QuiescenceMoveGenerator<WHITE>::escapePiece(state, state.pieceAt(at(true, square.x(), square.y())), want,
+                                                      defendOnly);
+      } else {
+        QuiescenceMoveGenerator<BLACK>::escapeFromLastMove<OtherEval>(state, last, got);
+        for (const auto& [square, defendOnly] : c.treated)
+          QuiescenceMoveGenerator<BLACK>::escapePiece(state, state.pieceAt(square), want, defendOnly);
+      }
+      EXPECT_FALSE(want.empty()) << c.name;
+      EXPECT_EQ(texts(got), texts(want)) << c.name << (turned ? " (WHITE)" : "");
+    }
+  }
+}
+
 TEST(QuiescenceEscapeAttackedPieces, MajorPiecesFirstElseTheBestPiece) {
   // Rook on 5e attacked by a lance, gold on 2e by a pawn: only the rook is treated, and it
   // steps off the lance's file.
