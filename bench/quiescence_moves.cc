@@ -1,0 +1,110 @@
+// Quiescence move sources: calls per second of each source on a fixed set of positions from
+// seeded random games (middle game, where quiescence nodes spend their time), and ns per
+// threatened-piece list for the last move's destination. Each source is called for the side
+// to move with an empty list, as the quiescence search does.
+
+#include "median_timing.h"
+#include "move_generation/all_moves.h"
+#include "search/quiescence_move_generator.h"
+#include "search/threatened_pieces.h"
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+using zuk::BLACK;
+using zuk::Move;
+using zuk::WHITE;
+using zuk::move_generation::MoveVector;
+using zuk::search::QuiescenceMoveGenerator;
+using zuk::state::NumEffectState;
+
+struct Sample {
+  NumEffectState state;
+  Move lastMove;
+};
+
+std::vector<Sample> middleGamePositions() {
+  std::vector<Sample> samples;
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    std::mt19937 rng(seed);
+    NumEffectState state;
+    for (int ply = 1; ply <= 90; ++ply) {
+      MoveVector legal;
+      zuk::move_generation::generateAllLegalMoves(state, legal);
+      if (legal.empty()) break;
+      const Move move = legal[rng() % legal.size()];
+      state.makeMove(move);
+      if (ply >= 40 && ply % 5 == 0) samples.push_back(Sample{state, move});
+    }
+  }
+  return samples;
+}
+
+volatile std::size_t sink = 0;
+
+template <class Source>
+void report(const char* name, const std::vector<Sample>& samples, Source source) {
+  constexpr int ROUNDS = 200;
+  const long calls = static_cast<long>(samples.size()) * ROUNDS;
+  const double ns = zuk::bench::medianNanosecondsPerOp(calls, [&] {
+    for (int r = 0; r < ROUNDS; ++r) {
+      for (const Sample& s : samples) {
+        MoveVector out;
+        if (s.state.turn() == BLACK)
+          source(static_cast<QuiescenceMoveGenerator<BLACK>*>(nullptr), s, out);
+        else
+          source(static_cast<QuiescenceMoveGenerator<WHITE>*>(nullptr), s, out);
+        sink = sink + out.size();
+      }
+    }
+  });
+  std::printf("%-28s %12.0f calls/s  %8.1f ns/call\n", name, 1e9 / ns, ns);
+}
+
+template <class G>
+using Gen = std::remove_pointer_t<G>;
+
+}  // namespace
+
+int main() {
+  const std::vector<Sample> samples = middleGamePositions();
+  std::printf("%zu middle-game positions\n", samples.size());
+  report("generateCaptures<PAWN>", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::template generateCaptures<zuk::PAWN>(s.state, out); });
+  report("generateCaptures<KNIGHT>", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::template generateCaptures<zuk::KNIGHT>(s.state, out); });
+  report("generateCaptures<ROOK>", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::template generateCaptures<zuk::ROOK>(s.state, out); });
+  report("generatePromotions", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::generatePromotions(s.state, zuk::PieceMask(), out);
+  });
+  report("generateKingMoves", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::generateKingMoves(s.state, out); });
+  report("escapeKing", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::escapeKing(s.state, out); });
+  report("escapeKingForTakeBack", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::escapeKingForTakeBack(s.state, out, false);
+  });
+  report("escapeFromLastMove", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::template escapeFromLastMove<zuk::search::ProgressCaptureValues>(s.state, s.lastMove, out);
+  });
+  report("escapeAttackedPieces", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::escapeAttackedPieces(s.state, out); });
+
+  constexpr int ROUNDS = 2000;
+  const double ns = zuk::bench::medianNanosecondsPerOp(static_cast<long>(samples.size()) * ROUNDS, [&] {
+    for (int r = 0; r < ROUNDS; ++r) {
+      for (const Sample& s : samples) {
+        zuk::PieceVector threatened;
+        zuk::search::listThreatenedPieces<zuk::search::ProgressCaptureValues>(s.state, s.lastMove.to(),
+                                                                              s.lastMove.ptypeO(), threatened);
+        sink = sink + threatened.size();
+      }
+    }
+  });
+  std::printf("%-28s %12.1f ns/call\n", "listThreatenedPieces", ns);
+  return 0;
+}

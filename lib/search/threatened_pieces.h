@@ -1,0 +1,115 @@
+#ifndef ZUK_SEARCH_THREATENED_PIECES_H
+#define ZUK_SEARCH_THREATENED_PIECES_H
+
+#include "core/basic_type.h"
+#include "core/direction.h"
+#include "core/piece_vector.h"
+#include "core/ptype_eval_table.h"
+#include "core/ptype_table.h"
+#include "state/num_effect_state.h"
+
+#include <cstdlib>
+
+namespace zuk::search {
+
+// The pieces a piece threatens, in the order worth capturing them. A quiescence node asks this
+// for the piece the opponent just moved, so the walk is a handful of direction steps and two
+// tiny lists sorted in place; nothing is allocated.
+//
+// Which piece values weigh the threats is a template parameter: each evaluation compares pieces
+// on its own scale, and the searches must agree with their evaluation about when a defended
+// piece is still worth attacking. A value source is any type with a static
+// `captureValue(PtypeO)` (its sign is ignored). The order of the output is always the classic
+// one of PieceVector::sortByValue; the source only decides which defended pieces count and how
+// many of them go ahead of the undefended ones.
+
+// The classic capture values of the piece-value table.
+struct OtherEval {
+  static int captureValue(PtypeO p) { return PtypeEvalTable::captureValue(p); }
+};
+
+// The classic evaluation's capture values: the table's values on its sixteen-fold scale, low
+// six bits cleared. Stands in for the classic evaluation class until that lands beside it.
+struct ProgressCaptureValues {
+  static int captureValue(PtypeO p) { return (PtypeEvalTable::captureValue(p) * 16) & ~63; }
+};
+
+// The learned evaluation's capture values, from a table type that offers the learned
+// `pieceValue(PtypeO)` and the progress maximum `maxProgress`: the swing of the capture at half
+// the progress range, bit 0 cleared.
+template <class LearnedValues>
+struct LearnedCaptureValues {
+  static int captureValue(PtypeO p) {
+    const int swing = LearnedValues::pieceValue(captured(p)) - LearnedValues::pieceValue(p);
+    return (swing * (LearnedValues::maxProgress / 2)) & ~1;
+  }
+};
+
+template <class Eval>
+int threatValue(PtypeO p) {
+  return std::abs(Eval::captureValue(p));
+}
+
+// What one walk of listThreatenedPieces gathers.
+struct ThreatCollection {
+  const state::NumEffectState& state;
+  Player target;
+  int attackerValue;
+  PieceVector defended;
+  PieceVector undefended;
+};
+
+// Sorts the targets that `attacker` (of type `ptype`, standing on `square`) reaches directly
+// into the record: undefended ones always, defended ones only when worth more than the
+// attacker. The square itself is never looked at.
+template <Player P, class Eval>
+void collectThreatenedPieces(const state::NumEffectState& state, Position square, Ptype ptype,
+                             ThreatCollection& record) {
+  const int moves = PtypeTable::moveMask(ptype);
+  for (int d = DIRECTION_MIN; d <= DIRECTION_MAX; ++d) {
+    if ((moves & (1 << d)) == 0) continue;
+    const Direction direction = static_cast<Direction>(d);
+    const Offset step = P == BLACK ? blackOffset(direction) : -blackOffset(direction);
+    Position target = square + step;
+    if (isLong(direction)) {
+      while (state.pieceAt(target).isEmptyCell()) target += step;
+    }
+    const Piece piece = state.pieceAt(target);
+    if (!piece.isPlayerPiece(alt(P))) continue;
+    if (state.hasEffectAt(alt(P), target)) {
+      if (threatValue<Eval>(piece.ptypeO()) > record.attackerValue) record.defended.push_back(piece);
+    } else {
+      record.undefended.push_back(piece);
+    }
+  }
+}
+
+// Appends to `out` the opponent pieces that a piece `attacker` standing on `square` attacks
+// and that are worth attacking: undefended ones, or defended ones worth more than the
+// attacker. A defended piece goes ahead of the undefended ones only while its value less the
+// attacker's (lost to the recapture) beats the best undefended piece.
+template <class Eval>
+void listThreatenedPieces(const state::NumEffectState& state, Position square, PtypeO attacker, PieceVector& out) {
+  const Player owner = getOwner(attacker);
+  ThreatCollection record{state, alt(owner), threatValue<Eval>(attacker), {}, {}};
+  if (owner == BLACK)
+    collectThreatenedPieces<BLACK, Eval>(state, square, getPtype(attacker), record);
+  else
+    collectThreatenedPieces<WHITE, Eval>(state, square, getPtype(attacker), record);
+  record.defended.sortByValue();
+  record.undefended.sortByValue();
+  std::size_t nextDefended = 0;
+  if (!record.undefended.empty()) {
+    const int bestUndefended = threatValue<Eval>(record.undefended[0].ptypeO());
+    while (nextDefended < record.defended.size() &&
+           threatValue<Eval>(record.defended[nextDefended].ptypeO()) - record.attackerValue > bestUndefended) {
+      out.push_back(record.defended[nextDefended++]);
+    }
+  }
+  for (const Piece piece : record.undefended) out.push_back(piece);
+  for (; nextDefended < record.defended.size(); ++nextDefended) out.push_back(record.defended[nextDefended]);
+}
+
+}  // namespace zuk::search
+
+#endif
