@@ -1,32 +1,13 @@
 #include "output.h"
 
-#include <cstdio>
-#include <iostream>
-#include <mutex>
+#include "misc/line_output.h"
 
 namespace front_end {
-namespace {
 
-std::mutex& outputMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
+// The library's whole-line writer, which the search monitors share with the front end.
+void writeLine(const std::string& line) { zuk::misc::writeOutputLine(line); }
 
-}  // namespace
-
-void writeLine(const std::string& line) {
-  const std::string whole = line + "\n";
-  std::lock_guard<std::mutex> lock(outputMutex());
-  std::fwrite(whole.data(), 1, whole.size(), stdout);
-  std::fflush(stdout);
-}
-
-void writeError(const std::string& message) {
-  const std::string whole = message + "\n";
-  std::lock_guard<std::mutex> lock(outputMutex());
-  std::cerr.write(whole.data(), static_cast<std::streamsize>(whole.size()));
-  std::cerr.flush();
-}
+void writeError(const std::string& message) { zuk::misc::writeErrorLine(message); }
 
 std::string oneLine(std::string text) {
   for (char& c : text)

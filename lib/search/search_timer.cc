@@ -140,6 +140,8 @@ void adjustMemoryNodeMark(double factor) {
                  std::memory_order_relaxed);
 }
 
+std::int64_t searchClockNow() { return now(); }
+
 void setTimerClockForTesting(TimerClock clock) { clockHook.store(clock ? clock : &nowMilliseconds); }
 void setTimerMemoryReadingForTesting(TimerMemoryReading reading) {
   memoryHook.store(reading ? reading : &realMemoryReading);

@@ -111,6 +111,8 @@ void adjustMemoryNodeMark(double factor);
 using TimerClock = std::int64_t (*)();
 using TimerMemoryReading = std::uint64_t (*)();
 void setTimerClockForTesting(TimerClock clock);
+// The clock the timers and monitors read (milliseconds).
+std::int64_t searchClockNow();
 void setTimerMemoryReadingForTesting(TimerMemoryReading reading);
 void setMemoryTestStateForTesting(std::uint64_t mark, double threshold, int testCount);
 

@@ -1,0 +1,97 @@
+#include "search/usi_monitor.h"
+
+#include "core/library_config.h"
+#include "core/spin_lock.h"
+#include "misc/line_output.h"
+#include "record/usi.h"
+#include "search/search_timer.h"
+
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace zuk::search {
+namespace {
+
+SpinLock currentMoveLock;
+std::int64_t currentMoveLastWrite = 0;
+
+constexpr double THROTTLE_SECONDS = 0.5;
+
+bool silent() { return LibraryConfig::usiSilent(); }
+
+std::int64_t rate(std::uint64_t nodes, double seconds) {
+  return seconds > 0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / seconds) : 0;
+}
+
+}  // namespace
+
+void UsiMonitor::newDepth(int depth) {
+  writeDepth(depth);
+  currentMove = MOVE_INVALID;
+}
+
+void UsiMonitor::showPV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
+                        const Move* last) {
+  writePV(depth, nodes, seconds, value, current, first, last, false);
+}
+
+void UsiMonitor::rootFirstMove(Move move) {
+  currentMove = move;
+  writeCurrentMove(move, true);
+}
+
+void UsiMonitor::timeInfo(std::uint32_t nodes, double seconds) {
+  writeTimeLine(nodes, seconds);
+  writeCurrentMove(currentMove, false);
+}
+
+void UsiMonitor::writeHashFull(double memoryUseRatio) {
+  if (silent()) return;
+  misc::writeOutputLine("info hashfull " + std::to_string(static_cast<int>(memoryUseRatio * 1000)));
+}
+
+void UsiMonitor::writeTimeLine(std::uint32_t nodes, double seconds) {
+  if (silent()) return;
+  misc::writeOutputLine("info time " + std::to_string(static_cast<int>(seconds * 1000)) + " nodes " +
+                        std::to_string(nodes) + " nps " + std::to_string(rate(nodes, seconds)));
+}
+
+void UsiMonitor::writeCurrentMove(Move move, bool force) {
+  if (silent() || move == MOVE_INVALID) return;
+  if (!force) {
+    const std::int64_t now = searchClockNow();
+    std::lock_guard<SpinLock> guard(currentMoveLock);
+    if (static_cast<double>(now - currentMoveLastWrite) / 1000.0 < THROTTLE_SECONDS) return;
+    currentMoveLastWrite = now;
+  }
+  misc::writeOutputLine("info currmove " + record::usi::moveToStr(move));
+}
+
+void UsiMonitor::writeDepth(int depth) {
+  if (silent()) return;
+  misc::writeOutputLine("info depth " + std::to_string(depth));
+}
+
+void UsiMonitor::writePV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
+                         const Move* last, bool alsoToErrorStream) {
+  if (silent() && !alsoToErrorStream) return;
+  const auto n = static_cast<int>(last - first);
+  const int seldepth = n + (n > 0 && *first != current ? 1 : 0);
+  const std::string head = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(seldepth) +
+                           " time " + std::to_string(static_cast<int>(seconds * 1000)) + " score cp " +
+                           std::to_string(value) + " nodes " + std::to_string(nodes) + " nps " +
+                           std::to_string(rate(nodes, seconds)) + " pv " + record::usi::moveToStr(current);
+  if (alsoToErrorStream) misc::writeErrorLine(head);
+  std::string line = head;
+  const Move* rest = (n > 0 && *first == current) ? first + 1 : first;
+  for (const Move* m = rest; m != last; ++m) line += " " + record::usi::moveToStr(*m);
+  misc::writeOutputLine(line);
+}
+
+void resetCurrentMoveThrottleForTesting() {
+  std::lock_guard<SpinLock> guard(currentMoveLock);
+  currentMoveLastWrite = 0;
+}
+
+}  // namespace zuk::search

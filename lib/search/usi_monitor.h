@@ -1,0 +1,48 @@
+#ifndef ZUK_SEARCH_USI_MONITOR_H
+#define ZUK_SEARCH_USI_MONITOR_H
+
+#include "search/search_monitor.h"
+
+#include <cstdint>
+
+namespace zuk::search {
+
+// The monitor that shows a running search to the GUI as USI "info" lines on standard output: the
+// depth of each iteration, the root move being searched, the principal variations, time, nodes
+// and memory use. Lines go through the library's whole-line writer, so they never interleave with
+// other output. Nothing is written while LibraryConfig::usiSilent is set (the speculative search
+// thinking on the opponent's time), read at every write.
+//
+// The periodic current-move line is throttled process-wide to one per half second; the first root
+// move of an iteration is announced at once. No current-move line is written while no root move
+// is known (right after a new depth). Rates over no time are written 0.
+class UsiMonitor : public SearchMonitor {
+ public:
+  UsiMonitor() = default;
+
+  void newDepth(int depth) override;
+  void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
+              const Move* last) override;
+  void rootMove(Move move) override { currentMove = move; }
+  void rootFirstMove(Move move) override;
+  void timeInfo(std::uint32_t nodes, double seconds) override;
+  void hashStatus(double memoryUseRatio) override { writeHashFull(memoryUseRatio); }
+
+  static void writeHashFull(double memoryUseRatio);
+  static void writeTimeLine(std::uint32_t nodes, double seconds);
+  static void writeCurrentMove(Move move, bool force);
+  static void writeDepth(int depth);
+  // The principal-variation line; with alsoToErrorStream a short copy goes to the error stream
+  // first and the line is written even while silent.
+  static void writePV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
+                      const Move* last, bool alsoToErrorStream);
+
+  Move currentMove = MOVE_INVALID;
+};
+
+// Test seam: forget when the last throttled current-move line was written.
+void resetCurrentMoveThrottleForTesting();
+
+}  // namespace zuk::search
+
+#endif

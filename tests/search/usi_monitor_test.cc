@@ -1,0 +1,118 @@
+#include "search/usi_monitor.h"
+
+#include "core/library_config.h"
+#include "misc/line_output.h"
+#include "search/search_timer.h"
+#include "support/stderr_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace zuk::search {
+namespace {
+
+std::atomic<std::int64_t> fakeNow{0};
+std::int64_t fakeClock() { return fakeNow.load(); }
+
+const Move PAWN_76(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+const Move PAWN_34(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE);
+const Move PAWN_26(Position(2, 7), Position(2, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+
+class UsiMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    misc::captureOutputLinesForTesting(&out);
+    setTimerClockForTesting(&fakeClock);
+    resetCurrentMoveThrottleForTesting();
+    LibraryConfig::setUsiSilent(false);
+    fakeNow = 1000000;
+  }
+  void TearDown() override {
+    misc::captureOutputLinesForTesting(nullptr);
+    setTimerClockForTesting(nullptr);
+    LibraryConfig::setUsiSilent(false);
+  }
+  std::string taken() {
+    std::string text;
+    text.swap(out);
+    return text;
+  }
+  std::string out;
+};
+
+TEST_F(UsiMonitorTest, DepthTimeAndHashLines) {
+  UsiMonitor monitor;
+  monitor.rootMove(PAWN_76);
+  monitor.newDepth(3);
+  EXPECT_EQ(monitor.currentMove, MOVE_INVALID);
+  monitor.timeInfo(1000, 2.0);
+  EXPECT_EQ(taken(), "info depth 3\ninfo time 2000 nodes 1000 nps 500\n") << "no current move after a new depth";
+  UsiMonitor::writeDepth(5);
+  monitor.timeInfo(7, 0.0);
+  monitor.hashStatus(0.8567);
+  monitor.hashStatus(0.0);
+  EXPECT_EQ(taken(), "info depth 5\ninfo time 0 nodes 7 nps 0\ninfo hashfull 856\ninfo hashfull 0\n");
+}
+
+TEST_F(UsiMonitorTest, CurrentMoveThrottle) {
+  UsiMonitor monitor;
+  monitor.rootMove(PAWN_76);
+  monitor.timeInfo(100, 1.0);
+  EXPECT_EQ(taken(), "info time 1000 nodes 100 nps 100\ninfo currmove 7g7f\n") << "the first one is written";
+  fakeNow += 400;
+  monitor.rootFirstMove(PAWN_26);
+  EXPECT_EQ(taken(), "info currmove 2g2f\n") << "the first root move is announced at once";
+  monitor.timeInfo(200, 1.4);
+  EXPECT_EQ(taken(), "info time 1400 nodes 200 nps 142\n") << "0.4 s after the last throttled line";
+  fakeNow += 100;
+  monitor.timeInfo(300, 1.5);
+  EXPECT_EQ(taken(), "info time 1500 nodes 300 nps 200\ninfo currmove 2g2f\n") << "0.5 s after it";
+}
+
+TEST_F(UsiMonitorTest, PrincipalVariationLines) {
+  const std::vector<Move> pv = {PAWN_76, PAWN_34, PAWN_26};
+  const struct {
+    std::size_t moves;
+    Move current;
+    const char* expected;
+  } cases[] = {
+      {3, PAWN_76, "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f 3c3d 2g2f\n"},
+      {2, PAWN_26, "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f 7g7f 3c3d\n"},
+      {0, PAWN_26, "info depth 4 seldepth 0 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f\n"},
+  };
+  UsiMonitor monitor;
+  for (const auto& c : cases) {
+    monitor.showPV(4, 3000000, 1.5, -35, c.current, pv.data(), pv.data() + c.moves);
+    EXPECT_EQ(taken(), c.expected) << c.moves;
+  }
+  UsiMonitor::writePV(1, 10, 0.0, 0, PAWN_76, pv.data(), pv.data() + 1, false);
+  EXPECT_EQ(taken(), "info depth 1 seldepth 1 time 0 score cp 0 nodes 10 nps 0 pv 7g7f\n");
+}
+
+TEST_F(UsiMonitorTest, SilentFlag) {
+  LibraryConfig::setUsiSilent(true);
+  UsiMonitor monitor;
+  monitor.rootFirstMove(PAWN_76);
+  monitor.newDepth(2);
+  EXPECT_EQ(monitor.currentMove, MOVE_INVALID) << "a new depth forgets the move even when silent";
+  monitor.rootMove(PAWN_76);
+  monitor.timeInfo(100, 1.0);
+  monitor.hashStatus(0.5);
+  const std::vector<Move> pv = {PAWN_76, PAWN_34};
+  monitor.showPV(2, 100, 1.0, 10, PAWN_76, pv.data(), pv.data() + 2);
+  EXPECT_EQ(taken(), "");
+  test::StderrCapture capture;
+  UsiMonitor::writePV(2, 100, 1.0, 10, PAWN_76, pv.data(), pv.data() + 2, true);
+  EXPECT_EQ(capture.text(), "info depth 2 seldepth 2 time 1000 score cp 10 nodes 100 nps 100 pv 7g7f\n");
+  EXPECT_EQ(taken(), "info depth 2 seldepth 2 time 1000 score cp 10 nodes 100 nps 100 pv 7g7f 3c3d\n");
+  // Silent throttled writes leave the last-write time alone: the next one after silence is written.
+  LibraryConfig::setUsiSilent(false);
+  monitor.timeInfo(100, 1.0);
+  EXPECT_EQ(taken(), "info time 1000 nodes 100 nps 100\ninfo currmove 7g7f\n");
+}
+
+}  // namespace
+}  // namespace zuk::search
