@@ -4,6 +4,9 @@
 // of positions it mates, and nanoseconds per path-key push over a recorded stream of moves.
 // Each figure is the median of several repetitions; the checksums keep the work from being
 // optimised away and change only when the answers do.
+// The df-pn table: stores and probes per second over a fixed seeded stream of keys.
+#include "checkmate/dfpn_table.h"
+#include "checkmate/fixed_depth_searcher.h"
 #include "checkmate/immediate_checkmate.h"
 #include "checkmate/path_encoding.h"
 #include "core/ptype_table.h"
@@ -127,6 +130,26 @@ void benchMateInOne(const std::vector<NumEffectState>& corpus) {
               static_cast<unsigned long long>(checksum));
 }
 
+void benchFixedDepth(std::vector<NumEffectState>& corpus) {
+  int proofs = 0, disproofs = 0;
+  std::uint64_t nodes = 0;
+  const double perAttack = medianNanosecondsPerOp(static_cast<long>(corpus.size()), [&] {
+    proofs = disproofs = 0;
+    nodes = 0;
+    for (NumEffectState& state : corpus) {
+      checkmate::FixedDepthSearcher searcher(state);
+      Move best;
+      const checkmate::ProofDisproof result = searcher.attackOfTurn(2, best);
+      proofs += result.isProven();
+      disproofs += result.isDisproven();
+      nodes += searcher.nodeCount();
+    }
+  });
+  std::printf("fixed depth 2 attack    %10.0f calls/s  %7.1f us/call  %.1f nodes/call  proven %d  disproven %d of %zu\n",
+              1e9 / perAttack, perAttack / 1000.0, static_cast<double>(nodes) / static_cast<double>(corpus.size()),
+              proofs, disproofs, corpus.size());
+}
+
 void benchPathPush(const std::vector<Move>& moves) {
   std::uint64_t checksum = 0;
   const double push = medianNanosecondsPerOp(static_cast<long>(moves.size()) * 10, [&] {
@@ -140,11 +163,49 @@ void benchPathPush(const std::vector<Move>& moves) {
               static_cast<unsigned long long>(checksum));
 }
 
+// A stream of positions spread over 20000 boards with up to 16 hands each, as a search revisits
+// boards with other pieces in hand; every store writes an unsolved record, a tenth of them proofs.
+void benchDfpnTable() {
+  constexpr int STREAM = 200000;
+  std::mt19937 rng(13);
+  std::vector<hash::HashKey> keys;
+  for (int i = 0; i < STREAM; ++i) {
+    const std::uint32_t board = rng() % 20000;
+    PieceStand black;
+    black.add(PAWN, rng() % 4);
+    black.add(GOLD, rng() % 2);
+    black.add(SILVER, rng() % 2);
+    keys.emplace_back(hash::BoardKey(board << 1, board * 2654435761u, board ^ 0x5bd1e995u, ~board), black.getFlags());
+  }
+  checkmate::DfpnTable table(BLACK);
+  const double store = medianNanosecondsPerOp(STREAM, [&] {
+    table.clear();
+    std::uint32_t n = 0;
+    for (const hash::HashKey& key : keys) {
+      checkmate::DfpnRecord record(key.blackStand(), PieceStand());
+      record.proof_disproof = ++n % 10 == 0 ? checkmate::ProofDisproof(0, 1) : checkmate::ProofDisproof(n % 50 + 1, 7);
+      table.store(key, record);
+    }
+  });
+  std::uint64_t checksum = 0;
+  const double probe = medianNanosecondsPerOp(STREAM, [&] {
+    checksum = 0;
+    for (const hash::HashKey& key : keys)
+      checksum = checksum * 31 + table.probe<BLACK>(key, PieceStand()).proof_disproof.uint64Value();
+  });
+  std::printf("df-pn table store        %10.0f stores/s %7.1f ns/store  %u records on %u boards\n", 1e9 / store, store,
+              table.size(), table.boardCount());
+  std::printf("df-pn table probe        %10.0f probes/s %7.1f ns/probe  checksum %016llx\n", 1e9 / probe, probe,
+              static_cast<unsigned long long>(checksum));
+}
+
 }  // namespace
 
 int main() {
-  const std::vector<NumEffectState> corpus = seededCorpus();
+  std::vector<NumEffectState> corpus = seededCorpus();
   benchMateInOne(corpus);
+  benchFixedDepth(corpus);
   benchPathPush(recordedMoves());
+  benchDfpnTable();
   return 0;
 }

@@ -68,7 +68,9 @@ class Engine {
   void startGame(const UsiGameRecord& record, const GoRequest& request);
   // Stops the running game's search, if any, lets it answer, and joins its thread.
   void endGame();
-  // Writes the answer the loop owes itself (a refused position), once the GUI lets it go.
+  // Answers a search handed to a thread that ended without taking it.
+  void answerForAGoneThread();
+  // Writes the answer the engine owes itself, once the GUI lets it go.
   void releaseLoopAnswer();
 
   OptionValues options_;
@@ -78,7 +80,8 @@ class Engine {
   // "isready".
   std::string homeProblem;
   bool homeProblemTold = false;
-  // "bestmove resign" for a refused position whose "go" holds its answer.
+  // "bestmove resign" owed by the engine itself (a refused position, a game that could not be
+  // started) for a "go" that holds its answer.
   bool loopAnswerHeld = false;
 
   OpeningBookSource books;

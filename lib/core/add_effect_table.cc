@@ -1,12 +1,18 @@
 #include "core/add_effect_table.h"
 
 #include "core/assert.h"
+#include "core/pool_allocator_check.h"
 #include "core/ptype_table.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
+
 namespace {
 
 struct Delta {

@@ -1,8 +1,14 @@
 #include "core/centering_3x3_table.h"
 
+#include "core/pool_allocator_check.h"
+
 #include <algorithm>
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
 
 void Centering3x3Table::init() {
   std::fill(std::begin(centres_), std::end(centres_), 0);

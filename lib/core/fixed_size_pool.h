@@ -27,10 +27,12 @@ bool refusingAllocations();
 //
 // Allocation failures throw std::bad_alloc rather than return null, so that no caller can forget
 // the test.
-template <class Tag, std::size_t ElementSize>
+//
+// The first block holds 74899 elements unless the pool's user asks for another size.
+template <class Tag, std::size_t ElementSize, unsigned FirstBlockElements = 74899>
 class FixedSizePool {
  public:
-  static constexpr unsigned FIRST_BLOCK_ELEMENTS = 74899;
+  static constexpr unsigned FIRST_BLOCK_ELEMENTS = FirstBlockElements;
   using Pool = boost::singleton_pool<Tag, ElementSize, boost::default_user_allocator_new_delete,
                                      SpinLock, FIRST_BLOCK_ELEMENTS, 0>;
 

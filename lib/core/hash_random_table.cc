@@ -1,9 +1,14 @@
 #include "core/hash_random_table.h"
 
 #include "core/piece_stand.h"
+#include "core/pool_allocator_check.h"
 #include "core/random.h"
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
 
 void HashRandomTable::init() {
   for (auto& row : entries_)

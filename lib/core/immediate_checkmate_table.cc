@@ -1,11 +1,17 @@
 #include "core/immediate_checkmate_table.h"
 
 #include "core/board_table.h"
+#include "core/pool_allocator_check.h"
 #include "core/ptype_table.h"
 
 #include <cstring>
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
+
 namespace {
 
 // The kinds that can mate by a drop next to the king: a king is never in hand and a pawn

@@ -1,8 +1,14 @@
 #include "core/non_adjacent_neighbour_table.h"
 
+#include "core/pool_allocator_check.h"
 #include "core/ptype_table.h"
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
+
 namespace {
 
 struct Delta {

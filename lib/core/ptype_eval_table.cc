@@ -1,6 +1,13 @@
 #include "core/ptype_eval_table.h"
 
+#include "core/pool_allocator_check.h"
+
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
+
 namespace {
 
 // BLACK's material value, by Ptype.

@@ -1,9 +1,14 @@
 #include "eval/king8_attack_table.h"
 
 #include "core/board_table.h"
+#include "core/pool_allocator_check.h"
 #include "core/ptype_table.h"
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
 
 void King8AttackTable::init() {
   for (auto& row : entries_)

@@ -1,8 +1,15 @@
 #include "eval/ptype_progress_table.h"
 
+#include "core/pool_allocator_check.h"
+
 #include <algorithm>
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
+
 namespace {
 
 constexpr int WEIGHTS[PTYPE_SIZE] = {

@@ -28,7 +28,7 @@ template <Player P, Direction D>
 
 template <Player P>
 void generateBishopMoveChecks(const state::NumEffectState& state, Position king, Move*& out) {
-  for (int number = 36; number <= 37; ++number) {
+  for (int number = BISHOP_NUMBER_RANGE.first; number < BISHOP_NUMBER_RANGE.limit; ++number) {
     if (state.pinMask(alt(P)).test(number) || !state.onBoardMask(P).test(number)) continue;
     const Piece bishop = state.pieceOf(number);
     if (bishop.ptype() == BISHOP)
@@ -49,6 +49,9 @@ Position lineEndOfStep(const state::NumEffectState& state, Direction d) {
 template <Player P>
 void generateChecks(const state::NumEffectState& state, Position king, Move*& out, bool& pawnDropMateLeftOut) {
   constexpr Player O = alt(P);
+  // Without an opponent king (checkmate problems) there is nothing to check, and every pass
+  // below would walk lines from square 0, off the board.
+  if (king.isPieceStand()) return;
   ZUK_DEBUG_ASSERT(king.isOnBoard() && state.kingSquare(O) == king);
   generatePawnSquareChecks<P>(state, king, out, pawnDropMateLeftOut);
 

@@ -31,7 +31,7 @@ namespace zuk::move_generation {
 //
 // A pawn drop that would mate is left out, and then `pawnDropMateLeftOut` is set to true; it is
 // never set to false, so the caller clears it first. `king` must be the square of the opponent
-// king, and the caller leaves room in the list.
+// king (square 0 when it has none: nothing is listed), and the caller leaves room in the list.
 template <Player P>
 void generateChecks(const state::NumEffectState& state, Position king, Move*& out, bool& pawnDropMateLeftOut);
 

@@ -4,6 +4,7 @@
 #include "core/global_tables.h"
 
 #include "checkmate/path_encoding.h"
+#include "checkmate/proof_number_table.h"
 #include "core/add_effect_table.h"
 #include "core/assert.h"
 #include "core/board_table.h"
@@ -18,6 +19,8 @@
 #include "core/centering_5x3_table.h"
 #include "eval/king8_attack_table.h"
 #include "eval/king_area_attack_weight_table.h"
+#include "eval/king_relative_tables.h"
+#include "eval/piece_pair_tables.h"
 #include "eval/ptype_progress_table.h"
 #include "state/king_area_tables.h"
 
@@ -90,7 +93,23 @@ std::uint8_t ImmediateCheckmateTable::dropCheckmatePtypes_[65536];
 std::uint8_t ImmediateCheckmateTable::uncoveredAlignedNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
 std::uint16_t ImmediateCheckmateTable::uncoveredNeighbours_[PTYPE_SIZE][SHORT8_DIRECTION_SIZE];
 
+checkmate::ProofNumberTable::CheckLiberty
+    checkmate::ProofNumberTable::checkLiberties_[256][PTYPE_SIZE][checkmate::ProofNumberTable::PLACES];
+std::uint8_t checkmate::ProofNumberTable::dropReduction_[65536][8];
+std::uint8_t checkmate::ProofNumberTable::majorMoveLiberties_[256][256];
+std::uint8_t checkmate::ProofNumberTable::moveLiberties_[256][256];
+std::uint8_t checkmate::ProofNumberTable::moveLibertiesNoGoldHead_[256][256];
+
 std::uint64_t King8InfoMaskTable::masks_[PLAYER_SIZE][Position::SIZE];
+
+std::int8_t eval::PiecePairRawTable::squareIndex_[Position::SIZE];
+std::int8_t eval::PiecePairRawTable::table_[eval::PIECE_PAIR_FILE_BYTES];
+
+std::int16_t eval::PiecePairTable::table_[eval::PIECE_PAIR_FILE_BYTES];
+
+int eval::KingRelativeAttackTable::table_[2 * Position::SIZE][Position::SIZE][PTYPE_SIZE];
+
+int eval::KingRelativeDefenseTable::table_[2 * Position::SIZE][Position::SIZE][PTYPE_SIZE];
 
 int eval::KingAreaAttackWeightTable::handWeight_[PTYPE_SIZE];
 int eval::KingAreaAttackWeightTable::shortAttack_[PTYPEO_SIZE][Offset32::SIZE];
@@ -178,12 +197,12 @@ void setUpGlobalTables() {
   buildStep(15, "Area3x3Table", Area3x3Table::init);
   buildStep(16, "Area5x3InnerTable", Area5x3InnerTable::init);
   buildStep(17, "ImmediateCheckmateTable", ImmediateCheckmateTable::init);
-  reservedStep(18, "ProofNumberTable");
+  buildStep(18, "ProofNumberTable", checkmate::ProofNumberTable::init);
   buildStep(19, "King8InfoMaskTable", King8InfoMaskTable::init);
-  reservedStep(20, "PiecePairRawTable");
-  reservedStep(21, "PiecePairTable");
-  reservedStep(22, "KingRelativeAttackTable");
-  reservedStep(23, "KingRelativeDefenseTable");
+  buildStep(20, "PiecePairRawTable", eval::PiecePairRawTable::init);
+  buildStep(21, "PiecePairTable", eval::PiecePairTable::init);
+  buildStep(22, "KingRelativeAttackTable", eval::KingRelativeAttackTable::init);
+  buildStep(23, "KingRelativeDefenseTable", eval::KingRelativeDefenseTable::init);
   buildStep(24, "KingAreaAttackWeightTable", eval::KingAreaAttackWeightTable::init);
 
   setUpNanoseconds = nanosecondsSince(start);

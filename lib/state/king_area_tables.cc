@@ -2,10 +2,16 @@
 
 #include "core/board_table.h"
 #include "core/centering_5x3_table.h"
+#include "core/pool_allocator_check.h"
 
 #include <algorithm>
 
 namespace zuk {
+
+// The setting this unit was compiled with, checked against the library's as the unit is
+// initialised, before main.
+static const PoolAllocatorCheck unitPoolAllocatorCheck(ZUK_POOL_ALLOCATOR);
+
 namespace {
 
 constexpr SquareSet NOT_A_SQUARE{{~std::uint64_t{0}, 0, 0}};

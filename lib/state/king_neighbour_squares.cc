@@ -8,6 +8,8 @@ namespace zuk::state {
 template <Player P>
 std::uint8_t collectKingNeighbourSquares(const NumEffectState& state, Position king, KingNeighbourSquareList& out) {
   constexpr Player DEFENDER = alt(P);
+  // A missing king (square 0) has no neighbours; its offsets would index before the board.
+  if (king.isPieceStand()) return 0;
   unsigned pattern = 0;
   for (int j = 0; j < 8; ++j) {
     const Position n = king + NonAdjacentNeighbourTable::neighbourOffset(j);

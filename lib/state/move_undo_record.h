@@ -58,6 +58,12 @@ struct CaptureUndoRecord {
   MoveSummary summary;
 };
 
+// A pass moves nothing; its undo only gives back the attacked-piece change masks, which the
+// pass empties.
+struct PassUndoRecord {
+  PieceMask savedEffectedChanged[PLAYER_SIZE];
+};
+
 }  // namespace zuk::state
 
 #endif

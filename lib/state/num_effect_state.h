@@ -164,6 +164,11 @@ class alignas(16) NumEffectState : public SimpleState, public misc::Align16New {
   // Any move or a pass, then the other side is to move; the change sets describe the move (a
   // pass leaves them empty).
   void makeMove(Move move);
+  // A pass made and taken back around a callback: the turn flips each time; the change sets
+  // read empty while the pass is made (it changes no attack) and, once it is taken back,
+  // "everything changed" as after any undo, with effectedChanged restored from the record.
+  void applyPass(PassUndoRecord& record);
+  void revertPass(const PassUndoRecord& record);
 
   // SimpleState's set-up would change the pieces under the attack bookkeeping and leave it
   // stale; a position is set up as a SimpleState and then converted.

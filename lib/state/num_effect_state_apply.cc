@@ -20,12 +20,6 @@
 
 namespace zuk::state {
 
-namespace {
-
-constexpr std::uint32_t fileBit(Position square) { return 1u << square.x(); }
-
-}  // namespace
-
 // The steps the three kinds share. A nested type, so that they reach the fields without
 // widening the position's interface.
 struct NumEffectState::MoveSteps {
@@ -415,6 +409,20 @@ void NumEffectState::makeMove(Move move) {
   else
     doCaptureMove(from, to, pieceAt(to), move.promoteMask());
   changeTurn();
+}
+
+void NumEffectState::applyPass(PassUndoRecord& record) {
+  record.savedEffectedChanged[0] = effectTable_.effectedChanged[0];
+  record.savedEffectedChanged[1] = effectTable_.effectedChanged[1];
+  changeTurn();
+  MoveSteps::clearChangeSets(*this);
+}
+
+void NumEffectState::revertPass(const PassUndoRecord& record) {
+  changeTurn();
+  MoveSteps::markAllChanged(*this);
+  effectTable_.effectedChanged[0] = record.savedEffectedChanged[0];
+  effectTable_.effectedChanged[1] = record.savedEffectedChanged[1];
 }
 
 template void NumEffectState::applyDrop<BLACK>(Position, Ptype, DropUndoRecord&);

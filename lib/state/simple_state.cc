@@ -5,6 +5,7 @@
 #include "core/csa_names.h"
 #include "core/ptype_table.h"
 
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -19,8 +20,6 @@ using record::csa::CsaIOError;
 PieceMask selectType(PieceMask mask, Ptype t) {
   return mask.selectBits(PtypeTable::maskIndex(t), PtypeTable::maskBits(t));
 }
-
-constexpr std::uint32_t fileBit(Position square) { return 1u << square.x(); }
 
 // Reports a refused set-up on the error stream and throws the same text: a failed set-up must
 // never look like a usable position. Values outside their type's range are written as numbers.
@@ -294,7 +293,14 @@ bool SimpleState::isConsistent(bool show) const {
     for (int x = 9; x >= 1; --x) {
       const Position square(x, y);
       const Piece piece = boardWord(square);
-      if (piece.isSpecial()) continue;
+      if (piece == PIECE_EMPTY || piece == PIECE_EDGE) continue;
+      // Any other word with bit 14 or 15 set is neither a cell marker nor a piece; one with bit
+      // 15 would even let line walks run through it as if the square were empty.
+      if (piece.isSpecial())
+        return fail([&](std::ostream& os) {
+          os << "board[" << square << "] holds the damaged word 0x" << std::hex << std::setw(8) << std::setfill('0')
+             << static_cast<std::uint32_t>(piece.intValue()) << std::dec << std::setfill(' ');
+        });
       if (piece.square() != square)
         return fail([&](std::ostream& os) { os << piece << " must be put at " << square; });
       const int number = piece.number();

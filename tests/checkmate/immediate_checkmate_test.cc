@@ -76,14 +76,18 @@ TEST(ImmediateCheckmateTest, FixturesForBothPlayers) {
     const bool mates = std::string(c.mate) != "";
     const Move expected = mates ? record::usi::strToMove(c.mate, black) : MOVE_INVALID;
     // The expectations hold by the rules, not only by the test's own design.
-    if (mates) EXPECT_TRUE(test::isMatingLine(black, {expected}));
+    if (mates) {
+      EXPECT_TRUE(test::isMatingLine(black, {expected}));
+    }
     for (const bool turned : {false, true}) {
       SCOPED_TRACE(turned ? "WHITE attacks" : "BLACK attacks");
       const state::SimpleState s = turned ? test::flipped(black) : black;
       const Answer answer = ask(s);
       EXPECT_EQ(answer.yesNo, mates);
       EXPECT_EQ(answer.withMove, mates);
-      if (mates) EXPECT_EQ(answer.move, turned ? test::flipped(expected) : expected);
+      if (mates) {
+        EXPECT_EQ(answer.move, turned ? test::flipped(expected) : expected);
+      }
     }
   }
 }

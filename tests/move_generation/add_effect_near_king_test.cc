@@ -177,6 +177,27 @@ TEST(AddEffectNearKing, BishopAndRookDrops) {
     expectForBothPlayers(positionFromPieces(c.pieces), Position(), Position(), c.expected, MAJOR_DROPS, c.name);
 }
 
+const auto AREA_DROPS = []<Player P>(const NumEffectState& s, Position, Position, MoveStore& store) {
+  const Position king = s.kingSquare(alt(P));
+  if (s.hasPieceOnStand(P, BISHOP)) addEffectAreaDrops<P, BISHOP>(s, king, store);
+  if (s.hasPieceOnStand(P, ROOK)) addEffectAreaDrops<P, ROOK>(s, king, store);
+};
+
+// The opponent king attacks every square of its own block, so drops there are made only when
+// that attack does not count: when the king itself stands alone between P's king and one of its
+// own long-range pieces, and the squares have no other attacker.
+TEST(AddEffectNearKing, AreaDropsNextToAKingPinnedAgainstItsOwnRook) {
+  const AddEffectCase cases[] = {
+      {"bishop: the king's attacks count", "K59 k55 B*", ""},
+      {"rook: the king's attacks count", "K59 k55 R*", ""},
+      {"bishop: the king between P's king and its rook", "K59 k55 r51 B*", "B*45 B*56 B*65"},
+      {"rook: the king between P's king and its rook", "K59 k55 r51 R*", "R*44 R*46 R*64 R*66"},
+      {"a square that another piece attacks is left out", "K59 k55 r51 s67 B*", "B*45 B*65"},
+  };
+  for (const AddEffectCase& c : cases)
+    expectForBothPlayers(positionFromPieces(c.pieces), Position(), Position(), c.expected, AREA_DROPS, c.name);
+}
+
 const auto WHOLE_LIST = []<Player P>(const NumEffectState& s, Position, Position, MoveStore& store) {
   generateAddEffectNearKing<P>(s, store);
 };

@@ -25,8 +25,8 @@ TEST(GlobalTablesTest, SequenceRanInItsFixedOrder) {
       {"PtypeProgressTable", true},       {"Centering3x3Table", true},      {"Centering5x3Table", true},
       {"King8AttackTable", true},         {"NonAdjacentNeighbourTable", true}, {"Area5x5Table", true},
       {"Area3x3Table", true},             {"Area5x3InnerTable", true},      {"ImmediateCheckmateTable", true},
-      {"ProofNumberTable", false},        {"King8InfoMaskTable", true},     {"PiecePairRawTable", false},
-      {"PiecePairTable", false},          {"KingRelativeAttackTable", false}, {"KingRelativeDefenseTable", false},
+      {"ProofNumberTable", true},         {"King8InfoMaskTable", true},     {"PiecePairRawTable", true},
+      {"PiecePairTable", true},          {"KingRelativeAttackTable", true}, {"KingRelativeDefenseTable", true},
       {"KingAreaAttackWeightTable", true},
   };
   const auto steps = globalTableSteps();

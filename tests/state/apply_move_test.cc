@@ -193,22 +193,28 @@ Move boardMove(const SimpleState& s, Position from, Position to, bool promote = 
 
 int numberAt(const NumEffectState& s, int x, int y) { return s.pieceAt(Position(x, y)).number(); }
 
-TEST(MakeUnmakePass, CallbackSeesTheOpponentAndNothingElseChanges) {
+// The previous move's change sets must not leak into the pass: inside the call they read empty,
+// as after the one-way pass, and after it "everything changed", as after any undo.
+TEST(MakeUnmakePass, CallbackSeesTheOpponentWithEmptyChangeSets) {
   NumEffectState state;
   state.makeMove(boardMove(state, Position(7, 7), Position(7, 6)));
+  ASSERT_TRUE(state.changedPieces().any());
   const NumEffectState before = state;
   int calls = 0;
   makeUnmakeMove(state, Move::makePass(WHITE), [&](Position to) {
     ++calls;
     EXPECT_EQ(to, Position::STAND());
     EXPECT_EQ(state.turn(), BLACK);
+    for (const Player p : {BLACK, WHITE}) {
+      EXPECT_EQ(state.changedEffects(p).words[0], 0u);
+      EXPECT_EQ(state.changedEffects(p).words[1], 0u);
+      EXPECT_TRUE(state.effectedChanged(p).none());
+    }
+    EXPECT_TRUE(state.changedPieces().none());
   });
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(sameFullState(state, before, true));
-  // A pass leaves even the change sets as they were: they still describe the last real move.
-  for (const Player p : {BLACK, WHITE})
-    for (int w = 0; w < 2; ++w) EXPECT_EQ(state.changedEffects(p).words[w], before.changedEffects(p).words[w]);
-  EXPECT_EQ(state.changedPieces(), before.changedPieces());
+  EXPECT_TRUE(test::changeSetsMarkedAllChanged(state));
 }
 
 TEST(OneWayMakeMove, PassFlipsTheTurnAndEmptiesTheChangeSets) {

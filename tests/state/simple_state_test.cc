@@ -441,6 +441,17 @@ TEST(SimpleStateTest, ConsistencyCheckFindsEachKindOfBreak) {
       {"hand piece with another number",
        [](BreakableState& s, int, int gold, Piece) { s.setPieceWord(gold, Piece(BLACK, GOLD, 27, Position())); },
        "pieces[26] (GOLD) =Piece(+,GOLD,num=27,OFF)"},
+      {"piece word with bit 15 set, which line walks pass through",
+       [](BreakableState& s, int, int, Piece w) { s.setBoard(w.square(), Piece::makeDirect(w.intValue() | 0x8000)); },
+       "board[Position(57)] holds the damaged word 0x000a8058"},
+      {"piece word with bit 14 set",
+       [](BreakableState& s, int, int, Piece w) { s.setBoard(w.square(), Piece::makeDirect(w.intValue() | 0x4000)); },
+       "board[Position(57)] holds the damaged word 0x000a4058"},
+      {"empty word with an owner",
+       [](BreakableState& s, int, int, Piece) {
+         s.setBoard(Position(5, 5), Piece::makeDirect(static_cast<std::int32_t>(0xffff8000u)));
+       },
+       "board[Position(55)] holds the damaged word 0xffff8000"},
       {"hand count", [](BreakableState& s, int, int, Piece) { s.setCount(BLACK, GOLD, 2); },
        "count stand BLACK GOLD inconsistent"},
       {"pawn files", [](BreakableState& s, int, int, Piece) { s.setPawnFiles(WHITE, 1u << 9); },

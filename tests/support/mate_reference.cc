@@ -130,6 +130,14 @@ int referenceMateLength(const state::SimpleState& s, int maxPlies) {
   return 0;
 }
 
+bool referenceMoveMatesWithin(const state::SimpleState& s, Move m, int plies) {
+  bool legal = false;
+  for (Move candidate : referenceLegalMoves(s)) legal = legal || candidate == m;
+  if (!legal) return false;
+  const state::SimpleState next = after(s, m);
+  return isKingAttacked(next, next.turn()) && defenderLoses(next, plies - 1);
+}
+
 std::vector<Move> referenceMatingMoves(const state::SimpleState& s, int plies) {
   std::vector<Move> moves;
   for (Move m : referenceChecks(s)) {

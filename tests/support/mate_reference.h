@@ -33,6 +33,8 @@ bool isReferenceCheckmated(const state::SimpleState& s);
 bool referenceMatesWithin(const state::SimpleState& s, int plies);
 // The length of the shortest mate (1, 3, 5, ...) up to maxPlies; 0 when there is none.
 int referenceMateLength(const state::SimpleState& s, int maxPlies);
+// Whether the side to move's move m is a check that mates within `plies` plies (m included).
+bool referenceMoveMatesWithin(const state::SimpleState& s, Move m, int plies);
 // The checks of the side to move that start a mate within `plies` plies.
 std::vector<Move> referenceMatingMoves(const state::SimpleState& s, int plies);
 
