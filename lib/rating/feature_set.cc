@@ -18,9 +18,9 @@ void FeatureSet::add(std::unique_ptr<Group> group) { add(std::move(group), Regis
 
 void FeatureSet::add(std::unique_ptr<Feature> feature) {
   auto group = std::make_unique<Group>(feature ? feature->name() : std::string());
-  // The owning vector refuses a null pointer with its bad-pointer error.
-  group->push_back(feature.get());
-  feature.release();
+  // The group owns the feature from here on (and deletes it should the append fail); the owning
+  // vector refuses a null pointer with its bad-pointer error.
+  group->push_back(feature.release());
   add(std::move(group));
 }
 
