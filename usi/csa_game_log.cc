@@ -1,6 +1,7 @@
 #include "csa_game_log.h"
 
 #include "output.h"
+#include "version.h"
 
 #include "core/platform.h"
 
@@ -43,7 +44,6 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
   if (!*stream) writeError("cannot open the CSA record " + path);
   logger = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream);
-  const char* engineName = "velmora";
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
   logger->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);

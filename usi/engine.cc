@@ -3,6 +3,8 @@
 #include "output.h"
 
 #include "core/library_config.h"
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
 
 namespace front_end {
 
@@ -22,8 +24,14 @@ Engine::~Engine() { endGame(); }
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
 void Engine::isReady() {
-  // Staged: the learned evaluation, the progress weights and the move-rating model are loaded
-  // here once their loaders exist.
+  // The learned evaluation and its progress weights load once per process; a failure is
+  // reported on standard error by the loader and keeps the searches on the learned evaluation
+  // from starting, so the answer stays "readyok". Staged: the move-rating model.
+  // A home that cannot be inspected has been reported already and holds no files to load.
+  if (homeProblem.empty()) {
+    zuk::eval::ml::OpenMidEndingEval::setUp();
+    zuk::eval::ml::NewProgress::setUp();
+  }
   if (!homeProblem.empty() && !homeProblemTold) {
     writeLine("info string " + homeProblem);
     homeProblemTold = true;
@@ -105,6 +113,15 @@ void Engine::endGame() {
   queue.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
   thread->join();
   thread.reset();
+  answerForAGoneThread();
+}
+
+void Engine::answerForAGoneThread() {
+  // A thread that failed just after a reply was handed to it has taken no order: the answer it
+  // owes comes from here.
+  if (!control.pending()) return;
+  writeLine("bestmove resign");
+  control.answered();
 }
 
 void Engine::stop() {
@@ -150,6 +167,10 @@ void Engine::quit() {
   endGame();
 }
 
-void Engine::waitForAnswer() { control.waitAnswered(); }
+void Engine::waitForAnswer() {
+  using namespace std::chrono_literals;
+  while (!control.waitAnswered(10ms))
+    if (thread && thread->finished()) answerForAGoneThread();
+}
 
 }  // namespace front_end

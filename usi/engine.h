@@ -68,6 +68,8 @@ class Engine {
   void startGame(const UsiGameRecord& record, const GoRequest& request);
   // Stops the running game's search, if any, lets it answer, and joins its thread.
   void endGame();
+  // Answers a search handed to a thread that ended without taking it.
+  void answerForAGoneThread();
   // Writes the answer the engine owes itself, once the GUI lets it go.
   void releaseLoopAnswer();
 

@@ -41,9 +41,9 @@ void SearchControl::stop(zuk::game_playing::ComputerPlayer& player) {
   }
 }
 
-void SearchControl::waitAnswered() {
+bool SearchControl::waitAnswered(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(mutex);
-  changed.wait(lock, [this] { return !pending_; });
+  return changed.wait_for(lock, timeout, [this] { return !pending_; });
 }
 
 bool SearchControl::pending() const {

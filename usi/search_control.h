@@ -30,8 +30,8 @@ class SearchControl {
   // Lets the answer go and asks the player to end its search; returns once the request has
   // reached the player or the search has answered.
   void stop(zuk::game_playing::ComputerPlayer& player);
-  // Waits until the search handed over has answered.
-  void waitAnswered();
+  // Waits until the search handed over has answered; false when it has not within the time.
+  bool waitAnswered(std::chrono::milliseconds timeout);
   // A search has been handed over and has not answered yet.
   bool pending() const;
 

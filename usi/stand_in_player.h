@@ -1,6 +1,8 @@
 #ifndef ZUK_USI_STAND_IN_PLAYER_H
 #define ZUK_USI_STAND_IN_PLAYER_H
 
+#include "go_request.h"
+
 #include "game_playing/computer_player.h"
 
 #include <condition_variable>
@@ -18,7 +20,7 @@ namespace front_end {
 class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
  public:
   // The byoyomi of "go infinite", in seconds.
-  static constexpr int UnlimitedByoyomiSeconds = 3600;
+  static constexpr int UnlimitedByoyomiSeconds = GoRequest::InfiniteByoyomiMilliseconds / 1000;
 
   std::unique_ptr<ComputerPlayer> clone() const override;
   void pushMove(zuk::Move move) override;

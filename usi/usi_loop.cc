@@ -37,7 +37,7 @@ std::string defaultText(const std::string& value) { return value.empty() ? "<emp
 
 // The option lines announce the option file's values where it has them.
 void writeHandshake(OptionValues& options) {
-  writeLine(std::string("id name velmora ") + versionString);
+  writeLine(std::string("id name ") + engineName + " " + versionString);
   writeLine("id author corvane");
   readOptionFile(options);
   writeLine("option name LimitDepth type spin default " + std::to_string(options.limitDepth) + " min 4 max 10");

@@ -48,6 +48,8 @@ class PathEncodingTable {
 class PathEncoding {
  public:
   explicit PathEncoding(Player turn) : code_(turn == BLACK ? 0 : 1), depth_(0) {}
+  // A line that starts after `depth` moves already played (a search below a game's history).
+  PathEncoding(Player turn, int depth) : code_(turn == BLACK ? 0 : 1), depth_(depth) {}
   PathEncoding(const PathEncoding& path, Move move) : code_(path.code_), depth_(path.depth_) { pushMove(move); }
 
   void pushMove(Move move) {

@@ -1,5 +1,6 @@
 #include "core/board_table.h"
 
+#include "core/piece_numbers.h"
 #include "core/pool_allocator_check.h"
 
 #include <algorithm>
@@ -18,15 +19,10 @@ void DirectionOffsetTable::init() {
 }
 
 void PieceNumberPtypeTable::init() {
-  struct Range {
-    int first;
-    int limit;
-    Ptype ptype;
-  };
-  constexpr Range ranges[] = {{0, 18, PAWN},   {18, 22, KNIGHT}, {22, 26, SILVER}, {26, 30, GOLD},
-                              {30, 32, KING},  {32, 36, LANCE},  {36, 38, BISHOP}, {38, 40, ROOK}};
-  for (const Range& range : ranges)
-    for (int n = range.first; n < range.limit; ++n) ptypes_[n] = range.ptype;
+  for (int t = PTYPE_BASIC_MIN; t <= PTYPE_MAX; ++t) {
+    const PieceNumberRange range = pieceNumberRange(static_cast<Ptype>(t));
+    for (int n = range.first; n < range.limit; ++n) ptypes_[n] = t;
+  }
 }
 
 void BoardTable::init() {

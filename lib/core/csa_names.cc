@@ -7,9 +7,11 @@ namespace zuk::record::csa {
 namespace {
 
 const std::array<std::string, PTYPE_SIZE>& ptypeCodes() {
-  static const std::array<std::string, PTYPE_SIZE> codes = {
-      "..", "XX", "TO", "NY", "NK", "NG", "UM", "RY", "OU", "KI", "FU", "KY", "KE", "GI", "KA", "HI",
-  };
+  static const std::array<std::string, PTYPE_SIZE> codes = [] {
+    std::array<std::string, PTYPE_SIZE> texts;
+    for (int t = 0; t < PTYPE_SIZE; ++t) texts[t] = PTYPE_CSA_CODES[t];
+    return texts;
+  }();
   return codes;
 }
 

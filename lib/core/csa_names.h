@@ -15,6 +15,12 @@ namespace zuk::record::csa {
 // positions print themselves and report bad set-ups with them too, so they sit with the value
 // types they name; record/csa.h offers them along with the rest of the CSA text.
 
+// The two-character code of each piece type in Ptype order, the one list behind ptypeToStr,
+// strToPtype and PtypeTable::csaName.
+inline constexpr const char* PTYPE_CSA_CODES[PTYPE_SIZE] = {
+    "..", "XX", "TO", "NY", "NK", "NG", "UM", "RY", "OU", "KI", "FU", "KY", "KE", "GI", "KA", "HI",
+};
+
 // Unreadable or malformed CSA text; the message names the offending text.
 class CsaIOError : public std::runtime_error {
  public:

@@ -1,6 +1,7 @@
 #ifndef ZUK_CORE_PIECE_H
 #define ZUK_CORE_PIECE_H
 
+#include "core/piece_numbers.h"
 #include "core/player.h"
 #include "core/position.h"
 #include "core/ptype.h"
@@ -33,7 +34,7 @@ class Piece {
   static constexpr Piece EMPTY() { return makeDirect(EMPTY_VALUE); }
   static constexpr Piece EDGE() { return makeDirect(EDGE_VALUE); }
   // BLACK's king is number 30, WHITE's 31.
-  static constexpr int kingNumber(Player p) { return 30 - static_cast<int>(p); }
+  static constexpr int kingNumber(Player p) { return KING_NUMBER_RANGE.first - static_cast<int>(p); }
   static constexpr Piece makeKing(Player owner, Position square) {
     return Piece(owner, KING, kingNumber(owner), square);
   }

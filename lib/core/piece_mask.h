@@ -1,6 +1,8 @@
 #ifndef ZUK_CORE_PIECE_MASK_H
 #define ZUK_CORE_PIECE_MASK_H
 
+#include "core/piece_numbers.h"
+
 #include <bit>
 #include <cstdint>
 #include <iosfwd>
@@ -73,16 +75,15 @@ class PieceMask {
 };
 
 // The numbers each basic kind holds for the whole game (a promoted piece keeps its number), for
-// picking the pieces of one kind out of a mask at compile time: pawns 0-17, knights 18-21,
-// silvers 22-25, golds 26-29, kings 30-31, lances 32-35, bishops 36-37, rooks 38-39.
-inline constexpr PieceMask PAWN_NUMBERS{0x3ffffull};
-inline constexpr PieceMask KNIGHT_NUMBERS{0x3c0000ull};
-inline constexpr PieceMask SILVER_NUMBERS{0x3c00000ull};
-inline constexpr PieceMask GOLD_NUMBERS{0x3c000000ull};
-inline constexpr PieceMask KING_NUMBERS{0xc0000000ull};
-inline constexpr PieceMask LANCE_NUMBERS{0xfull << 32};
-inline constexpr PieceMask BISHOP_NUMBERS{0x30ull << 32};
-inline constexpr PieceMask ROOK_NUMBERS{0xc0ull << 32};
+// picking the pieces of one kind out of a mask at compile time (core/piece_numbers.h).
+inline constexpr PieceMask PAWN_NUMBERS{PAWN_NUMBER_RANGE.bits()};
+inline constexpr PieceMask KNIGHT_NUMBERS{KNIGHT_NUMBER_RANGE.bits()};
+inline constexpr PieceMask SILVER_NUMBERS{SILVER_NUMBER_RANGE.bits()};
+inline constexpr PieceMask GOLD_NUMBERS{GOLD_NUMBER_RANGE.bits()};
+inline constexpr PieceMask KING_NUMBERS{KING_NUMBER_RANGE.bits()};
+inline constexpr PieceMask LANCE_NUMBERS{LANCE_NUMBER_RANGE.bits()};
+inline constexpr PieceMask BISHOP_NUMBERS{BISHOP_NUMBER_RANGE.bits()};
+inline constexpr PieceMask ROOK_NUMBERS{ROOK_NUMBER_RANGE.bits()};
 
 // "(" word 1 as 4 hex digits, word 0 as 8 hex digits ")" then the 64 bits, bit 63 first.
 std::ostream& printPieceMask(std::ostream& os, PieceMask mask);

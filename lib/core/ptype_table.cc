@@ -1,6 +1,8 @@
 #include "core/ptype_table.h"
 
 #include "core/board_table.h"
+#include "core/csa_names.h"
+#include "core/piece_numbers.h"
 #include "core/pool_allocator_check.h"
 
 #include <algorithm>
@@ -25,36 +27,30 @@ constexpr int GOLD_MOVES = mask({UL, U, UR, L, R, D});
 
 struct PtypeRow {
   const char* name;
-  const char* csaName;
-  int maskIndex;
-  std::uint32_t maskBits;
   bool betterToPromote;
   int moveMask;
-  int indexMin;
-  int indexLimit;
   int blackStandLimit;
   int whiteStandLimit;
 };
 
-// Indexed by Ptype. A promoted type shares its basic type's mask word and bits, since its
-// pieces keep their numbers; it has no number range of its own.
+// Indexed by Ptype. The number ranges and mask bits come from core/piece_numbers.h.
 constexpr PtypeRow ROWS[PTYPE_SIZE] = {
-    {"PTYPE_EMPTY", "..", 0, 0, false, 0, 0, 0, 0, 0},
-    {"PTYPE_EDGE", "XX", 0, 0, false, 0, 0, 0, 0, 0},
-    {"PPAWN", "TO", 0, 0x3ffff, true, GOLD_MOVES, 0, 0, 0, 0},
-    {"PLANCE", "NY", 1, 0xf, false, GOLD_MOVES, 0, 0, 0, 0},
-    {"PKNIGHT", "NK", 0, 0x3c0000, false, GOLD_MOVES, 0, 0, 0, 0},
-    {"PSILVER", "NG", 0, 0x3c00000, false, GOLD_MOVES, 0, 0, 0, 0},
-    {"PBISHOP", "UM", 1, 0x30, true, mask({U, L, R, D, LONG_UL, LONG_UR, LONG_DL, LONG_DR}), 0, 0, 0, 0},
-    {"PROOK", "RY", 1, 0xc0, true, mask({UL, UR, DL, DR, LONG_U, LONG_L, LONG_R, LONG_D}), 0, 0, 0, 0},
-    {"KING", "OU", 0, 0xc0000000, false, mask({UL, U, UR, L, R, DL, D, DR}), 30, 32, 1, 9},
-    {"GOLD", "KI", 0, 0x3c000000, false, GOLD_MOVES, 26, 30, 1, 9},
-    {"PAWN", "FU", 0, 0x3ffff, true, mask({U}), 0, 18, 2, 8},
-    {"LANCE", "KY", 1, 0xf, false, mask({LONG_U}), 32, 36, 2, 8},
-    {"KNIGHT", "KE", 0, 0x3c0000, false, mask({UUL, UUR}), 18, 22, 3, 7},
-    {"SILVER", "GI", 0, 0x3c00000, false, mask({UL, U, UR, DL, DR}), 22, 26, 1, 9},
-    {"BISHOP", "KA", 1, 0x30, true, mask({LONG_UL, LONG_UR, LONG_DL, LONG_DR}), 36, 38, 1, 9},
-    {"ROOK", "HI", 1, 0xc0, true, mask({LONG_U, LONG_L, LONG_R, LONG_D}), 38, 40, 1, 9},
+    {"PTYPE_EMPTY", false, 0, 0, 0},
+    {"PTYPE_EDGE", false, 0, 0, 0},
+    {"PPAWN", true, GOLD_MOVES, 0, 0},
+    {"PLANCE", false, GOLD_MOVES, 0, 0},
+    {"PKNIGHT", false, GOLD_MOVES, 0, 0},
+    {"PSILVER", false, GOLD_MOVES, 0, 0},
+    {"PBISHOP", true, mask({U, L, R, D, LONG_UL, LONG_UR, LONG_DL, LONG_DR}), 0, 0},
+    {"PROOK", true, mask({UL, UR, DL, DR, LONG_U, LONG_L, LONG_R, LONG_D}), 0, 0},
+    {"KING", false, mask({UL, U, UR, L, R, DL, D, DR}), 1, 9},
+    {"GOLD", false, GOLD_MOVES, 1, 9},
+    {"PAWN", true, mask({U}), 2, 8},
+    {"LANCE", false, mask({LONG_U}), 2, 8},
+    {"KNIGHT", false, mask({UUL, UUR}), 3, 7},
+    {"SILVER", false, mask({UL, U, UR, DL, DR}), 1, 9},
+    {"BISHOP", true, mask({LONG_UL, LONG_UR, LONG_DL, LONG_DR}), 1, 9},
+    {"ROOK", true, mask({LONG_U, LONG_L, LONG_R, LONG_D}), 1, 9},
 };
 
 }  // namespace
@@ -64,13 +60,18 @@ void PtypeTable::init() {
   for (int t = PTYPE_MIN; t <= PTYPE_MAX; ++t) {
     const PtypeRow& row = ROWS[t];
     names_[t] = row.name;
-    csaNames_[t] = row.csaName;
-    maskIndex_[t] = row.maskIndex;
-    maskBits_[t] = row.maskBits;
+    csaNames_[t] = record::csa::PTYPE_CSA_CODES[t];
+    // A promoted type shares its basic type's mask word and bits, since its pieces keep their
+    // numbers; it has no number range of its own.
+    const Ptype ptype = static_cast<Ptype>(t);
+    const PieceNumberRange numbers = pieceNumberRange(isPiece(ptype) ? unpromote(ptype) : PTYPE_EMPTY);
+    maskIndex_[t] = numbers.first / 32;
+    maskBits_[t] = static_cast<std::uint32_t>(numbers.bits() >> (32 * maskIndex_[t]));
     betterToPromote_[t] = row.betterToPromote;
     moveMasks_[t] = row.moveMask;
-    indexMins_[t] = row.indexMin;
-    indexLimits_[t] = row.indexLimit;
+    const PieceNumberRange own = pieceNumberRange(ptype);
+    indexMins_[t] = own.first;
+    indexLimits_[t] = own.limit;
     standLimits_[playerToIndex(BLACK)][t] = row.blackStandLimit;
     standLimits_[playerToIndex(WHITE)][t] = row.whiteStandLimit;
   }

@@ -28,7 +28,7 @@ template <Player P, Direction D>
 
 template <Player P>
 void generateBishopMoveChecks(const state::NumEffectState& state, Position king, Move*& out) {
-  for (int number = 36; number <= 37; ++number) {
+  for (int number = BISHOP_NUMBER_RANGE.first; number < BISHOP_NUMBER_RANGE.limit; ++number) {
     if (state.pinMask(alt(P)).test(number) || !state.onBoardMask(P).test(number)) continue;
     const Piece bishop = state.pieceOf(number);
     if (bishop.ptype() == BISHOP)

@@ -123,7 +123,7 @@ inline void bishopChecksOnKingColour(const state::NumEffectState& state, Positio
 template <Player P>
 inline void generateRookChecks(const state::NumEffectState& state, Position king, Move*& out) {
   using namespace rook_bishop_checks_detail;
-  for (int number = 38; number <= 39; ++number) {
+  for (int number = ROOK_NUMBER_RANGE.first; number < ROOK_NUMBER_RANGE.limit; ++number) {
     if (state.pinMask(alt(P)).test(number) || !state.onBoardMask(P).test(number)) continue;
     const Piece rook = state.pieceOf(number);
     const Position from = rook.square();

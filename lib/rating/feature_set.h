@@ -3,6 +3,8 @@
 
 #include "core/basic_type.h"
 #include "rating/group.h"
+#include "core/move_log_prob.h"
+#include "rating/rated_move.h"
 
 #include <iosfwd>
 #include <memory>
@@ -94,6 +96,36 @@ class FeatureSet {
 
   // The rating the group adds for the move: its selected feature's, 0 when it selects none.
   int groupRating(const state::NumEffectState& state, const MoveRatingContext& context, Move move, int g) const;
+
+  // Rating moves (the position is the one before the move).
+  //
+  // The exact rating: the normal groups summed (only those effective in check while in check),
+  // then the special groups combined: a checkmate-if-capture value lifts a negative capture value
+  // to 0, otherwise a send-off value halves it. The optimistic rating leaves a negative capture
+  // value out.
+  RatedMove rate(const state::NumEffectState& state, bool inCheck, const MoveRatingContext& context, Move move) const;
+  // The rating a search limit below 800 asks for: after every eighth group the move is given up
+  // (-4000 as both ratings) when even the sum so far plus what the later groups may add stays
+  // below the threshold of the limit and progress. The send-off rule does not apply here, and
+  // in check the special groups are skipped like the others. A negative limit counts as 0.
+  RatedMove rateWithLimit(const state::NumEffectState& state, bool inCheck, const MoveRatingContext& context,
+                          int limit, Move move) const;
+  // Appends the rated moves of the side to move, best first: the escapes when in check, else all
+  // moves, less king steps onto attacked squares and pinned pieces leaving their line. Without
+  // fullRating the moves a pruned rating gives up are left out.
+  void generateRating(const state::NumEffectState& state, const MoveRatingContext& context, int limit,
+                      RatedMoveVector& out, bool fullRating) const;
+
+  // Move costs, in units of the search limit (100 a nominal ply): the cheaper, the likelier.
+  //
+  // One move's cost from its exact rating, by the tables of the searcher's phases.
+  int logProb(const state::NumEffectState& state, const MoveRatingContext& context, Move move) const;
+  int logProbKingEscape(const state::NumEffectState& state, const MoveRatingContext& context, Move move) const;
+  int logProbTakeBack(const state::NumEffectState& state, const MoveRatingContext& context, Move move) const;
+  // The costs of all moves at once, from their rank in the rated list, their rating and (with
+  // fullRating) their distance from the best; a move the limit cannot afford costs limit + 1.
+  void generateLogProb(const state::NumEffectState& state, const MoveRatingContext& context, int limit,
+                       LogProbVector& out, bool fullRating) const;
 
   // Diagnostics.
   //

@@ -1,5 +1,6 @@
 #include "rating/move_rating_context.h"
 
+#include "eval/king_area_progress.h"
 #include "state/num_effect_state.h"
 
 #include <algorithm>
@@ -44,6 +45,18 @@ void MoveRatingContext::make(const state::NumEffectState& state, PieceMask myPin
   attackedKingNeighbours = countAttackedKingNeighbours(state, turn);
   std::fill(std::begin(effectCodeCache), std::end(effectCodeCache), std::int8_t{-1});
   std::fill(std::begin(patternCodeCache), std::end(patternCodeCache), -1);
+}
+
+void MoveRatingContext::make(const state::NumEffectState& state) {
+  const eval::KingAreaProgress measure(state);
+  const Player turn = state.turn();
+  make(state, state.pinnedPieces(turn), state.pinnedPieces(alt(turn)),
+       progressFromKingAreaSum(measure.progress(0) + measure.progress(1)));
+}
+
+void MoveRatingContext::update(const state::NumEffectState& stateAfterMove, Move move) {
+  history.push(move);
+  make(stateAfterMove);
 }
 
 }  // namespace zuk::rating

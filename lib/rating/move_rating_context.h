@@ -48,6 +48,11 @@ class MoveRatingContext {
   // Everything but the history, from the position with the given pinned masks and progress.
   void make(const state::NumEffectState& state, PieceMask myPinnedPieces, PieceMask opPinnedPieces,
             int gameProgress);
+  // The same with the progress measured on the position (its king-area progress) and the pinned
+  // pieces read from it.
+  void make(const state::NumEffectState& state);
+  // Pushes the move onto the history, then runs make on the position after it.
+  void update(const state::NumEffectState& stateAfterMove, Move move);
 
   // 0..7: which of a feature's eight progress copies applies.
   int progressClass() const { return progress / 2; }

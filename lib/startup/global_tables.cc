@@ -18,6 +18,9 @@
 #include "core/centering_3x3_table.h"
 #include "core/centering_5x3_table.h"
 #include "eval/king8_attack_table.h"
+#include "eval/king_area_attack_weight_table.h"
+#include "eval/king_relative_tables.h"
+#include "eval/piece_pair_tables.h"
 #include "eval/ptype_progress_table.h"
 #include "state/king_area_tables.h"
 
@@ -98,6 +101,22 @@ std::uint8_t checkmate::ProofNumberTable::moveLiberties_[256][256];
 std::uint8_t checkmate::ProofNumberTable::moveLibertiesNoGoldHead_[256][256];
 
 std::uint64_t King8InfoMaskTable::masks_[PLAYER_SIZE][Position::SIZE];
+
+std::int8_t eval::PiecePairRawTable::squareIndex_[Position::SIZE];
+std::int8_t eval::PiecePairRawTable::table_[eval::PIECE_PAIR_FILE_BYTES];
+
+std::int16_t eval::PiecePairTable::table_[eval::PIECE_PAIR_FILE_BYTES];
+
+int eval::KingRelativeAttackTable::table_[2 * Position::SIZE][Position::SIZE][PTYPE_SIZE];
+
+int eval::KingRelativeDefenseTable::table_[2 * Position::SIZE][Position::SIZE][PTYPE_SIZE];
+
+int eval::KingAreaAttackWeightTable::handWeight_[PTYPE_SIZE];
+int eval::KingAreaAttackWeightTable::shortAttack_[PTYPEO_SIZE][Offset32::SIZE];
+eval::LineRange eval::KingAreaAttackWeightTable::lineRange_[PTYPEO_SIZE][Offset32::SIZE][4];
+eval::LineRange eval::KingAreaAttackWeightTable::kingLineRange_[8][Offset32::SIZE];
+int eval::KingAreaAttackWeightTable::areaWeight_[PLAYER_SIZE][Position::SIZE][AREA_SIZE];
+int eval::KingAreaAttackWeightTable::evalAreaWeight_[PLAYER_SIZE][Position::SIZE][AREA_SIZE];
 
 // ---- The record of the start-up sequence. ----
 
@@ -180,11 +199,11 @@ void setUpGlobalTables() {
   buildStep(17, "ImmediateCheckmateTable", ImmediateCheckmateTable::init);
   buildStep(18, "ProofNumberTable", checkmate::ProofNumberTable::init);
   buildStep(19, "King8InfoMaskTable", King8InfoMaskTable::init);
-  reservedStep(20, "PiecePairRawTable");
-  reservedStep(21, "PiecePairTable");
-  reservedStep(22, "KingRelativeAttackTable");
-  reservedStep(23, "KingRelativeDefenseTable");
-  reservedStep(24, "KingAreaAttackWeightTable");
+  buildStep(20, "PiecePairRawTable", eval::PiecePairRawTable::init);
+  buildStep(21, "PiecePairTable", eval::PiecePairTable::init);
+  buildStep(22, "KingRelativeAttackTable", eval::KingRelativeAttackTable::init);
+  buildStep(23, "KingRelativeDefenseTable", eval::KingRelativeDefenseTable::init);
+  buildStep(24, "KingAreaAttackWeightTable", eval::KingAreaAttackWeightTable::init);
 
   setUpNanoseconds = nanosecondsSince(start);
   tablesReady = true;

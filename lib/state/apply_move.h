@@ -32,18 +32,15 @@ namespace zuk::state {
 // Access to the pawn files for the wrappers below, which are no members of the position.
 struct MakeUnmakeAccess {
   static void setPawnFile(NumEffectState& s, Player p, Position square) {
-    s.pawnMask_[playerToIndex(p)] |= fileBitOf(square);
+    s.pawnMask_[playerToIndex(p)] |= fileBit(square);
   }
   static void clearPawnFile(NumEffectState& s, Player p, Position square) {
-    s.pawnMask_[playerToIndex(p)] &= ~fileBitOf(square);
+    s.pawnMask_[playerToIndex(p)] &= ~fileBit(square);
   }
-
- private:
-  static constexpr std::uint32_t fileBitOf(Position square) { return 1u << square.x(); }
 };
 
-// A pawn that promotes: pawns carry the numbers 0-17.
-inline constexpr int LAST_PAWN_NUMBER = 17;
+// A pawn that promotes: pawns carry the lowest numbers.
+inline constexpr int LAST_PAWN_NUMBER = PAWN_NUMBER_RANGE.last();
 
 // Drops a piece of the basic type from P's hand on the empty square, runs f(to), takes it back.
 template <Player P, class F>

@@ -29,7 +29,7 @@ class EffectSet : public PieceMask {
   static constexpr uint64_t COUNT_FIELD = 63;
   static constexpr uint64_t PIECE_BITS = (uint64_t{1} << 40) - 1;
   static constexpr uint64_t LONG_BITS = uint64_t{0xff} << LONG_SHIFT;
-  static constexpr int FIRST_LONG_NUMBER = 32;
+  static constexpr int FIRST_LONG_NUMBER = LANCE_NUMBER_RANGE.first;
 
   constexpr EffectSet() = default;
   explicit constexpr EffectSet(uint64_t value) : PieceMask(value) {}

@@ -20,12 +20,6 @@
 
 namespace zuk::state {
 
-namespace {
-
-constexpr std::uint32_t fileBit(Position square) { return 1u << square.x(); }
-
-}  // namespace
-
 // The steps the three kinds share. A nested type, so that they reach the fields without
 // widening the position's interface.
 struct NumEffectState::MoveSteps {

@@ -12,15 +12,17 @@ namespace zuk::state {
 namespace {
 
 // Piece numbers by kind in word 0 (numbers 0-31) and word 1 (numbers 32-39) of a PieceMask.
-constexpr std::uint32_t PAWN_BITS = 0x0003ffffu;      // 0-17
-constexpr std::uint32_t KNIGHT_BITS = 0x003c0000u;    // 18-21
-constexpr std::uint32_t SILVER_BITS = 0x03c00000u;    // 22-25
-constexpr std::uint32_t GOLD_BITS = 0x3c000000u;      // 26-29
-constexpr std::uint32_t KING_BITS = 0xc0000000u;      // 30-31
+constexpr std::uint32_t word0(PieceMask m) { return static_cast<std::uint32_t>(m.toU64()); }
+constexpr std::uint32_t word1(PieceMask m) { return static_cast<std::uint32_t>(m.toU64() >> 32); }
+constexpr std::uint32_t PAWN_BITS = word0(PAWN_NUMBERS);
+constexpr std::uint32_t KNIGHT_BITS = word0(KNIGHT_NUMBERS);
+constexpr std::uint32_t SILVER_BITS = word0(SILVER_NUMBERS);
+constexpr std::uint32_t GOLD_BITS = word0(GOLD_NUMBERS);
+constexpr std::uint32_t KING_BITS = word0(KING_NUMBERS);
 constexpr std::uint32_t SMALL_PIECE_BITS = KNIGHT_BITS | SILVER_BITS | GOLD_BITS;
-constexpr std::uint32_t LANCE_BITS = 0x0fu;           // 32-35
-constexpr std::uint32_t BISHOP_BITS = 0x30u;          // 36-37
-constexpr std::uint32_t ROOK_BITS = 0xc0u;            // 38-39
+constexpr std::uint32_t LANCE_BITS = word1(LANCE_NUMBERS);
+constexpr std::uint32_t BISHOP_BITS = word1(BISHOP_NUMBERS);
+constexpr std::uint32_t ROOK_BITS = word1(ROOK_NUMBERS);
 constexpr std::uint32_t MAJOR_BITS = BISHOP_BITS | ROOK_BITS;
 constexpr std::uint64_t ALL_PIECE_BITS = (std::uint64_t{1} << Piece::SIZE) - 1;
 

@@ -21,8 +21,6 @@ PieceMask selectType(PieceMask mask, Ptype t) {
   return mask.selectBits(PtypeTable::maskIndex(t), PtypeTable::maskBits(t));
 }
 
-constexpr std::uint32_t fileBit(Position square) { return 1u << square.x(); }
-
 // Reports a refused set-up on the error stream and throws the same text: a failed set-up must
 // never look like a usable position. Values outside their type's range are written as numbers.
 [[noreturn]] void failSetPiece(const std::string& reason, Player owner, Position square, Ptype ptype) {

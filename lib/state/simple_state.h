@@ -130,6 +130,9 @@ class SimpleState {
   void rebuildPawnFiles();
 };
 
+// The bit of a square's file (1..9) in a pawn-file mask.
+constexpr std::uint32_t fileBit(Position square) { return 1u << square.x(); }
+
 // Same side to move, same pawn files and the same piece type and owner on each of the 81
 // squares. Piece numbers and the pieces in hand are not compared: callers that care about the
 // hands compare them themselves.

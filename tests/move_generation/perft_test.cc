@@ -57,6 +57,20 @@ TEST(Perft, FullCountingAgreesAndRestoresThePosition) {
   }
 }
 
+// The brute-force enumerator is the reference of the generator tests, so it must reach the
+// independent counts on its own: every row, at the depths the suite can afford.
+TEST(Perft, BruteForceEnumeratorMatchesTheReferenceCounts) {
+  constexpr std::uint64_t AFFORDABLE_LEAVES = 120000;
+  for (const PerftRow& row : perftRows()) {
+    const state::SimpleState position = test::stateFromSfen(row.sfen);
+    for (size_t depth = 1; depth <= row.leavesByDepth.size(); ++depth) {
+      if (row.leavesByDepth[depth - 1] > AFFORDABLE_LEAVES) break;
+      EXPECT_EQ(test::bruteForcePerft(position, static_cast<int>(depth)), row.leavesByDepth[depth - 1])
+          << row.name << " depth " << depth;
+    }
+  }
+}
+
 TEST(Perft, DivideSplitsTheCountByRootMove) {
   NumEffectState state{test::stateFromSfen("9/9/3ppp3/3lkl3/K4r3/4G4/7B1/9/9 b P 1")};
   const std::vector<PerftDivision> divisions = perftDivide(state, 3);

@@ -143,6 +143,18 @@ TEST(FeatureSet, InCheckNeedsAKingOnTheBoard) {
   EXPECT_FALSE(FeatureSet::isInCheck(NumEffectState(zuk::test::stateFromSfen("4k4/9/9/9/4r4/9/9/9/9 b - 1"))));
 }
 
+TEST(FeatureSet, ShowGroupPrintsWithPrecision3AndNameWidth12) {
+  TestFeatureSet set;
+  set.add(fixedGroup("First", 1, -1));
+  set.add(fixedGroup("Chase", 2, -1));
+  set.addFinished();
+  set.setWeight(1, std::pow(10.0, 1.23456));
+  std::ostringstream os;
+  os.precision(10);
+  set.showGroup(os, 1);
+  EXPECT_EQ(os.str(), "      Chase0  494\n      Chase1  0\n") << "a plain group prints one line per feature";
+}
+
 TEST(FeatureSet, StatisticsPrintZerosForEmptyBuckets) {
   TestFeatureSet set;
   set.add(fixedGroup("G", 1, -1));

@@ -1,5 +1,6 @@
 #include "rating/move_rating_context.h"
 
+#include "eval/king_area_progress.h"
 #include "state/num_effect_state.h"
 #include "support/flip.h"
 #include "support/sfen_fixture.h"
@@ -76,6 +77,54 @@ TEST(MoveRatingContext, MakeResetsTheCachesAndStoresItsArguments) {
   state::collectKingNeighbourSquares(BLACK, state, state.kingSquare(WHITE), expected);
   EXPECT_EQ(std::vector<int>(context.kingNeighbourSquares.begin(), context.kingNeighbourSquares.end()),
             std::vector<int>(expected.begin(), expected.end()));
+}
+
+TEST(MoveRatingContext, MakeFromThePositionAlone) {
+  // Kings far apart, so only the pieces in hand press: weights P 1, L 4, N S G 8, B R 12.
+  const struct {
+    const char* sfen;
+    int progress;
+  } rows[] = {
+      {"startpos", 0},
+      {"4k4/9/9/9/9/9/9/9/4K4 b RBG 1", 4},           // 32 / 8
+      {"4k4/9/9/9/9/9/9/9/4K4 w RBG 1", 4},           // the side to move does not matter
+      {"4k4/9/9/9/9/9/9/9/4K4 b RBG7p 1", 4},         // 39 / 8
+      {"4k4/9/9/9/9/9/9/9/4K4 b RBG8p 1", 5},         // 40 / 8
+      {"4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", 15},  // 178 / 8 is 22, at most 15
+  };
+  for (const auto& row : rows) {
+    const NumEffectState state(test::stateFromSfen(row.sfen));
+    MoveRatingContext context;
+    context.effectCodeCache[5] = 7;
+    context.make(state);
+    EXPECT_EQ(context.progress, row.progress) << row.sfen;
+    EXPECT_EQ(context.effectCodeCache[5], -1) << row.sfen;
+  }
+
+  // BLACK's silver on 5h is pinned by WHITE's rook; WHITE's gold on 5b by BLACK's lance.
+  const NumEffectState pinned(test::stateFromSfen("4k4/4g4/9/9/4r4/9/9/4S4/4K4 b L 1"));
+  MoveRatingContext context;
+  context.make(pinned);
+  EXPECT_EQ(context.myPinned, pinned.pinnedPieces(BLACK));
+  ASSERT_EQ(context.myPinned.countBit(), 1);
+  EXPECT_EQ(pinned.pieceOf(context.myPinned.lowestNumber()).square(), Position(5, 8));
+  EXPECT_TRUE(context.opPinned.none());
+}
+
+TEST(MoveRatingContext, UpdatePushesTheMoveAndRemakesForThePositionAfterIt) {
+  state::SimpleState s = test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b RBG 1");
+  MoveRatingContext context;
+  context.make(NumEffectState(s));
+  const Move drop(Position(5, 2), GOLD, BLACK);
+  s.makeMove(drop);
+  const NumEffectState after(s);
+  context.patternCodeCache[9] = 4;
+  context.update(after, drop);
+  EXPECT_EQ(context.history.size(), 1);
+  EXPECT_EQ(context.history.lastMove(), drop);
+  EXPECT_EQ(context.progress, MoveRatingContext::progressFromKingAreaSum(24 + eval::KingAreaProgress(after).area(1)));
+  EXPECT_EQ(context.patternCodeCache[9], -1);
+  EXPECT_EQ(context.attackedKingNeighbours, 3) << "WHITE's king is now in check from the gold";
 }
 
 TEST(MoveRatingContext, NewContextIsEmpty) {

@@ -25,9 +25,9 @@ TEST(GlobalTablesTest, SequenceRanInItsFixedOrder) {
       {"PtypeProgressTable", true},       {"Centering3x3Table", true},      {"Centering5x3Table", true},
       {"King8AttackTable", true},         {"NonAdjacentNeighbourTable", true}, {"Area5x5Table", true},
       {"Area3x3Table", true},             {"Area5x3InnerTable", true},      {"ImmediateCheckmateTable", true},
-      {"ProofNumberTable", true},        {"King8InfoMaskTable", true},     {"PiecePairRawTable", false},
-      {"PiecePairTable", false},          {"KingRelativeAttackTable", false}, {"KingRelativeDefenseTable", false},
-      {"KingAreaAttackWeightTable", false},
+      {"ProofNumberTable", true},         {"King8InfoMaskTable", true},     {"PiecePairRawTable", true},
+      {"PiecePairTable", true},          {"KingRelativeAttackTable", true}, {"KingRelativeDefenseTable", true},
+      {"KingAreaAttackWeightTable", true},
   };
   const auto steps = globalTableSteps();
   ASSERT_EQ(steps.size(), std::size(expected));

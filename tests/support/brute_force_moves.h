@@ -8,11 +8,12 @@
 
 namespace zuk::test {
 
-// A slow move enumerator for tests, written to be obviously right rather than fast: it tries
-// every origin, destination and promotion flag and every drop, and keeps what the position's own
-// validity check accepts. Legality on top of that is decided by playing the move on a copy and
-// looking for attacks on the mover's king by plain board walks, which share no table with the
-// library. Use it as the reference for generators and for random walks through positions.
+// A slow move enumerator for tests, written to be obviously right rather than fast, and the
+// reference that generators, validity checks and move application are compared with. It reads
+// the position's squares and hands once into a board of its own and from then on uses only its
+// own movement rules, its own attack test by plain board walks and its own move application: no
+// validity check, table or make of the library, so that a fault shared with the library cannot
+// hide. Use it as the reference for generators and for random walks through positions.
 
 // One way a piece moves, in BLACK's frame (dy = -1 is forward; WHITE moves the mirrored way);
 // a sliding step repeats until it leaves the board or meets a piece.
@@ -28,7 +29,8 @@ bool onBoard(int x, int y);
 // Whether the piece attacks the square on this board (sliding moves need empty squares between).
 bool pieceAttacks(const state::SimpleState& s, Piece piece, Position target);
 
-// Every move word that SimpleState::isValidMove accepts (king safety not considered).
+// Every move the rules allow the side to move, king safety not considered: the moves that
+// SimpleState::isValidMove should accept.
 std::vector<Move> bruteForceValidMoves(const state::SimpleState& s);
 
 // Whether any piece of the opponent of p attacks p's king; false when p has no king.

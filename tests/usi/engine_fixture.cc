@@ -24,6 +24,12 @@ void EngineWorld::installBook(const std::vector<std::string>& line) {
   builder.writeFile(directory_.file("home/data/joseki.dat"));
 }
 
+void EngineWorld::installLearnedData(eval::ml::GeneratedDataMode mode) {
+  eval::ml::GeneratedDataOptions options;
+  options.mode = mode;
+  eval::ml::generateLearnedData(directory_.file("home"), options);
+}
+
 std::unique_ptr<EngineProcess> EngineWorld::start(const std::vector<std::string>& arguments) const {
   return std::make_unique<EngineProcess>(arguments, environment());
 }

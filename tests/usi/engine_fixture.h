@@ -4,6 +4,7 @@
 #include "usi/engine_process.h"
 
 #include "core/basic_type.h"
+#include "eval/ml/generated_data.h"
 #include "state/simple_state.h"
 
 #include <map>
@@ -27,6 +28,8 @@ class EngineWorld {
   // Writes an opening book at the library's home: one line of USI moves from the initial
   // position, each with weight 1, so that the book's answers are certain.
   void installBook(const std::vector<std::string>& line);
+  // Writes our own learned data at the library's home, so that "isready" loads them.
+  void installLearnedData(eval::ml::GeneratedDataMode mode = eval::ml::GeneratedDataMode::Material);
 
   std::unique_ptr<EngineProcess> start(const std::vector<std::string>& arguments = {}) const;
   EngineRun run(const std::string& input, const std::vector<std::string>& arguments = {}) const;

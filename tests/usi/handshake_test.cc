@@ -52,6 +52,7 @@ class SetOptionTest : public ::testing::TestWithParam<OptionCase> {};
 // protocol itself are not kept; a refused value is told to the GUI and stored nowhere.
 TEST_P(SetOptionTest, StoresOnlyValidValues) {
   EngineWorld world;
+  world.installLearnedData();
   const EngineRun run = world.run("usi\n" + GetParam().command + "\nisready\n");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.lines, concat(concat(handshakeLines(), GetParam().answer), {"readyok"}));

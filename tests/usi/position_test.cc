@@ -19,6 +19,7 @@ class ReachablePositionTest : public ::testing::TestWithParam<ReachCase> {};
 
 TEST_P(ReachablePositionTest, RefusesWhatNoGameReaches) {
   EngineWorld world;
+  world.installLearnedData();
   const EngineRun run = world.run("usi\nposition " + GetParam().position + "\nisready\n");
   ASSERT_EQ(run.status, 0);
   std::vector<std::string> expected = handshakeLines();

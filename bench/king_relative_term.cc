@@ -1,0 +1,88 @@
+// The king-relative term: the cost of an update after a move (copy then update, as the searches
+// do) against a construction and against afterMove, over every legal move of a fixed set of
+// positions from seeded random games. Also the resident memory of the process, which holds the
+// two 8 MiB king-relative tables (only the rows of board kings are ever written).
+
+#include "eval/king_relative_term.h"
+#include "median_timing.h"
+#include "move_generation/all_moves.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zuk::Move;
+using zuk::state::NumEffectState;
+
+struct After {
+  NumEffectState state;
+  Move move;
+  std::size_t before;
+};
+
+long residentKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmRSS:") {
+      long kb = 0;
+      status >> kb;
+      return kb;
+    }
+  return -1;
+}
+
+}  // namespace
+
+int main() {
+  std::printf("resident memory at start: %ld kB\n", residentKilobytes());
+  std::vector<NumEffectState> positions;
+  std::vector<After> afters;
+  for (unsigned seed = 1; seed <= 10; ++seed) {
+    std::mt19937 rng(seed);
+    NumEffectState state;
+    for (int ply = 1; ply <= 80; ++ply) {
+      zuk::move_generation::MoveVector legal;
+      zuk::move_generation::generateAllLegalMoves(state, legal);
+      if (legal.empty()) break;
+      if (ply % 10 == 0) {
+        positions.push_back(state);
+        for (const Move m : legal) {
+          afters.push_back(After{state, m, positions.size() - 1});
+          afters.back().state.makeMove(m);
+        }
+      }
+      state.makeMove(legal[rng() % legal.size()]);
+    }
+  }
+  std::vector<zuk::eval::KingRelativeTerm> terms;
+  for (const NumEffectState& s : positions) terms.emplace_back(s);
+  const int rounds = 50;
+  const long ops = static_cast<long>(afters.size()) * rounds;
+  long sink = 0;
+  const double updateNs = zuk::bench::medianNanosecondsPerOp(ops, [&] {
+    for (int r = 0; r < rounds; ++r)
+      for (const After& a : afters) {
+        zuk::eval::KingRelativeTerm copy = terms[a.before];
+        copy.update(a.state, a.move);
+        sink += copy.total();
+      }
+  });
+  const double afterMoveNs = zuk::bench::medianNanosecondsPerOp(ops, [&] {
+    for (int r = 0; r < rounds; ++r)
+      for (const After& a : afters) sink += terms[a.before].afterMove(positions[a.before], a.move);
+  });
+  const double constructNs = zuk::bench::medianNanosecondsPerOp(ops, [&] {
+    for (int r = 0; r < rounds; ++r)
+      for (const After& a : afters) sink += zuk::eval::KingRelativeTerm(a.state).total();
+  });
+  std::printf("%zu positions, %zu moves\n", positions.size(), afters.size());
+  std::printf("KingRelativeTerm update     %7.1f ns (copy + update)\n", updateNs);
+  std::printf("KingRelativeTerm afterMove  %7.1f ns\n", afterMoveNs);
+  std::printf("KingRelativeTerm construct  %7.1f ns\n", constructNs);
+  return sink == 42 ? 1 : 0;
+}

@@ -1,0 +1,83 @@
+#include "eval/ml/integer_file_reader.h"
+
+#include <fstream>
+#include <limits>
+
+namespace zuk::eval::ml {
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+IntegerFileReader::IntegerFileReader(const std::string& path) : path_(path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    failure_ = Failure::NoFile;
+    return;
+  }
+  // One read of the whole file; a file whose size cannot be told is read in pieces.
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  if (size > 0 && file) {
+    text_.resize(static_cast<std::size_t>(size));
+    file.read(text_.data(), size);
+    text_.resize(static_cast<std::size_t>(file.gcount()));
+  } else {
+    file.clear();
+    char piece[1 << 16];
+    while (file.read(piece, sizeof(piece)) || file.gcount() > 0) text_.append(piece, static_cast<std::size_t>(file.gcount()));
+  }
+  if (file.bad()) failure_ = Failure::NoFile;
+}
+
+std::int32_t IntegerFileReader::next() {
+  if (failed()) return 0;
+  const std::size_t size = text_.size();
+  while (at_ < size && isSpace(text_[at_])) ++at_;
+  if (at_ == size) {
+    failure_ = Failure::EndOfFile;
+    return 0;
+  }
+  std::size_t p = at_;
+  const bool negative = text_[p] == '-';
+  if (text_[p] == '-' || text_[p] == '+') ++p;
+  if (p == size || !isDigit(text_[p])) {
+    failure_ = Failure::NotANumber;
+    return 0;
+  }
+  // The magnitude of the most negative value is one more than the largest positive one.
+  const std::int64_t limit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
+  std::int64_t magnitude = 0;
+  for (; p < size && isDigit(text_[p]); ++p) {
+    magnitude = magnitude * 10 + (text_[p] - '0');
+    if (magnitude > limit) {
+      failure_ = Failure::OutOfRange;
+      return 0;
+    }
+  }
+  at_ = p;
+  ++count_;
+  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+std::string IntegerFileReader::failureText() const {
+  const std::string at = std::to_string(count_);
+  switch (failure_) {
+    case Failure::None:
+      return "";
+    case Failure::NoFile:
+      return path_ + ": the file cannot be read";
+    case Failure::EndOfFile:
+      return path_ + ": the file ends after " + at + " integers";
+    case Failure::NotANumber:
+      return path_ + ": integer " + at + " (counting from 0) is not a number";
+    case Failure::OutOfRange:
+      return path_ + ": integer " + at + " (counting from 0) is outside the 32-bit range";
+  }
+  return "";
+}
+
+}  // namespace zuk::eval::ml

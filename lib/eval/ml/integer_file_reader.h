@@ -1,0 +1,43 @@
+#ifndef ZUK_EVAL_ML_INTEGER_FILE_READER_H
+#define ZUK_EVAL_ML_INTEGER_FILE_READER_H
+
+#include <cstdint>
+#include <string>
+
+namespace zuk::eval::ml {
+
+// Reads the learned data's text files: decimal integers (an optional sign, then digits)
+// separated by any whitespace. The whole file is read into memory first and parsed by hand,
+// since four million integers through a stream's operator>> take several times as long.
+//
+// The first read that fails (no file, end of text before a number, a character that cannot
+// start a number, a value outside the signed 32-bit range) fails every read after it: those
+// consume nothing and give 0, so a loader can run all its steps on a broken file and tell
+// afterwards where reading stopped. Text after the last integer read is never looked at.
+class IntegerFileReader {
+ public:
+  enum class Failure { None, NoFile, EndOfFile, NotANumber, OutOfRange };
+
+  explicit IntegerFileReader(const std::string& path);
+
+  // The next integer, or 0 once reading has failed.
+  std::int32_t next();
+
+  bool failed() const { return failure_ != Failure::None; }
+  Failure failure() const { return failure_; }
+  // How many integers were read before the failure (all of them when there was none).
+  long integersRead() const { return count_; }
+  // Where and why reading stopped, naming the file: empty when it did not.
+  std::string failureText() const;
+
+ private:
+  std::string path_;
+  std::string text_;
+  std::size_t at_ = 0;
+  long count_ = 0;
+  Failure failure_ = Failure::None;
+};
+
+}  // namespace zuk::eval::ml
+
+#endif

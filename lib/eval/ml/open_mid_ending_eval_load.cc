@@ -1,0 +1,92 @@
+// Loading the weight file: the receiver of each block.
+#include "eval/ml/open_mid_ending_eval.h"
+
+#include "core/library_config.h"
+#include "eval/ml/king25_effect_tables.h"
+#include "eval/ml/new_progress.h"
+#include "eval/ml/piece_eval.h"
+#include "eval/ml/weight_file_reader.h"
+
+#include <atomic>
+#include <iostream>
+
+namespace zuk::eval::ml {
+namespace {
+
+static_assert(OpenMidEndingEval::FILE_INTEGERS == WEIGHT_FILE_INTEGERS);
+
+std::atomic<bool> weightsLoadedFlag{false};
+Weights piecePairWeightVector;
+
+constexpr int PIECE_PAIR_POSITION = 2;
+constexpr int KING25_EFFECT_DEFENSE_IN_PASS = 16;
+constexpr int KING25_EFFECT_DEFENSE_Y_IN_PASS = 17;
+
+void copyInts(const Weights& weights, std::int32_t* table) {
+  for (std::size_t i = 0; i < weights.dimension(); ++i) table[i] = weights[i];
+}
+
+void copyLane(const Weights& weights, int lane, MultiInt* table) {
+  for (std::size_t i = 0; i < weights.dimension(); ++i) table[i][lane] = weights[i];
+}
+
+// Where in its stage pass a per-stage block stands (1..25).
+int placeInPass(const WeightBlock& block) {
+  return (block.position - FIRST_STAGE_PASS_POSITION) % STAGE_PASS_BLOCK_COUNT + 1;
+}
+
+void receiveBlock(const WeightBlock& block, const Weights& weights) {
+  switch (block.layout) {
+    case BlockLayout::SingleStage:
+      switch (block.position) {
+        case 1:
+          PieceEval::setUp(weights);
+          return;
+        case PIECE_PAIR_POSITION:
+          piecePairWeightVector.resize(weights.dimension());
+          for (std::size_t i = 0; i < weights.dimension(); ++i) piecePairWeightVector.setValue(i, weights[i]);
+          return;
+        case 3:
+          copyInts(weights, King25EffectTables::attack);
+          return;
+        case 4:
+          copyInts(weights, King25EffectTables::attackY);
+          return;
+        default:
+          return;
+      }
+    case BlockLayout::StageLane:
+      if (block.position >= FIRST_STAGE_PASS_POSITION + STAGE_COUNT * STAGE_PASS_BLOCK_COUNT) return;
+      if (placeInPass(block) == KING25_EFFECT_DEFENSE_IN_PASS) copyLane(weights, block.stage, King25EffectTables::defense);
+      if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
+        copyLane(weights, block.stage, King25EffectTables::defenseY);
+      return;
+    case BlockLayout::StageMajor:
+      return;
+  }
+}
+
+}  // namespace
+
+bool OpenMidEndingEval::setUp() { return load(LibraryConfig::home() + "/data/" + WEIGHT_FILE_NAME); }
+
+bool OpenMidEndingEval::load(const std::string& path) {
+  if (weightsLoadedFlag.load()) return true;
+  const std::string failure = readWeightFile(path, receiveBlock);
+  if (!failure.empty()) {
+    std::cerr << "Failed to load OpenMidEndingEval data " << FILE_INTEGERS << "\n" << failure << std::endl;
+    return false;
+  }
+  weightsLoadedFlag.store(true);
+  return true;
+}
+
+bool OpenMidEndingEval::weightsLoaded() { return weightsLoadedFlag.load(); }
+
+bool OpenMidEndingEval::initialized() { return weightsLoaded() && NewProgress::initialized(); }
+
+void OpenMidEndingEval::resetForTesting() { weightsLoadedFlag.store(false); }
+
+const Weights& OpenMidEndingEval::piecePairWeights() { return piecePairWeightVector; }
+
+}  // namespace zuk::eval::ml

@@ -1,0 +1,20 @@
+#include "eval/ml/weight_file_reader.h"
+
+#include "eval/ml/integer_file_reader.h"
+
+namespace zuk::eval::ml {
+
+std::string readWeightFile(const std::string& path, const WeightBlockReceiver& receive) {
+  IntegerFileReader reader(path);
+  for (const WeightBlock& block : weightFileBlocks()) {
+    Weights weights(static_cast<std::size_t>(block.integers));
+    for (int i = 0; i < block.integers && !reader.failed(); ++i) {
+      // The low 16 bits, taken as a signed value.
+      weights.setValue(static_cast<std::size_t>(i), static_cast<std::int16_t>(reader.next()));
+    }
+    receive(block, weights);
+  }
+  return reader.failureText();
+}
+
+}  // namespace zuk::eval::ml

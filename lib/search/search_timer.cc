@@ -1,0 +1,153 @@
+#include "search/search_timer.h"
+
+#include "core/library_config.h"
+#include "core/no_more_memory.h"
+#include "core/no_more_time.h"
+#include "core/platform.h"
+#include "search/search_monitor.h"
+
+#include <algorithm>
+#include <iostream>
+
+namespace zuk::search {
+namespace {
+
+std::atomic<std::uint64_t> nodeMark{0};
+std::atomic<double> ratioThreshold{0.0};
+std::atomic<int> testCount{0};
+
+std::uint64_t realMemoryReading() { return residentMemoryUse(); }
+
+std::atomic<TimerClock> clockHook{&nowMilliseconds};
+std::atomic<TimerMemoryReading> memoryHook{&realMemoryReading};
+
+std::int64_t now() { return clockHook.load(std::memory_order_relaxed)(); }
+
+// The node increment to the next full test, kept within a signed 32-bit value.
+std::int32_t nextTestIncrement(double share, double nodesPerSecond) {
+  const double increment = share * nodesPerSecond / 100;
+  if (!(increment < 2147483647.0)) return 2147483647;
+  return static_cast<std::int32_t>(increment);
+}
+
+}  // namespace
+
+SearchTimerCommon::SearchTimerCommon() : startTime(now()) {}
+
+void SearchTimerCommon::startSearch() {
+  std::lock_guard<SpinLock> guard(lock);
+  startTime = now();
+  nextTestMark = 0;
+  nodesPerSecond = 0.0;
+  lastTestTime = startTime;
+  stopFlag.store(false, std::memory_order_relaxed);
+}
+
+void SearchTimerCommon::setTimeLimits(std::int64_t standard, std::int64_t maximum) {
+  std::lock_guard<SpinLock> guard(lock);
+  standardTime = standard;
+  maxTime = maximum;
+}
+
+void SearchTimerCommon::setNextIterationCoefficient(double coefficient) {
+  std::lock_guard<SpinLock> guard(lock);
+  nextIterationCoefficient = coefficient;
+}
+
+std::int64_t SearchTimerCommon::searchStartTime() {
+  std::lock_guard<SpinLock> guard(lock);
+  return startTime;
+}
+
+SearchTimer::SearchTimer() : common(std::make_shared<SearchTimerCommon>()) {}
+
+SearchTimer::~SearchTimer() = default;
+
+void SearchTimer::throwStop() const {
+  if (common->stopReason.load(std::memory_order_acquire) == SearchTimerCommon::MEMORY)
+    throw NoMoreMemory();  // "memory exhausted"
+  throw misc::NoMoreTime("time limit over");
+}
+
+void SearchTimer::testStop(std::uint64_t nodes) {
+  SearchTimerCommon& c = *common;
+  std::lock_guard<SpinLock> guard(c.lock);
+  if (c.stopFlag.load(std::memory_order_acquire)) throwStop();
+  if (c.nextTestMark > nodes) return;
+
+  const std::int64_t first = now();
+  const double elapsed = static_cast<double>(first - c.startTime) / 1000.0;
+  if (elapsed > static_cast<double>(c.maxTime) / 1000.0 ||
+      (c.stable && elapsed > static_cast<double>(c.standardTime) / 1000.0) || nodes > c.nodeLimit) {
+    c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
+    c.stopFlag.store(true, std::memory_order_release);
+    throwStop();
+  }
+  const std::int64_t second = now();
+  c.nodesPerSecond = static_cast<double>(nodes) / (static_cast<double>(second - c.startTime) / 1000.0 + 0.1);
+  const bool nodeLimited = c.nodeLimit != SearchTimerCommon::NO_NODE_LIMIT;
+  const int period = nodeLimited ? 100 : 4;
+  const double share = nodeLimited ? 1.0 : 25.0;
+  c.nextTestMark = nodes + static_cast<std::uint64_t>(nextTestIncrement(share, c.nodesPerSecond));
+  c.lastTestTime = second;
+
+  // About once a second (every hundredth test with a node limit): memory test and reports.
+  const int count = testCount.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (count % period != 0) return;
+  double ratio = 0.0;
+  runMemoryTest(nodes, ratio);
+  for (const std::shared_ptr<SearchMonitor>& monitor : c.monitors) {
+    monitor->timeInfo(static_cast<std::uint32_t>(nodes), elapsed);
+    monitor->hashStatus(ratio);
+  }
+}
+
+void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
+  const std::uint64_t limit = LibraryConfig::memoryUseLimit();
+  if (limit == 0) return;  // no limit to compare with
+  ratio = static_cast<double>(memoryHook.load(std::memory_order_relaxed)()) / static_cast<double>(limit);
+  const std::uint64_t mark = nodeMark.load(std::memory_order_relaxed);
+  const double threshold = ratioThreshold.load(std::memory_order_relaxed);
+  const double n = static_cast<double>(nodes);
+  if (ratio > 0.85) {
+    const bool stop = mark != 0 && (mark < nodes || (ratio > threshold && n > 0.85 * static_cast<double>(mark)) ||
+                                    (ratio > 0.87 && n > 0.8 * static_cast<double>(mark)));
+    if (!stop) {
+      ratioThreshold.store(std::max(threshold, ratio), std::memory_order_relaxed);
+      return;
+    }
+    if (ratio > 0.87 && ratio > threshold) {
+      ratioThreshold.store(std::min(ratio, 0.88), std::memory_order_relaxed);
+      nodeMark.store(static_cast<std::uint64_t>(static_cast<double>(mark) * 0.9), std::memory_order_relaxed);
+    }
+    common->stopReason.store(SearchTimerCommon::MEMORY, std::memory_order_relaxed);
+    common->stopFlag.store(true, std::memory_order_release);
+    std::cerr << "stop by memory full " << ratio << " " << nodes << "\n";
+    throwStop();
+  }
+  if (ratio < 0.82) {
+    nodeMark.store(std::max(mark, nodes), std::memory_order_relaxed);
+    ratioThreshold.store(0.82, std::memory_order_relaxed);
+  }
+}
+
+std::uint64_t memoryNodeMark() { return nodeMark.load(std::memory_order_relaxed); }
+double memoryRatioThreshold() { return ratioThreshold.load(std::memory_order_relaxed); }
+int timerTestCount() { return testCount.load(std::memory_order_relaxed); }
+
+void adjustMemoryNodeMark(double factor) {
+  nodeMark.store(static_cast<std::uint64_t>(static_cast<double>(nodeMark.load(std::memory_order_relaxed)) * factor),
+                 std::memory_order_relaxed);
+}
+
+void setTimerClockForTesting(TimerClock clock) { clockHook.store(clock ? clock : &nowMilliseconds); }
+void setTimerMemoryReadingForTesting(TimerMemoryReading reading) {
+  memoryHook.store(reading ? reading : &realMemoryReading);
+}
+void setMemoryTestStateForTesting(std::uint64_t mark, double threshold, int count) {
+  nodeMark.store(mark);
+  ratioThreshold.store(threshold);
+  testCount.store(count);
+}
+
+}  // namespace zuk::search

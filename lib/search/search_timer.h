@@ -1,0 +1,119 @@
+#ifndef ZUK_SEARCH_SEARCH_TIMER_H
+#define ZUK_SEARCH_SEARCH_TIMER_H
+
+#include "core/spin_lock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zuk::search {
+
+class SearchMonitor;
+
+// The limits and measurements of one running search, shared between the searcher (through its
+// SearchTimer) and the player that runs it. The player sets the limits and reads the start time
+// under the lock while the search runs; another thread stops the search by writing the reason and
+// then the flag, without the lock, and the searcher sees the flag at its next poll.
+struct SearchTimerCommon {
+  static constexpr std::int64_t NOT_SET = std::numeric_limits<std::int64_t>::max();
+  static constexpr std::uint64_t NO_NODE_LIMIT = std::numeric_limits<std::uint64_t>::max();
+
+  // Stop reasons.
+  static constexpr int NOT_STOPPED = 0;
+  static constexpr int TIME_OR_NODES = 1;
+  static constexpr int MEMORY = 2;
+  static constexpr int REQUESTED = 3;
+
+  SearchTimerCommon();
+
+  // Before the first iteration: the clock starts, the next full test is due at once, the stop
+  // flag is cleared (the reason keeps its value).
+  void startSearch();
+  // Milliseconds from the start; NOT_SET for none.
+  void setTimeLimits(std::int64_t standard, std::int64_t maximum);
+  void setNextIterationCoefficient(double coefficient);
+  std::int64_t searchStartTime();
+  // From any thread, also for an error caught in the root move loop: the search throws NoMoreTime
+  // at its next poll.
+  void requestStop() {
+    stopReason.store(REQUESTED, std::memory_order_relaxed);
+    stopFlag.store(true, std::memory_order_release);
+  }
+
+  std::int64_t startTime;
+  std::int64_t standardTime = NOT_SET;
+  std::int64_t maxTime = NOT_SET;
+  double nextIterationCoefficient = 4.0;
+  std::atomic<bool> stopFlag{false};
+  std::atomic<int> stopReason{NOT_STOPPED};
+  std::uint64_t nodeLimit = NO_NODE_LIMIT;
+  std::int64_t lastTestTime = 0;
+  std::uint64_t nextTestMark = 0;
+  double nodesPerSecond = 0.0;
+  // While set the standard limit applies; the searcher clears it when the root move is unsettled.
+  bool stable = true;
+  std::vector<std::shared_ptr<SearchMonitor>> monitors;
+  SpinLock lock;
+};
+
+// The limit checker of a searcher. Searchers call pollStop at every node: a flag test and one
+// comparison with the node mark of the next full test. The full test (testStop) reads the clock,
+// stops the search by throwing misc::NoMoreTime (time, node limit, stop request) or NoMoreMemory
+// (memory nearly full), schedules the next test from the measured node rate (a quarter of a second
+// of nodes; a hundredth with a node limit) and, about once a second, runs the memory test and
+// reports time, nodes and memory to the monitors.
+//
+// Nothing stops a search through pollStop while no standard time is set, except a stop request:
+// players must set one.
+class SearchTimer {
+ public:
+  SearchTimer();
+  virtual ~SearchTimer();
+
+  void pollStop(std::uint64_t nodes) {
+    if (common->stopFlag.load(std::memory_order_acquire)) {
+      testStop(nodes);
+    } else if (nodes >= common->nextTestMark) {
+      std::int64_t standard;
+      {
+        std::lock_guard<SpinLock> guard(common->lock);
+        standard = common->standardTime;
+      }
+      if (standard != SearchTimerCommon::NOT_SET) testStop(nodes);
+    }
+  }
+  void testStop(std::uint64_t nodes);
+  [[noreturn]] void throwStop() const;
+  // Monitors are added before the search starts.
+  void addMonitor(std::shared_ptr<SearchMonitor> monitor) { common->monitors.push_back(std::move(monitor)); }
+
+  std::shared_ptr<SearchTimerCommon> common;
+
+ private:
+  void runMemoryTest(std::uint64_t nodes, double& ratio);
+};
+
+// The process-wide memory-test state shared by every timer: the largest node count reached while
+// memory use was below 82 % of the limit (0: none yet), the ratio above which use counts as still
+// growing, and the number of full tests that passed the limit tests.
+std::uint64_t memoryNodeMark();
+double memoryRatioThreshold();
+int timerTestCount();
+// The node mark times factor, truncated (the player shrinks it when its table took long to set up).
+void adjustMemoryNodeMark(double factor);
+
+// Test seams: the clock (milliseconds) and the resident-memory reading (bytes) the timers use, null
+// for the real ones; and the process-wide memory-test state.
+using TimerClock = std::int64_t (*)();
+using TimerMemoryReading = std::uint64_t (*)();
+void setTimerClockForTesting(TimerClock clock);
+void setTimerMemoryReadingForTesting(TimerMemoryReading reading);
+void setMemoryTestStateForTesting(std::uint64_t mark, double threshold, int testCount);
+
+}  // namespace zuk::search
+
+#endif

@@ -1,0 +1,329 @@
+#include "search/search_timer.h"
+
+#include "core/library_config.h"
+#include "core/no_more_memory.h"
+#include "core/no_more_time.h"
+#include "search/search_monitor.h"
+#include "support/stderr_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zuk::search {
+namespace {
+
+std::atomic<std::int64_t> fakeNow{0};
+std::atomic<std::uint64_t> fakeMemory{0};
+std::int64_t fakeClock() { return fakeNow.load(); }
+std::uint64_t fakeMemoryReading() { return fakeMemory.load(); }
+
+constexpr std::int64_t START = 1000000;
+constexpr std::uint64_t LIMIT = 1000000;
+
+class SearchTimerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLimit_ = LibraryConfig::memoryUseLimit();
+    LibraryConfig::setMemoryUseLimit(LIMIT);
+    setTimerClockForTesting(&fakeClock);
+    setTimerMemoryReadingForTesting(&fakeMemoryReading);
+    setMemoryTestStateForTesting(0, 0.0, 0);
+    fakeNow = START;
+    fakeMemory = 0;
+  }
+  void TearDown() override {
+    setTimerClockForTesting(nullptr);
+    setTimerMemoryReadingForTesting(nullptr);
+    LibraryConfig::setMemoryUseLimit(savedLimit_);
+  }
+  // A timer at the start of its search.
+  static std::unique_ptr<SearchTimer> started(std::int64_t standard, std::int64_t maximum) {
+    auto timer = std::make_unique<SearchTimer>();
+    timer->common->startSearch();
+    timer->common->setTimeLimits(standard, maximum);
+    return timer;
+  }
+  static void expectLockFree(SearchTimer& timer) {
+    EXPECT_TRUE(timer.common->lock.try_lock());
+    timer.common->lock.unlock();
+  }
+
+ private:
+  std::uint64_t savedLimit_ = 0;
+};
+
+TEST_F(SearchTimerTest, NewRecordHasNoLimits) {
+  SearchTimer timer;
+  const SearchTimerCommon& c = *timer.common;
+  EXPECT_EQ(c.startTime, START);
+  EXPECT_EQ(c.standardTime, SearchTimerCommon::NOT_SET);
+  EXPECT_EQ(c.maxTime, SearchTimerCommon::NOT_SET);
+  EXPECT_EQ(c.nextIterationCoefficient, 4.0);
+  EXPECT_FALSE(c.stopFlag);
+  EXPECT_EQ(c.stopReason, 0);
+  EXPECT_EQ(c.nodeLimit, ~std::uint64_t{0});
+  EXPECT_EQ(c.lastTestTime, 0);
+  EXPECT_TRUE(c.stable);
+  EXPECT_TRUE(c.monitors.empty());
+  SearchTimer copy = timer;
+  EXPECT_EQ(copy.common, timer.common) << "a copied searcher shares the record";
+}
+
+TEST_F(SearchTimerTest, LimitComparisonsAreStrict) {
+  const struct {
+    const char* name;
+    std::int64_t standard, maximum;
+    std::uint64_t nodeLimit;
+    bool stable;
+    std::int64_t elapsedMs;
+    std::uint64_t nodes;
+    bool stops;
+  } cases[] = {
+      {"node count at the limit", 60000, 60000, 1000, true, 10, 1000, false},
+      {"one node over the limit", 60000, 60000, 1000, true, 10, 1001, true},
+      {"elapsed equal to the hard limit", 60000, 1500, ~0ull, true, 1500, 10, false},
+      {"one millisecond over the hard limit", 60000, 1500, ~0ull, true, 1501, 10, true},
+      {"1500 ms limit at 1.2 s", 60000, 1500, ~0ull, true, 1200, 10, false},
+      {"1500 ms limit at 1.6 s", 60000, 1500, ~0ull, true, 1600, 10, true},
+      {"standard limit passed while stable", 1000, 60000, ~0ull, true, 1001, 10, true},
+      {"standard limit passed, not stable", 1000, 60000, ~0ull, false, 1001, 10, false},
+      {"not stable, hard limit passed", 1000, 2000, ~0ull, false, 2001, 10, true},
+  };
+  for (const auto& c : cases) {
+    fakeNow = START;
+    auto timer = started(c.standard, c.maximum);
+    timer->common->nodeLimit = c.nodeLimit;
+    timer->common->stable = c.stable;
+    fakeNow = START + c.elapsedMs;
+    if (c.stops) {
+      try {
+        timer->pollStop(c.nodes);
+        ADD_FAILURE() << c.name << ": no stop";
+      } catch (const misc::NoMoreTime& e) {
+        EXPECT_STREQ(e.what(), "time limit over") << c.name;
+      }
+      EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::TIME_OR_NODES) << c.name;
+      EXPECT_TRUE(timer->common->stopFlag) << c.name;
+      EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime) << c.name << ": the flag stays set";
+    } else {
+      EXPECT_NO_THROW(timer->pollStop(c.nodes)) << c.name;
+      EXPECT_FALSE(timer->common->stopFlag) << c.name;
+    }
+    expectLockFree(*timer);
+  }
+}
+
+TEST_F(SearchTimerTest, StopRequestThrowsAtTheNextPoll) {
+  auto timer = started(60000, 60000);
+  timer->pollStop(0);
+  EXPECT_EQ(timer->common->nextTestMark, 0u) << "no nodes yet, so the next test is due at once";
+  timer->common->requestStop();
+  EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime);
+  EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::REQUESTED);
+  expectLockFree(*timer);
+  timer->common->startSearch();
+  EXPECT_NO_THROW(timer->pollStop(0)) << "a new search clears the flag";
+  EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::REQUESTED) << "the reason is kept";
+}
+
+TEST_F(SearchTimerTest, WithoutStandardTimeNothingButARequestStops) {
+  auto timer = started(SearchTimerCommon::NOT_SET, 1);
+  timer->common->nodeLimit = 5;
+  fakeMemory = LIMIT;  // memory full too
+  fakeNow = START + 100000;
+  for (std::uint64_t nodes : {0ull, 6ull, 1000000ull}) EXPECT_NO_THROW(timer->pollStop(nodes));
+  EXPECT_EQ(timerTestCount(), 0) << "no full test ran";
+  timer->common->requestStop();
+  EXPECT_THROW(timer->pollStop(7), misc::NoMoreTime);
+}
+
+TEST_F(SearchTimerTest, NextMarkFollowsTheNodeRate) {
+  // 100000 nodes in 0.9 s: 100000 / (0.9 + 0.1) = 100000 nodes per second.
+  const struct {
+    std::uint64_t nodeLimit;
+    std::uint64_t nextMark;
+  } cases[] = {{~0ull, 100000 + 25000}, {1000000000, 100000 + 1000}};
+  for (const auto& c : cases) {
+    fakeNow = START;
+    auto timer = started(60000, 60000);
+    timer->common->nodeLimit = c.nodeLimit;
+    fakeNow = START + 900;
+    timer->pollStop(100000);
+    EXPECT_DOUBLE_EQ(timer->common->nodesPerSecond, 100000.0);
+    EXPECT_EQ(timer->common->nextTestMark, c.nextMark);
+    EXPECT_EQ(timer->common->lastTestTime, START + 900);
+    const int before = timerTestCount();
+    timer->pollStop(c.nextMark - 1);
+    EXPECT_EQ(timerTestCount(), before) << "below the mark no full test";
+  }
+}
+
+// Records the calls it gets, with a name, into a shared log.
+class RecordingMonitor : public SearchMonitor {
+ public:
+  RecordingMonitor(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  void timeInfo(std::uint32_t nodes, double seconds) override {
+    log_.push_back(name_ + " time " + std::to_string(nodes) + " " + std::to_string(seconds));
+  }
+  void hashStatus(double ratio) override { log_.push_back(name_ + " hash " + std::to_string(ratio)); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+TEST_F(SearchTimerTest, MonitorsHearEveryFourthTestInOrder) {
+  std::vector<std::string> log;
+  auto timer = started(60000, 60000);
+  timer->addMonitor(std::make_shared<RecordingMonitor>("A", log));
+  timer->addMonitor(std::make_shared<RecordingMonitor>("B", log));
+  fakeMemory = LIMIT / 2;
+  // Steps of three billion nodes stay ahead of the next mark (at most 2^31 - 1 ahead).
+  std::uint64_t nodes = 0;
+  for (int test = 1; test <= 4; ++test) {
+    fakeNow = START + 250 * test;
+    nodes = (std::uint64_t{1} << 32) + 5 + static_cast<std::uint64_t>(test) * 3000000000ull;
+    timer->testStop(nodes);
+    if (test < 4) {
+      EXPECT_TRUE(log.empty()) << test;
+    }
+  }
+  const std::string low = std::to_string(static_cast<std::uint32_t>(nodes));
+  EXPECT_EQ(log, (std::vector<std::string>{"A time " + low + " 1.000000", "A hash 0.500000", "B time " + low + " 1.000000",
+                                            "B hash 0.500000"}))
+      << "the node count is cut to its low 32 bits";
+
+  // With a node limit the reports come every hundredth test.
+  log.clear();
+  setMemoryTestStateForTesting(0, 0.0, 0);
+  auto limited = started(60000, 60000);
+  limited->common->nodeLimit = ~0ull - 1;
+  limited->addMonitor(std::make_shared<RecordingMonitor>("C", log));
+  for (int test = 1; test <= 100; ++test) {
+    limited->common->nextTestMark = 0;
+    limited->testStop(static_cast<std::uint64_t>(test) * 1000000);
+    if (test < 100) {
+      ASSERT_TRUE(log.empty()) << test;
+    }
+  }
+  EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(SearchTimerTest, MemoryTestBranches) {
+  const struct {
+    const char* name;
+    std::uint64_t mark;
+    double threshold;
+    double ratio;
+    std::uint64_t nodes;
+    bool stops;
+    std::uint64_t markAfter;
+    double thresholdAfter;
+  } cases[] = {
+      {"no mark yet never stops", 0, 0.0, 0.95, 5000, false, 0, 0.95},
+      {"low use refreshes the mark", 1000, 0.9, 0.5, 1200, false, 1200, 0.82},
+      {"low use keeps a larger mark", 2000, 0.9, 0.5, 1200, false, 2000, 0.82},
+      {"band 0.82 changes nothing", 1000, 0.86, 0.82, 5000, false, 1000, 0.86},
+      {"band 0.85 changes nothing", 1000, 0.86, 0.85, 5000, false, 1000, 0.86},
+      {"growing use near the mark stops", 1000, 0.82, 0.86, 900, true, 1000, 0.82},
+      {"growing use far below the mark", 1000, 0.82, 0.86, 800, false, 1000, 0.86},
+      {"use not growing", 1000, 0.9, 0.86, 900, false, 1000, 0.9},
+      {"past the mark stops", 1000, 0.9, 0.86, 1001, true, 1000, 0.9},
+      {"heavy use shrinks the mark", 1000, 0.82, 0.9, 850, true, 900, 0.88},
+      {"heavy use below the cap", 1000, 0.82, 0.875, 850, true, 900, 0.875},
+      {"heavy use, threshold above", 1000, 0.95, 0.9, 850, true, 1000, 0.95},
+      {"heavy use far below the mark", 1000, 0.95, 0.9, 700, false, 1000, 0.95},
+  };
+  for (const auto& c : cases) {
+    setMemoryTestStateForTesting(c.mark, c.threshold, 3);
+    fakeMemory = static_cast<std::uint64_t>(std::llround(c.ratio * static_cast<double>(LIMIT)));
+    fakeNow = START;
+    auto timer = started(60000, 60000);
+    std::vector<std::string> log;
+    timer->addMonitor(std::make_shared<RecordingMonitor>("M", log));
+    test::StderrCapture capture;
+    if (c.stops) {
+      EXPECT_THROW(timer->testStop(c.nodes), NoMoreMemory) << c.name;
+      EXPECT_EQ(capture.text(), "stop by memory full " + [&] {
+        std::ostringstream os;
+        os << c.ratio;
+        return os.str();
+      }() + " " + std::to_string(c.nodes) + "\n") << c.name;
+      EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::MEMORY) << c.name;
+      EXPECT_TRUE(log.empty()) << c.name << ": the monitors are not told";
+    } else {
+      EXPECT_NO_THROW(timer->testStop(c.nodes)) << c.name;
+      EXPECT_EQ(capture.text(), "") << c.name;
+      EXPECT_EQ(log.size(), 2u) << c.name;
+    }
+    EXPECT_EQ(memoryNodeMark(), c.markAfter) << c.name;
+    EXPECT_DOUBLE_EQ(memoryRatioThreshold(), c.thresholdAfter) << c.name;
+    expectLockFree(*timer);
+  }
+}
+
+TEST_F(SearchTimerTest, MemoryStopMessageAndExceptionText) {
+  setMemoryTestStateForTesting(1000, 0.82, 3);
+  fakeMemory = 856700;
+  auto timer = started(60000, 60000);
+  test::StderrCapture capture;
+  try {
+    timer->testStop(999);
+    ADD_FAILURE() << "no stop";
+  } catch (const NoMoreMemory& e) {
+    EXPECT_STREQ(e.what(), "memory exhausted");
+  }
+  EXPECT_EQ(capture.text(), "stop by memory full 0.8567 999\n");
+}
+
+TEST_F(SearchTimerTest, LimitZeroOrReadingZeroNeverStops) {
+  setMemoryTestStateForTesting(10, 0.82, 3);
+  LibraryConfig::setMemoryUseLimit(0);
+  fakeMemory = 5000;
+  auto timer = started(60000, 60000);
+  EXPECT_NO_THROW(timer->testStop(100000));
+  EXPECT_EQ(memoryNodeMark(), 10u) << "no memory test without a limit";
+  LibraryConfig::setMemoryUseLimit(LIMIT);
+  setMemoryTestStateForTesting(10, 0.82, 3);
+  fakeMemory = 0;
+  auto second = started(60000, 60000);
+  EXPECT_NO_THROW(second->testStop(100000));
+  EXPECT_EQ(memoryNodeMark(), 100000u) << "a reading of 0 counts as low use";
+}
+
+TEST_F(SearchTimerTest, AdjustMemoryNodeMarkTruncates) {
+  setMemoryTestStateForTesting(999, 0.0, 0);
+  adjustMemoryNodeMark(0.9);
+  EXPECT_EQ(memoryNodeMark(), 899u);
+}
+
+TEST_F(SearchTimerTest, StopRequestFromAnotherThread) {
+  auto timer = started(SearchTimerCommon::NOT_SET, SearchTimerCommon::NOT_SET);
+  std::atomic<bool> polling{false};
+  std::atomic<bool> stopped{false};
+  std::thread search([&] {
+    try {
+      for (std::uint64_t nodes = 0;; ++nodes) {
+        timer->pollStop(nodes);
+        polling = true;
+      }
+    } catch (const misc::NoMoreTime&) {
+      stopped = true;
+    }
+  });
+  while (!polling) std::this_thread::yield();
+  timer->common->requestStop();
+  search.join();
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::REQUESTED);
+}
+
+}  // namespace
+}  // namespace zuk::search
