@@ -7,6 +7,7 @@ packages=(
   g++ make cmake ninja-build
   libgtest-dev
   libboost1.74-dev libboost-filesystem1.74-dev libboost-program-options1.74-dev
+  libboost-thread1.74-dev
 )
 
 missing=()

@@ -48,7 +48,7 @@ void escapesOf(const state::NumEffectState& state, Piece piece, MoveVector& loca
 bool emptyBetween(const state::NumEffectState& state, Position from, Position to) {
   const Offset step = BoardTable::unitStep(from, to);
   for (Position q = from + step; q != to; q += step) {
-    if (!state.pieceAt(q).isEmptyCell()) return false;
+    if (!state.boardWord(q).isEmptyCell()) return false;
   }
   return true;
 }
@@ -68,7 +68,7 @@ void QuiescenceMoveGenerator<P>::generateCaptures(const state::NumEffectState& s
   PieceMask targets = state.onBoardMask(alt(P)) & state.effectedMask(P) & kindMask(T);
   const bool spares = sparedPiece.isPiece() && sparedPiece.ptype() == T;
   for (; targets.any();) {
-    const Piece target = state.pieceOf(targets.takeOneBit());
+    const Piece target = state.pieceWord(targets.takeOneBit());
     if (spares && target.intValue() == sparedPiece.intValue()) continue;
     MoveVector captures;
     {
@@ -115,11 +115,11 @@ void QuiescenceMoveGenerator<P>::generatePromotions(const state::NumEffectState&
     if (pawnPromotes && opponent >= 1 && opponent <= own + 1) {
       const Position from = move.from();
       for (int number : {38, 39}) {
-        const Piece rook = state.pieceOf(number);
+        const Piece rook = state.pieceWord(number);
         if (!rook.isOnBoard() || rook.owner() != P || rook.ptype() != ROOK) continue;
         if (rook.square().isPromotionZone(P)) continue;
         const Position meeting(from.x(), rook.square().y());
-        if (!state.pieceAt(meeting).isEmptyCell()) continue;
+        if (!state.boardWord(meeting).isEmptyCell()) continue;
         if (!emptyBetween(state, from, meeting) || !emptyBetween(state, rook.square(), meeting)) continue;
         append(out, Move(rook.square(), meeting, ROOK, PTYPE_EMPTY, false, P));
       }
@@ -256,9 +256,9 @@ void QuiescenceMoveGenerator<P>::escapePiece(const state::NumEffectState& state,
   }
   const PieceMask bishops = state.attackersOf(alt(P), square) & kindMask(BISHOP);
   if (bishops.none() || !state.hasPieceOnStand(P, BISHOP)) return;
-  const Position bishop = state.pieceOf(bishops.lowestNumber()).square();
+  const Position bishop = state.pieceWord(bishops.lowestNumber()).square();
   const Offset step = BoardTable::unitStep(square, bishop);
-  for (Position q = bishop + step; state.pieceAt(q).isEmptyCell(); q += step) {
+  for (Position q = bishop + step; state.boardWord(q).isEmptyCell(); q += step) {
     if (ownCount(state, q) >= 1) {
       append(out, Move(q, BISHOP, P));
       return;
@@ -272,7 +272,7 @@ void QuiescenceMoveGenerator<P>::escapeFromPawnPush(const state::NumEffectState&
   const Position pawn = lastMove.to();
   const Position front(pawn.x(), pawn.y() + (P == BLACK ? 1 : -1));
   if (!front.isOnBoard()) return;
-  const Piece piece = state.pieceAt(front);
+  const Piece piece = state.boardWord(front);
   if (!piece.isPlayerPiece(P)) return;
   MoveVector escapes;
   escapesOf<P>(state, piece, escapes);
@@ -291,13 +291,13 @@ void QuiescenceMoveGenerator<P>::escapeAttackedPieces(const state::NumEffectStat
   const PieceMask attacked = state.onBoardMask(P) & state.effectedMask(alt(P));
   const PieceMask majors = attacked & (kindMask(ROOK) | kindMask(BISHOP));
   for (int number : {38, 39, 36, 37}) {
-    if (majors.test(number)) escapePiece(state, state.pieceOf(number), out, false);
+    if (majors.test(number)) escapePiece(state, state.pieceWord(number), out, false);
   }
   if (majors.any()) return;
   for (const Ptype kind : {GOLD, SILVER, KNIGHT, LANCE, PAWN}) {
     const PieceMask ofKind = attacked & kindMask(kind);
     if (ofKind.none()) continue;
-    const Piece piece = state.pieceOf(ofKind.lowestNumber());
+    const Piece piece = state.pieceWord(ofKind.lowestNumber());
     const bool defendOnly = kind == LANCE || kind == PAWN || (kind == KNIGHT && piece.isPromoted());
     escapePiece(state, piece, out, defendOnly);
     return;

@@ -72,9 +72,9 @@ void collectThreatenedPieces(const state::NumEffectState& state, Position square
     const Offset step = P == BLACK ? blackOffset(direction) : -blackOffset(direction);
     Position target = square + step;
     if (isLong(direction)) {
-      while (state.pieceAt(target).isEmptyCell()) target += step;
+      while (state.boardWord(target).isEmptyCell()) target += step;
     }
-    const Piece piece = state.pieceAt(target);
+    const Piece piece = state.boardWord(target);
     if (!piece.isPlayerPiece(alt(P))) continue;
     if (state.hasEffectAt(alt(P), target)) {
       if (threatValue<Eval>(piece.ptypeO()) > record.attackerValue) record.defended.push_back(piece);

@@ -147,7 +147,7 @@ TEST(QuiescenceCaptures, TargetsSparedPiecesAndLanceDropsBehindAPawn) {
     expectBoth(c.name, place(c.pieces), c.expected,
                [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
                  const Piece spared =
-                     c.spared ? state.pieceAt(at(turned, c.spared->x(), c.spared->y())) : Piece::EMPTY();
+                     c.spared ? state.boardWord(at(turned, c.spared->x(), c.spared->y())) : Piece::EMPTY();
                  capturesOf<GeneratorOf<decltype(gen)>>(c.kind, state, out, spared);
                  return false;
                },
@@ -194,7 +194,7 @@ TEST(QuiescencePromotions, KeepsPromotionsThatHoldTheirSquare) {
     expectBoth(c.name, place(c.pieces), c.expected,
                [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
                  PieceMask ignored;
-                 for (Position p : c.ignored) ignored.set(state.pieceAt(at(turned, p.x(), p.y())).number());
+                 for (Position p : c.ignored) ignored.set(state.boardWord(at(turned, p.x(), p.y())).number());
                  GeneratorOf<decltype(gen)>::generatePromotions(state, ignored, out);
                  return false;
                });
@@ -315,7 +315,7 @@ TEST(QuiescenceHasSafeEscape, SafetyOfEachMove) {
   for (const Case& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected,
                [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
-                 const Piece piece = state.pieceAt(at(turned, c.piece.x(), c.piece.y()));
+                 const Piece piece = state.boardWord(at(turned, c.piece.x(), c.piece.y()));
                  return GeneratorOf<decltype(gen)>::hasSafeEscape(state, piece, out);
                });
   }
@@ -349,7 +349,7 @@ TEST(QuiescenceEscapePiece, EscapesAndDefences) {
   for (const Case& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected,
                [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
-                 const Piece piece = state.pieceAt(at(turned, c.piece.x(), c.piece.y()));
+                 const Piece piece = state.boardWord(at(turned, c.piece.x(), c.piece.y()));
                  GeneratorOf<decltype(gen)>::escapePiece(state, piece, out, c.defendOnly);
                  return false;
                });
@@ -412,18 +412,18 @@ TEST(QuiescenceEscapeFromLastMove, TreatsTheFirstTwoThreatenedPieces) {
       const SimpleState fixture = place(c.pieces);
       const NumEffectState state(turned ? test::flipped(fixture) : fixture);
       const Position arrival = at(turned, c.arrival.x(), c.arrival.y());
-      const Piece mover = state.pieceAt(arrival);
+      const Piece mover = state.boardWord(arrival);
       const Move last(arrival, arrival, mover.ptype(), PTYPE_EMPTY, false, mover.owner());
       MoveVector got, want;
       if (turned) {
         QuiescenceMoveGenerator<WHITE>::escapeFromLastMove<OtherEval>(state, last, got);
         for (const auto& [square, defendOnly] : c.treated)
-          QuiescenceMoveGenerator<WHITE>::escapePiece(state, state.pieceAt(at(true, square.x(), square.y())), want,
+          QuiescenceMoveGenerator<WHITE>::escapePiece(state, state.boardWord(at(true, square.x(), square.y())), want,
                                                       defendOnly);
       } else {
         QuiescenceMoveGenerator<BLACK>::escapeFromLastMove<OtherEval>(state, last, got);
         for (const auto& [square, defendOnly] : c.treated)
-          QuiescenceMoveGenerator<BLACK>::escapePiece(state, state.pieceAt(square), want, defendOnly);
+          QuiescenceMoveGenerator<BLACK>::escapePiece(state, state.boardWord(square), want, defendOnly);
       }
       EXPECT_FALSE(want.empty()) << c.name;
       EXPECT_EQ(texts(got), texts(want)) << c.name << (turned ? " (WHITE)" : "");
@@ -477,14 +477,14 @@ std::vector<std::vector<Move>> everySource(const NumEffectState& state, std::vec
   attacked.forEach([&](int number) {
     if (number == Piece::kingNumber(P)) return;
     MoveVector escapes;
-    G::hasSafeEscape(state, state.pieceOf(number), escapes);
-    G::escapePiece(state, state.pieceOf(number), escapes, false);
+    G::hasSafeEscape(state, state.pieceWord(number), escapes);
+    G::escapePiece(state, state.pieceWord(number), escapes, false);
     for (const Move move : escapes) lists[7].push_back(move);
   });
   int lastMoves = 0;
   state.onBoardMask(alt(P)).forEach([&](int number) {
     if (++lastMoves > 4) return;
-    const Piece piece = state.pieceOf(number);
+    const Piece piece = state.pieceWord(number);
     const Move last(piece.square(), piece.square(), piece.ptype(), PTYPE_EMPTY, false, alt(P));
     G::template escapeFromLastMove<OtherEval>(state, last, lists[8]);
     G::template escapeFromLastMove<ProgressCaptureValues>(state, last, lists[8]);
@@ -521,7 +521,7 @@ TEST(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
       if (inCheck || std::find(composed.begin(), composed.end(), move) != composed.end()) continue;
       // A pinned piece's promotion and a pawn drop that mates are the lower-level generators'
       // to leave in; everything else must be legal.
-      const bool pinned = !move.isDrop() && state.pinnedPieces(mover).test(state.pieceAt(move.from()).number());
+      const bool pinned = !move.isDrop() && state.pinnedPieces(mover).test(state.boardWord(move.from()).number());
       const bool pawnDrop = move.isDrop() && move.ptype() == PAWN;
       if (pinned || pawnDrop) continue;
       EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end())

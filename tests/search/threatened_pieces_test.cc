@@ -36,8 +36,8 @@ struct ThreatCase {
 template <class Eval>
 std::vector<Position> threatenedSquares(const NumEffectState& state, Position attacker) {
   PieceVector out;
-  out.push_back(state.pieceOf(Piece::kingNumber(BLACK)));  // the caller's entries stay first
-  listThreatenedPieces<Eval>(state, attacker, state.pieceAt(attacker).ptypeO(), out);
+  out.push_back(state.pieceWord(Piece::kingNumber(BLACK)));  // the caller's entries stay first
+  listThreatenedPieces<Eval>(state, attacker, state.boardWord(attacker).ptypeO(), out);
   EXPECT_EQ(out[0].number(), Piece::kingNumber(BLACK));
   std::vector<Position> squares;
   for (std::size_t i = 1; i < out.size(); ++i) squares.push_back(out[i].square());
