@@ -38,7 +38,8 @@ bool mayStand(Player owner, Ptype t, int rank) {
 
 // One seeded endgame with the attacker to move, or none when the draw made a bad position.
 bool seededEndgame(std::mt19937& rng, NumEffectState& out) {
-  static constexpr Ptype BOARD_TYPES[] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK, PPAWN, PSILVER, PBISHOP, PROOK};
+  static constexpr Ptype BOARD_TYPES[] = {PAWN, LANCE, KNIGHT,  SILVER,  GOLD, BISHOP,
+                                          ROOK, PPAWN, PSILVER, PBISHOP, PROOK};
   static constexpr Ptype HAND_TYPES[] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK};
   auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const Player attacker = below(2) == 0 ? BLACK : WHITE;
@@ -75,7 +76,8 @@ bool seededEndgame(std::mt19937& rng, NumEffectState& out) {
   s.setTurn(attacker);
   s.recomputeHandsAndPawnFiles();
   out = NumEffectState(s);
-  return !out.hasEffectAt(defender, out.kingSquareOf(attacker)) && !out.hasEffectAt(attacker, out.kingSquareOf(defender));
+  return !out.hasEffectAt(defender, out.kingSquareOf(attacker)) &&
+         !out.hasEffectAt(attacker, out.kingSquareOf(defender));
 }
 
 std::vector<NumEffectState> seededCorpus() {
@@ -145,9 +147,10 @@ void benchFixedDepth(std::vector<NumEffectState>& corpus) {
       nodes += searcher.nodeCount();
     }
   });
-  std::printf("fixed depth 2 attack    %10.0f calls/s  %7.1f us/call  %.1f nodes/call  proven %d  disproven %d of %zu\n",
-              1e9 / perAttack, perAttack / 1000.0, static_cast<double>(nodes) / static_cast<double>(corpus.size()),
-              proofs, disproofs, corpus.size());
+  std::printf(
+      "fixed depth 2 attack    %10.0f calls/s  %7.1f us/call  %.1f nodes/call  proven %d  disproven %d of %zu\n",
+      1e9 / perAttack, perAttack / 1000.0, static_cast<double>(nodes) / static_cast<double>(corpus.size()), proofs,
+      disproofs, corpus.size());
 }
 
 void benchPathPush(const std::vector<Move>& moves) {

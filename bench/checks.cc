@@ -95,14 +95,14 @@ void measure(const char* label, const std::vector<NumEffectState>& states) {
   const long calls = loops * 2 * static_cast<long>(states.size());
   std::uint64_t sink = 0;
   const double nsPerCall = medianNanosecondsPerOp(calls, [&] {
-    for (long i = 0; i < loops; ++i)
-      generateAll(states, moves, [&](const MoveVector& list) { sink += list.size(); });
+    for (long i = 0; i < loops; ++i) generateAll(states, moves, [&](const MoveVector& list) { sink += list.size(); });
   });
   const double checksPerCall = static_cast<double>(checksPerPass) / (2.0 * static_cast<double>(states.size()));
-  std::printf("%-22s %3zu positions  %5.1f checks/call  %6.1f ns/call  %6.2f M calls/s  %6.1f M checks/s  "
-              "checksum %016llx\n",
-              label, states.size(), checksPerCall, nsPerCall, 1e3 / nsPerCall, 1e3 * checksPerCall / nsPerCall,
-              static_cast<unsigned long long>(checksum));
+  std::printf(
+      "%-22s %3zu positions  %5.1f checks/call  %6.1f ns/call  %6.2f M calls/s  %6.1f M checks/s  "
+      "checksum %016llx\n",
+      label, states.size(), checksPerCall, nsPerCall, 1e3 / nsPerCall, 1e3 * checksPerCall / nsPerCall,
+      static_cast<unsigned long long>(checksum));
   // Keeps the timed lists alive.
   volatile std::uint64_t keep = sink;
   (void)keep;

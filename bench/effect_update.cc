@@ -140,8 +140,7 @@ int main() {
   });
   for (std::size_t k = 0; k < tables.size(); ++k) sink += checksum(tables[k]) ^ checksum(states[k].effectTable());
 
-  std::printf("effect_update: %zu positions (initial + 31 seeded), median of %d runs\n", positions.size(),
-              REPETITIONS);
+  std::printf("effect_update: %zu positions (initial + 31 seeded), median of %d runs\n", positions.size(), REPETITIONS);
   std::printf("  full rebuild (EffectTable::init)            %8.1f ns\n", rebuild);
   std::printf("  NumEffectState construction                 %8.1f ns\n", construct);
   std::printf("  NumEffectState copy                         %8.1f ns\n", copy);

@@ -150,8 +150,11 @@ int runSuite() {
     const bool matches = run.expected == 0 || leaves == run.expected;
     allMatch = allMatch && matches;
     std::printf("%-10s depth %d %-4s nodes %12llu time %7.3f s nps %11.0f %s\n", run.name, run.depth,
-                run.counting == PerftCounting::BULK ? "bulk" : "full", static_cast<unsigned long long>(leaves),
-                seconds, seconds > 0 ? leaves / seconds : 0.0, run.expected == 0 ? "" : matches ? "ok" : "MISMATCH");
+                run.counting == PerftCounting::BULK ? "bulk" : "full", static_cast<unsigned long long>(leaves), seconds,
+                seconds > 0 ? leaves / seconds : 0.0,
+                run.expected == 0 ? ""
+                : matches         ? "ok"
+                                  : "MISMATCH");
   }
   return allMatch ? 0 : 1;
 }

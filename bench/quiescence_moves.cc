@@ -72,12 +72,15 @@ using Gen = std::remove_pointer_t<G>;
 int main() {
   const std::vector<Sample> samples = middleGamePositions();
   std::printf("%zu middle-game positions\n", samples.size());
-  report("generateCaptures<PAWN>", samples,
-         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::template generateCaptures<zuk::PAWN>(s.state, out); });
-  report("generateCaptures<KNIGHT>", samples,
-         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::template generateCaptures<zuk::KNIGHT>(s.state, out); });
-  report("generateCaptures<ROOK>", samples,
-         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::template generateCaptures<zuk::ROOK>(s.state, out); });
+  report("generateCaptures<PAWN>", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::template generateCaptures<zuk::PAWN>(s.state, out);
+  });
+  report("generateCaptures<KNIGHT>", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::template generateCaptures<zuk::KNIGHT>(s.state, out);
+  });
+  report("generateCaptures<ROOK>", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::template generateCaptures<zuk::ROOK>(s.state, out);
+  });
   report("generatePromotions", samples, [](auto g, const Sample& s, MoveVector& out) {
     Gen<decltype(g)>::generatePromotions(s.state, zuk::PieceMask(), out);
   });

@@ -4,10 +4,10 @@
 // games, so the figures compare across changes. Heap allocations inside the timed loops are
 // counted through the global operator new and reported; there should be none.
 
-#include "eval/king_area_progress.h"
 #include "eval/see.h"
-#include "move_generation/all_moves.h"
+#include "eval/king_area_progress.h"
 #include "median_timing.h"
+#include "move_generation/all_moves.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,17 +81,20 @@ int main() {
   const int rounds = 200;
   long sink = 0;
   const double seeNs = zuk::bench::medianNanosecondsPerOp(moveCount * rounds, counted([&] {
-    for (int r = 0; r < rounds; ++r)
-      for (const Sample& s : samples)
-        for (const Move m : s.moves) sink += zuk::eval::computeSee(s.state, m, zuk::PieceMask(), zuk::PieceMask());
-  }));
-  const double pinsNs = zuk::bench::medianNanosecondsPerOp(moveCount * rounds, counted([&] {
-    for (int r = 0; r < rounds; ++r)
-      for (const Sample& s : samples)
-        for (const Move m : s.moves)
-          sink += m.player() == zuk::BLACK ? zuk::eval::computeSeeWithPins<zuk::BLACK>(s.state, m)
-                                           : zuk::eval::computeSeeWithPins<zuk::WHITE>(s.state, m);
-  }));
+                                                            for (int r = 0; r < rounds; ++r)
+                                                              for (const Sample& s : samples)
+                                                                for (const Move m : s.moves)
+                                                                  sink += zuk::eval::computeSee(
+                                                                      s.state, m, zuk::PieceMask(), zuk::PieceMask());
+                                                          }));
+  const double pinsNs = zuk::bench::medianNanosecondsPerOp(
+      moveCount * rounds, counted([&] {
+        for (int r = 0; r < rounds; ++r)
+          for (const Sample& s : samples)
+            for (const Move m : s.moves)
+              sink += m.player() == zuk::BLACK ? zuk::eval::computeSeeWithPins<zuk::BLACK>(s.state, m)
+                                               : zuk::eval::computeSeeWithPins<zuk::WHITE>(s.state, m);
+      }));
   std::printf("computeSee                %7.1f ns per call, %6.2f M calls/s\n", seeNs, 1e3 / seeNs);
   std::printf("computeSeeWithPins        %7.1f ns per call, %6.2f M calls/s\n", pinsNs, 1e3 / pinsNs);
 
@@ -115,29 +118,35 @@ int main() {
   const int updateRounds = 100;
   const long ops = static_cast<long>(afters.size()) * updateRounds;
   const double plainUpdateNs = zuk::bench::medianNanosecondsPerOp(ops, counted([&] {
-    for (int r = 0; r < updateRounds; ++r)
-      for (const After& a : afters) {
-        zuk::eval::KingAreaProgress copy = records[a.sample];
-        copy.update(a.state, a.move);
-        sink += copy.progress(0);
-      }
-  }));
+                                                                    for (int r = 0; r < updateRounds; ++r)
+                                                                      for (const After& a : afters) {
+                                                                        zuk::eval::KingAreaProgress copy =
+                                                                            records[a.sample];
+                                                                        copy.update(a.state, a.move);
+                                                                        sink += copy.progress(0);
+                                                                      }
+                                                                  }));
   const double updateNs = zuk::bench::medianNanosecondsPerOp(ops, counted([&] {
-    for (int r = 0; r < updateRounds; ++r)
-      for (const After& a : afters) {
-        zuk::eval::KingAreaProgressWithControl copy = records[a.sample];
-        copy.update(a.state, a.move);
-        sink += copy.progress(0);
-      }
-  }));
-  const double plainConstructNs = zuk::bench::medianNanosecondsPerOp(ops, counted([&] {
-    for (int r = 0; r < updateRounds; ++r)
-      for (const After& a : afters) sink += zuk::eval::KingAreaProgress(a.state).progress(0);
-  }));
-  const double constructNs = zuk::bench::medianNanosecondsPerOp(ops, counted([&] {
-    for (int r = 0; r < updateRounds; ++r)
-      for (const After& a : afters) sink += zuk::eval::KingAreaProgressWithControl(a.state).progress(0);
-  }));
+                                                               for (int r = 0; r < updateRounds; ++r)
+                                                                 for (const After& a : afters) {
+                                                                   zuk::eval::KingAreaProgressWithControl copy =
+                                                                       records[a.sample];
+                                                                   copy.update(a.state, a.move);
+                                                                   sink += copy.progress(0);
+                                                                 }
+                                                             }));
+  const double plainConstructNs =
+      zuk::bench::medianNanosecondsPerOp(ops, counted([&] {
+                                           for (int r = 0; r < updateRounds; ++r)
+                                             for (const After& a : afters)
+                                               sink += zuk::eval::KingAreaProgress(a.state).progress(0);
+                                         }));
+  const double constructNs =
+      zuk::bench::medianNanosecondsPerOp(ops, counted([&] {
+                                           for (int r = 0; r < updateRounds; ++r)
+                                             for (const After& a : afters)
+                                               sink += zuk::eval::KingAreaProgressWithControl(a.state).progress(0);
+                                         }));
   std::printf("KingAreaProgress            update %6.1f ns, construction %6.1f ns\n", plainUpdateNs, plainConstructNs);
   std::printf("KingAreaProgressWithControl update %6.1f ns, construction %6.1f ns\n", updateNs, constructNs);
   std::printf("heap allocations in the timed loops: %llu\n", static_cast<unsigned long long>(allocationsInLoops));

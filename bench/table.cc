@@ -78,8 +78,7 @@ void print(const char* title, const Figures& figures) {
   const struct {
     const char* name;
     const double* values;
-  } rows[] = {{"allocate (new)", figures.allocateNew}, {"allocate (hit)", figures.allocateHit},
-              {"find", figures.find}};
+  } rows[] = {{"allocate (new)", figures.allocateNew}, {"allocate (hit)", figures.allocateHit}, {"find", figures.find}};
   for (const auto& row : rows)
     std::printf("%-16s %10.1f %10.1f %10.1f\n", row.name, row.values[0], row.values[1], row.values[2]);
 }

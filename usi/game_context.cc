@@ -9,7 +9,7 @@ bool sameStart(const SimpleState& a, const SimpleState& b) {
   // The board comparison leaves the hands out; a game started with other pieces in hand is
   // another game all the same.
   if (!(a == b)) return false;
-  constexpr zuk::Ptype handTypes[] = {zuk::PAWN, zuk::LANCE, zuk::KNIGHT, zuk::SILVER,
+  constexpr zuk::Ptype handTypes[] = {zuk::PAWN, zuk::LANCE,  zuk::KNIGHT, zuk::SILVER,
                                       zuk::GOLD, zuk::BISHOP, zuk::ROOK};
   for (Player player : {zuk::BLACK, zuk::WHITE})
     for (zuk::Ptype type : handTypes)
@@ -31,8 +31,8 @@ Player engineSideOf(const UsiGameRecord& record) {
   return zuk::alt(record.moves.back().player());
 }
 
-GameContext::GameContext(const UsiGameRecord& gameRecord,
-                         std::unique_ptr<zuk::game_playing::ComputerPlayer> gamePlayer, Player side)
+GameContext::GameContext(const UsiGameRecord& gameRecord, std::unique_ptr<zuk::game_playing::ComputerPlayer> gamePlayer,
+                         Player side)
     : record(gameRecord), gameState(gameRecord.initialState), player(std::move(gamePlayer)), engineSide(side) {}
 
 }  // namespace front_end

@@ -27,8 +27,8 @@ constexpr int NotAvailableStatus = 3;
 // Without a reading of the process's memory use the searches cannot watch their memory; two
 // threads at most keep the engine safe then.
 void lowerThreadsWithoutMemoryWatch() {
-  const bool measured = zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel &&
-                        zuk::residentMemoryUse() != 0;
+  const bool measured =
+      zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel && zuk::residentMemoryUse() != 0;
   if (measured) return;
   const int count = zuk::LibraryConfig::threadCount();
   zuk::LibraryConfig::setThreadCount(count > 1 ? 2 : count);
@@ -68,14 +68,12 @@ int main(int argc, char** argv) {
   int benchmarkSeconds = 30;
   std::string commandFile;
   po::options_description description("Options");
-  description.add_options()
-      ("benchmark", "test search performance")
-      ("benchmark-more", po::value<int>(&benchmarkCount)->default_value(0), "number of problems for benchmark")
-      ("benchmark-seconds", po::value<int>(&benchmarkSeconds)->default_value(30), "seconds for benchmark")
-      ("profile", "profile mode (run in 1 thread even when ZUK_SMP is defined)")
-      ("read-from-file", po::value<std::string>(&commandFile)->default_value(""), "input for debug")
-      ("help,h", "produce help message")
-      ("version", "show version info");
+  description.add_options()("benchmark", "test search performance")(
+      "benchmark-more", po::value<int>(&benchmarkCount)->default_value(0), "number of problems for benchmark")(
+      "benchmark-seconds", po::value<int>(&benchmarkSeconds)->default_value(30), "seconds for benchmark")(
+      "profile", "profile mode (run in 1 thread even when ZUK_SMP is defined)")(
+      "read-from-file", po::value<std::string>(&commandFile)->default_value(""), "input for debug")(
+      "help,h", "produce help message")("version", "show version info");
 
   po::variables_map options;
   try {

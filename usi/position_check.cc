@@ -31,8 +31,7 @@ void checkWholeBoard(const std::string& text) {
       ++squares;
     }
   }
-  if (!whole || squares != 9 || ranks != 9)
-    throw ParseError("usi: the board must have 9 ranks of 9 squares: " + board);
+  if (!whole || squares != 9 || ranks != 9) throw ParseError("usi: the board must have 9 ranks of 9 squares: " + board);
 }
 
 // How many ranks from its own side's far end a piece of this kind must stay: it could never
@@ -43,9 +42,7 @@ int ranksKeptFromTheEnd(zuk::Ptype type) {
   return 0;
 }
 
-const char* pieceName(zuk::Ptype type) {
-  return type == zuk::PAWN ? "pawn" : type == zuk::LANCE ? "lance" : "knight";
-}
+const char* pieceName(zuk::Ptype type) { return type == zuk::PAWN ? "pawn" : type == zuk::LANCE ? "lance" : "knight"; }
 
 void checkPiecesCanMove(const zuk::state::SimpleState& state) {
   for (int number = 0; number < zuk::Piece::SIZE; ++number) {

@@ -25,8 +25,8 @@ class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
   std::unique_ptr<ComputerPlayer> clone() const override;
   void pushMove(zuk::Move move) override;
   void popMove() override;
-  zuk::game_playing::MoveWithComment selectBestMove(const zuk::game_playing::GameState& game, int limit,
-                                                    int elapsed, int byoyomi) override;
+  zuk::game_playing::MoveWithComment selectBestMove(const zuk::game_playing::GameState& game, int limit, int elapsed,
+                                                    int byoyomi) override;
   // Taken only while the player is thinking; a request before that is not kept.
   bool stopSearchNow() override;
 

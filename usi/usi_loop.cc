@@ -42,8 +42,7 @@ void writeHandshake(OptionValues& options) {
   readOptionFile(options);
   writeLine("option name LimitDepth type spin default " + std::to_string(options.limitDepth) + " min 4 max 10");
   writeLine("option name BookDepth type spin default " + std::to_string(options.bookDepth) + " min 0 max 100");
-  writeLine("option name MultiPVWidth type spin default " + std::to_string(options.multiPVWidth) +
-            " min 0 max 1000");
+  writeLine("option name MultiPVWidth type spin default " + std::to_string(options.multiPVWidth) + " min 0 max 1000");
   writeLine("option name CSAFile type string default " + defaultText(options.csaFileName));
   writeLine("option name InputLogFile type string default " + defaultText(options.inputLogFileName));
   writeLine("usiok");

@@ -48,10 +48,10 @@ BoardEntry** takeBuckets(std::size_t count) {
 void giveBuckets(BoardEntry** buckets, std::size_t count) { BucketPool::releaseArray(buckets, count); }
 
 // Bucket counts: the usual hash-map prime list; a map starts at the first prime not below 100.
-constexpr std::size_t PRIMES[] = {53ul,       97ul,        193ul,       389ul,       769ul,       1543ul,
-                                  3079ul,     6151ul,      12289ul,     24593ul,     49157ul,     98317ul,
-                                  196613ul,   393241ul,    786433ul,    1572869ul,   3145739ul,   6291469ul,
-                                  12582917ul, 25165843ul,  50331653ul,  100663319ul, 201326611ul, 402653189ul,
+constexpr std::size_t PRIMES[] = {53ul,        97ul,         193ul,        389ul,       769ul,       1543ul,
+                                  3079ul,      6151ul,       12289ul,      24593ul,     49157ul,     98317ul,
+                                  196613ul,    393241ul,     786433ul,     1572869ul,   3145739ul,   6291469ul,
+                                  12582917ul,  25165843ul,   50331653ul,   100663319ul, 201326611ul, 402653189ul,
                                   805306457ul, 1610612741ul, 3221225473ul, 4294967291ul};
 constexpr std::size_t INITIAL_BUCKETS_AT_LEAST = 100;
 
@@ -279,7 +279,8 @@ void DfpnTable::markWorking(const HashKey& key, const DfpnRecord& record, int th
 
 void DfpnTable::leaveWorking(const HashKey& key, int thread_index) {
   BoardEntry* board = sub_tables[0].findOrAdd(key);
-  if (RecordNode* found = findRecord(board, key.blackStand())) found->record.working_threads &= ~threadBit(thread_index);
+  if (RecordNode* found = findRecord(board, key.blackStand()))
+    found->record.working_threads &= ~threadBit(thread_index);
 }
 
 void DfpnTable::setRepeatedPathChildren(const HashKey& key, const DfpnRecord& record) {
@@ -344,8 +345,7 @@ void DfpnTable::dumpWorking() const {
   for (std::size_t b = 0; b < sub.bucket_count; ++b)
     for (const BoardEntry* e = sub.buckets[b]; e != nullptr; e = e->next)
       for (const RecordNode* n = e->value.records; n != nullptr; n = n->next)
-        if (n->record.working_threads != 0)
-          std::cerr << std::bitset<16>(n->record.working_threads & 0xffffu) << '\n';
+        if (n->record.working_threads != 0) std::cerr << std::bitset<16>(n->record.working_threads & 0xffffu) << '\n';
 }
 
 }  // namespace zuk::checkmate

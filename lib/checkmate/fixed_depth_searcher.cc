@@ -131,7 +131,8 @@ ProofDisproof FixedDepthSearcher::attackLeafEstimate(Position defenderKing) cons
   constexpr Player D = alt(P);
   std::uint64_t info = state_->king8Info(D) & King8InfoMaskTable::mask(D, defenderKing);
   const std::uint64_t liberties = std::popcount((info >> 8) & 0xff);
-  info = (info & ~(std::uint64_t{0xf} << King8Info::LIBERTY_COUNT_SHIFT)) | (liberties << King8Info::LIBERTY_COUNT_SHIFT);
+  info =
+      (info & ~(std::uint64_t{0xf} << King8Info::LIBERTY_COUNT_SHIFT)) | (liberties << King8Info::LIBERTY_COUNT_SHIFT);
   return ProofNumberTable::estimateProofDisproof(*state_, P, King8Info(info), defenderKing);
 }
 
@@ -163,7 +164,8 @@ ProofDisproof FixedDepthSearcher::attackNode(int depth, Move& best, PieceStand& 
     ProofDisproof result;
     PieceStand childPieces;
     if constexpr (WithPieces)
-      state::makeUnmakeMove<P>(state, m, FixedDepthDefenseWithProofPiecesCallback<P>{this, m, depth, &result, &childPieces});
+      state::makeUnmakeMove<P>(state, m,
+                               FixedDepthDefenseWithProofPiecesCallback<P>{this, m, depth, &result, &childPieces});
     else
       state::makeUnmakeMove<P>(state, m, FixedDepthDefenseCallback<P>{this, m, depth, &result});
     if (result.proof() < minProof) {
@@ -274,7 +276,8 @@ ProofDisproof FixedDepthSearcher::defenseNode(Move lastMove, int depth, PieceSta
     ProofDisproof result;
     PieceStand childPieces;
     if constexpr (WithPieces)
-      state::makeUnmakeMove<D>(state, escape, FixedDepthAttackWithProofPiecesCallback<P>{this, depth, &result, &childPieces});
+      state::makeUnmakeMove<D>(state, escape,
+                               FixedDepthAttackWithProofPiecesCallback<P>{this, depth, &result, &childPieces});
     else
       state::makeUnmakeMove<D>(state, escape, FixedDepthAttackCallback<P>{this, depth, &result, &childPieces});
     if (result.disproof() < minDisproof) {
@@ -428,15 +431,15 @@ ProofDisproof FixedDepthSearcher::attackAfterMoveWithoutProofPiecesOfTurn(Move m
                                  : attackAfterMoveWithoutProofPieces<BLACK>(m, depth);
 }
 
-#define ZUK_INSTANTIATE_FIXED_DEPTH_SEARCHER(P)                                                                 \
-  template ProofDisproof FixedDepthSearcher::attack<P>(int, Move&, PieceStand&);                                 \
-  template ProofDisproof FixedDepthSearcher::attackWithProofPieces<P>(int, Move&, PieceStand&);                  \
-  template ProofDisproof FixedDepthSearcher::attackWithGuide<P>(int, Move&, PieceStand&);                        \
-  template ProofDisproof FixedDepthSearcher::attackWithProofPiecesGuided<P>(int, Move&, PieceStand&);            \
-  template ProofDisproof FixedDepthSearcher::defense<P>(Move, int);                                              \
-  template ProofDisproof FixedDepthSearcher::defenseWithProofPieces<P>(Move, int, PieceStand&);                  \
-  template ProofDisproof FixedDepthSearcher::attackAfterMove<P>(Move, int, Move&, PieceStand&);                  \
-  template ProofDisproof FixedDepthSearcher::attackAfterMoveWithoutProofPieces<P>(Move, int);                    \
+#define ZUK_INSTANTIATE_FIXED_DEPTH_SEARCHER(P)                                                       \
+  template ProofDisproof FixedDepthSearcher::attack<P>(int, Move&, PieceStand&);                      \
+  template ProofDisproof FixedDepthSearcher::attackWithProofPieces<P>(int, Move&, PieceStand&);       \
+  template ProofDisproof FixedDepthSearcher::attackWithGuide<P>(int, Move&, PieceStand&);             \
+  template ProofDisproof FixedDepthSearcher::attackWithProofPiecesGuided<P>(int, Move&, PieceStand&); \
+  template ProofDisproof FixedDepthSearcher::defense<P>(Move, int);                                   \
+  template ProofDisproof FixedDepthSearcher::defenseWithProofPieces<P>(Move, int, PieceStand&);       \
+  template ProofDisproof FixedDepthSearcher::attackAfterMove<P>(Move, int, Move&, PieceStand&);       \
+  template ProofDisproof FixedDepthSearcher::attackAfterMoveWithoutProofPieces<P>(Move, int);         \
   template void FixedDepthSearcher::generateSupportedBlocks<P>(Piece, Position, MoveVector&);
 ZUK_INSTANTIATE_FIXED_DEPTH_SEARCHER(BLACK)
 ZUK_INSTANTIATE_FIXED_DEPTH_SEARCHER(WHITE)

@@ -28,8 +28,13 @@ class MateInOneSearch {
   static constexpr Player D = alt(P);
 
   MateInOneSearch(const NumEffectState& state, King8Info info, Position king, Move* best)
-      : state_(state), king_(king), best_(best), unguardedEmpty_(info.unguardedEmptyTargets()),
-        liberties_(info.liberties()), notOwn_(info.notOwnSquares()), unguarded_(info.unguardedTargets()) {}
+      : state_(state),
+        king_(king),
+        best_(best),
+        unguardedEmpty_(info.unguardedEmptyTargets()),
+        liberties_(info.liberties()),
+        notOwn_(info.notOwnSquares()),
+        unguarded_(info.unguardedTargets()) {}
 
   bool run() const {
     for (unsigned targets = unguarded_; targets != 0; targets &= targets - 1)
@@ -109,7 +114,8 @@ bool MateInOneSearch<P>::tryType(Piece mover, Position target, Direction d, Ptyp
   }
   if (best_ != nullptr) {
     const Piece captured = state_.boardWord(target);
-    *best_ = Move(mover.square(), target, t, captured.isPiece() ? captured.ptype() : PTYPE_EMPTY, t != mover.ptype(), P);
+    *best_ =
+        Move(mover.square(), target, t, captured.isPiece() ? captured.ptype() : PTYPE_EMPTY, t != mover.ptype(), P);
   }
   return true;
 }
@@ -130,8 +136,7 @@ bool MateInOneSearch<P>::promotedRookCornerFails(Piece mover, Position target, D
       const int attackers = count(corner);
       if (attackers == 0 || (attackers == 1 && state_.hasEffectByNumber(mover.number(), corner))) return true;
     }
-    if (mover.square() == beside + (beside - king_) &&
-        PtypeTable::effect(between.ptypeO(), beside, target).hasEffect())
+    if (mover.square() == beside + (beside - king_) && PtypeTable::effect(between.ptypeO(), beside, target).hasEffect())
       return true;
   }
   return false;
@@ -309,10 +314,11 @@ bool ImmediateCheckmate::hasCheckmateMove(Player attacker, const NumEffectState&
 }
 
 bool ImmediateCheckmate::hasCheckmateMoveWithBest(Player attacker, const NumEffectState& state, Move& best) {
-  return attacker == BLACK ? hasCheckmateMoveWithBest<BLACK>(state, best) : hasCheckmateMoveWithBest<WHITE>(state, best);
+  return attacker == BLACK ? hasCheckmateMoveWithBest<BLACK>(state, best)
+                           : hasCheckmateMoveWithBest<WHITE>(state, best);
 }
 
-#define ZUK_INSTANTIATE_IMMEDIATE_CHECKMATE(P)                                                              \
+#define ZUK_INSTANTIATE_IMMEDIATE_CHECKMATE(P)                                                               \
   template bool ImmediateCheckmate::hasCheckmateMove<P>(const NumEffectState&);                              \
   template bool ImmediateCheckmate::hasCheckmateMove<P>(const NumEffectState&, King8Info);                   \
   template bool ImmediateCheckmate::findCheckmateMove<P>(const NumEffectState&, King8Info, Position, Move&); \

@@ -106,8 +106,8 @@ void ProofNumberTable::init() {
         for (int d = 0; d < 8; ++d)
           if (((liberties >> d) & 1) && !(shortPlace && d == place) && !reaches(ptype, place, d)) ++left;
         const bool check = shortPlace ? moves(ptype, place) || moves(ptype, place + 10) : moves(ptype, place);
-        checkLiberties_[liberties][t][place] = CheckLiberty{static_cast<std::uint8_t>(std::max(left, 1)),
-                                                            static_cast<std::uint8_t>(check)};
+        checkLiberties_[liberties][t][place] =
+            CheckLiberty{static_cast<std::uint8_t>(std::max(left, 1)), static_cast<std::uint8_t>(check)};
       }
     }
   }
@@ -142,8 +142,8 @@ void ProofNumberTable::init() {
       for (unsigned rest = targets; rest != 0; rest &= rest - 1) {
         const int d = std::countr_zero(rest);
         const auto& row = checkLiberties_[liberties];
-        major = std::min({major, static_cast<int>(row[PROOK][d].libertiesLeft),
-                          static_cast<int>(row[PBISHOP][d].libertiesLeft)});
+        major = std::min(
+            {major, static_cast<int>(row[PROOK][d].libertiesLeft), static_cast<int>(row[PBISHOP][d].libertiesLeft)});
         for (Ptype t : HAND_KINDS) {
           if (!row[t][d].givesCheck) continue;
           any = std::min(any, static_cast<int>(row[t][d].libertiesLeft));
@@ -200,8 +200,10 @@ namespace {
 // The long kind a far line check is looked up as; PTYPE_EMPTY when the kind has no such line.
 Ptype farLineKind(Ptype t) {
   switch (t) {
-    case PROOK: case ROOK: return ROOK;
-    case PBISHOP: case BISHOP: return BISHOP;
+    case PROOK:
+    case ROOK: return ROOK;
+    case PBISHOP:
+    case BISHOP: return BISHOP;
     case LANCE: return LANCE;
     default: return PTYPE_EMPTY;
   }
@@ -226,8 +228,8 @@ unsigned checkProofBeforeCorrections(Player attacker, const NumEffectState& stat
     const Direction r = BoardTable::shortDirection(attacker == BLACK ? king - to : to - king);
     entry = ProofNumberTable::checkLiberty(info.liberties(), t, r);
   } else if (aligned) {
-    const Direction r = attacker == BLACK ? BoardTable::longDirection<BLACK>(to, king)
-                                          : BoardTable::longDirection<WHITE>(to, king);
+    const Direction r =
+        attacker == BLACK ? BoardTable::longDirection<BLACK>(to, king) : BoardTable::longDirection<WHITE>(to, king);
     const bool twoAway = std::max(std::abs(dx), std::abs(dy)) == 2;
     const Ptype kind = twoAway ? t : farLineKind(t);
     if (kind != PTYPE_EMPTY) entry = ProofNumberTable::checkLiberty(info.liberties(), kind, r);

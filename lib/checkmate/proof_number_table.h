@@ -30,11 +30,15 @@ class ProofNumberTable {
   // that line (the knight places are unused).
   static constexpr int PLACES = 18;
 
-  static CheckLiberty checkLiberty(unsigned liberties, Ptype t, int place) { return checkLiberties_[liberties][t][place]; }
+  static CheckLiberty checkLiberty(unsigned liberties, Ptype t, int place) {
+    return checkLiberties_[liberties][t][place];
+  }
   // Byte m of a pattern (low 16 bits of a King8Info): the hand kinds (bit t - GOLD) whose best
   // safe drop with check leaves at most m liberties.
   static std::uint8_t dropReduction(unsigned pattern, int m) { return dropReduction_[pattern][m]; }
-  static std::uint8_t majorMoveLiberties(unsigned liberties, unsigned moves) { return majorMoveLiberties_[liberties][moves]; }
+  static std::uint8_t majorMoveLiberties(unsigned liberties, unsigned moves) {
+    return majorMoveLiberties_[liberties][moves];
+  }
   static std::uint8_t moveLiberties(unsigned liberties, unsigned moves) { return moveLiberties_[liberties][moves]; }
   static std::uint8_t moveLibertiesNoGoldHead(unsigned liberties, unsigned moves) {
     return moveLibertiesNoGoldHead_[liberties][moves];

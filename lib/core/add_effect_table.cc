@@ -99,7 +99,8 @@ void AddEffectTable::initLongSquares(Ptype t) {
           const EffectContent onKing = PtypeTable::effect(blackPiece(t), from, king);
           if (onKing.hasUnblockableEffect()) {
             // A piece dropped one square further out on this line attacks this neighbour.
-            if ((from + (from - king)).isOnBoard()) append(lineNeighbourOffsets_[t][king.index()], (from - king).intValue());
+            if ((from + (from - king)).isOnBoard())
+              append(lineNeighbourOffsets_[t][king.index()], (from - king).intValue());
             continue;
           }
           if (onKing.hasEffect()) continue;
@@ -107,7 +108,8 @@ void AddEffectTable::initLongSquares(Ptype t) {
           int hitCount = 0;
           for (const Delta& n : NEIGHBOURS) {
             const Position neighbour = king + Offset::makeDirect(n.offset());
-            if (neighbour != from && neighbour.isOnBoard() && attacksDirectly(t, from, neighbour)) hits[hitCount++] = neighbour;
+            if (neighbour != from && neighbour.isOnBoard() && attacksDirectly(t, from, neighbour))
+              hits[hitCount++] = neighbour;
           }
           if (hitCount == 0) continue;
           if (isNeighbour(from, king)) {
@@ -172,7 +174,8 @@ void AddEffectTable::initMoves(Ptype t) {
             } else if (after.hasEffect() && !before[i].hasEffect()) {
               newSliding = true;
               const Delta fromDestination{w.dx - tx, w.dy - ty};
-              if (std::abs(fromDestination.dx) <= std::abs(kept.dx) && std::abs(fromDestination.dy) <= std::abs(kept.dy))
+              if (std::abs(fromDestination.dx) <= std::abs(kept.dx) &&
+                  std::abs(fromDestination.dy) <= std::abs(kept.dy))
                 kept = fromDestination;
             }
           }

@@ -71,18 +71,14 @@ class AddEffectTable {
   // relative: the piece's square minus the king's square. Destinations (offsets from the
   // king) reachable on an empty board from which the piece gains a new direct attack on a
   // neighbour.
-  static const OffsetList32& moveAddSquares(Ptype t, Offset32 relative) {
-    return moveAddSquares_[t][relative.index()];
-  }
+  static const OffsetList32& moveAddSquares(Ptype t, Offset32 relative) { return moveAddSquares_[t][relative.index()]; }
   // Destinations that gain no new direct attack but a new sliding one, with its neighbour.
   static const LineMoveList& moveAddLineSquares(Ptype t, Offset32 relative) {
     return moveAddLineSquares_[t][relative.index()];
   }
   // A neighbour the piece already reaches along a line over two or more squares, entering
   // the king's block from outside; (0, 0) when there is none.
-  static const LineEntry& lineToNeighbour(Ptype t, Offset32 relative) {
-    return lineToNeighbour_[t][relative.index()];
-  }
+  static const LineEntry& lineToNeighbour(Ptype t, Offset32 relative) { return lineToNeighbour_[t][relative.index()]; }
 
  private:
   friend void setUpGlobalTables();

@@ -6,12 +6,12 @@
 
 // ZUK_ASSERT stays in release builds: use it where the check is cheap next to the work.
 // ZUK_DEBUG_ASSERT guards hot paths (make/undo, generation, evaluation) and vanishes in release.
-#define ZUK_ASSERT(cond)                                                              \
-  do {                                                                                \
-    if (!(cond)) {                                                                    \
+#define ZUK_ASSERT(cond)                                                                  \
+  do {                                                                                    \
+    if (!(cond)) {                                                                        \
       std::fprintf(stderr, "assertion failed: %s at %s:%d\n", #cond, __FILE__, __LINE__); \
-      std::abort();                                                                   \
-    }                                                                                 \
+      std::abort();                                                                       \
+    }                                                                                     \
   } while (0)
 
 #ifdef ZUK_DEBUG

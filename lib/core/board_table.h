@@ -31,9 +31,7 @@ constexpr BoardStep blackStep(Direction d) {
 class DirectionOffsetTable {
  public:
   static Offset offset(Direction d) { return Offset::makeDirect(offsets_[d]); }
-  static Offset offset(Player p, Direction d) {
-    return p == BLACK ? offset(d) : Offset::makeDirect(-offsets_[d]);
-  }
+  static Offset offset(Player p, Direction d) { return p == BLACK ? offset(d) : Offset::makeDirect(-offsets_[d]); }
   template <Player P>
   static Offset offset(Direction d) {
     return offset(P, d);

@@ -6,8 +6,8 @@ namespace zuk {
 namespace {
 
 constexpr const char* DIRECTION_NAMES[DIRECTION_SIZE] = {
-    "UL",      "U",      "UR",      "L",      "R",       "DL",     "D",      "DR",      "UUL",
-    "UUR",     "LONG_UL", "LONG_U", "LONG_UR", "LONG_L", "LONG_R", "LONG_DL", "LONG_D", "LONG_DR",
+    "UL",  "U",       "UR",     "L",       "R",      "DL",     "D",       "DR",     "UUL",
+    "UUR", "LONG_UL", "LONG_U", "LONG_UR", "LONG_L", "LONG_R", "LONG_DL", "LONG_D", "LONG_DR",
 };
 
 }  // namespace

@@ -33,8 +33,8 @@ template <class Tag, std::size_t ElementSize, unsigned FirstBlockElements = 7489
 class FixedSizePool {
  public:
   static constexpr unsigned FIRST_BLOCK_ELEMENTS = FirstBlockElements;
-  using Pool = boost::singleton_pool<Tag, ElementSize, boost::default_user_allocator_new_delete,
-                                     SpinLock, FIRST_BLOCK_ELEMENTS, 0>;
+  using Pool = boost::singleton_pool<Tag, ElementSize, boost::default_user_allocator_new_delete, SpinLock,
+                                     FIRST_BLOCK_ELEMENTS, 0>;
 
   FixedSizePool() = delete;
 

@@ -108,7 +108,8 @@ class FixedVector {
 
  private:
   void copyElements(const FixedVector& other) {
-    if (size_ > 0) std::memcpy(static_cast<void*>(storage_), static_cast<const void*>(other.storage_), size_ * sizeof(T));
+    if (size_ > 0)
+      std::memcpy(static_cast<void*>(storage_), static_cast<const void*>(other.storage_), size_ * sizeof(T));
   }
 
   size_type size_;

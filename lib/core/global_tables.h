@@ -16,9 +16,9 @@ void setUpGlobalTables();
 
 // What the start-up sequence did at one step, kept so that the order can be inspected.
 struct GlobalTableStep {
-  int number;           // the step's fixed place in the sequence
-  const char* name;     // the table built there
-  bool built;           // false for a slot kept for a table of a later subsystem
+  int number;                          // the step's fixed place in the sequence
+  const char* name;                    // the table built there
+  bool built;                          // false for a slot kept for a table of a later subsystem
   std::uint64_t fixedSeedDrawsBefore;  // numbers drawn from the fixed-seed generator so far
   std::uint64_t fixedSeedDrawsAfter;
   std::int64_t nanoseconds;  // time spent on the step

@@ -7,17 +7,14 @@
 namespace zuk {
 namespace misc {
 
-Histogram::Histogram(std::uint32_t width, std::uint32_t length, std::int32_t start,
-                     bool showOnDestruction)
+Histogram::Histogram(std::uint32_t width, std::uint32_t length, std::int32_t start, bool showOnDestruction)
     : length_(length), width_(width), start_(start), showOnDestruction_(showOnDestruction) {
-  if (width == 0 || length == 0)
-    throw std::invalid_argument("Histogram needs a positive width and length");
+  if (width == 0 || length == 0) throw std::invalid_argument("Histogram needs a positive width and length");
   buckets_.assign(length, 0.0);
 }
 
 Histogram::~Histogram() {
-  if (showOnDestruction_)
-    show(std::cerr);
+  if (showOnDestruction_) show(std::cerr);
 }
 
 void Histogram::add(std::int32_t value) {
@@ -25,8 +22,7 @@ void Histogram::add(std::int32_t value) {
   const std::uint32_t offset =
       value < start_ ? 0u : static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(start_);
   std::uint32_t index = offset / width_;
-  if (index >= length_)
-    index = length_ - 1;
+  if (index >= length_) index = length_ - 1;
   buckets_[index] += 1.0;
 }
 

@@ -15,8 +15,7 @@ class Histogram {
  public:
   // Throws std::invalid_argument when width or length is 0: there would be no bucket to count
   // in, or no way to find one.
-  Histogram(std::uint32_t width, std::uint32_t length, std::int32_t start = 0,
-            bool showOnDestruction = false);
+  Histogram(std::uint32_t width, std::uint32_t length, std::int32_t start = 0, bool showOnDestruction = false);
   ~Histogram();
   Histogram(const Histogram&) = delete;
   Histogram& operator=(const Histogram&) = delete;

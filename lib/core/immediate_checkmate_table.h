@@ -23,7 +23,9 @@ class ImmediateCheckmateTable {
  public:
   // The neighbours k outside escapes on which a piece of type t gives check and covers every
   // escape square. Non-zero only for GOLD, LANCE, SILVER, BISHOP and ROOK.
-  static std::uint8_t dropCheckmateDirections(unsigned escapes, Ptype t) { return dropCheckmateDirections_[escapes][t]; }
+  static std::uint8_t dropCheckmateDirections(unsigned escapes, Ptype t) {
+    return dropCheckmateDirections_[escapes][t];
+  }
   // index: low byte the candidate drop neighbours, high byte the escape squares; bit t - 8 is
   // set for each basic type t that mates from some candidate outside the escapes.
   static std::uint8_t dropCheckmatePtypes(unsigned index) { return dropCheckmatePtypes_[index]; }

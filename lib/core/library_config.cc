@@ -83,20 +83,15 @@ std::string resolveHome() {
   std::string result;
   for (const char* variable : {"VELMORA_HOME", "ZUK_HOME"}) {
     const char* value = std::getenv(variable);
-    if (value == nullptr)
-      continue;
+    if (value == nullptr) continue;
     if (isExistingDirectory(value)) {
       result = value;
       break;
     }
-    if (verbose)
-      std::cerr << "skipping " << value << std::endl;
+    if (verbose) std::cerr << "skipping " << value << std::endl;
   }
-  if (result.empty())
-    result = DefaultHome;
-  if (verbose)
-    std::cerr << "using " << result << " as ZUK_HOME, word size " << sizeof(void*) * 8
-              << std::endl;
+  if (result.empty()) result = DefaultHome;
+  if (verbose) std::cerr << "using " << result << " as ZUK_HOME, word size " << sizeof(void*) * 8 << std::endl;
   return result;
 }
 
@@ -108,8 +103,7 @@ const char* nonEmptyEnvironment(const char* variable) {
 }
 
 const std::string& homeLocked(ResolvedPaths& paths) {
-  if (!paths.home)
-    paths.home = resolveHome();
+  if (!paths.home) paths.home = resolveHome();
   return *paths.home;
 }
 
@@ -117,7 +111,8 @@ const std::string& homeLocked(ResolvedPaths& paths) {
 
 int LibraryConfig::clampCpuCount(int processors) {
   if (processors > MaxThreads) {
-    std::cerr << "cpuCount " << processors << " > " << "MaxThreads " << MaxThreads << "\n";
+    std::cerr << "cpuCount " << processors << " > "
+              << "MaxThreads " << MaxThreads << "\n";
     return MaxThreads;
   }
   return processors;
@@ -130,8 +125,7 @@ int cpuCount() {
 
 std::size_t residentMemoryUse() {
   const std::size_t bytes = misc::residentMemoryBytes();
-  if (bytes == 0)
-    std::cerr << "Failed to get residentMemoryUse()" << std::endl;
+  if (bytes == 0) std::cerr << "Failed to get residentMemoryUse()" << std::endl;
   return bytes;
 }
 
@@ -139,7 +133,8 @@ int LibraryConfig::threadCount() { return settings().threadCount; }
 
 void LibraryConfig::setThreadCount(int count) {
   if (count > MaxThreads) {
-    std::cerr << "ncpu " << count << " > " << "MaxThreads " << MaxThreads << "\n";
+    std::cerr << "ncpu " << count << " > "
+              << "MaxThreads " << MaxThreads << "\n";
     count = MaxThreads;
   }
   settings().threadCount = count;
@@ -164,25 +159,20 @@ const std::string& LibraryConfig::home() {
 
 std::string LibraryConfig::configFilePath() {
   const char* directory = nonEmptyEnvironment("HOME");
-  if (directory == nullptr)
-    directory = nonEmptyEnvironment("USERPROFILE");
-  if (directory != nullptr)
-    return std::string(directory) + ConfigFileName;
+  if (directory == nullptr) directory = nonEmptyEnvironment("USERPROFILE");
+  if (directory != nullptr) return std::string(directory) + ConfigFileName;
   ResolvedPaths& paths = resolvedPaths();
   std::lock_guard<std::mutex> lock(paths.mutex);
-  if (!paths.configFileHome)
-    paths.configFileHome = resolveHome();
+  if (!paths.configFileHome) paths.configFileHome = resolveHome();
   return *paths.configFileHome + ConfigFileName;
 }
 
 const std::string& LibraryConfig::openingBookFile(const std::string& name) {
   ResolvedPaths& paths = resolvedPaths();
   std::lock_guard<std::mutex> lock(paths.mutex);
-  if (!paths.bookDirectory)
-    paths.bookDirectory = homeLocked(paths) + "/data" + "/";
+  if (!paths.bookDirectory) paths.bookDirectory = homeLocked(paths) + "/data" + "/";
   const auto cached = paths.bookCache.find(name);
-  if (cached != paths.bookCache.end())
-    return cached->second;
+  if (cached != paths.bookCache.end()) return cached->second;
   // Only a leading '/' makes a name absolute: book names are written the POSIX way.
   std::string path;
   if (!name.empty() && name.front() == '/')

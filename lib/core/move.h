@@ -40,9 +40,7 @@ class Move {
     m.move_ = value;
     return m;
   }
-  static constexpr Move makePass(Player p) {
-    return makeDirect(static_cast<int32_t>(static_cast<uint32_t>(p) << 28));
-  }
+  static constexpr Move makePass(Player p) { return makeDirect(static_cast<int32_t>(static_cast<uint32_t>(p) << 28)); }
   static constexpr Move INVALID() { return makeDirect(INVALID_VALUE); }
   static constexpr Move DECLARE_WIN() { return makeDirect(DECLARE_WIN_VALUE); }
 
@@ -97,8 +95,7 @@ class Move {
  private:
   static constexpr int32_t pack(Position from, Position to, Ptype ptype, Ptype capturePtype, bool isPromotion,
                                 Player player) {
-    return static_cast<int32_t>(to.uintValue() + (from.uintValue() << 8) +
-                                (static_cast<uint32_t>(capturePtype) << 16) +
+    return static_cast<int32_t>(to.uintValue() + (from.uintValue() << 8) + (static_cast<uint32_t>(capturePtype) << 16) +
                                 (isPromotion ? static_cast<uint32_t>(PROMOTION_BIT) : 0u) +
                                 (static_cast<uint32_t>(newPtypeO(player, ptype)) << 24));
   }

@@ -56,11 +56,23 @@ class PieceMask {
     for (uint64_t m = mask_; m != 0; m &= m - 1) f(std::countr_zero(m));
   }
 
-  constexpr PieceMask& operator|=(PieceMask o) { mask_ |= o.mask_; return *this; }
-  constexpr PieceMask& operator&=(PieceMask o) { mask_ &= o.mask_; return *this; }
-  constexpr PieceMask& operator^=(PieceMask o) { mask_ ^= o.mask_; return *this; }
+  constexpr PieceMask& operator|=(PieceMask o) {
+    mask_ |= o.mask_;
+    return *this;
+  }
+  constexpr PieceMask& operator&=(PieceMask o) {
+    mask_ &= o.mask_;
+    return *this;
+  }
+  constexpr PieceMask& operator^=(PieceMask o) {
+    mask_ ^= o.mask_;
+    return *this;
+  }
   // Set difference.
-  constexpr PieceMask& operator-=(PieceMask o) { mask_ &= ~o.mask_; return *this; }
+  constexpr PieceMask& operator-=(PieceMask o) {
+    mask_ &= ~o.mask_;
+    return *this;
+  }
   constexpr PieceMask operator|(PieceMask o) const { return PieceMask(mask_ | o.mask_); }
   constexpr PieceMask operator&(PieceMask o) const { return PieceMask(mask_ & o.mask_); }
   constexpr PieceMask operator^(PieceMask o) const { return PieceMask(mask_ ^ o.mask_); }

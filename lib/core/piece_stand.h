@@ -87,8 +87,14 @@ class PieceStand {
   // Whole-hand arithmetic, correct while no field overflows or underflows (see checkAddition).
   constexpr PieceStand operator+(PieceStand o) const { return PieceStand(flags_ + o.flags_); }
   constexpr PieceStand operator-(PieceStand o) const { return PieceStand(flags_ - o.flags_); }
-  constexpr PieceStand& operator+=(PieceStand o) { flags_ += o.flags_; return *this; }
-  constexpr PieceStand& operator-=(PieceStand o) { flags_ -= o.flags_; return *this; }
+  constexpr PieceStand& operator+=(PieceStand o) {
+    flags_ += o.flags_;
+    return *this;
+  }
+  constexpr PieceStand& operator-=(PieceStand o) {
+    flags_ -= o.flags_;
+    return *this;
+  }
   constexpr bool operator==(const PieceStand&) const = default;
 
   // True when sum kept the guard bits of a; otherwise "a + b = sum" on the error stream.

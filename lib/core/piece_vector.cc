@@ -10,8 +10,7 @@ namespace zuk {
 
 void PieceVector::sortByValue() {
   std::sort(begin(), end(), [](Piece a, Piece b) {
-    return std::abs(PtypeEvalTable::captureValue(a.ptypeO())) >
-           std::abs(PtypeEvalTable::captureValue(b.ptypeO()));
+    return std::abs(PtypeEvalTable::captureValue(a.ptypeO())) > std::abs(PtypeEvalTable::captureValue(b.ptypeO()));
   });
 }
 

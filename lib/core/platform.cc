@@ -17,8 +17,7 @@ namespace zuk {
 
 std::int64_t nowMilliseconds() {
   timespec now{};
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0)
-    return 0;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return 0;
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
@@ -34,13 +33,11 @@ long pageSize() {
 // memory often, and a stream object per reading would cost more than the reading itself.
 bool readSmallFile(const char* path, char* buffer, std::size_t capacity) {
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   std::size_t used = 0;
   while (used + 1 < capacity) {
     const ssize_t got = ::read(fd, buffer + used, capacity - 1 - used);
-    if (got <= 0)
-      break;
+    if (got <= 0) break;
     used += static_cast<std::size_t>(got);
   }
   ::close(fd);
@@ -51,25 +48,20 @@ bool readSmallFile(const char* path, char* buffer, std::size_t capacity) {
 // /proc/self/statm: "size resident shared ..." counted in pages.
 std::size_t residentFromStatm() {
   char text[256];
-  if (!readSmallFile("/proc/self/statm", text, sizeof text))
-    return 0;
+  if (!readSmallFile("/proc/self/statm", text, sizeof text)) return 0;
   unsigned long long sizePages = 0, residentPages = 0;
-  if (std::sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2)
-    return 0;
+  if (std::sscanf(text, "%llu %llu", &sizePages, &residentPages) != 2) return 0;
   return static_cast<std::size_t>(residentPages * static_cast<unsigned long long>(pageSize()));
 }
 
 // /proc/self/status: a "VmRSS:   1234 kB" line; used when statm is unavailable.
 std::size_t residentFromStatus() {
   char text[4096];
-  if (!readSmallFile("/proc/self/status", text, sizeof text))
-    return 0;
+  if (!readSmallFile("/proc/self/status", text, sizeof text)) return 0;
   const char* line = std::strstr(text, "VmRSS:");
-  if (line == nullptr)
-    return 0;
+  if (line == nullptr) return 0;
   unsigned long long kibibytes = 0;
-  if (std::sscanf(line + 6, "%llu", &kibibytes) != 1)
-    return 0;
+  if (std::sscanf(line + 6, "%llu", &kibibytes) != 1) return 0;
   return static_cast<std::size_t>(kibibytes * 1024);
 }
 
@@ -82,8 +74,7 @@ std::size_t residentMemoryBytes() {
 
 std::uint64_t totalPhysicalMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES);
-  if (pages <= 0)
-    return 0;
+  if (pages <= 0) return 0;
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize());
 }
 
@@ -97,8 +88,7 @@ std::uint64_t readCycleCounter() {
   return __rdtsc();
 #else
   const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(sinceStart).count());
 #endif
 }
 

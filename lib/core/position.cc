@@ -6,12 +6,19 @@ namespace zuk {
 
 int Offset::dx() const {
   switch (offset_) {
-    case 1: case -1: return 0;
-    case 14: case 15: case 16: case 17: case 18: return 1;
-    case -18: case -17: case -16: case -15: case -14: return -1;
-    default:
-      std::cerr << static_cast<unsigned>(offset_ + 256) << " " << 256u << "\n";
-      return 0;
+    case 1:
+    case -1: return 0;
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18: return 1;
+    case -18:
+    case -17:
+    case -16:
+    case -15:
+    case -14: return -1;
+    default: std::cerr << static_cast<unsigned>(offset_ + 256) << " " << 256u << "\n"; return 0;
   }
 }
 

@@ -30,10 +30,16 @@ class Offset {
   // +-1 or +-2 for the one-square steps and knight jumps, 0 for every other value.
   constexpr int dy() const {
     switch (offset_) {
-      case 1: case 17: case -15: return 1;
-      case -1: case 15: case -17: return -1;
-      case 14: case -18: return -2;
-      case 18: case -14: return 2;
+      case 1:
+      case 17:
+      case -15: return 1;
+      case -1:
+      case 15:
+      case -17: return -1;
+      case 14:
+      case -18: return -2;
+      case 18:
+      case -14: return 2;
       default: return 0;
     }
   }
@@ -46,8 +52,14 @@ class Offset {
   constexpr Offset operator+(Offset o) const { return makeDirect(offset_ + o.offset_); }
   constexpr Offset operator-(Offset o) const { return makeDirect(offset_ - o.offset_); }
   constexpr Offset operator*(int n) const { return makeDirect(offset_ * n); }
-  constexpr Offset& operator+=(Offset o) { offset_ += o.offset_; return *this; }
-  constexpr Offset& operator-=(Offset o) { offset_ -= o.offset_; return *this; }
+  constexpr Offset& operator+=(Offset o) {
+    offset_ += o.offset_;
+    return *this;
+  }
+  constexpr Offset& operator-=(Offset o) {
+    offset_ -= o.offset_;
+    return *this;
+  }
   constexpr bool operator==(const Offset&) const = default;
   constexpr auto operator<=>(const Offset&) const = default;
 
@@ -107,8 +119,14 @@ class Position {
   constexpr Position operator+(Offset o) const { return makeDirect(position_ + o.intValue()); }
   constexpr Position operator-(Offset o) const { return makeDirect(position_ - o.intValue()); }
   constexpr Offset operator-(Position from) const { return Offset::makeDirect(position_ - from.position_); }
-  constexpr Position& operator+=(Offset o) { position_ += o.intValue(); return *this; }
-  constexpr Position& operator-=(Offset o) { position_ -= o.intValue(); return *this; }
+  constexpr Position& operator+=(Offset o) {
+    position_ += o.intValue();
+    return *this;
+  }
+  constexpr Position& operator-=(Offset o) {
+    position_ -= o.intValue();
+    return *this;
+  }
   constexpr bool operator==(const Position&) const = default;
   constexpr auto operator<=>(const Position&) const = default;
 

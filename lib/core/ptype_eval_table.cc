@@ -12,22 +12,22 @@ namespace {
 
 // BLACK's material value, by Ptype.
 constexpr int BLACK_VALUES[PTYPE_SIZE] = {
-    0,     // PTYPE_EMPTY
-    0,     // PTYPE_EDGE
-    768,   // PPAWN
-    768,   // PLANCE
-    768,   // PKNIGHT
-    768,   // PSILVER
-    1472,  // PBISHOP
-    1664,  // PROOK
-    12800, // KING
-    768,   // GOLD
-    128,   // PAWN
-    512,   // LANCE
-    512,   // KNIGHT
-    704,   // SILVER
-    1024,  // BISHOP
-    1216,  // ROOK
+    0,      // PTYPE_EMPTY
+    0,      // PTYPE_EDGE
+    768,    // PPAWN
+    768,    // PLANCE
+    768,    // PKNIGHT
+    768,    // PSILVER
+    1472,   // PBISHOP
+    1664,   // PROOK
+    12800,  // KING
+    768,    // GOLD
+    128,    // PAWN
+    512,    // LANCE
+    512,    // KNIGHT
+    704,    // SILVER
+    1024,   // BISHOP
+    1216,   // ROOK
 };
 
 }  // namespace

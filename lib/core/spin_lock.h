@@ -23,16 +23,13 @@ class SpinLock {
   SpinLock& operator=(const SpinLock&) = delete;
 
   void lock() {
-    if (word_.load(std::memory_order_relaxed) == 0 &&
-        word_.exchange(1, std::memory_order_acquire) == 0)
-      return;
+    if (word_.load(std::memory_order_relaxed) == 0 && word_.exchange(1, std::memory_order_acquire) == 0) return;
     lockContended();
   }
 
   // One attempt, no waiting; true when the lock is now held.
   bool try_lock() {
-    return word_.load(std::memory_order_relaxed) == 0 &&
-           word_.exchange(1, std::memory_order_acquire) == 0;
+    return word_.load(std::memory_order_relaxed) == 0 && word_.exchange(1, std::memory_order_acquire) == 0;
   }
 
   void unlock() { word_.store(0, std::memory_order_release); }

@@ -1,8 +1,8 @@
 #include "eval/king_area_attack_weight_table.h"
 
 #include "core/board_table.h"
-#include "core/ptype_table.h"
 #include "core/centering_5x3_table.h"
+#include "core/ptype_table.h"
 
 #include <cstdlib>
 #include <ostream>

@@ -39,12 +39,16 @@ class KingAreaAttackWeightTable {
   // By Ptype; a promoted type weighs as its basic type, KING and the special types 0.
   static int handWeight(Ptype t) { return handWeight_[t]; }
   // [owner index of the attacker][attacked king's square][area index k].
-  static int areaWeight(Player attacker, Position king, int k) { return areaWeight_[playerToIndex(attacker)][king.index()][k]; }
+  static int areaWeight(Player attacker, Position king, int k) {
+    return areaWeight_[playerToIndex(attacker)][king.index()][k];
+  }
   // [owner index of the defender][its own king's square][k]; the same numbers as areaWeight.
   static int evalAreaWeight(Player defender, Position king, int k) {
     return evalAreaWeight_[playerToIndex(defender)][king.index()][k];
   }
-  static const int* areaWeights(Player attacker, Position king) { return areaWeight_[playerToIndex(attacker)][king.index()]; }
+  static const int* areaWeights(Player attacker, Position king) {
+    return areaWeight_[playerToIndex(attacker)][king.index()];
+  }
   static const int* evalAreaWeights(Player defender, Position king) {
     return evalAreaWeight_[playerToIndex(defender)][king.index()];
   }
@@ -75,7 +79,7 @@ class KingAreaAttackWeightTable {
 // The squares of a king's area as offsets from the area's centre, in area-index order: file by
 // file from the lowest file, ranks ascending within a file.
 inline constexpr int KING_AREA_OFFSETS[KingAreaAttackWeightTable::AREA_SIZE] = {-33, -32, -31, -17, -16, -15, -1, 0,
-                                                                                 1,   15,  16,  17,  31,  32,  33};
+                                                                                1,   15,  16,  17,  31,  32,  33};
 
 }  // namespace zuk::eval
 

@@ -189,9 +189,11 @@ void KingAreaProgress::updateAfter(const NumEffectState& state, Move move) {
   stand_[attacked] += standChange(move);
   const bool kingMoved = move.ptype() == KING;
   // P's own king moved: P's area is recomputed whoever's attacks changed.
-  if ((kingMoved && P == BLACK) || state.changedEffects(WHITE).intersects(Area5x3InnerTable::area(state.kingSquareOf(BLACK))))
+  if ((kingMoved && P == BLACK) ||
+      state.changedEffects(WHITE).intersects(Area5x3InnerTable::area(state.kingSquareOf(BLACK))))
     area_[0] = kingAreaAttack<BLACK>(state);
-  if ((kingMoved && P == WHITE) || state.changedEffects(BLACK).intersects(Area5x3InnerTable::area(state.kingSquareOf(WHITE))))
+  if ((kingMoved && P == WHITE) ||
+      state.changedEffects(BLACK).intersects(Area5x3InnerTable::area(state.kingSquareOf(WHITE))))
     area_[1] = kingAreaAttack<WHITE>(state);
   sumUp();
 }

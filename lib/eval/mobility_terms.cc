@@ -49,7 +49,8 @@ int bishopMobility(const NumEffectState& state) {
   for (int number = 36; number <= 37; ++number) {
     const Piece piece = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !piece.isOnBoard()) continue;
-    const int count = reach(state, piece, UL) + reach(state, piece, UR) + reach(state, piece, DL) + reach(state, piece, DR);
+    const int count =
+        reach(state, piece, UL) + reach(state, piece, UR) + reach(state, piece, DL) + reach(state, piece, DR);
     sum += signOf(piece) * (piece.isPromoted() ? PBISHOP_TABLE[count] : BISHOP_TABLE[count]);
   }
   return sum;

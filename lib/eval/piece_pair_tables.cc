@@ -111,7 +111,9 @@ bool PiecePairTable::setUp(const std::string& fileName) {
   return true;
 }
 
-void PiecePairTable::resetForTesting() { std::fill(std::begin(table_), std::end(table_), static_cast<std::int16_t>(0)); }
+void PiecePairTable::resetForTesting() {
+  std::fill(std::begin(table_), std::end(table_), static_cast<std::int16_t>(0));
+}
 
 namespace {
 

@@ -20,8 +20,7 @@ int ptypeProgressSum(const state::SimpleState& state);
 
 // Whether a piece of kind `v` on `pieceSquare` attacks the square next to `square` in direction
 // d (its BLACK-frame step) on this board; false when that square is off the board.
-bool attacksSquareNextTo(const state::SimpleState& state, PtypeO v, Position pieceSquare, Position square,
-                         Direction d);
+bool attacksSquareNextTo(const state::SimpleState& state, PtypeO v, Position pieceSquare, Position square, Direction d);
 
 }  // namespace zuk::eval
 

@@ -107,7 +107,8 @@ void keepPermittedCapturers(const NumEffectState& state, ExchangeList& list, Pos
 
 }  // namespace
 
-void collectXrayPieces(const NumEffectState& state, Player player, Position target, Position square, ExchangeList& out) {
+void collectXrayPieces(const NumEffectState& state, Player player, Position target, Position square,
+                       ExchangeList& out) {
   const Offset step = BoardTable::shortOffsetNotKnight(target, square);
   if (step.isZero()) return;
   for (Position p = square + step;; p += step) {
@@ -119,8 +120,8 @@ void collectXrayPieces(const NumEffectState& state, Player player, Position targ
 }
 
 template <Player P>
-void collectCapturersOfDrop(const NumEffectState& state, Position to, const PieceMask& opponentMask, ExchangeList& mover,
-                            ExchangeList& opponent) {
+void collectCapturersOfDrop(const NumEffectState& state, Position to, const PieceMask& opponentMask,
+                            ExchangeList& mover, ExchangeList& opponent) {
   collectCapturersAfter<P>(state, to, PIECE_EMPTY, opponentMask, mover, opponent);
 }
 
@@ -209,12 +210,12 @@ int computeSeeWithPins(const NumEffectState& state, Move move) {
   return value + exchangeValue<P>(to, move.ptypeO(), mover, opponent);
 }
 
-#define ZUK_SEE_INSTANTIATE(P)                                                                                       \
-  template int exchangeBalance<P>(const NumEffectState&, Move, const PieceMask&, const PieceMask&);                  \
-  template int computeSeeWithPins<P>(const NumEffectState&, Move);                                                   \
-  template void collectCapturersOfDrop<P>(const NumEffectState&, Position, const PieceMask&, ExchangeList&,          \
-                                          ExchangeList&);                                                            \
-  template void collectCapturers<P>(const NumEffectState&, Move, const PieceMask&, ExchangeList&, ExchangeList&);   \
+#define ZUK_SEE_INSTANTIATE(P)                                                                                    \
+  template int exchangeBalance<P>(const NumEffectState&, Move, const PieceMask&, const PieceMask&);               \
+  template int computeSeeWithPins<P>(const NumEffectState&, Move);                                                \
+  template void collectCapturersOfDrop<P>(const NumEffectState&, Position, const PieceMask&, ExchangeList&,       \
+                                          ExchangeList&);                                                         \
+  template void collectCapturers<P>(const NumEffectState&, Move, const PieceMask&, ExchangeList&, ExchangeList&); \
   template int exchangeValue<P>(Position, PtypeO, const ExchangeList&, const ExchangeList&);
 ZUK_SEE_INSTANTIATE(BLACK)
 ZUK_SEE_INSTANTIATE(WHITE)

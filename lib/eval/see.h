@@ -47,8 +47,8 @@ template <Player P>
 void collectCapturersOfDrop(const state::NumEffectState& state, Position to, const PieceMask& opponentMask,
                             ExchangeList& mover, ExchangeList& opponent);
 template <Player P>
-void collectCapturers(const state::NumEffectState& state, Move move, const PieceMask& opponentMask,
-                      ExchangeList& mover, ExchangeList& opponent);
+void collectCapturers(const state::NumEffectState& state, Move move, const PieceMask& opponentMask, ExchangeList& mover,
+                      ExchangeList& opponent);
 // Appends player's pieces lined up behind `square` (seen from `target`) that reach the target
 // along that line once the pieces in front have gone, nearest first.
 void collectXrayPieces(const state::NumEffectState& state, Player player, Position target, Position square,

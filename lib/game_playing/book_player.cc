@@ -56,7 +56,9 @@ MoveWithComment BookPlayer::selectBestMove(const GameState& game, int limit, int
 
 void BookPlayer::setInitialState(const state::SimpleState& initial) {
   in_book = CompactBoard(initial) == CompactBoard(state::SimpleState(state::HIRATE));
-  if (tracer_->isVerbose() && !in_book) std::cerr << "book: end" << "\n";
+  if (tracer_->isVerbose() && !in_book)
+    std::cerr << "book: end"
+              << "\n";
 }
 
 void BookPlayer::allowSpeculativeSearch(bool allowed) {

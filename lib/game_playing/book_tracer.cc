@@ -26,7 +26,9 @@ void NullBook::popMove() {}
 
 // --- WeightTracer ------------------------------------------------------------------------------
 
-BookRandomSource WeightTracer::randomWithTimeSeedSource() { return [] { return randomWithTimeSeed(); }; }
+BookRandomSource WeightTracer::randomWithTimeSeedSource() {
+  return [] { return randomWithTimeSeed(); };
+}
 
 WeightTracer::WeightTracer(WeightedBook& bookToFollow, bool verboseTrace, int ratioAtStart, int ratioElsewhere,
                            BookRandomSource random)
@@ -58,7 +60,8 @@ std::vector<BookMove> WeightTracer::currentMoves() {
 
 void WeightTracer::update(Move move) {
   if (verbose)
-    std::cerr << "WeightTracer " << " Move: " << record::csa::moveToStr(move) << " " << currentCTime() << std::endl;
+    std::cerr << "WeightTracer "
+              << " Move: " << record::csa::moveToStr(move) << " " << currentCTime() << std::endl;
   state_stack.push_back(state_index);
   turn_ = alt(turn_);
   if (isOutOfBook()) {
@@ -73,7 +76,9 @@ void WeightTracer::update(Move move) {
       return;
     }
   }
-  if (verbose) std::cerr << "book: end" << "\n";
+  if (verbose)
+    std::cerr << "book: end"
+              << "\n";
   state_index = -1;
 }
 
@@ -123,7 +128,8 @@ Move WeightTracer::selectMoveAtRandom(const std::vector<BookMove>& candidates) {
   }
   if (sum <= 0) return MOVE_INVALID;
 
-  const std::int64_t r = static_cast<std::int64_t>(static_cast<std::uint64_t>(random_source()) % static_cast<std::uint64_t>(sum));
+  const std::int64_t r =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(random_source()) % static_cast<std::uint64_t>(sum));
   if (verbose) std::cerr << "random number: " << r << std::endl;
 
   // Candidate k is chosen for the weight(k) values of r from the running total before it, so

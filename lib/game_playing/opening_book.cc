@@ -272,8 +272,8 @@ std::vector<BookMove> WeightedBook::moves(int stateIndex, bool all) {
     const std::string record_name = "move record " + std::to_string(record.first_move + static_cast<int>(i / 3));
     if (!isValidBookMoveWord(stored)) fail(record_name + " holds no move: " + std::to_string(stored));
     if (next < 0 || next >= state_count)
-      fail(record_name + " leads to state " + std::to_string(next) + ", not one of the " +
-           std::to_string(state_count) + " states");
+      fail(record_name + " leads to state " + std::to_string(next) + ", not one of the " + std::to_string(state_count) +
+           " states");
     if (all || weight != 0) result.push_back(BookMove{bookMoveWordToMove(stored), next, weight});
   }
   return result;

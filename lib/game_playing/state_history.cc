@@ -6,8 +6,7 @@ namespace zuk::game_playing {
 
 StateHistory::StateHistory() : StateHistory(state::SimpleState(state::HIRATE)) {}
 
-StateHistory::StateHistory(const state::SimpleState& initial)
-    : initial_(initial), current_(initial), stale_(false) {}
+StateHistory::StateHistory(const state::SimpleState& initial) : initial_(initial), current_(initial), stale_(false) {}
 
 void StateHistory::apply(state::NumEffectState& position, Move move) {
   // NumEffectState::makeMove flips the turn and, for a pass, clears the change sets that the

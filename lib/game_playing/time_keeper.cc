@@ -11,7 +11,7 @@ int standardMoveSeconds(int secondsLeft) {
     int seconds;
   };
   static constexpr Step STEPS[] = {
-      {90, 1}, {120, 4}, {180, 8}, {240, 15}, {360, 22}, {480, 30},
+      {90, 1},   {120, 4},  {180, 8},   {240, 15},   {360, 22},   {480, 30},
       {600, 42}, {720, 55}, {1500, 67}, {3600, 135}, {7200, 270},
   };
   for (const Step& step : STEPS)

@@ -30,9 +30,7 @@ void NonBlockDelete::defaultPause(int seconds) {
   boost::this_thread::sleep(boost::posix_time::milliseconds(seconds * 1000LL));
 }
 
-boost::thread* NonBlockDelete::defaultThreadStarter(const Runner& runner) {
-  return new boost::thread(runner);
-}
+boost::thread* NonBlockDelete::defaultThreadStarter(const Runner& runner) { return new boost::thread(runner); }
 
 NonBlockDelete::Queue::~Queue() {
   if (!finished.load()) finish(0);

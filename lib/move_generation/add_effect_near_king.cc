@@ -46,8 +46,8 @@ struct BoundedAppend {
 
 template <Player P>
 constexpr Move dropMove(Ptype ptype, int square) {
-  return Move::makeDirect(static_cast<int32_t>((static_cast<uint32_t>(newPtypeO(P, ptype)) << 24) +
-                                               static_cast<uint32_t>(square)));
+  return Move::makeDirect(
+      static_cast<int32_t>((static_cast<uint32_t>(newPtypeO(P, ptype)) << 24) + static_cast<uint32_t>(square)));
 }
 
 // Whether the piece would reach the square on an empty board (a step, a jump or a line): the
@@ -403,9 +403,11 @@ void generatePieceMovesToEmptyMasked(const NumEffectState& state, Piece piece, M
       if (!isPinned<P>(state, piece)) ptypeMovesToEmpty<P, KNIGHT>(state, piece, store, 0);
       break;
     case SILVER: ptypeMovesToEmptyMasked<P, SILVER>(state, piece, store, mask); break;
-    case GOLD: case PPAWN: case PLANCE: case PKNIGHT: case PSILVER:
-      ptypeMovesToEmptyMasked<P, GOLD>(state, piece, store, mask);
-      break;
+    case GOLD:
+    case PPAWN:
+    case PLANCE:
+    case PKNIGHT:
+    case PSILVER: ptypeMovesToEmptyMasked<P, GOLD>(state, piece, store, mask); break;
     case KING: ptypeMovesToEmpty<P, KING>(state, piece, store, mask); break;
     case BISHOP: ptypeMovesToEmptyMasked<P, BISHOP>(state, piece, store, mask); break;
     case ROOK: ptypeMovesToEmptyMasked<P, ROOK>(state, piece, store, mask); break;
@@ -542,30 +544,30 @@ void generateAddEffectMajorDrops(Player player, const NumEffectState& state, Mov
 #define ZUK_ADD_EFFECT_PIECE_MOVES(P, PT) \
   template void addEffectPieceMoves<P, PT>(const NumEffectState&, Piece, Position, MoveStore&);
 
-#define ZUK_ADD_EFFECT_INSTANTIATE(P)                                                                        \
-  template void generateAddEffectNearKing<P>(const NumEffectState&, MoveStore&);                             \
-  template void generateAddEffectNearKingNoMajorDrops<P>(const NumEffectState&, MoveStore&);                 \
-  template void generateAddEffectMajorDrops<P>(const NumEffectState&, MoveStore&);                           \
-  template void addEffectLanceDrops<P>(const NumEffectState&, Position, MoveStore&);                         \
-  template void addEffectBishopDrops<P>(const NumEffectState&, Position, MoveStore&);                        \
-  template void addEffectRookDrops<P>(const NumEffectState&, Position, MoveStore&);                          \
-  template void addEffectAreaDrops<P, BISHOP>(const NumEffectState&, Position, MoveStore&);                  \
-  template void addEffectAreaDrops<P, ROOK>(const NumEffectState&, Position, MoveStore&);                    \
+#define ZUK_ADD_EFFECT_INSTANTIATE(P)                                                                              \
+  template void generateAddEffectNearKing<P>(const NumEffectState&, MoveStore&);                                   \
+  template void generateAddEffectNearKingNoMajorDrops<P>(const NumEffectState&, MoveStore&);                       \
+  template void generateAddEffectMajorDrops<P>(const NumEffectState&, MoveStore&);                                 \
+  template void addEffectLanceDrops<P>(const NumEffectState&, Position, MoveStore&);                               \
+  template void addEffectBishopDrops<P>(const NumEffectState&, Position, MoveStore&);                              \
+  template void addEffectRookDrops<P>(const NumEffectState&, Position, MoveStore&);                                \
+  template void addEffectAreaDrops<P, BISHOP>(const NumEffectState&, Position, MoveStore&);                        \
+  template void addEffectAreaDrops<P, ROOK>(const NumEffectState&, Position, MoveStore&);                          \
   template void addEffectLineDrops<P, BISHOP>(const NumEffectState&, Position, Position, Offset, int, MoveStore&); \
-  template void addEffectLineDrops<P, ROOK>(const NumEffectState&, Position, Position, Offset, int, MoveStore&); \
-  template void generatePieceMovesToEmptyMasked<P>(const NumEffectState&, Piece, MoveStore&, LineMask);      \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, PAWN)                                                                        \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, LANCE)                                                                       \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, KNIGHT)                                                                      \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, SILVER)                                                                      \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, GOLD)                                                                        \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, BISHOP)                                                                      \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, ROOK)                                                                        \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, PPAWN)                                                                       \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, PLANCE)                                                                      \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, PKNIGHT)                                                                     \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, PSILVER)                                                                     \
-  ZUK_ADD_EFFECT_PIECE_MOVES(P, PBISHOP)                                                                     \
+  template void addEffectLineDrops<P, ROOK>(const NumEffectState&, Position, Position, Offset, int, MoveStore&);   \
+  template void generatePieceMovesToEmptyMasked<P>(const NumEffectState&, Piece, MoveStore&, LineMask);            \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, PAWN)                                                                              \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, LANCE)                                                                             \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, KNIGHT)                                                                            \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, SILVER)                                                                            \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, GOLD)                                                                              \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, BISHOP)                                                                            \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, ROOK)                                                                              \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, PPAWN)                                                                             \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, PLANCE)                                                                            \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, PKNIGHT)                                                                           \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, PSILVER)                                                                           \
+  ZUK_ADD_EFFECT_PIECE_MOVES(P, PBISHOP)                                                                           \
   ZUK_ADD_EFFECT_PIECE_MOVES(P, PROOK)
 
 ZUK_ADD_EFFECT_INSTANTIATE(BLACK)

@@ -82,8 +82,7 @@ void addEffectLineDrops(const state::NumEffectState& state, Position target, Pos
 //   its King8Info allows; BISHOP lines UL, DR, UR, DL; ROOK lines U, D, L, R (lines nearest
 //   first); PBISHOP its lines, then steps U, D, L, R; PROOK steps UL, DR, UR, DL, then its lines.
 template <Player P>
-void generatePieceMovesToEmptyMasked(const state::NumEffectState& state, Piece piece, MoveStore& store,
-                                     LineMask mask);
+void generatePieceMovesToEmptyMasked(const state::NumEffectState& state, Piece piece, MoveStore& store, LineMask mask);
 
 }  // namespace zuk::move_generation
 

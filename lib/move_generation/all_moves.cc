@@ -15,8 +15,7 @@ namespace {
 // Calls f with each piece of P on the board among the slots, in increasing number.
 template <Player P, class F>
 [[gnu::always_inline]] inline void forEachOnBoard(const state::NumEffectState& state, PieceMask slots, F&& f) {
-  for (uint64_t m = (state.onBoardMask(P) & slots).toU64(); m != 0; m &= m - 1)
-    f(state.pieceWord(std::countr_zero(m)));
+  for (uint64_t m = (state.onBoardMask(P) & slots).toU64(); m != 0; m &= m - 1) f(state.pieceWord(std::countr_zero(m)));
 }
 
 // Bit 3 of a piece's type is set while it is unpromoted.
@@ -47,7 +46,8 @@ inline bool needsPlainTwin(Move move) {
   switch (move.ptype()) {
     case PPAWN: return relativeRank<P>(move.to().index()) != 1;
     case PLANCE: return relativeRank<P>(move.to().index()) == 2;
-    case PBISHOP: case PROOK: return true;
+    case PBISHOP:
+    case PROOK: return true;
     default: return false;
   }
 }
@@ -156,9 +156,8 @@ size_t appendLegalMoves(const state::NumEffectState& state, MoveVector& out) {
     }
     // The escape generator does not know the pawn-drop rule: a pawn dropped between the king and
     // the checker may mate the opponent king, and then it is no answer to the check.
-    keepOnly(out, first, [&](Move m) {
-      return !(m.isDrop() && m.ptype() == PAWN && isPawnDropMate<P>(state, m.to()));
-    });
+    keepOnly(out, first,
+             [&](Move m) { return !(m.isDrop() && m.ptype() == PAWN && isPawnDropMate<P>(state, m.to())); });
     return out.size();
   }
   {

@@ -31,8 +31,11 @@ inline constexpr PieceMask ALL_PIECES = PieceMask((uint64_t{1} << Piece::SIZE) -
 constexpr unsigned attackingTypesOf(Direction d) {
   switch (d) {
     case U: return ATTACKING_TYPES_STEP_U;
-    case UL: case UR: return ATTACKING_TYPES_STEP_UL_UR;
-    case L: case R: case D: return ATTACKING_TYPES_STEP_L_R_D;
+    case UL:
+    case UR: return ATTACKING_TYPES_STEP_UL_UR;
+    case L:
+    case R:
+    case D: return ATTACKING_TYPES_STEP_L_R_D;
     default: return ATTACKING_TYPES_STEP_DL_DR;
   }
 }

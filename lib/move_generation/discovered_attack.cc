@@ -34,8 +34,11 @@ template <Player P>
 void generateDiscoveredAttacks(const state::NumEffectState& state, Piece blocker,
                                const DiscoveredAttackContext& context, LineMask excludedLines) {
   switch (blocker.ptype()) {
-    case PPAWN: case PLANCE: case PKNIGHT: case PSILVER: case GOLD:
-      generateDiscoveredAttacksWithPin<P, GOLD>(state, blocker, context, excludedLines); break;
+    case PPAWN:
+    case PLANCE:
+    case PKNIGHT:
+    case PSILVER:
+    case GOLD: generateDiscoveredAttacksWithPin<P, GOLD>(state, blocker, context, excludedLines); break;
     case PBISHOP: generateDiscoveredAttacksWithPin<P, PBISHOP>(state, blocker, context, excludedLines); break;
     case PROOK: generateDiscoveredAttacksWithPin<P, PROOK>(state, blocker, context, excludedLines); break;
     case KING: generateDiscoveredAttacksWithPin<P, KING>(state, blocker, context, excludedLines); break;
@@ -52,27 +55,27 @@ void generateDiscoveredAttacks(const state::NumEffectState& state, Piece blocker
   }
 }
 
-#define ZUK_INSTANTIATE_DISCOVERED_MOVER(P, T)                                                               \
-  template void generateDiscoveredAttacks<P, T>(const state::NumEffectState&, Piece,                        \
-                                                const DiscoveredAttackContext&, LineMask);
+#define ZUK_INSTANTIATE_DISCOVERED_MOVER(P, T)                                                                       \
+  template void generateDiscoveredAttacks<P, T>(const state::NumEffectState&, Piece, const DiscoveredAttackContext&, \
+                                                LineMask);
 
-#define ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, T)                                                           \
-  ZUK_INSTANTIATE_DISCOVERED_MOVER(P, T)                                                                     \
-  template void generateDiscoveredAttacksWithPin<P, T>(const state::NumEffectState&, Piece,                 \
+#define ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, T)                                          \
+  ZUK_INSTANTIATE_DISCOVERED_MOVER(P, T)                                                    \
+  template void generateDiscoveredAttacksWithPin<P, T>(const state::NumEffectState&, Piece, \
                                                        const DiscoveredAttackContext&, LineMask);
 
-#define ZUK_INSTANTIATE_DISCOVERED(P)                                                                        \
-  template void generateDiscoveredAttacks<P>(const state::NumEffectState&, Piece,                           \
-                                             const DiscoveredAttackContext&, LineMask);                     \
-  ZUK_INSTANTIATE_DISCOVERED_MOVER(P, KNIGHT)                                                                \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, PAWN)                                                              \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, LANCE)                                                             \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, SILVER)                                                            \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, GOLD)                                                              \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, KING)                                                              \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, BISHOP)                                                            \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, ROOK)                                                              \
-  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, PBISHOP)                                                           \
+#define ZUK_INSTANTIATE_DISCOVERED(P)                                                                             \
+  template void generateDiscoveredAttacks<P>(const state::NumEffectState&, Piece, const DiscoveredAttackContext&, \
+                                             LineMask);                                                           \
+  ZUK_INSTANTIATE_DISCOVERED_MOVER(P, KNIGHT)                                                                     \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, PAWN)                                                                   \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, LANCE)                                                                  \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, SILVER)                                                                 \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, GOLD)                                                                   \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, KING)                                                                   \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, BISHOP)                                                                 \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, ROOK)                                                                   \
+  ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, PBISHOP)                                                                \
   ZUK_INSTANTIATE_DISCOVERED_PIN_ENTRY(P, PROOK)
 
 ZUK_INSTANTIATE_DISCOVERED(BLACK)

@@ -21,8 +21,8 @@ inline Offset stepToward(Position from, Position to) { return BoardTable::shortO
 
 template <Player P>
 inline Move dropOf(Ptype ptype, int square) {
-  return Move::makeDirect(static_cast<int32_t>((static_cast<uint32_t>(newPtypeO(P, ptype)) << 24) +
-                                               static_cast<uint32_t>(square)));
+  return Move::makeDirect(
+      static_cast<int32_t>((static_cast<uint32_t>(newPtypeO(P, ptype)) << 24) + static_cast<uint32_t>(square)));
 }
 
 // Appends a drop of each type P holds that may stand on the square, in the order PAWN, LANCE,
@@ -144,8 +144,7 @@ void generateEscapeMovesSimpleCheapest(const state::NumEffectState& state, MoveS
 }
 
 template <Player P>
-void generateEscapeMovesAgainst(const state::NumEffectState& state, Piece attacked, Piece attacker,
-                                MoveStore& store) {
+void generateEscapeMovesAgainst(const state::NumEffectState& state, Piece attacked, Piece attacker, MoveStore& store) {
   generateEscapesAgainst<P, false>(state, attacked, attacker, store);
 }
 
@@ -178,8 +177,7 @@ void generateBlockingMoves(const state::NumEffectState& state, Piece piece, Posi
 }
 
 template <Player P>
-void generateSupportedBlocks(const state::NumEffectState& state, Piece, Position from, Position to,
-                             MoveStore& store) {
+void generateSupportedBlocks(const state::NumEffectState& state, Piece, Position from, Position to, MoveStore& store) {
   const Offset step = stepToward(from, to);
   if (step.isZero()) return;
   for (Position square = from + step; square != to; square += step) {
@@ -214,37 +212,37 @@ void generateCheapestDropToSquare(const state::NumEffectState& state, Position s
   forEachDropToSquare<P, true>(state, square, store);
 }
 
-#define ZUK_ESCAPE_INSTANTIATE_PLAYER(P)                                                                      \
-  template Piece findSingleAttacker<P>(const state::NumEffectState&, Position);                               \
-  template void generateEscapeMoves<P>(const state::NumEffectState&, Piece, MoveStore&);                      \
-  template void generateEscapeMovesSimple<P>(const state::NumEffectState&, MoveStore&);                       \
-  template void generateEscapeMovesSimpleCheapest<P>(const state::NumEffectState&, MoveStore&);               \
-  template void generateEscapeMovesAgainst<P>(const state::NumEffectState&, Piece, Piece, MoveStore&);        \
-  template void generateEscapeMovesAgainstCheapest<P>(const state::NumEffectState&, Piece, Piece, MoveStore&); \
-  template void generateBlockingMoves<P>(const state::NumEffectState&, Piece, Position, MoveStore&);           \
+#define ZUK_ESCAPE_INSTANTIATE_PLAYER(P)                                                                         \
+  template Piece findSingleAttacker<P>(const state::NumEffectState&, Position);                                  \
+  template void generateEscapeMoves<P>(const state::NumEffectState&, Piece, MoveStore&);                         \
+  template void generateEscapeMovesSimple<P>(const state::NumEffectState&, MoveStore&);                          \
+  template void generateEscapeMovesSimpleCheapest<P>(const state::NumEffectState&, MoveStore&);                  \
+  template void generateEscapeMovesAgainst<P>(const state::NumEffectState&, Piece, Piece, MoveStore&);           \
+  template void generateEscapeMovesAgainstCheapest<P>(const state::NumEffectState&, Piece, Piece, MoveStore&);   \
+  template void generateBlockingMoves<P>(const state::NumEffectState&, Piece, Position, MoveStore&);             \
   template void generateSupportedBlocks<P>(const state::NumEffectState&, Piece, Position, Position, MoveStore&); \
-  template void generateCheapestMoveToSquare<P>(const state::NumEffectState&, Position, MoveStore&);          \
-  template void generateDropsToSquare<P>(const state::NumEffectState&, Position, MoveStore&);                 \
+  template void generateCheapestMoveToSquare<P>(const state::NumEffectState&, Position, MoveStore&);             \
+  template void generateDropsToSquare<P>(const state::NumEffectState&, Position, MoveStore&);                    \
   template void generateCheapestDropToSquare<P>(const state::NumEffectState&, Position, MoveStore&);
 
-#define ZUK_ESCAPE_INSTANTIATE_TYPE(P, PT)                                                                    \
-  template void generatePtypeEscapes<P, PT>(const state::NumEffectState&, Piece, Piece, MoveStore&);          \
+#define ZUK_ESCAPE_INSTANTIATE_TYPE(P, PT)                                                           \
+  template void generatePtypeEscapes<P, PT>(const state::NumEffectState&, Piece, Piece, MoveStore&); \
   template void generatePtypeEscapesCheapest<P, PT>(const state::NumEffectState&, Piece, Piece, MoveStore&);
 
-#define ZUK_ESCAPE_INSTANTIATE_TYPES(P)                                                                        \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PPAWN)                                                                        \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PLANCE)                                                                       \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PKNIGHT)                                                                      \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PSILVER)                                                                      \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PBISHOP)                                                                      \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PROOK)                                                                        \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, KING)                                                                         \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, GOLD)                                                                         \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PAWN)                                                                         \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, LANCE)                                                                        \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, KNIGHT)                                                                       \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, SILVER)                                                                       \
-  ZUK_ESCAPE_INSTANTIATE_TYPE(P, BISHOP)                                                                       \
+#define ZUK_ESCAPE_INSTANTIATE_TYPES(P)   \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PPAWN)   \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PLANCE)  \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PKNIGHT) \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PSILVER) \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PBISHOP) \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PROOK)   \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, KING)    \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, GOLD)    \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, PAWN)    \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, LANCE)   \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, KNIGHT)  \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, SILVER)  \
+  ZUK_ESCAPE_INSTANTIATE_TYPE(P, BISHOP)  \
   ZUK_ESCAPE_INSTANTIATE_TYPE(P, ROOK)
 
 ZUK_ESCAPE_INSTANTIATE_PLAYER(BLACK)

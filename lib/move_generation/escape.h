@@ -42,8 +42,7 @@ void generateEscapeMovesSimpleCheapest(const state::NumEffectState& state, MoveS
 // The escapes of P's piece from the given attacker (PIECE_EMPTY: the piece's own moves only),
 // switching on the attacked piece's type.
 template <Player P>
-void generateEscapeMovesAgainst(const state::NumEffectState& state, Piece attacked, Piece attacker,
-                                MoveStore& store);
+void generateEscapeMovesAgainst(const state::NumEffectState& state, Piece attacked, Piece attacker, MoveStore& store);
 template <Player P>
 void generateEscapeMovesAgainstCheapest(const state::NumEffectState& state, Piece attacked, Piece attacker,
                                         MoveStore& store);
@@ -51,8 +50,7 @@ void generateEscapeMovesAgainstCheapest(const state::NumEffectState& state, Piec
 template <Player P, Ptype PT>
 void generatePtypeEscapes(const state::NumEffectState& state, Piece attacked, Piece attacker, MoveStore& store);
 template <Player P, Ptype PT>
-void generatePtypeEscapesCheapest(const state::NumEffectState& state, Piece attacked, Piece attacker,
-                                  MoveStore& store);
+void generatePtypeEscapesCheapest(const state::NumEffectState& state, Piece attacked, Piece attacker, MoveStore& store);
 
 // The single opponent piece attacking P's piece on the square, or PIECE_EMPTY when there are
 // none or several.

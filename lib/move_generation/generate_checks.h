@@ -41,8 +41,7 @@ void generateChecks(const state::NumEffectState& state, Position king, MoveStore
   generateChecks<P>(state, king, store.cursor(), pawnDropMateLeftOut);
 }
 template <Player P>
-void generateChecks(const state::NumEffectState& state, Position king, MoveVector& moves,
-                    bool& pawnDropMateLeftOut) {
+void generateChecks(const state::NumEffectState& state, Position king, MoveVector& moves, bool& pawnDropMateLeftOut) {
   Move* out = moves.end();
   generateChecks<P>(state, king, out, pawnDropMateLeftOut);
   moves.setEnd(out);

@@ -33,8 +33,8 @@ namespace zuk::move_generation {
 namespace long_moves_detail {
 
 template <Player P, Direction D, bool Restricted, bool Promotable, class Action>
-[[gnu::always_inline]] inline void generateLine(const state::NumEffectState& state, int from, int number,
-                                                int32_t base, bool fromInZone, Action& action, LineMask mask) {
+[[gnu::always_inline]] inline void generateLine(const state::NumEffectState& state, int from, int number, int32_t base,
+                                                bool fromInZone, Action& action, LineMask mask) {
   if constexpr (Restricted) {
     if (mask & lineBit(D)) return;
   }

@@ -37,8 +37,7 @@ void generateMovesToSquare(const state::NumEffectState& state, Position square, 
 // The same without the moves of `excluded` (callers usually exclude P's king). Note the argument
 // order: the excluded piece comes before the store.
 template <Player P>
-void generateMovesToSquareExcept(const state::NumEffectState& state, Position square, Piece excluded,
-                                 MoveStore& store);
+void generateMovesToSquareExcept(const state::NumEffectState& state, Position square, Piece excluded, MoveStore& store);
 // The core, for an explicit set of P's pieces that attack the square.
 template <Player P>
 void generateMovesToSquareByPieces(const state::NumEffectState& state, Position square, MoveStore& store,

@@ -90,9 +90,7 @@ constexpr int32_t moveBase(Piece piece) {
 }
 
 // The full move onto `to` whose board word is `word`.
-constexpr Move moveOnto(int32_t base, int to, int32_t word) {
-  return Move::makeDirect(base + to + capturedBits(word));
-}
+constexpr Move moveOnto(int32_t base, int to, int32_t word) { return Move::makeDirect(base + to + capturedBits(word)); }
 
 }  // namespace zuk::move_generation
 

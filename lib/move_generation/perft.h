@@ -40,8 +40,7 @@ std::uint64_t perftFrom(state::NumEffectState& state, int depth) {
     }
   }
   for (const Move move : moves)
-    state::makeUnmakeMove<P>(state, move,
-                             [&](Position) { leaves += perftFrom<alt(P), Counting>(state, depth - 1); });
+    state::makeUnmakeMove<P>(state, move, [&](Position) { leaves += perftFrom<alt(P), Counting>(state, depth - 1); });
   return leaves;
 }
 

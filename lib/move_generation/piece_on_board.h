@@ -261,8 +261,7 @@ inline void generatePtypeMovesRestricted(const state::NumEffectState& state, Pie
 // move, and the caller's mask is not consulted (every caller passes 0). The king is never
 // pinned; a king that is not P's piece on the board gives nothing.
 template <Player P, Ptype PT, class Action>
-inline void generatePtypeMoves(const state::NumEffectState& state, Piece piece, Action&& action,
-                               LineMask mask = 0) {
+inline void generatePtypeMoves(const state::NumEffectState& state, Piece piece, Action&& action, LineMask mask = 0) {
   static_assert(PT != KNIGHT, "knights go through generatePieceMoves or the knight workers");
   if constexpr (PT == KING) {
     if (piece.owner() != P) return;
@@ -277,8 +276,7 @@ inline void generatePtypeMoves(const state::NumEffectState& state, Piece piece, 
 // The masked wrapper: the caller's lines are always left out, and a pinned piece keeps only its
 // pin line on top of that.
 template <Player P, Ptype PT, class Action>
-inline void generatePtypeMovesMasked(const state::NumEffectState& state, Piece piece, Action&& action,
-                                     LineMask mask) {
+inline void generatePtypeMovesMasked(const state::NumEffectState& state, Piece piece, Action&& action, LineMask mask) {
   static_assert(PT != KNIGHT, "knights go through generatePieceMovesMasked or the knight workers");
   if constexpr (PT == KING) {
     if (piece.owner() != P) return;
@@ -293,11 +291,13 @@ inline void generatePtypeMovesMasked(const state::NumEffectState& state, Piece p
 // The switches on the piece's type. Promoted small pieces move as golds; a pinned knight has no
 // move (a jump never stays on a line); empty and border words give nothing.
 template <Player P, class Action>
-inline void generatePieceMoves(const state::NumEffectState& state, Piece piece, Action&& action,
-                               LineMask mask = 0) {
+inline void generatePieceMoves(const state::NumEffectState& state, Piece piece, Action&& action, LineMask mask = 0) {
   switch (piece.ptype()) {
-    case PPAWN: case PLANCE: case PKNIGHT: case PSILVER: case GOLD:
-      generatePtypeMoves<P, GOLD>(state, piece, action, mask); break;
+    case PPAWN:
+    case PLANCE:
+    case PKNIGHT:
+    case PSILVER:
+    case GOLD: generatePtypeMoves<P, GOLD>(state, piece, action, mask); break;
     case PAWN: generatePtypeMoves<P, PAWN>(state, piece, action, mask); break;
     case LANCE: generatePtypeMoves<P, LANCE>(state, piece, action, mask); break;
     case SILVER: generatePtypeMoves<P, SILVER>(state, piece, action, mask); break;
@@ -314,11 +314,13 @@ inline void generatePieceMoves(const state::NumEffectState& state, Piece piece, 
 }
 
 template <Player P, class Action>
-inline void generatePieceMovesMasked(const state::NumEffectState& state, Piece piece, Action&& action,
-                                     LineMask mask) {
+inline void generatePieceMovesMasked(const state::NumEffectState& state, Piece piece, Action&& action, LineMask mask) {
   switch (piece.ptype()) {
-    case PPAWN: case PLANCE: case PKNIGHT: case PSILVER: case GOLD:
-      generatePtypeMovesMasked<P, GOLD>(state, piece, action, mask); break;
+    case PPAWN:
+    case PLANCE:
+    case PKNIGHT:
+    case PSILVER:
+    case GOLD: generatePtypeMovesMasked<P, GOLD>(state, piece, action, mask); break;
     case PAWN: generatePtypeMovesMasked<P, PAWN>(state, piece, action, mask); break;
     case LANCE: generatePtypeMovesMasked<P, LANCE>(state, piece, action, mask); break;
     case SILVER: generatePtypeMovesMasked<P, SILVER>(state, piece, action, mask); break;

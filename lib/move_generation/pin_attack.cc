@@ -58,12 +58,12 @@ void generateLanceDropsToAttackIfHeld(const state::NumEffectState& state, Positi
   if (state.hasPieceOnStand(P, LANCE)) generateLanceDropsToAttack<P>(state, target, out);
 }
 
-#define ZUK_INSTANTIATE_PIN_ATTACKS(P)                                                                      \
-  template void generatePinAttacks<P, LANCE>(const state::NumEffectState&, Move*&);                        \
-  template void generatePinAttacks<P, BISHOP>(const state::NumEffectState&, Move*&);                       \
-  template void generatePinAttacks<P, ROOK>(const state::NumEffectState&, Move*&);                         \
-  template void generatePinAttacks<P>(const state::NumEffectState&, Move*&);                               \
-  template void generateLanceDropsToAttack<P>(const state::NumEffectState&, Position, Move*&);              \
+#define ZUK_INSTANTIATE_PIN_ATTACKS(P)                                                         \
+  template void generatePinAttacks<P, LANCE>(const state::NumEffectState&, Move*&);            \
+  template void generatePinAttacks<P, BISHOP>(const state::NumEffectState&, Move*&);           \
+  template void generatePinAttacks<P, ROOK>(const state::NumEffectState&, Move*&);             \
+  template void generatePinAttacks<P>(const state::NumEffectState&, Move*&);                   \
+  template void generateLanceDropsToAttack<P>(const state::NumEffectState&, Position, Move*&); \
   template void generateLanceDropsToAttackIfHeld<P>(const state::NumEffectState&, Position, Move*&);
 
 ZUK_INSTANTIATE_PIN_ATTACKS(BLACK)

@@ -164,14 +164,14 @@ void generatePromotionsWithCaptures(const NumEffectState& state, MoveStore& stor
   promotionsOfAllKinds<P, true>(state, store);
 }
 
-#define ZUK_PROMOTION_INSTANTIATE(P)                                                          \
-  template void generatePromotions<P>(const NumEffectState&, MoveStore&);                     \
-  template void generatePromotions<P, PAWN>(const NumEffectState&, MoveStore&);               \
-  template void generatePromotions<P, LANCE>(const NumEffectState&, MoveStore&);              \
-  template void generatePromotions<P, KNIGHT>(const NumEffectState&, MoveStore&);             \
-  template void generatePromotions<P, SILVER>(const NumEffectState&, MoveStore&);             \
-  template void generatePromotions<P, BISHOP>(const NumEffectState&, MoveStore&);             \
-  template void generatePromotions<P, ROOK>(const NumEffectState&, MoveStore&);               \
+#define ZUK_PROMOTION_INSTANTIATE(P)                                              \
+  template void generatePromotions<P>(const NumEffectState&, MoveStore&);         \
+  template void generatePromotions<P, PAWN>(const NumEffectState&, MoveStore&);   \
+  template void generatePromotions<P, LANCE>(const NumEffectState&, MoveStore&);  \
+  template void generatePromotions<P, KNIGHT>(const NumEffectState&, MoveStore&); \
+  template void generatePromotions<P, SILVER>(const NumEffectState&, MoveStore&); \
+  template void generatePromotions<P, BISHOP>(const NumEffectState&, MoveStore&); \
+  template void generatePromotions<P, ROOK>(const NumEffectState&, MoveStore&);   \
   template void generatePromotionsWithCaptures<P>(const NumEffectState&, MoveStore&);
 
 ZUK_PROMOTION_INSTANTIATE(BLACK)

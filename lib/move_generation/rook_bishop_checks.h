@@ -54,23 +54,23 @@ inline Move lineMove(Piece piece, Position to, int32_t toWord, bool promote) {
 // when the piece reaches it along its own line, P may stand there, the way to the king is open
 // and a pin allows it.
 template <Player P, bool ByRank>
-inline void crossingCheck(const state::NumEffectState& state, Piece piece, int number, Position crossing,
-                          Direction d1, Direction d2, Move*& out) {
+inline void crossingCheck(const state::NumEffectState& state, Piece piece, int number, Position crossing, Direction d1,
+                          Direction d2, Move*& out) {
   if (!state.effectSet(crossing).test(number)) return;
   const int32_t word = state.boardWord(crossing).intValue();
   if (!canMoveOnto<P>(word)) return;
   if (!withinKingLine<ByRank>(state, alt(P), crossing, d1, d2)) return;
   if (!staysOnPinLine<P>(state, piece, crossing)) return;
-  const bool promote = !isPromoted(piece.ptype()) &&
-                       (inPromotionZone<P>(piece.square()) || inPromotionZone<P>(crossing));
+  const bool promote =
+      !isPromoted(piece.ptype()) && (inPromotionZone<P>(piece.square()) || inPromotionZone<P>(crossing));
   *out++ = lineMove<P>(piece, crossing, word, promote);
 }
 
 // A one-step move of a promoted rook or bishop onto a king line, at two squares or more from
 // the king on the piece's side (the callers pick the candidate squares).
 template <Player P, bool ByRank>
-inline void promotedStepCheck(const state::NumEffectState& state, Piece piece, int x, int y, Direction d1,
-                              Direction d2, Move*& out) {
+inline void promotedStepCheck(const state::NumEffectState& state, Piece piece, int x, int y, Direction d1, Direction d2,
+                              Move*& out) {
   if (!onBoard(x, y)) return;
   const Position to(x, y);
   const int32_t word = state.boardWord(to).intValue();
@@ -83,8 +83,7 @@ inline void promotedStepCheck(const state::NumEffectState& state, Piece piece, i
 // X1 on the rook's file and the king's rank, then X2 on the king's file and the rook's rank;
 // a crossing next to the king is left out.
 template <Player P>
-inline void rookCrossingChecks(const state::NumEffectState& state, Position king, Piece rook, int number,
-                               Move*& out) {
+inline void rookCrossingChecks(const state::NumEffectState& state, Position king, Piece rook, int number, Move*& out) {
   const Position from = rook.square();
   if (std::abs(from.x() - king.x()) != 1)
     crossingCheck<P, false>(state, rook, number, Position(from.x(), king.y()), L, R, out);
@@ -168,8 +167,8 @@ inline void generateBishopChecks(const state::NumEffectState& state, Position ki
 // One promoted bishop of P on the board, not a discovered-check candidate. On the other colour
 // only its orthogonal steps can put it on a king diagonal.
 template <Player P>
-inline void generatePromotedBishopChecks(const state::NumEffectState& state, Position king, Move*& out,
-                                         Piece bishop, int number) {
+inline void generatePromotedBishopChecks(const state::NumEffectState& state, Position king, Move*& out, Piece bishop,
+                                         int number) {
   using namespace rook_bishop_checks_detail;
   const Position from = bishop.square();
   const int sB = from.x() + from.y(), eB = from.x() - from.y();

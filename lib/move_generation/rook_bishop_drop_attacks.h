@@ -44,8 +44,8 @@ template <Player P, Direction LineDirection, bool TestEmpty>
 
 // The line toward P's own side first, then R, L and U.
 template <Player P, bool TestEmpty>
-inline void generateRookDropAttacks(const state::NumEffectState& state, Position target, Move*& out,
-                                    Position endR, Position endL, Position endU, Position endD) {
+inline void generateRookDropAttacks(const state::NumEffectState& state, Position target, Move*& out, Position endR,
+                                    Position endL, Position endU, Position endD) {
   using drop_attack_detail::dropAlongLine;
   const int32_t base = moveBase<P>(ROOK, 0);
   dropAlongLine<P, D, TestEmpty>(state, target, endD, base, out);
@@ -56,8 +56,8 @@ inline void generateRookDropAttacks(const state::NumEffectState& state, Position
 
 // UR first, then UL, DR and DL.
 template <Player P, bool TestEmpty>
-inline void generateBishopDropAttacks(const state::NumEffectState& state, Position target, Move*& out,
-                                      Position endDR, Position endUL, Position endDL, Position endUR) {
+inline void generateBishopDropAttacks(const state::NumEffectState& state, Position target, Move*& out, Position endDR,
+                                      Position endUL, Position endDL, Position endUR) {
   using drop_attack_detail::dropAlongLine;
   const int32_t base = moveBase<P>(BISHOP, 0);
   dropAlongLine<P, UR, TestEmpty>(state, target, endUR, base, out);

@@ -6,8 +6,11 @@ template <Player P>
 void generateSafeMovesOfPiece(const state::NumEffectState& state, Piece piece, MoveStore& store) {
   SafeMoveFilter<P> filter(state, store, piece.square());
   switch (piece.ptype()) {
-    case PPAWN: case PLANCE: case PKNIGHT: case PSILVER: case GOLD:
-      generatePtypeSafeMoves<P, GOLD>(state, piece, filter); break;
+    case PPAWN:
+    case PLANCE:
+    case PKNIGHT:
+    case PSILVER:
+    case GOLD: generatePtypeSafeMoves<P, GOLD>(state, piece, filter); break;
     case PAWN: generatePtypeSafeMoves<P, PAWN>(state, piece, filter); break;
     case LANCE: generatePtypeSafeMoves<P, LANCE>(state, piece, filter); break;
     case SILVER: generatePtypeSafeMoves<P, SILVER>(state, piece, filter); break;

@@ -48,8 +48,8 @@ inline void generatePtypeSafeMovesUnrestricted(const state::NumEffectState& stat
 }
 
 template <Player P, Ptype PT>
-inline void generatePtypeSafeMovesRestricted(const state::NumEffectState& state, Piece piece,
-                                             SafeMoveFilter<P>& filter, LineMask mask) {
+inline void generatePtypeSafeMovesRestricted(const state::NumEffectState& state, Piece piece, SafeMoveFilter<P>& filter,
+                                             LineMask mask) {
   generatePtypeMovesRestricted<P, PT>(state, piece, filter, mask);
 }
 

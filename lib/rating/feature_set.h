@@ -2,8 +2,8 @@
 #define ZUK_RATING_FEATURE_SET_H
 
 #include "core/basic_type.h"
-#include "rating/group.h"
 #include "core/move_log_prob.h"
+#include "rating/group.h"
 #include "rating/rated_move.h"
 
 #include <iosfwd>
@@ -108,8 +108,8 @@ class FeatureSet {
   // (-4000 as both ratings) when even the sum so far plus what the later groups may add stays
   // below the threshold of the limit and progress. The send-off rule does not apply here, and
   // in check the special groups are skipped like the others. A negative limit counts as 0.
-  RatedMove rateWithLimit(const state::NumEffectState& state, bool inCheck, const MoveRatingContext& context,
-                          int limit, Move move) const;
+  RatedMove rateWithLimit(const state::NumEffectState& state, bool inCheck, const MoveRatingContext& context, int limit,
+                          Move move) const;
   // Appends the rated moves of the side to move, best first: the escapes when in check, else all
   // moves, less king steps onto attacked squares and pinned pieces leaving their line. Without
   // fullRating the moves a pruned rating gives up are left out.

@@ -106,8 +106,7 @@ int FeatureSet::logProbKingEscape(const state::NumEffectState& state, const Move
   return singleMoveCost(*this, state, context, move, LOW_RATING_COST_KING_ESCAPE);
 }
 
-int FeatureSet::logProbTakeBack(const state::NumEffectState& state, const MoveRatingContext& context,
-                                Move move) const {
+int FeatureSet::logProbTakeBack(const state::NumEffectState& state, const MoveRatingContext& context, Move move) const {
   return singleMoveCost(*this, state, context, move, LOW_RATING_COST_TAKE_BACK);
 }
 

@@ -52,8 +52,8 @@ RatedMove FeatureSet::rate(const state::NumEffectState& state, bool inCheck, con
   return RatedMove(move, base + adjusted, base + std::max(adjusted, 0));
 }
 
-RatedMove FeatureSet::rateWithLimit(const state::NumEffectState& state, bool inCheck,
-                                    const MoveRatingContext& context, int limit, Move move) const {
+RatedMove FeatureSet::rateWithLimit(const state::NumEffectState& state, bool inCheck, const MoveRatingContext& context,
+                                    int limit, Move move) const {
   if (limit > 799) return rate(state, inCheck, context, move);
   // The threshold table starts at limit 0; below it nothing is asked for either.
   const int threshold = RATE_THRESHOLDS[context.progressClass()][std::max(limit, 0) / 50];

@@ -56,8 +56,7 @@ class Group : public boost::ptr_vector<Feature> {
   // showMinMax, the n best features, " ... ", the n worst (the n-th worst first), then a line
   // end; a group of at most 2n features prints with showAll. A weight is named by the first
   // feature in group order that has it.
-  void showTopN(std::ostream& os, int nameWidth, FeatureRange range, const std::vector<double>& weights,
-                int n) const;
+  void showTopN(std::ostream& os, int nameWidth, FeatureRange range, const std::vector<double>& weights, int n) const;
 
   // The weight file: "<directory>/<name>.txt", one number per feature in group order.
   //

@@ -32,13 +32,12 @@ int MoveRatingContext::countAttackedKingNeighbours(const state::NumEffectState& 
   return std::min(count, 3);
 }
 
-void MoveRatingContext::make(const state::NumEffectState& state, PieceMask myPinnedPieces,
-                             PieceMask opPinnedPieces, int gameProgress) {
+void MoveRatingContext::make(const state::NumEffectState& state, PieceMask myPinnedPieces, PieceMask opPinnedPieces,
+                             int gameProgress) {
   const Player turn = state.turn();
   kingNeighbourSquares.clear();
   const Position opponentKing = state.kingSquareOf(alt(turn));
-  if (!opponentKing.isPieceStand())
-    state::collectKingNeighbourSquares(turn, state, opponentKing, kingNeighbourSquares);
+  if (!opponentKing.isPieceStand()) state::collectKingNeighbourSquares(turn, state, opponentKing, kingNeighbourSquares);
   myPinned = myPinnedPieces;
   opPinned = opPinnedPieces;
   progress = gameProgress;

@@ -46,8 +46,7 @@ class MoveRatingContext {
   MoveRatingContext();
 
   // Everything but the history, from the position with the given pinned masks and progress.
-  void make(const state::NumEffectState& state, PieceMask myPinnedPieces, PieceMask opPinnedPieces,
-            int gameProgress);
+  void make(const state::NumEffectState& state, PieceMask myPinnedPieces, PieceMask opPinnedPieces, int gameProgress);
   // The same with the progress measured on the position (its king-area progress) and the pinned
   // pieces read from it.
   void make(const state::NumEffectState& state);

@@ -95,8 +95,7 @@ Move strToMove(const std::string& text, const state::SimpleState& state) {
     return Move(to, ptype, player);
   }
   const Ptype before = state.boardWord(from).ptype();
-  if (before != ptype && before != unpromote(ptype))
-    throw CsaIOError("bad promotion in csa::strToMove " + text);
+  if (before != ptype && before != unpromote(ptype)) throw CsaIOError("bad promotion in csa::strToMove " + text);
   const Ptype captured = state.boardWord(to).ptype();
   return Move(from, to, ptype, captured, before != ptype, player);
 }

@@ -16,9 +16,7 @@ namespace record {
 namespace csa {
 namespace {
 
-bool isTrailingSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 void trimRight(std::string& line) {
   while (!line.empty() && isTrailingSpace(line.back())) line.pop_back();
@@ -181,32 +179,21 @@ void parseLine(RecordVisitor& visitor, const std::string& line) {
       attributes += line.substr(1);
       return;
     }
-    case 'V':
-      record.setVersion(line.substr(1));
-      return;
+    case 'V': record.setVersion(line.substr(1)); return;
     case 'N':
       if (line.size() < 2 || (line[1] != '+' && line[1] != '-')) rejectLine(line);
       record.setPlayer(charToPlayer(line[1]), line.substr(2));
       return;
-    case 'P':
-      parsePositionLine(*visitor.state(), line);
-      return;
+    case 'P': parsePositionLine(*visitor.state(), line); return;
     case '+':
-    case '-':
-      parseTurnOrMove(visitor, line);
-      return;
+    case '-': parseTurnOrMove(visitor, line); return;
     case 'T':
       // A time before the first move has no move to belong to.
       if (MoveRecord* last = record.moveRecord(visitor.lastMoveIndex())) last->setTime(leadingInteger(line.substr(1)));
       return;
-    case '%':
-      parseResult(record, visitor.state()->turn(), line);
-      return;
-    case '\'':
-      parseComment(visitor, line);
-      return;
-    default:
-      throw CsaIOError("unknown character in csaParseLine " + line);
+    case '%': parseResult(record, visitor.state()->turn(), line); return;
+    case '\'': parseComment(visitor, line); return;
+    default: throw CsaIOError("unknown character in csaParseLine " + line);
   }
 }
 
@@ -228,7 +215,8 @@ InputStream::InputStream(std::istream& is) : InputStream(is, std::make_shared<Re
 InputStream::InputStream(std::istream& is, std::shared_ptr<RecordVisitor> visitor)
     : is_(is), visitor_(std::move(visitor)) {
   if (is_.fail()) {
-    std::cerr << "InputStream::InputStream cannot read " << "\n";
+    std::cerr << "InputStream::InputStream cannot read "
+              << "\n";
     throw CsaIOError("InputStream::InputStream cannot read ");
   }
 }

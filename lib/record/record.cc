@@ -96,8 +96,8 @@ std::ostream& operator<<(std::ostream& os, const MoveRecord& record) {
 }
 
 std::ostream& operator<<(std::ostream& os, const Record& record) {
-  os << "Record(" << "version=" << record.version() << ",BLACK=" << record.player(BLACK)
-     << ",WHITE=" << record.player(WHITE);
+  os << "Record("
+     << "version=" << record.version() << ",BLACK=" << record.player(BLACK) << ",WHITE=" << record.player(WHITE);
   os << ",initial=" << std::endl;
   const state::SimpleState initial = record.initialState();
   os << initial << std::endl;

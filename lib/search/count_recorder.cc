@@ -17,13 +17,15 @@ void CountRecorder::reportCount(std::ostream& os, double seconds) const {
   const double rate = seconds > 0 ? total / seconds : 0.0;
   const double quiescence = total > 0 ? static_cast<double>(quiescenceNodeCount) * 100 / total : 0.0;
   const double checkmate = total > 0 ? static_cast<double>(checkmateNodeCount) * 100 / total : 0.0;
-  os << "#total : " << total << " in " << seconds << " sec., " << rate << " nodes/sec." << " (quiesce " << quiescence
-     << "%," << " checkmate " << checkmate << "%)\n";
+  os << "#total : " << total << " in " << seconds << " sec., " << rate << " nodes/sec."
+     << " (quiesce " << quiescence << "%,"
+     << " checkmate " << checkmate << "%)\n";
 }
 
 void CountRecorder::reportNodeCount(std::ostream& os) const {
-  os << "#normal : " << nodeCount << ", " << "#quiescence: " << quiescenceNodeCount << ", " << "#checkmate : "
-     << checkmateNodeCount << "\n";
+  os << "#normal : " << nodeCount << ", "
+     << "#quiescence: " << quiescenceNodeCount << ", "
+     << "#checkmate : " << checkmateNodeCount << "\n";
 }
 
 void reportInvalidMoveInTable(const state::NumEffectState& position, const rating::MoveLogProb& move, int limit) {

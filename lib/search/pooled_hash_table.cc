@@ -29,7 +29,8 @@ using EntryPool = FixedSizePool<EntryPoolTag, sizeof(Entry)>;
 // One division of the table: the bucket array and the chains hanging from it.
 class RecordMap {
  public:
-  explicit RecordMap(std::uint32_t initialBuckets) : buckets_(newBuckets(initialBuckets)), bucketCount_(initialBuckets) {}
+  explicit RecordMap(std::uint32_t initialBuckets)
+      : buckets_(newBuckets(initialBuckets)), bucketCount_(initialBuckets) {}
   ~RecordMap() {
     clear();
     PointerPool::releaseArray(buckets_, bucketCount_);
@@ -110,7 +111,8 @@ class RecordMap {
 
 struct PooledHashTable::Table {
   explicit Table(std::uint32_t capacityLimit)
-      : sub_tables{RecordMap(bucketCountFor(std::min(capacityLimit, BUCKETS_COVER_AT_MOST)))}, capacity(capacityLimit) {}
+      : sub_tables{RecordMap(bucketCountFor(std::min(capacityLimit, BUCKETS_COVER_AT_MOST)))},
+        capacity(capacityLimit) {}
 
   RecordMap& map() { return sub_tables[0]; }
 

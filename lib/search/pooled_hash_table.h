@@ -1,8 +1,8 @@
 #ifndef ZUK_SEARCH_POOLED_HASH_TABLE_H
 #define ZUK_SEARCH_POOLED_HASH_TABLE_H
 
-#include "state/hash_key.h"
 #include "search/simple_hash_record.h"
+#include "state/hash_key.h"
 
 #include <cstddef>
 #include <cstdint>

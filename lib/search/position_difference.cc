@@ -142,7 +142,8 @@ std::ostream& operator<<(std::ostream& os, const PositionDifference& difference)
     for (PositionDifference::Entry e : entries) {
       os << "[";
       PositionDifference::squareOf(e).print(os) << ",";
-      printPtypeO(os, PositionDifference::ptypeOOf(e)) << "]" << ",\n";
+      printPtypeO(os, PositionDifference::ptypeOOf(e)) << "]"
+                                                       << ",\n";
     }
     os << "),";
   };
@@ -150,9 +151,13 @@ std::ostream& operator<<(std::ostream& os, const PositionDifference& difference)
   list("MyOnboardMinus", difference.MyOnboardMinus);
   list("OpOnboardPlus", difference.OpOnboardPlus);
   list("OpOnboardMinus", difference.OpOnboardMinus);
-  os << "Stand(" << "[";
+  os << "Stand("
+     << "[";
   for (std::uint8_t b : difference.stand) os << static_cast<int>(static_cast<std::int8_t>(b)) << ",";
-  os << "]" << ") ]\n" << "\n" << std::flush;
+  os << "]"
+     << ") ]\n"
+     << "\n"
+     << std::flush;
   return os;
 }
 

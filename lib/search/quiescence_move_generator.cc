@@ -197,15 +197,15 @@ bool QuiescenceMoveGenerator<P>::hasSafeEscape(const state::NumEffectState& stat
   move_generation::generatePieceMovesOfPlayer(P, state, piece, moves);
   const PieceMask longRange(uint64_t{0xff} << 32);
   const bool longAttack = (state.attackersOf(alt(P), square) & longRange).any();
-  const bool exposed = ownCount(state, square) == 0 &&
-                       (opponentCount(state, square) >= 2 || state.hasAdditionalEffect(square, alt(P)));
+  const bool exposed =
+      ownCount(state, square) == 0 && (opponentCount(state, square) >= 2 || state.hasAdditionalEffect(square, alt(P)));
   const Ptype kind = unpromote(piece.ptype());
   const bool major = kind == BISHOP || kind == ROOK;
   for (const Move move : moves) {
     if (move.isCapture()) continue;
     const Position to = move.to();
-    const bool attacked = longAttack ? state.hasEffectIgnoringSquare<alt(P)>(to, square)
-                                     : opponentCount(state, to) >= 1;
+    const bool attacked =
+        longAttack ? state.hasEffectIgnoringSquare<alt(P)>(to, square) : opponentCount(state, to) >= 1;
     if (!attacked) {
       const bool oneStep = std::abs(to.x() - square.x()) <= 1 && std::abs(to.y() - square.y()) <= 1;
       if (!(major && exposed && onOwnBackRanks<P>(to) && oneStep)) return true;
@@ -280,8 +280,7 @@ void QuiescenceMoveGenerator<P>::escapeFromPawnPush(const state::NumEffectState&
     const int own = ownCount(state, move.to());
     const int opponent = opponentCount(state, move.to());
     if (own < opponent) continue;
-    const bool keep = move.to() == pawn ? own > opponent
-                                        : (own > opponent || move.isCapture()) && !move.isPromotion();
+    const bool keep = move.to() == pawn ? own > opponent : (own > opponent || move.isCapture()) && !move.isPromotion();
     if (keep) append(out, move);
   }
 }
@@ -307,7 +306,7 @@ void QuiescenceMoveGenerator<P>::escapeAttackedPieces(const state::NumEffectStat
 template class QuiescenceMoveGenerator<BLACK>;
 template class QuiescenceMoveGenerator<WHITE>;
 
-#define ZUK_QUIESCENCE_CAPTURES(P, T)                                                                         \
+#define ZUK_QUIESCENCE_CAPTURES(P, T) \
   template void QuiescenceMoveGenerator<P>::generateCaptures<T>(const state::NumEffectState&, MoveVector&, Piece);
 #define ZUK_QUIESCENCE_CAPTURES_BOTH(T) ZUK_QUIESCENCE_CAPTURES(BLACK, T) ZUK_QUIESCENCE_CAPTURES(WHITE, T)
 ZUK_QUIESCENCE_CAPTURES_BOTH(PAWN)

@@ -39,7 +39,8 @@ void QuiescenceRecord::dump(std::ostream& os) const {
     os << " s " << static_value << staticValueMark(static_value_type) << " t1 " << threat1.value << " "
        << moveToStr(threat1.move) << " t2 " << threat2.value << " " << moveToStr(threat2.move);
   os << "\n";
-  os << "checkmate read " << checkmate_read << "\t" << "threatmate read " << threatmate_read << "\n";
+  os << "checkmate read " << checkmate_read << "\t"
+     << "threatmate read " << threatmate_read << "\n";
   os << "best move " << moveToStr(best_moves[0]) << "\n";
   os << "threatmate " << threatmate << "\n";
   os << "sendoffs " << static_cast<unsigned>(sendoffs) << "\n";

@@ -58,8 +58,8 @@ void SearchRecorder::tableHitLowerBound(Player p, int value, int lastF, int limi
 
 void SearchRecorder::writeMoveEntry(const char* lead, const rating::MoveLogProb& move, int lastF, int limit) {
   std::ostream& os = stream() << lead;
-  record::csa::writeMove(os, move.move) << " " << move.logProb << "\t" << "last_f: " << lastF << " limit: " << limit
-                                        << "\n"
+  record::csa::writeMove(os, move.move) << " " << move.logProb << "\t"
+                                        << "last_f: " << lastF << " limit: " << limit << "\n"
                                         << std::flush;
 }
 

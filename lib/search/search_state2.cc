@@ -18,8 +18,7 @@ checkmate::PathEncoding rootPathKey(Player turn, int depth) { return checkmate::
 // Whether the pair (check, reply) is a non-pawn piece giving check without capturing and being
 // taken on its square, as the caller has found the reply's side in check.
 bool isCapturedCheck(Move check, Move reply) {
-  return reply.isCapture() && reply.to() == check.to() && !check.isCapture() &&
-         unpromote(check.ptype()) != PAWN;
+  return reply.isCapture() && reply.to() == check.to() && !check.isCapture() && unpromote(check.ptype()) != PAWN;
 }
 
 }  // namespace

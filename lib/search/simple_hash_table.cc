@@ -18,8 +18,8 @@ SimpleHashTable::SimpleHashTable(std::uint32_t capacity, int minimumRecordLimit,
 SimpleHashTable::~SimpleHashTable() {
   if (verbose_ > 1 && size() != 0) {
     const std::uint64_t megabytes = static_cast<std::uint64_t>(size()) * entryBytes() / 1048576;
-    std::cerr << "SimpleHashTable size: " << size() << " (" << megabytes << "MB)" << ", cache hit "
-              << cacheHitCount() << ", table full " << tableFullCount() << "\n";
+    std::cerr << "SimpleHashTable size: " << size() << " (" << megabytes << "MB)"
+              << ", cache hit " << cacheHitCount() << ", table full " << tableFullCount() << "\n";
   }
 }
 

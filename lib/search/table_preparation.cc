@@ -29,8 +29,7 @@ void storeBestMove(SimpleHashRecord& record, Move move) {
   if (move.isNormal()) record.qrecord.addBestMove(move);
 }
 
-void writeHandVariant(SimpleHashTable& table, const hash::HashKey& variant, int value, Move played,
-                      bool gainerToMove) {
+void writeHandVariant(SimpleHashTable& table, const hash::HashKey& variant, int value, Move played, bool gainerToMove) {
   SimpleHashRecord* record = table.allocate(variant, VALUE_RECORD_LIMIT);
   if (record == nullptr) return;
   writeValueRecord(*record, value);

@@ -2,8 +2,8 @@
 #define ZUK_SEARCH_TABLE_PREPARATION_H
 
 #include "core/basic_type.h"
-#include "state/hash_key.h"
 #include "game_playing/computer_player.h"
+#include "state/hash_key.h"
 
 #include <array>
 

@@ -13,16 +13,11 @@ ThreatmateState transition(ThreatmateState parent, bool inCheck) {
 
 std::ostream& operator<<(std::ostream& os, ThreatmateState state) {
   switch (state) {
-    case THREATMATE:
-      return os << "THREATMATE ";
-    case MAYBE_THREATMATE:
-      return os << "maybe threatmate";
-    case CHECK_AFTER_THREATMATE:
-      return os << "check after threatmate";
-    case MAY_HAVE_CHECKMATE:
-      return os << "may have checkmate";
-    default:
-      return os << "unkown";
+    case THREATMATE: return os << "THREATMATE ";
+    case MAYBE_THREATMATE: return os << "maybe threatmate";
+    case CHECK_AFTER_THREATMATE: return os << "check after threatmate";
+    case MAY_HAVE_CHECKMATE: return os << "may have checkmate";
+    default: return os << "unkown";
   }
 }
 

@@ -23,8 +23,8 @@ enum ThreatmateState : std::int8_t {
 
 // The state a child inherits, indexed by parent state × 2 + (1 when the side to move is in
 // check). The last six entries are never indexed by the five states.
-inline constexpr std::array<std::int32_t, 16> threatmateStateTransition = {
-    0, 0, 4, 3, 4, 3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+inline constexpr std::array<std::int32_t, 16> threatmateStateTransition = {0, 0, 4, 3, 4, 3, 2, 0,
+                                                                           0, 0, 0, 0, 0, 0, 0, 0};
 
 // Writes the state's name ("unkown" for NO_THREATMATE and for any value outside the five).
 std::ostream& operator<<(std::ostream& os, ThreatmateState state);

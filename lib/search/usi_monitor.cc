@@ -78,10 +78,10 @@ void UsiMonitor::writePV(int depth, std::uint32_t nodes, double seconds, int val
   if (silent() && !alsoToErrorStream) return;
   const auto n = static_cast<int>(last - first);
   const int seldepth = n + (n > 0 && *first != current ? 1 : 0);
-  const std::string head = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(seldepth) +
-                           " time " + std::to_string(static_cast<int>(seconds * 1000)) + " score cp " +
-                           std::to_string(value) + " nodes " + std::to_string(nodes) + " nps " +
-                           std::to_string(rate(nodes, seconds)) + " pv " + record::usi::moveToStr(current);
+  const std::string head = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(seldepth) + " time " +
+                           std::to_string(static_cast<int>(seconds * 1000)) + " score cp " + std::to_string(value) +
+                           " nodes " + std::to_string(nodes) + " nps " + std::to_string(rate(nodes, seconds)) + " pv " +
+                           record::usi::moveToStr(current);
   if (alsoToErrorStream) misc::writeErrorLine(head);
   std::string line = head;
   const Move* rest = (n > 0 && *first == current) ? first + 1 : first;

@@ -8,6 +8,8 @@
 #include "core/add_effect_table.h"
 #include "core/assert.h"
 #include "core/board_table.h"
+#include "core/centering_3x3_table.h"
+#include "core/centering_5x3_table.h"
 #include "core/hash_random_table.h"
 #include "core/immediate_checkmate_table.h"
 #include "core/non_adjacent_neighbour_table.h"
@@ -15,8 +17,6 @@
 #include "core/ptype_eval_table.h"
 #include "core/ptype_table.h"
 #include "core/random.h"
-#include "core/centering_3x3_table.h"
-#include "core/centering_5x3_table.h"
 #include "eval/king8_attack_table.h"
 #include "eval/king_area_attack_weight_table.h"
 #include "eval/king_relative_tables.h"
@@ -66,8 +66,8 @@ AddEffectTable::LineMoveList AddEffectTable::moveAddLineSquares_[PTYPE_SIZE][Off
 AddEffectTable::LineEntry AddEffectTable::lineToNeighbour_[PTYPE_SIZE][Offset32::SIZE];
 
 std::uint64_t checkmate::PathEncodingTable::codes_[checkmate::PathEncodingTable::ROWS]
-                                                 [checkmate::PathEncodingTable::SQUARES]
-                                                 [checkmate::PathEncodingTable::PTYPES];
+                                                  [checkmate::PathEncodingTable::SQUARES]
+                                                  [checkmate::PathEncodingTable::PTYPES];
 
 int PtypeProgressTable::weights_[PTYPE_SIZE];
 int PtypeProgressTable::values_[PTYPEO_SIZE][Position::SIZE];

@@ -38,9 +38,7 @@ class EffectSet : public PieceMask {
   // The low bit of P's count field.
   static constexpr uint64_t countUnit(Player p) { return uint64_t{1} << countShift(p); }
   // The long-line flag of a long-range piece (numbers 32-39).
-  static constexpr uint64_t longBit(int number) {
-    return uint64_t{1} << (LONG_SHIFT + number - FIRST_LONG_NUMBER);
-  }
+  static constexpr uint64_t longBit(int number) { return uint64_t{1} << (LONG_SHIFT + number - FIRST_LONG_NUMBER); }
   // What piece `number` of `owner` adds to a cell it reaches by a step (or a knight jump).
   static constexpr uint64_t shortContribution(Player owner, int number) {
     return (uint64_t{1} << number) + countUnit(owner);
@@ -50,9 +48,7 @@ class EffectSet : public PieceMask {
     return shortContribution(owner, number) + longBit(number);
   }
 
-  constexpr int countEffect(Player p) const {
-    return static_cast<int>((toU64() >> countShift(p)) & COUNT_FIELD);
-  }
+  constexpr int countEffect(Player p) const { return static_cast<int>((toU64() >> countShift(p)) & COUNT_FIELD); }
   constexpr bool hasEffect(Player p) const { return countEffect(p) != 0; }
   // Whether piece 32+k reaches this cell along a long line.
   constexpr bool hasLongEffect(int number) const { return (toU64() & longBit(number)) != 0; }

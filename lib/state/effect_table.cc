@@ -67,8 +67,8 @@ inline void visitIfIn(F& f) {
 // Calls f(integral_constant<int, d>) for each direction d in Mask, unrolled at compile time.
 template <std::uint32_t Mask, class F>
 inline void forEachDirectionIn(F&& f) {
-  [&]<int... D>(std::integer_sequence<int, D...>) { (visitIfIn<Mask, D>(f), ...); }(
-      std::make_integer_sequence<int, DIRECTION_SIZE>{});
+  [&]<int... D>(std::integer_sequence<int, D...>) { (visitIfIn<Mask, D>(f), ...); }
+  (std::make_integer_sequence<int, DIRECTION_SIZE>{});
 }
 
 // Runs visit.template operator()<P, T>() for the routine that serves a PtypeO; the four
@@ -384,7 +384,7 @@ std::ostream& EffectTable::print(std::ostream& os) const {
 
 // Every routine is a function of its own, so that callers templated on the player and type
 // (the move code) can name it directly.
-#define ZUK_INSTANTIATE_EFFECT_ROUTINES(P, T)                                             \
+#define ZUK_INSTANTIATE_EFFECT_ROUTINES(P, T)                                        \
   template void EffectTable::addEffect<P, T>(const SimpleState&, Position, int);     \
   template void EffectTable::removeEffect<P, T>(const SimpleState&, Position, int);  \
   template void EffectTable::restoreEffect<P, T>(const SimpleState&, Position, int); \

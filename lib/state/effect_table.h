@@ -65,9 +65,7 @@ class LongEffectEndTable {
   std::uint8_t byte(int k, int line) const { return ends_[k][line]; }
   void clear() { std::memset(ends_, 0, sizeof(ends_)); }
 
-  bool operator==(const LongEffectEndTable& other) const {
-    return std::memcmp(ends_, other.ends_, sizeof(ends_)) == 0;
-  }
+  bool operator==(const LongEffectEndTable& other) const { return std::memcmp(ends_, other.ends_, sizeof(ends_)) == 0; }
 
  private:
   alignas(16) std::uint8_t ends_[PIECES][LINES];

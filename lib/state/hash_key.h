@@ -27,8 +27,7 @@ class BoardKey {
   static constexpr int SIZE = 4;
 
   constexpr BoardKey() : words_{0, 0, 0, 0} {}
-  constexpr BoardKey(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3)
-      : words_{w0, w1, w2, w3} {}
+  constexpr BoardKey(std::uint32_t w0, std::uint32_t w1, std::uint32_t w2, std::uint32_t w3) : words_{w0, w1, w2, w3} {}
 
   constexpr int size() const { return SIZE; }
   constexpr std::uint32_t operator[](int i) const { return words_[i]; }

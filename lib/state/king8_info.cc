@@ -30,8 +30,7 @@ bool isGuarded(const NumEffectState& state, Position king, PieceMask defenders, 
 
 // The lane bits and liberty count unit that the neighbour in direction D adds.
 template <Player P, int D>
-std::uint64_t contribution(const NumEffectState& state, Position king, PieceMask defendersMask,
-                           PieceMask pinned) {
+std::uint64_t contribution(const NumEffectState& state, Position king, PieceMask defendersMask, PieceMask pinned) {
   constexpr Player Q = alt(P);
   const Position neighbour = king + blackOffset(static_cast<Direction>(D)).rotate180If(P);
   const Piece cell = state.boardWord(neighbour);
@@ -39,8 +38,7 @@ std::uint64_t contribution(const NumEffectState& state, Position king, PieceMask
   const EffectSet& attacks = state.effectSet(neighbour);
   const bool empty = cell.isEmptyCell();
   if (!attacks.hasEffect(Q)) {
-    if (empty)
-      return laneBit(1, D) | laneBit(2, D) | laneBit(4, D) | King8Info::LIBERTY_COUNT_UNIT;
+    if (empty) return laneBit(1, D) | laneBit(2, D) | laneBit(4, D) | King8Info::LIBERTY_COUNT_UNIT;
     if (cell.owner() == P) return 0;
     return laneBit(1, D) | laneBit(2, D) | King8Info::LIBERTY_COUNT_UNIT;
   }
@@ -80,7 +78,8 @@ King8Info makeKing8Info(const NumEffectState& state, Position king, PieceMask pi
   // the count units add up to the liberty count.
   const std::uint64_t sum = [&]<int... D>(std::integer_sequence<int, D...>) {
     return (contribution<P, D>(state, king, defenders, pinned) + ...);
-  }(std::make_integer_sequence<int, 8>{});
+  }
+  (std::make_integer_sequence<int, 8>{});
   return King8Info(removeLibertiesBehindKing<P>(state, king, sum));
 }
 

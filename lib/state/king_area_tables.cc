@@ -57,7 +57,8 @@ void King8InfoMaskTable::init() {
         const Position king(x, y);
         for (int d = UL; d <= DR; ++d) {
           const Position neighbour = king + DirectionOffsetTable::offset(p, static_cast<Direction>(d));
-          if (!onInnerBoard(neighbour)) masks_[playerToIndex(p)][king.index()] &= ~(std::uint64_t{1} << (LIBERTY_LANE + d));
+          if (!onInnerBoard(neighbour))
+            masks_[playerToIndex(p)][king.index()] &= ~(std::uint64_t{1} << (LIBERTY_LANE + d));
         }
       }
     }

@@ -67,9 +67,7 @@ class alignas(16) NumEffectState : public SimpleState, public misc::Align16New {
 
   // Pins and king lines are kept by the pin code; 0 until it has run.
   PieceMask pinMask(Player p) const { return pinMask_[playerToIndex(p)]; }
-  Position kingLineEnd(Player p, Direction d) const {
-    return Position::makeDirect(kingLineEnds_[playerToIndex(p)][d]);
-  }
+  Position kingLineEnd(Player p, Direction d) const { return Position::makeDirect(kingLineEnds_[playerToIndex(p)][d]); }
   std::uint64_t king8Info(Player p) const { return king8Infos_[playerToIndex(p)]; }
 
   // The change sets of the last recorded move.

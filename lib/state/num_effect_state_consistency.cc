@@ -125,8 +125,9 @@ bool NumEffectState::isConsistentAfterMove(const NumEffectState& previous, Move 
       for (const Player p : {BLACK, WHITE}) {
         if (changedEffects(p).test(s)) continue;
         if (attackersOf(p, s) == previous.attackersOf(p, s)) continue;
-        return describe(
-            [&] { os << "changedEffects unset for " << p << "\n" << positionOf(*this) << move << s << "\n"; });
+        return describe([&] {
+          os << "changedEffects unset for " << p << "\n" << positionOf(*this) << move << s << "\n";
+        });
       }
     }
   }

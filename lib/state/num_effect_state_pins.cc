@@ -72,8 +72,8 @@ PieceMask NumEffectState::pinnedPiecesByEffect(Position king, Player p) const {
     const EffectContent reach = PtypeTable::effect(basic, king, attacker.square());
     // A long-range piece next to the king has no cell in between to pin.
     if (!reach.hasBlockableEffect()) continue;
-    result |= firstPieceIfPinned(*this, p, king, reach.offset(),
-                                 [number](const EffectSet& e) { return e.test(number); });
+    result |=
+        firstPieceIfPinned(*this, p, king, reach.offset(), [number](const EffectSet& e) { return e.test(number); });
   }
   return result;
 }

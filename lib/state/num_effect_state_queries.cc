@@ -155,8 +155,8 @@ int countAdditionalEffects(const NumEffectState& state, Position square, Player 
   for (const Piece attacker : attackers) {
     const int d = lineDirection(attacker.square(), square);
     if (d < 0) continue;
-    for (int behind = state.effectedPiece(attacker.number(), static_cast<Direction>(d));
-         isPieceOf(state, p, behind); behind = state.effectedPiece(behind, static_cast<Direction>(d))) {
+    for (int behind = state.effectedPiece(attacker.number(), static_cast<Direction>(d)); isPieceOf(state, p, behind);
+         behind = state.effectedPiece(behind, static_cast<Direction>(d))) {
       if (++count == 2) return 2;
     }
   }

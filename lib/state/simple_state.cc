@@ -172,8 +172,7 @@ void SimpleState::doSimpleMove(Position from, Position to, int promoteMask) {
   pieces_[piece.number()] = piece;
   board_[to.index()] = piece;
   board_[from.index()] = PIECE_EMPTY;
-  if (promoteMask && piece.number() < PtypeTable::indexLimit(PAWN))
-    pawnMask_[playerToIndex(turn_)] &= ~fileBit(from);
+  if (promoteMask && piece.number() < PtypeTable::indexLimit(PAWN)) pawnMask_[playerToIndex(turn_)] &= ~fileBit(from);
 }
 
 void SimpleState::doCaptureMove(Position from, Position to, Piece captured, int promoteMask) {
@@ -301,13 +300,15 @@ bool SimpleState::isConsistent(bool show) const {
           os << "board[" << square << "] holds the damaged word 0x" << std::hex << std::setw(8) << std::setfill('0')
              << static_cast<std::uint32_t>(piece.intValue()) << std::dec << std::setfill(' ');
         });
-      if (piece.square() != square)
-        return fail([&](std::ostream& os) { os << piece << " must be put at " << square; });
+      if (piece.square() != square) return fail([&](std::ostream& os) { os << piece << " must be put at " << square; });
       const int number = piece.number();
       if (number >= Piece::SIZE || !usedMask_.test(number))
         return fail([&](std::ostream& os) { os << "NotUsed, num=" << number; });
       if (pieces_[number] != piece)
-        return fail([&](std::ostream& os) { os << "board[" << square << "]!=" << "piece[" << number << "]"; });
+        return fail([&](std::ostream& os) {
+          os << "board[" << square << "]!="
+             << "piece[" << number << "]";
+        });
     }
   }
 
@@ -318,8 +319,7 @@ bool SimpleState::isConsistent(bool show) const {
       const Position square = piece.square();
       if (unpromote(piece.ptype()) != kind)
         return fail([&](std::ostream& os) { os << "ptype of piece[" << number << "]=" << piece.ptype(); });
-      if (!square.isOnBoard())
-        return fail([&](std::ostream& os) { os << "position " << square << " is not onboard"; });
+      if (!square.isOnBoard()) return fail([&](std::ostream& os) { os << "position " << square << " is not onboard"; });
       if (boardWord(square).number() != number)
         return fail([&](std::ostream& os) {
           os << "pieces[" << number << "]=" << piece << ",board[" << square << "] is " << boardWord(square);

@@ -56,8 +56,8 @@ bool SimpleState::isValidMoveByRule(Move move, bool show) {
     // A drop captures nothing and does not promote: the hash update and the one-way drop read the
     // type from the word and would go astray otherwise. Squares off the board and types nobody
     // holds are left to the board test, which finds a border cell or an empty hand there.
-    const bool ok = spareBitsClear && !move.isCapture() && !move.isPromotion() && isValidPlayer(p) &&
-                    mayStandUnpromoted(p, t, to);
+    const bool ok =
+        spareBitsClear && !move.isCapture() && !move.isPromotion() && isValidPlayer(p) && mayStandUnpromoted(p, t, to);
     if (!ok) return show ? refuse(" can't drop to : ", move) : false;
     return true;
   }

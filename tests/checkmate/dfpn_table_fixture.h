@@ -35,8 +35,7 @@ inline HashKey keyOf(std::uint32_t board, PieceStand black, std::uint32_t bucket
   return HashKey(hash::BoardKey(board << 1, w1, board * 7919u + 13u, ~board), black.getFlags());
 }
 
-inline DfpnRecord record(PieceStand black, PieceStand white, ProofDisproof pd,
-                         PieceStand pieces = PieceStand()) {
+inline DfpnRecord record(PieceStand black, PieceStand white, ProofDisproof pd, PieceStand pieces = PieceStand()) {
   DfpnRecord r(black, white);
   r.proof_disproof = pd;
   r.proof_disproof_pieces = pieces;

@@ -83,8 +83,10 @@ class TableModel {
           if (covers(p == 0 ? attacker : defender, r.proof_disproof_pieces)) return takenOver(base, r);
         } else {
           const PieceStand other = attack_ == BLACK ? r.black_hand : r.white_hand;
-          if (covers(other, attacker)) proof = std::max(proof, p);
-          else if (covers(attacker, other)) disproof = std::max(disproof, d);
+          if (covers(other, attacker))
+            proof = std::max(proof, p);
+          else if (covers(attacker, other))
+            disproof = std::max(disproof, d);
         }
       }
     }

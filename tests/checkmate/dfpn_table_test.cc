@@ -90,34 +90,54 @@ TEST(DfpnTableTest, ProbesAnswerFromThePositionAndItsRelativesForBothAttackers) 
   const std::vector<ProbeCase> cases = {
       {"exact solved, returned whole", {{"PP", "GS", ProofDisproof(0, 9), "P", 'e'}}, ProofDisproof(0, 9), 'e', false},
       {"exact (3, 7), relatives ignored",
-       {{"PPG", "S", ProofDisproof(50, 1), "", 'a'}, {"P", "GSP", ProofDisproof(1, 200), "", 'b'},
+       {{"PPG", "S", ProofDisproof(50, 1), "", 'a'},
+        {"P", "GSP", ProofDisproof(1, 200), "", 'b'},
         {"PP", "GS", unsolved, "", 'e'}},
-       unsolved, 'e', false},
+       unsolved,
+       'e',
+       false},
       {"exact (1, 1), stronger attacker's proof capped",
        {{"PPG", "S", ProofDisproof(50, 1), "", 'a'}, {"PP", "GS", ProofDisproof(1, 1), "", 'e'}},
-       ProofDisproof(35, 1), 'e', false},
+       ProofDisproof(35, 1),
+       'e',
+       false},
       {"exact (1, 1), weaker attacker's disproof capped",
        {{"PP", "GS", ProofDisproof(1, 1), "", 'e'}, {"P", "GSP", ProofDisproof(1, 200), "", 'b'}},
-       ProofDisproof(1, 110), 'e', false},
+       ProofDisproof(1, 110),
+       'e',
+       false},
       {"absent, bounds below the caps",
        {{"PPPG", "S", ProofDisproof(20, 4), "", 'a'}, {"", "GSPP", ProofDisproof(9, 30), "", 'b'}},
-       ProofDisproof(20, 30), '-', false},
-      {"incomparable relative changes nothing", {{"PG", "SP", ProofDisproof(50, 200), "", 'a'}},
-       ProofDisproof(1, 1), '-', false},
-      {"covered proven relative beats the unsolved exact record",
-       {{"PPG", "S", ProofDisproof(0, 5), "P", 'r'}, {"PP", "GS", unsolved, "", 'e'}}, ProofDisproof(0, 5), 'r',
-       true},
-      {"proven relative not covered", {{"PPG", "S", ProofDisproof(0, 5), "G", 'r'}}, ProofDisproof(1, 1), '-',
+       ProofDisproof(20, 30),
+       '-',
        false},
+      {"incomparable relative changes nothing",
+       {{"PG", "SP", ProofDisproof(50, 200), "", 'a'}},
+       ProofDisproof(1, 1),
+       '-',
+       false},
+      {"covered proven relative beats the unsolved exact record",
+       {{"PPG", "S", ProofDisproof(0, 5), "P", 'r'}, {"PP", "GS", unsolved, "", 'e'}},
+       ProofDisproof(0, 5),
+       'r',
+       true},
+      {"proven relative not covered", {{"PPG", "S", ProofDisproof(0, 5), "G", 'r'}}, ProofDisproof(1, 1), '-', false},
       {"covered disproven relative", {{"PPG", "S", ProofDisproof(7, 0), "G", 'r'}}, ProofDisproof(7, 0), 'r', true},
-      {"disproven relative not covered", {{"PPG", "S", ProofDisproof(7, 0), "R", 'r'}}, ProofDisproof(1, 1), '-',
+      {"disproven relative not covered",
+       {{"PPG", "S", ProofDisproof(7, 0), "R", 'r'}},
+       ProofDisproof(1, 1),
+       '-',
        false},
       {"solved exact record ends the walk",
        {{"P", "GSP", ProofDisproof(0, 5), "", 'r'}, {"PP", "GS", ProofDisproof(6, 0), "", 'e'}},
-       ProofDisproof(6, 0), 'e', false},
+       ProofDisproof(6, 0),
+       'e',
+       false},
       {"newer solved relative comes first",
        {{"PP", "GS", ProofDisproof(6, 0), "", 'e'}, {"P", "GSP", ProofDisproof(0, 5), "", 'r'}},
-       ProofDisproof(0, 5), 'r', true},
+       ProofDisproof(0, 5),
+       'r',
+       true},
   };
   for (Player p : ATTACKERS) {
     for (const ProbeCase& c : cases) {
@@ -160,13 +180,19 @@ TEST(DfpnTableTest, TheProofOracleIsTheOldestCoveringProofUnlessOneHasTheLastMov
   const std::vector<Case> cases = {
       {"none proven", {{"PP", "GS", ProofDisproof(3, 7), "", 'a'}}, 'x', '-'},
       {"two covering, the older",
-       {{"PPG", "S", ProofDisproof(0, 5), "P", 'a'}, {"P", "GSP", ProofDisproof(0, 5), "PPP", 'b'},
+       {{"PPG", "S", ProofDisproof(0, 5), "P", 'a'},
+        {"P", "GSP", ProofDisproof(0, 5), "PPP", 'b'},
         {"PPS", "G", ProofDisproof(0, 5), "P", 'c'}},
-       'x', 'a'},
+       'x',
+       'a'},
       {"the one with the last move",
-       {{"PPG", "S", ProofDisproof(0, 5), "P", 'a'}, {"PPS", "G", ProofDisproof(0, 5), "P", 'c'}}, 'c', 'c'},
+       {{"PPG", "S", ProofDisproof(0, 5), "P", 'a'}, {"PPS", "G", ProofDisproof(0, 5), "P", 'c'}},
+       'c',
+       'c'},
       {"the position's own proof is covered like any other",
-       {{"PP", "GS", ProofDisproof(0, 5), "PP", 'e'}, {"PPS", "G", ProofDisproof(0, 5), "R", 'c'}}, 'x', 'e'},
+       {{"PP", "GS", ProofDisproof(0, 5), "PP", 'e'}, {"PPS", "G", ProofDisproof(0, 5), "R", 'c'}},
+       'x',
+       'e'},
       {"disproven records are skipped", {{"PP", "GS", ProofDisproof(4, 0), "", 'e'}}, 'e', '-'},
   };
   for (Player p : ATTACKERS) {
@@ -401,9 +427,7 @@ TEST(DfpnTableTest, ARefusingPoolRaisesTheAllocationFailureAndLeavesTheTableCons
     Refusal() { refusePoolAllocationsForTesting(true); }
     ~Refusal() { refusePoolAllocationsForTesting(false); }
   };
-  auto expectAllocationFailure = [](auto&& write) {
-    EXPECT_THROW(write(), std::bad_alloc);
-  };
+  auto expectAllocationFailure = [](auto&& write) { EXPECT_THROW(write(), std::bad_alloc); };
   DfpnTable table;
   // A proof that needs a rook, so that it answers for no other hand here.
   DfpnRecord old = record(hand("P"), hand(""), ProofDisproof(0, 2), hand("R"));

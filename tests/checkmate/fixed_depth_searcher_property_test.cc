@@ -19,11 +19,15 @@ namespace {
 // both hands and the full key.
 struct Snapshot {
   explicit Snapshot(const state::NumEffectState& s)
-      : state(s), key(hash::HashKey::fromState(s)), black(s.king8Info(BLACK)), white(s.king8Info(WHITE)),
-        blackHand(PieceStand::fromState(BLACK, s)), whiteHand(PieceStand::fromState(WHITE, s)) {}
+      : state(s),
+        key(hash::HashKey::fromState(s)),
+        black(s.king8Info(BLACK)),
+        white(s.king8Info(WHITE)),
+        blackHand(PieceStand::fromState(BLACK, s)),
+        whiteHand(PieceStand::fromState(WHITE, s)) {}
   bool operator==(const Snapshot& o) const {
-    return state == o.state && state.turn() == o.state.turn() && key == o.key && black == o.black &&
-           white == o.white && blackHand == o.blackHand && whiteHand == o.whiteHand;
+    return state == o.state && state.turn() == o.state.turn() && key == o.key && black == o.black && white == o.white &&
+           blackHand == o.blackHand && whiteHand == o.whiteHand;
   }
   state::NumEffectState state;
   hash::HashKey key;

@@ -34,7 +34,8 @@ bool checkOnePosition(const state::SimpleState& s, std::string& failure) {
   Move turnedBest;
   const bool turnedAnswer = ImmediateCheckmate::hasCheckmateMoveWithBest(alt(attacker), turned, turnedBest);
   if (turnedAnswer != withMove) failure = "the turned-round position answers otherwise\n" + os.str();
-  if (withMove && turnedBest != test::flipped(best)) failure = "the turned-round position gives another move\n" + os.str();
+  if (withMove && turnedBest != test::flipped(best))
+    failure = "the turned-round position gives another move\n" + os.str();
   if (!withMove) return false;
   best.print(os);
   if (best.isDrop() && best.ptype() == PAWN) failure = "pawn drop reported\n" + os.str();

@@ -31,8 +31,7 @@ const MateCase MATE_CASES[] = {
     {"a pawn that can promote moves promoted", "4k4/9/4PG3/9/9/9/9/9/4K4 b - 1", "5c5b+"},
     // Promoted, the silver would not attack the king diagonally backwards; its only support is
     // the bishop behind it on the line of its move.
-    {"a silver tried unpromoted after promoted, supported from behind", "8l/6Spk/7sp/4B4/9/9/9/9/K8 b - 1",
-     "3b2a"},
+    {"a silver tried unpromoted after promoted, supported from behind", "8l/6Spk/7sp/4B4/9/9/9/9/K8 b - 1", "3b2a"},
     // The silver (tried first) would open the rook's file onto the target; the gold does not.
     {"a move opening a defender's line onto the target", "4k4/9/4SG3/9/9/9/8K/9/4r4 b - 1", "4c5b"},
     {"a pinned piece leaving its pin line", "4k1b2/9/4G4/9/2K6/9/9/9/4L4 b - 1", ""},
@@ -51,8 +50,7 @@ const MateCase MATE_CASES[] = {
     {"the knight square guarded by a free defender", "7sk/7gp/9/9/9/9/9/9/K8 b N 1", ""},
     {"the knight would cut the only lance line onto the square ahead", "8k/8p/9/9/9/9/9/9/K6L1 b N 1", ""},
     {"the knight cuts a lance line ending on a defender", "7nk/7np/9/9/9/9/9/9/K6L1 b N 1", "N*2c"},
-    {"the knight would cut the only bishop line in front of the king", "4kn3/3n1n3/3P5/6B2/9/9/9/9/K8 b N 1",
-     ""},
+    {"the knight would cut the only bishop line in front of the king", "4kn3/3n1n3/3P5/6B2/9/9/9/9/K8 b N 1", ""},
 };
 
 struct Answer {

@@ -4,8 +4,8 @@
 #include "state/num_effect_state.h"
 #include "support/text_of.h"
 
-#include <boost/random/mersenne_twister.hpp>
 #include <gtest/gtest.h>
+#include <boost/random/mersenne_twister.hpp>
 
 #include <random>
 #include <vector>
@@ -82,7 +82,8 @@ TEST(PathEncodingTest, EachMoveAddsOnePlusTheCodesOfItsTwoEnds) {
       const PathEncoding before = path;
       path.pushMove(c.move);
       const int row = passes % 256;
-      EXPECT_EQ(path.code() - before.code(), 1 + tableCode(row, c.square1, c.ptype1) + tableCode(row, c.square2, c.ptype2))
+      EXPECT_EQ(path.code() - before.code(),
+                1 + tableCode(row, c.square1, c.ptype1) + tableCode(row, c.square2, c.ptype2))
           << "depth " << passes;
       EXPECT_EQ(path.depth(), passes + 1);
       EXPECT_EQ(PathEncoding(before, c.move), path);

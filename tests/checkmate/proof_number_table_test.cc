@@ -167,7 +167,8 @@ TEST(ProofNumberTableTest, DropScanCases) {
     SCOPED_TRACE(c.name);
     for (const bool white : {false, true}) {
       const std::string hand = c.hand[0] == 0 ? "-" : (white ? std::string(c.hand) == "R" ? "r" : "g" : c.hand);
-      const state::NumEffectState state(test::stateFromSfen("9/9/9/9/4k4/9/9/9/K8 " + std::string(white ? "w " : "b ") + hand + " 1"));
+      const state::NumEffectState state(
+          test::stateFromSfen("9/9/9/9/4k4/9/9/9/K8 " + std::string(white ? "w " : "b ") + hand + " 1"));
       const Player attacker = white ? WHITE : BLACK;
       const Position king(5, 5);
       EXPECT_EQ(ProofNumberTable::estimateProofByDrops(state, attacker, c.info), c.drops);
@@ -186,7 +187,8 @@ TEST(ProofNumberTableTest, DropScanEqualsTheBestDropOfEveryPattern) {
     for (unsigned pattern = 0; pattern < 65536; ++pattern) {
       const int n = std::popcount(pattern >> 8);
       const state::King8Info word(pattern | static_cast<std::uint64_t>(n) << 48);
-      const unsigned expected = n <= 2 ? 1 : static_cast<unsigned>(std::max(1, std::min(n - 1, r.bestDrop(pattern, k))));
+      const unsigned expected =
+          n <= 2 ? 1 : static_cast<unsigned>(std::max(1, std::min(n - 1, r.bestDrop(pattern, k))));
       ASSERT_EQ(ProofNumberTable::estimateProofByDrops(state, BLACK, word), expected) << k << " " << pattern;
     }
   }

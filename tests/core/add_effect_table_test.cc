@@ -120,7 +120,8 @@ TEST(AddEffectTableTest, KeptNeighbourOfALineMoveIsTheNearestNewlyReachedOne) {
         if (kx == 0 && ky == 0) continue;
         for (const auto& [destination, neighbour] :
              lineMovesOf(AddEffectTable::moveAddLineSquares(static_cast<Ptype>(t), Offset32(kx, ky)))) {
-          SCOPED_TRACE(::testing::Message() << t << " K(" << kx << "," << ky << ") " << destination << " " << neighbour);
+          SCOPED_TRACE(::testing::Message()
+                       << t << " K(" << kx << "," << ky << ") " << destination << " " << neighbour);
           const Delta w = decode(neighbour).front();
           ASSERT_TRUE(std::abs(w.dx) <= 1 && std::abs(w.dy) <= 1);
           ASSERT_FALSE(PtypeTable::effect(piece, w.dx - kx, w.dy - ky).hasEffect());
@@ -166,8 +167,10 @@ TEST(AddEffectTableTest, LongestListsPerPart) {
   for (int t = PPAWN; t <= ROOK; ++t)
     for (int i = 0; i < Offset32::SIZE; ++i) {
       const Offset32 relative = Offset32::makeDirect(i + Offset32::MIN);
-      longestDirect[t] = std::max(longestDirect[t], squaresOf(AddEffectTable::moveAddSquares(static_cast<Ptype>(t), relative)).size());
-      longestLine[t] = std::max(longestLine[t], lineMovesOf(AddEffectTable::moveAddLineSquares(static_cast<Ptype>(t), relative)).size());
+      longestDirect[t] =
+          std::max(longestDirect[t], squaresOf(AddEffectTable::moveAddSquares(static_cast<Ptype>(t), relative)).size());
+      longestLine[t] = std::max(
+          longestLine[t], lineMovesOf(AddEffectTable::moveAddLineSquares(static_cast<Ptype>(t), relative)).size());
     }
   EXPECT_EQ(*std::max_element(std::begin(longestDirect), std::end(longestDirect)), 9u);
   EXPECT_EQ(longestDirect[PROOK], 9u);
@@ -197,7 +200,8 @@ TEST(AddEffectTableTest, DropSquaresOfLongPiecesAreCompleteAndSound) {
               for (int dy = -1; dy <= 1; ++dy) {
                 const Position n(x + dx, y + dy);
                 if ((dx == 0 && dy == 0) || n == from || !n.isOnBoard()) continue;
-                if (PtypeTable::effect(piece, from, n).hasUnblockableEffect()) hitOffsets.push_back((from - n).intValue());
+                if (PtypeTable::effect(piece, from, n).hasUnblockableEffect())
+                  hitOffsets.push_back((from - n).intValue());
               }
             if (hitOffsets.empty()) continue;
             SCOPED_TRACE(::testing::Message() << t << " king " << king << " from " << from);
@@ -210,7 +214,9 @@ TEST(AddEffectTableTest, DropSquaresOfLongPiecesAreCompleteAndSound) {
             } else if (hitOffsets.size() == 2) {
               ++expectedTwo;
               std::sort(hitOffsets.begin(), hitOffsets.end(), std::greater<int>());  // k - a with a first by offset
-              EXPECT_NE(std::find(two.begin(), two.end(), std::tuple<int, int, int>{from.index(), hitOffsets[0], hitOffsets[1]}), two.end());
+              EXPECT_NE(std::find(two.begin(), two.end(),
+                                  std::tuple<int, int, int>{from.index(), hitOffsets[0], hitOffsets[1]}),
+                        two.end());
             }
           }
         EXPECT_EQ(near.size(), expectedNear) << t << " " << king;

@@ -17,8 +17,7 @@ Bits bitsOf(const std::string& highestFirst) { return Bits(highestFirst); }
 Bits bitsOfBytes(const std::string& bytes) {
   std::string binary;
   for (unsigned char byte : bytes)
-    for (int bit = 7; bit >= 0; --bit)
-      binary += ((byte >> bit) & 1) ? '1' : '0';
+    for (int bit = 7; bit >= 0; --bit) binary += ((byte >> bit) & 1) ? '1' : '0';
   return Bits(binary);
 }
 
@@ -41,8 +40,7 @@ TEST(Base64Test, EncodesHighestBitsFirstWithUrlSafeAlphabet) {
       {bitsOf("000000"), "A==="},
       {bitsOfBytes(std::string("\xfb\xff", 2)), "-_8="},
   };
-  for (const EncodeCase& c : cases)
-    EXPECT_EQ(encodeBase64(c.bits), c.text) << c.bits;
+  for (const EncodeCase& c : cases) EXPECT_EQ(encodeBase64(c.bits), c.text) << c.bits;
 }
 
 TEST(Base64Test, EncodingLeavesTheCallersSetAlone) {
@@ -63,20 +61,18 @@ TEST(Base64Test, DecodesWholeBytesAndDropsTheFill) {
       {"YWJj", bitsOfBytes("abc")},
       {"YQ==", bitsOfBytes("a")},
       {"YWI=", bitsOfBytes("ab")},
-      {"_===", Bits()},                   // six bits hold no whole byte
-      {"__==", bitsOf("11111111")},       // twelve bits: the lowest four are fill
+      {"_===", Bits()},              // six bits hold no whole byte
+      {"__==", bitsOf("11111111")},  // twelve bits: the lowest four are fill
       {"-_8=", bitsOfBytes(std::string("\xfb\xff", 2))},
       {"AAAA", Bits(24)},
   };
-  for (const DecodeCase& c : cases)
-    EXPECT_EQ(decodeBase64(c.text), c.bits) << c.text;
+  for (const DecodeCase& c : cases) EXPECT_EQ(decodeBase64(c.text), c.bits) << c.text;
 }
 
 TEST(Base64Test, MalformedTextDecodesToTheEmptySet) {
-  const char* const texts[] = {"YWJ", "YWJjZ", "====", "YW=j", "=WJj", "YW+j", "YW/j",
-                               "YW j", "YW\nj", "YWJj====", "YWJ\x80"};
-  for (const char* text : texts)
-    EXPECT_EQ(decodeBase64(text), Bits()) << text;
+  const char* const texts[] = {"YWJ",  "YWJjZ", "====",  "YW=j",     "=WJj",   "YW+j",
+                               "YW/j", "YW j",  "YW\nj", "YWJj====", "YWJ\x80"};
+  for (const char* text : texts) EXPECT_EQ(decodeBase64(text), Bits()) << text;
 }
 
 TEST(Base64Test, DashAndUnderscoreAreTheLastTwoValues) {
@@ -89,8 +85,7 @@ TEST(Base64Test, RandomByteSetsSurviveTheRoundTrip) {
   std::mt19937 random(20240607);
   for (int trial = 0; trial < 200; ++trial) {
     Bits bits(8 * (random() % 200));
-    for (std::size_t i = 0; i < bits.size(); ++i)
-      bits[i] = (random() & 1) != 0;
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (random() & 1) != 0;
     const std::string text = encodeBase64(bits);
     EXPECT_EQ(text.size() % 4, 0u);
     EXPECT_EQ(decodeBase64(text), bits) << text;

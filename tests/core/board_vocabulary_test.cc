@@ -56,8 +56,8 @@ TEST(PtypeTest, PromotionArithmetic) {
 }
 
 TEST(PtypeTest, NamesPrintAndReadBack) {
-  const char* names[PTYPE_SIZE] = {"PTYPE_EMPTY", "PTYPE_EDGE", "PPAWN", "PLANCE", "PKNIGHT", "PSILVER",
-                                   "PBISHOP",     "PROOK",      "KING",  "GOLD",   "PAWN",    "LANCE",
+  const char* names[PTYPE_SIZE] = {"PTYPE_EMPTY", "PTYPE_EDGE", "PPAWN",  "PLANCE", "PKNIGHT", "PSILVER",
+                                   "PBISHOP",     "PROOK",      "KING",   "GOLD",   "PAWN",    "LANCE",
                                    "KNIGHT",      "SILVER",     "BISHOP", "ROOK"};
   for (int t = 0; t < PTYPE_SIZE; ++t) {
     SCOPED_TRACE(t);
@@ -191,8 +191,7 @@ TEST(PositionTest, IsValidMatchesPlainPredicateOverWideRange) {
   std::mt19937 rng(20240501);
   for (int i = 0; i < 2000000; ++i) check(static_cast<int32_t>(rng()));
   EXPECT_EQ(mismatches, 0) << "first at " << firstMismatch;
-  for (int v : {16, 17, 27, 160, -1, -18})
-    EXPECT_FALSE(Position::makeDirect(v).isValid()) << v;
+  for (int v : {16, 17, 27, 160, -1, -18}) EXPECT_FALSE(Position::makeDirect(v).isValid()) << v;
 }
 
 TEST(OffsetTest, DxDyOfStepsAndKnightJumps) {
@@ -200,8 +199,8 @@ TEST(OffsetTest, DxDyOfStepsAndKnightJumps) {
     int offset, dx, dy;
   };
   const std::vector<Case> cases = {
-      {1, 0, 1},    {-1, 0, -1},  {14, 1, -2},  {15, 1, -1},  {16, 1, 0},   {17, 1, 1},   {18, 1, 2},
-      {-18, -1, -2}, {-17, -1, -1}, {-16, -1, 0}, {-15, -1, 1}, {-14, -1, 2},
+      {1, 0, 1},  {-1, 0, -1},   {14, 1, -2},   {15, 1, -1},  {16, 1, 0},   {17, 1, 1},
+      {18, 1, 2}, {-18, -1, -2}, {-17, -1, -1}, {-16, -1, 0}, {-15, -1, 1}, {-14, -1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
@@ -247,11 +246,24 @@ TEST(DirectionTest, StepsNamesAndRelations) {
     int step;
   };
   const std::vector<Case> cases = {
-      {UL, "UL", 15},           {U, "U", -1},           {UR, "UR", -17},           {L, "L", 16},
-      {R, "R", -16},            {DL, "DL", 17},         {D, "D", 1},               {DR, "DR", -15},
-      {UUL, "UUL", 14},         {UUR, "UUR", -18},      {LONG_UL, "LONG_UL", 15},  {LONG_U, "LONG_U", -1},
-      {LONG_UR, "LONG_UR", -17}, {LONG_L, "LONG_L", 16}, {LONG_R, "LONG_R", -16},   {LONG_DL, "LONG_DL", 17},
-      {LONG_D, "LONG_D", 1},    {LONG_DR, "LONG_DR", -15},
+      {UL, "UL", 15},
+      {U, "U", -1},
+      {UR, "UR", -17},
+      {L, "L", 16},
+      {R, "R", -16},
+      {DL, "DL", 17},
+      {D, "D", 1},
+      {DR, "DR", -15},
+      {UUL, "UUL", 14},
+      {UUR, "UUR", -18},
+      {LONG_UL, "LONG_UL", 15},
+      {LONG_U, "LONG_U", -1},
+      {LONG_UR, "LONG_UR", -17},
+      {LONG_L, "LONG_L", 16},
+      {LONG_R, "LONG_R", -16},
+      {LONG_DL, "LONG_DL", 17},
+      {LONG_D, "LONG_D", 1},
+      {LONG_DR, "LONG_DR", -15},
   };
   ASSERT_EQ(cases.size(), static_cast<size_t>(DIRECTION_SIZE));
   for (int i = 0; i < DIRECTION_SIZE; ++i) {

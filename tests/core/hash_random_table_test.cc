@@ -1,7 +1,7 @@
 #include "core/hash_random_table.h"
 
-#include <boost/random/mersenne_twister.hpp>
 #include <gtest/gtest.h>
+#include <boost/random/mersenne_twister.hpp>
 
 #include <set>
 #include <tuple>
@@ -41,7 +41,7 @@ TEST(HashRandomTableTest, HandEntriesCarryOneUnitOfBlackBasicTypesOnly) {
     Ptype ptype;
     std::uint32_t word4;
   };
-  const Case cases[] = {{KING, 1u << 28}, {GOLD, 1u << 24},  {PAWN, 1u << 18},   {LANCE, 1u << 14},
+  const Case cases[] = {{KING, 1u << 28},   {GOLD, 1u << 24},  {PAWN, 1u << 18},  {LANCE, 1u << 14},
                         {KNIGHT, 1u << 10}, {SILVER, 1u << 6}, {BISHOP, 1u << 3}, {ROOK, 1u << 0}};
   for (const Case& c : cases) {
     const HashRandomEntry& e = HashRandomTable::entry(Position::STAND(), newPtypeO(BLACK, c.ptype));

@@ -46,8 +46,8 @@ TEST(ImmediateCheckmateTableTest, UncoveredNeighboursOfWorkedExamples) {
 }
 
 TEST(ImmediateCheckmateTableTest, DropMatePtypesOfWorkedExamples) {
-  const unsigned goldToRook = bits({}) | 1u << (GOLD - 8) | 1u << (LANCE - 8) | 1u << (SILVER - 8) |
-                              1u << (BISHOP - 8) | 1u << (ROOK - 8);
+  const unsigned goldToRook =
+      bits({}) | 1u << (GOLD - 8) | 1u << (LANCE - 8) | 1u << (SILVER - 8) | 1u << (BISHOP - 8) | 1u << (ROOK - 8);
   EXPECT_EQ(ImmediateCheckmateTable::dropCheckmatePtypes(0x00ff), goldToRook);
   EXPECT_EQ(ImmediateCheckmateTable::dropCheckmatePtypes(0x0102), 1u << (GOLD - 8) | 1u << (ROOK - 8));
   EXPECT_TRUE(ImmediateCheckmateTable::isDropCheckmatePtype(0x0102, ROOK));

@@ -49,8 +49,7 @@ class LibraryConfigTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (std::size_t i = 0; i < saved_.size(); ++i)
-      setEnvironment(WatchedVariables[i], saved_[i]);
+    for (std::size_t i = 0; i < saved_.size(); ++i) setEnvironment(WatchedVariables[i], saved_[i]);
     LibraryConfig::resetForTesting();
     fs::remove_all(scratch_);
   }
@@ -84,8 +83,7 @@ TEST_F(LibraryConfigTest, HomeIsTheFirstVariableNamingAnExistingDirectory) {
       {Candidate::RegularFile, Candidate::RegularFile, Expected::Default},
       {Candidate::Empty, Candidate::Empty, Expected::Default},
   };
-  const auto valueOf = [this](Candidate candidate,
-                              const std::string& directory) -> std::optional<std::string> {
+  const auto valueOf = [this](Candidate candidate, const std::string& directory) -> std::optional<std::string> {
     switch (candidate) {
       case Candidate::Unset: return std::nullopt;
       case Candidate::Empty: return std::string();
@@ -136,8 +134,7 @@ TEST_F(LibraryConfigTest, VerboseResolutionExplainsItsChoice) {
   test::StderrCapture capture;
   EXPECT_EQ(LibraryConfig::home(), path("second"));
   LibraryConfig::home();  // resolved already: nothing more is written
-  EXPECT_EQ(capture.text(), "skipping " + path("file") + "\nusing " + path("second") +
-                                " as ZUK_HOME, word size " +
+  EXPECT_EQ(capture.text(), "skipping " + path("file") + "\nusing " + path("second") + " as ZUK_HOME, word size " +
                                 std::to_string(sizeof(void*) * 8) + "\n");
 }
 
@@ -174,8 +171,7 @@ TEST_F(LibraryConfigTest, ConfigFileLiesInTheUsersDirectory) {
     setEnvironment("HOME", c.home);
     setEnvironment("USERPROFILE", c.userProfile);
     std::string expected = c.expected;
-    if (expected.rfind("<home>", 0) == 0)
-      expected = path("first") + expected.substr(6);
+    if (expected.rfind("<home>", 0) == 0) expected = path("first") + expected.substr(6);
     EXPECT_EQ(LibraryConfig::configFilePath(), expected) << "case " << i;
   }
 }

@@ -13,8 +13,8 @@ std::vector<int> asVector(const NonAdjacentNeighbourTable::IndexList& list) { re
 
 TEST(NonAdjacentNeighbourTableTest, OffsetsAndListsOfEachNeighbour) {
   const int offsets[8] = {17, 16, 15, 1, -1, -15, -16, -17};
-  const std::vector<int> lists[8] = {{2, 4, 5, 6, 7}, {5, 6, 7}, {0, 3, 5, 6, 7}, {2, 4, 7},
-                                     {0, 3, 5},       {0, 1, 2, 4, 7}, {0, 1, 2}, {0, 1, 2, 3, 5}};
+  const std::vector<int> lists[8] = {{2, 4, 5, 6, 7}, {5, 6, 7},       {0, 3, 5, 6, 7}, {2, 4, 7},
+                                     {0, 3, 5},       {0, 1, 2, 4, 7}, {0, 1, 2},       {0, 1, 2, 3, 5}};
   for (int j = 0; j < 8; ++j) {
     EXPECT_EQ(NonAdjacentNeighbourTable::neighbourOffset(j).intValue(), offsets[j]);
     EXPECT_EQ(asVector(NonAdjacentNeighbourTable::neighbourList(j)), lists[j]) << j;
@@ -26,11 +26,9 @@ TEST(NonAdjacentNeighbourTableTest, PatternListsOfWorkedExamples) {
     unsigned pattern;
     std::vector<int> list;
   };
-  const Case cases[] = {{0, {}},
-                        {5, {2, 4, 5, 6, 7, 0, 3}},
-                        {66, {5, 6, 7, 0, 1, 2}},
-                        {255, {2, 4, 5, 6, 7, 0, 3, 1}}};
-  for (const Case& c : cases) EXPECT_EQ(asVector(NonAdjacentNeighbourTable::patternList(c.pattern)), c.list) << c.pattern;
+  const Case cases[] = {{0, {}}, {5, {2, 4, 5, 6, 7, 0, 3}}, {66, {5, 6, 7, 0, 1, 2}}, {255, {2, 4, 5, 6, 7, 0, 3, 1}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(asVector(NonAdjacentNeighbourTable::patternList(c.pattern)), c.list) << c.pattern;
 }
 
 // Every pattern against geometry: a neighbour is listed when it is more than one king step

@@ -57,9 +57,10 @@ TEST(PieceTest, FieldsRoundTripForEveryOwnerTypeNumberAndSquare) {
         for (Position sq : squares) {
           const Piece p(owner, static_cast<Ptype>(t), number, sq);
           const bool ok = p.owner() == owner && p.ptype() == t && p.number() == number && p.square() == sq &&
-                          p.ptypeO() == newPtypeO(owner, static_cast<Ptype>(t)) && (p.intValue() < 0) == (owner == WHITE) &&
-                          !p.isSpecial() && !p.isEmptyCell() && p.isPlayerPiece(owner) && p.canMoveOn(alt(owner)) &&
-                          !p.canMoveOn(owner) && p.isOnBoard() == sq.isOnBoard();
+                          p.ptypeO() == newPtypeO(owner, static_cast<Ptype>(t)) &&
+                          (p.intValue() < 0) == (owner == WHITE) && !p.isSpecial() && !p.isEmptyCell() &&
+                          p.isPlayerPiece(owner) && p.canMoveOn(alt(owner)) && !p.canMoveOn(owner) &&
+                          p.isOnBoard() == sq.isOnBoard();
           ASSERT_TRUE(ok) << p;
         }
       }
@@ -101,8 +102,14 @@ TEST(PieceMaskTest, MatchesBitReferenceUnderRandomOperations) {
   for (int step = 0; step < 20000; ++step) {
     const int n = static_cast<int>(rng() % 40);
     switch (rng() % 3) {
-      case 0: mask.set(n); reference |= uint64_t{1} << n; break;
-      case 1: mask.reset(n); reference &= ~(uint64_t{1} << n); break;
+      case 0:
+        mask.set(n);
+        reference |= uint64_t{1} << n;
+        break;
+      case 1:
+        mask.reset(n);
+        reference &= ~(uint64_t{1} << n);
+        break;
       default: break;
     }
     ASSERT_EQ(mask.toU64(), reference);
@@ -151,8 +158,8 @@ TEST(PieceMaskTest, PrintFormsAndStreamStateRestored) {
   const std::vector<std::pair<PieceMask, std::string>> cases = {
       {PieceMask(), "(000000000000)" + std::string(64, '0')},
       {both, "(000100000001)" + std::string(31, '0') + "1" + std::string(31, '0') + "1"},
-      {PieceMask::fromWords(0xdeadbeef, 0xab), "(00abdeadbeef)" + std::string(24, '0') + "10101011" +
-                                                     "11011110101011011011111011101111"},
+      {PieceMask::fromWords(0xdeadbeef, 0xab),
+       "(00abdeadbeef)" + std::string(24, '0') + "10101011" + "11011110101011011011111011101111"},
   };
   for (const auto& [mask, text] : cases) {
     std::ostringstream os;
@@ -226,13 +233,13 @@ TEST(MoveTest, PassAndSpecialWords) {
 
 TEST(MoveTest, IsValidRejectsBrokenWords) {
   const std::vector<std::pair<uint32_t, bool>> cases = {
-      {0x0A007877u, true},                                                              // 7g-7f
-      {0x1200u, false},                                                                 // destination 0
+      {0x0A007877u, true},  // 7g-7f
+      {0x1200u, false},     // destination 0
       {static_cast<uint32_t>(Move(Position(3, 3), Position(2, 4), PSILVER, KING, true, WHITE).intValue()), false},
-      {0x0A007811u, false},                                                             // destination 17: border
-      {0x0A001177u, false},                                                             // origin 17: border
-      {0x7A007877u, false},                                                             // top bits 0111: no player
-      {0x8A007877u, false},                                                             // top bits 1000: no player
+      {0x0A007811u, false},  // destination 17: border
+      {0x0A001177u, false},  // origin 17: border
+      {0x7A007877u, false},  // top bits 0111: no player
+      {0x8A007877u, false},  // top bits 1000: no player
       {0xFA007877u, true},
   };
   for (const auto& [word, valid] : cases)

@@ -215,8 +215,8 @@ TEST(PieceStandTest, HandAfterAndBeforeAMove) {
     unsigned pawns, rooks;
   };
   const std::vector<Case> cases = {
-      {drop, WHITE, 1, 0},    {drop, BLACK, 2, 0}, {capture, WHITE, 2, 1}, {capture, BLACK, 2, 0},
-      {quiet, WHITE, 2, 0},   {Move::makePass(WHITE), WHITE, 2, 0},
+      {drop, WHITE, 1, 0},    {drop, BLACK, 2, 0},  {capture, WHITE, 2, 1},
+      {capture, BLACK, 2, 0}, {quiet, WHITE, 2, 0}, {Move::makePass(WHITE), WHITE, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.move.intValue());
@@ -228,7 +228,9 @@ TEST(PieceStandTest, HandAfterAndBeforeAMove) {
 }
 
 struct FakeState {
-  unsigned handCount(Player p, Ptype t) const { return p == WHITE && t == ROOK ? 1 : (p == WHITE && t == PAWN ? 2 : 0); }
+  unsigned handCount(Player p, Ptype t) const {
+    return p == WHITE && t == ROOK ? 1 : (p == WHITE && t == PAWN ? 2 : 0);
+  }
 };
 
 TEST(PieceStandTest, FromStateSumsTheCountsOfOnePlayer) {

@@ -31,9 +31,9 @@ TEST(PlatformTest, ResidentMemoryGrowsWhenALargeBlockIsTouched) {
 }
 
 TEST(PlatformTest, NowMillisecondsIsTheWallClockInMilliseconds) {
-  const auto system = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const auto system =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   const std::int64_t now = nowMilliseconds();
   EXPECT_NEAR(static_cast<double>(now), static_cast<double>(system), 1000.0);
   // Far beyond what 32 bits hold: the count must not be truncated.

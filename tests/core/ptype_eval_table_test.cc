@@ -14,12 +14,10 @@ struct ValueCase {
 
 TEST(PtypeEvalTableTest, BlackRowsAndTheirWhiteNegations) {
   const ValueCase cases[] = {
-      {PTYPE_EMPTY, 0, -12800, 0}, {PTYPE_EDGE, 0, -768, 0},    {PPAWN, 768, 640, -896},
-      {PLANCE, 768, 256, -1280},   {PKNIGHT, 768, 256, -1280},  {PSILVER, 768, 64, -1472},
-      {PBISHOP, 1472, 448, -2496}, {PROOK, 1664, 448, -2880},   {KING, 12800, 0, -25600},
-      {GOLD, 768, 0, -1536},       {PAWN, 128, 0, -256},        {LANCE, 512, 0, -1024},
-      {KNIGHT, 512, 0, -1024},     {SILVER, 704, 0, -1408},     {BISHOP, 1024, 0, -2048},
-      {ROOK, 1216, 0, -2432},
+      {PTYPE_EMPTY, 0, -12800, 0}, {PTYPE_EDGE, 0, -768, 0},  {PPAWN, 768, 640, -896},     {PLANCE, 768, 256, -1280},
+      {PKNIGHT, 768, 256, -1280},  {PSILVER, 768, 64, -1472}, {PBISHOP, 1472, 448, -2496}, {PROOK, 1664, 448, -2880},
+      {KING, 12800, 0, -25600},    {GOLD, 768, 0, -1536},     {PAWN, 128, 0, -256},        {LANCE, 512, 0, -1024},
+      {KNIGHT, 512, 0, -1024},     {SILVER, 704, 0, -1408},   {BISHOP, 1024, 0, -2048},    {ROOK, 1216, 0, -2432},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.ptype);

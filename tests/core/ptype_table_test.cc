@@ -80,20 +80,20 @@ struct EffectCase {
 
 TEST(PtypeTableTest, EffectEntriesOfWorkedExamples) {
   const EffectCase cases[] = {
-      {BLACK, PAWN, 0, -1, 1},     {BLACK, PAWN, 0, -2, 0},    {BLACK, PAWN, 0, 1, 0},
-      {BLACK, LANCE, 0, -1, -1},   {BLACK, LANCE, 0, -2, -2},  {BLACK, LANCE, 0, -8, -2},
-      {BLACK, LANCE, 0, 1, 0},     {WHITE, LANCE, 0, 1, 3},    {WHITE, LANCE, 0, 8, 2},
-      {WHITE, LANCE, 0, -1, 0},    {BLACK, ROOK, 1, 0, 33},    {BLACK, ROOK, 2, 0, 32},
-      {BLACK, ROOK, 8, 0, 32},     {BLACK, ROOK, -1, 0, -31},  {BLACK, ROOK, 0, 1, 3},
-      {BLACK, ROOK, 0, 5, 2},      {BLACK, ROOK, 1, 1, 0},     {BLACK, PBISHOP, 1, 0, 1},
-      {BLACK, PBISHOP, 0, 1, 1},   {BLACK, PBISHOP, 1, -1, 31}, {BLACK, PBISHOP, 2, -2, 30},
+      {BLACK, PAWN, 0, -1, 1},       {BLACK, PAWN, 0, -2, 0},       {BLACK, PAWN, 0, 1, 0},
+      {BLACK, LANCE, 0, -1, -1},     {BLACK, LANCE, 0, -2, -2},     {BLACK, LANCE, 0, -8, -2},
+      {BLACK, LANCE, 0, 1, 0},       {WHITE, LANCE, 0, 1, 3},       {WHITE, LANCE, 0, 8, 2},
+      {WHITE, LANCE, 0, -1, 0},      {BLACK, ROOK, 1, 0, 33},       {BLACK, ROOK, 2, 0, 32},
+      {BLACK, ROOK, 8, 0, 32},       {BLACK, ROOK, -1, 0, -31},     {BLACK, ROOK, 0, 1, 3},
+      {BLACK, ROOK, 0, 5, 2},        {BLACK, ROOK, 1, 1, 0},        {BLACK, PBISHOP, 1, 0, 1},
+      {BLACK, PBISHOP, 0, 1, 1},     {BLACK, PBISHOP, 1, -1, 31},   {BLACK, PBISHOP, 2, -2, 30},
       {BLACK, PBISHOP, -1, -1, -33}, {BLACK, PBISHOP, -3, -3, -34}, {BLACK, PBISHOP, 1, 1, 35},
-      {BLACK, PBISHOP, 4, 4, 34},  {BLACK, PBISHOP, -1, 1, -29}, {BLACK, PBISHOP, -8, 8, -30},
-      {BLACK, PBISHOP, 2, 0, 0},   {BLACK, KNIGHT, 1, -2, 1},  {BLACK, KNIGHT, -1, -2, 1},
-      {BLACK, KNIGHT, 1, 2, 0},    {WHITE, KNIGHT, 1, 2, 1},   {WHITE, KNIGHT, -1, -2, 0},
-      {BLACK, SILVER, 1, 1, 1},    {BLACK, SILVER, 0, 1, 0},   {BLACK, GOLD, 1, 1, 0},
-      {BLACK, GOLD, 0, 1, 1},      {WHITE, GOLD, 1, 1, 1},     {WHITE, GOLD, 1, -1, 0},
-      {BLACK, PROOK, 1, 1, 1},     {BLACK, PROOK, 0, -3, -2},  {BLACK, KING, -1, 1, 1},
+      {BLACK, PBISHOP, 4, 4, 34},    {BLACK, PBISHOP, -1, 1, -29},  {BLACK, PBISHOP, -8, 8, -30},
+      {BLACK, PBISHOP, 2, 0, 0},     {BLACK, KNIGHT, 1, -2, 1},     {BLACK, KNIGHT, -1, -2, 1},
+      {BLACK, KNIGHT, 1, 2, 0},      {WHITE, KNIGHT, 1, 2, 1},      {WHITE, KNIGHT, -1, -2, 0},
+      {BLACK, SILVER, 1, 1, 1},      {BLACK, SILVER, 0, 1, 0},      {BLACK, GOLD, 1, 1, 0},
+      {BLACK, GOLD, 0, 1, 1},        {WHITE, GOLD, 1, 1, 1},        {WHITE, GOLD, 1, -1, 0},
+      {BLACK, PROOK, 1, 1, 1},       {BLACK, PROOK, 0, -3, -2},     {BLACK, KING, -1, 1, 1},
   };
   for (const EffectCase& c : cases) {
     const PtypeO v = newPtypeO(c.owner, c.ptype);

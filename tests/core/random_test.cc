@@ -1,7 +1,7 @@
 #include "core/random.h"
 
-#include <boost/random/mersenne_twister.hpp>
 #include <gtest/gtest.h>
+#include <boost/random/mersenne_twister.hpp>
 
 #include <algorithm>
 #include <cstdlib>

@@ -44,7 +44,8 @@ TEST(King8AttackTableTest, FlagIsSetExactlyWhenAFirstStepLandsInTheBlock) {
             const int* s = steps[d < 10 ? d : d - 10];
             if (std::abs(sign * s[0] - u) <= 1 && std::abs(sign * s[1] - v) <= 1) expected = true;
           }
-          EXPECT_EQ(King8AttackTable::entry(newPtypeO(owner, ptype), Offset32(u, v)).attacksNeighbourhood, expected ? 1 : 0)
+          EXPECT_EQ(King8AttackTable::entry(newPtypeO(owner, ptype), Offset32(u, v)).attacksNeighbourhood,
+                    expected ? 1 : 0)
               << owner << " " << ptype << " (" << u << "," << v << ")";
         }
     }

@@ -52,7 +52,8 @@ int referenceArea(const SimpleState& s, Player defender) {
   const Position c = centreOf(king);
   int sum = 0;
   for (int x = c.x() - 2; x <= c.x() + 2; ++x)
-    for (int y = c.y() - 1; y <= c.y() + 1; ++y) sum += attackCount(s, alt(defender), Position(x, y)) * weightOf(king, x);
+    for (int y = c.y() - 1; y <= c.y() + 1; ++y)
+      sum += attackCount(s, alt(defender), Position(x, y)) * weightOf(king, x);
   return sum / 2;
 }
 
@@ -65,7 +66,8 @@ int referenceCheapAttacks(const SimpleState& s, Player a, Position square) {
   for (int number = 0; number < Piece::SIZE; ++number) {
     const Piece piece = s.pieceWord(number);
     if (!s.isPieceInUse(number) || !piece.isOnBoard() || piece.owner() != a) continue;
-    if (piece.ptype() == LANCE && front.isEmptyCell() && test::pieceAttacks(s, piece, square)) count = std::max(count, 1);
+    if (piece.ptype() == LANCE && front.isEmptyCell() && test::pieceAttacks(s, piece, square))
+      count = std::max(count, 1);
   }
   for (int number = 0; number < Piece::SIZE; ++number) {
     const Piece piece = s.pieceWord(number);
@@ -93,8 +95,10 @@ int referenceControl(const SimpleState& s, Player d) {
     const bool inCamp = d == WHITE ? y <= 3 : y >= 7;
     const int distance = std::abs(x - king.x());
     int counted = v;
-    if (r >= 5) counted = distance <= 1 ? v - referenceCheapAttacks(s, a, square) : 0;
-    else if (r >= 3 && !inCamp) counted = distance <= 1 ? v - referenceCheapAttacks(s, a, square) : 0;
+    if (r >= 5)
+      counted = distance <= 1 ? v - referenceCheapAttacks(s, a, square) : 0;
+    else if (r >= 3 && !inCamp)
+      counted = distance <= 1 ? v - referenceCheapAttacks(s, a, square) : 0;
     return counted * weightOf(king, x) / 2;
   };
   const auto fileSum = [&](int x, bool& wall) {
@@ -129,7 +133,8 @@ PieceMask referenceAreaAttackers(const SimpleState& s, Player d) {
     for (int y = c.y() - 1; y <= c.y() + 1; ++y)
       for (int number = 0; number < Piece::SIZE; ++number) {
         const Piece piece = s.pieceWord(number);
-        if (s.isPieceInUse(number) && piece.isOnBoard() && test::pieceAttacks(s, piece, Position(x, y))) mask.set(number);
+        if (s.isPieceInUse(number) && piece.isOnBoard() && test::pieceAttacks(s, piece, Position(x, y)))
+          mask.set(number);
       }
   return mask;
 }
@@ -258,9 +263,8 @@ TEST(KingAreaProgressTest, SixteenStepsSaturatePerSide) {
     int progress16, bothSides;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0, 0},       {100, 19, 0, 0, 14, 14},  {100, 20, 0, 0, 15, 15},
-      {60, 0, 59, 0, 14, 14},   {60, 0, 60, 0, 15, 14},   {400, 0, 8, 0, 15, 16},
-      {200, 0, 200, 0, 15, 30}, {7, 0, 7, 0, 1, 0},
+      {0, 0, 0, 0, 0, 0},     {100, 19, 0, 0, 14, 14}, {100, 20, 0, 0, 15, 15},  {60, 0, 59, 0, 14, 14},
+      {60, 0, 60, 0, 15, 14}, {400, 0, 8, 0, 15, 16},  {200, 0, 200, 0, 15, 30}, {7, 0, 7, 0, 1, 0},
   };
   for (const Case& c : cases) {
     const int stand[2] = {c.stand0, c.stand1};
@@ -283,7 +287,7 @@ struct MoveCase {
   const char* name;
   std::vector<PlacedPiece> pieces;
   Move move;
-  int standChange;    // of stand[1], the weight of BLACK's hand
+  int standChange;     // of stand[1], the weight of BLACK's hand
   int estimateChange;  // the same in estimateAfterMove
 };
 
@@ -291,15 +295,27 @@ std::vector<MoveCase> moveCases() {
   const PlacedPiece bk{BLACK, 9, 9, KING};
   const PlacedPiece wk{WHITE, 1, 1, KING};
   return {
-      {"capture of a promoted rook", {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, PROOK}},
-       Move(Position(5, 5), Position(5, 4), PAWN, PROOK, false, BLACK), 12, 12},
-      {"capture of a promoted bishop", {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, PBISHOP}},
-       Move(Position(5, 5), Position(5, 4), PAWN, PBISHOP, false, BLACK), 12, 12},
+      {"capture of a promoted rook",
+       {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, PROOK}},
+       Move(Position(5, 5), Position(5, 4), PAWN, PROOK, false, BLACK),
+       12,
+       12},
+      {"capture of a promoted bishop",
+       {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, PBISHOP}},
+       Move(Position(5, 5), Position(5, 4), PAWN, PBISHOP, false, BLACK),
+       12,
+       12},
       {"knight drop", {bk, wk, {BLACK, 0, 0, KNIGHT}}, Move(Position(5, 5), KNIGHT, BLACK), -8, 0},
-      {"capture of a pawn", {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, PAWN}},
-       Move(Position(5, 5), Position(5, 4), PAWN, PAWN, false, BLACK), 1, 1},
-      {"quiet move", {bk, wk, {BLACK, 5, 5, GOLD}}, Move(Position(5, 5), Position(5, 4), GOLD, PTYPE_EMPTY, false, BLACK),
-       0, 0},
+      {"capture of a pawn",
+       {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, PAWN}},
+       Move(Position(5, 5), Position(5, 4), PAWN, PAWN, false, BLACK),
+       1,
+       1},
+      {"quiet move",
+       {bk, wk, {BLACK, 5, 5, GOLD}},
+       Move(Position(5, 5), Position(5, 4), GOLD, PTYPE_EMPTY, false, BLACK),
+       0,
+       0},
   };
 }
 

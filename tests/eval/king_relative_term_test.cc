@@ -106,7 +106,8 @@ TEST(KingRelativeTermTest, EveryLegalMoveOfFixturesAndAlongRandomGames) {
   for (int game = 0; game < 6; ++game) {
     NumEffectState s;
     KingRelativeTerm term(s);
-    int defense[2] = {kingAreaDefense(BLACK, s, s.kingSquareOf(BLACK)), kingAreaDefense(WHITE, s, s.kingSquareOf(WHITE))};
+    int defense[2] = {kingAreaDefense(BLACK, s, s.kingSquareOf(BLACK)),
+                      kingAreaDefense(WHITE, s, s.kingSquareOf(WHITE))};
     for (int ply = 0; ply < 150; ++ply) {
       move_generation::MoveVector legal;
       move_generation::generateAllLegalMoves(s, legal);
@@ -137,20 +138,22 @@ TEST(KingRelativeTermTest, KingAreaDefenseOfTheInitialPosition) {
 }
 
 TEST(KingRelativeTermTest, PrintedValues) {
-  const NumEffectState s(build({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 4, 8, GOLD}, {BLACK, 0, 0, PAWN},
-                                {WHITE, 0, 0, SILVER}}));
+  const NumEffectState s(build(
+      {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 4, 8, GOLD}, {BLACK, 0, 0, PAWN}, {WHITE, 0, 0, SILVER}}));
   int values[Piece::SIZE];
   for (int n = 0; n < Piece::SIZE; ++n) values[n] = 10 * n;
   std::ostringstream os;
   printKingRelativeValues(values, os, s);
   const std::string empty = "      0      0      0      0      0      0      0      0      0\n";
-  EXPECT_EQ(os.str(), "1      0      0      0      0    310      0      0      0      0\n"
-                      "2" + empty + "3" + empty + "4" + empty + "5" + empty + "6" + empty + "7" + empty +
-                      "8      0      0      0      0      0    260      0      0      0\n"
-                      "9      0      0      0      0    300      0      0      0      0\n"
-                      "black stand: PAWN 0 \n"
-                      "white stand: SILVER 220 \n"
-                      "total: 7800\n");
+  EXPECT_EQ(os.str(),
+            "1      0      0      0      0    310      0      0      0      0\n"
+            "2" +
+                empty + "3" + empty + "4" + empty + "5" + empty + "6" + empty + "7" + empty +
+                "8      0      0      0      0      0    260      0      0      0\n"
+                "9      0      0      0      0    300      0      0      0      0\n"
+                "black stand: PAWN 0 \n"
+                "white stand: SILVER 220 \n"
+                "total: 7800\n");
 }
 
 }  // namespace

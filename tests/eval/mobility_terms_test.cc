@@ -32,11 +32,15 @@ TEST(MobilityTermsTest, Cases) {
   };
   const Case cases[] = {
       {"initial position", "startpos", {0, 0, 0}},
-      {"BLACK's rook of the initial position", "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1", {-40, 0, 0}},
+      {"BLACK's rook of the initial position",
+       "lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
+       {-40, 0, 0}},
       // WHITE's rook now reaches file 1 along its rank: count 8 (27) instead of 6 (21).
-      {"BLACK's bishop of the initial position", "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
+      {"BLACK's bishop of the initial position",
+       "lnsgkgsnl/1r7/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1",
        {-6, -60, 0}},
-      {"BLACK's lance of the initial position", "1nsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/1NSGKGSNL b - 1",
+      {"BLACK's lance of the initial position",
+       "1nsgkgsn1/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/1NSGKGSNL b - 1",
        {0, 0, -7}},
       {"rook with open lines from the centre", "8k/9/9/9/4R4/9/9/9/K8 b - 1", {44, 0, 0}},
       {"promoted rook with open lines from the centre", "8k/9/9/9/4+R4/9/9/9/K8 b - 1", {20, 0, 0}},

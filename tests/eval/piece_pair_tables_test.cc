@@ -38,7 +38,7 @@ TEST_F(PiecePairTablesTest, ConversionOfRawValues) {
   const int converted[] = {128, -128, 126, 3, -3, 162, -163, 64};
   const std::string file = writePairFile("conversion.pair", [&raw](int s1, int k1, int s2, int k2) {
     return s1 == 1 && k1 == 26 && k2 == 26 && s2 >= 2 && s2 <= 9 ? static_cast<std::int8_t>(raw[s2 - 2])
-                                                                  : std::int8_t{0};
+                                                                 : std::int8_t{0};
   });
   ASSERT_TRUE(PiecePairTable::setUp(file));
   for (int i = 0; i < 8; ++i) {
@@ -146,7 +146,8 @@ TEST_F(PiecePairTablesTest, ShortFileRaisesAndLongFileLoads) {
   }
   // The flag is left as it was, and nothing is recorded: another file may load.
   EXPECT_TRUE(PiecePairTerm<PiecePairTable>::initialized());
-  const std::string longFile = writePairFile("long.pair", [](int, int, int, int) { return std::int8_t{2}; }, 100);
+  const std::string longFile = writePairFile(
+      "long.pair", [](int, int, int, int) { return std::int8_t{2}; }, 100);
   EXPECT_TRUE(PiecePairTerm<PiecePairTable>::setUp(longFile));
   EXPECT_EQ(PiecePairRawTable::value(26 * 82 + 1, 26 * 82 + 2), 2);
 }

@@ -14,11 +14,8 @@ TEST(ProgressEvalRecordTest, HandDirectionCountsByKind) {
     int counts[8];  // UL, U, UR, L, R, DL, D, DR
   };
   const Case cases[] = {
-      {"GS", {2, 2, 2, 1, 1, 1, 1, 1}},
-      {"R", {0, 1, 0, 1, 1, 0, 1, 0}},
-      {"B", {1, 0, 1, 0, 0, 1, 0, 1}},
-      {"2L", {0, 2, 0, 0, 0, 0, 0, 0}},
-      {"3P2N", {0, 0, 0, 0, 0, 0, 0, 0}},
+      {"GS", {2, 2, 2, 1, 1, 1, 1, 1}}, {"R", {0, 1, 0, 1, 1, 0, 1, 0}},    {"B", {1, 0, 1, 0, 0, 1, 0, 1}},
+      {"2L", {0, 2, 0, 0, 0, 0, 0, 0}}, {"3P2N", {0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     const state::SimpleState s = test::stateFromSfen(std::string("4k4/9/9/9/9/9/9/9/4K4 b ") + c.hand + " 1");

@@ -18,11 +18,11 @@ TEST(PtypeProgressTableTest, ValuesOfWorkedExamples) {
     int value;
   };
   const Case cases[] = {
-      {BLACK, ROOK, Position(5, 2), 40},   {BLACK, ROOK, Position(5, 4), 30}, {BLACK, ROOK, Position(5, 5), 20},
-      {BLACK, ROOK, Position(5, 6), 10},   {BLACK, ROOK, Position(5, 7), 0},  {WHITE, ROOK, Position(5, 8), 40},
-      {WHITE, ROOK, Position(5, 6), 30},   {WHITE, ROOK, Position(5, 3), 0},  {BLACK, ROOK, Position::STAND(), 20},
-      {WHITE, ROOK, Position::STAND(), 20}, {BLACK, KING, Position(5, 9), 0}, {WHITE, KING, Position(5, 1), 0},
-      {BLACK, KING, Position(5, 1), 60},   {BLACK, PPAWN, Position(1, 3), 8}, {WHITE, PTYPE_EDGE, Position(1, 9), 0},
+      {BLACK, ROOK, Position(5, 2), 40},    {BLACK, ROOK, Position(5, 4), 30}, {BLACK, ROOK, Position(5, 5), 20},
+      {BLACK, ROOK, Position(5, 6), 10},    {BLACK, ROOK, Position(5, 7), 0},  {WHITE, ROOK, Position(5, 8), 40},
+      {WHITE, ROOK, Position(5, 6), 30},    {WHITE, ROOK, Position(5, 3), 0},  {BLACK, ROOK, Position::STAND(), 20},
+      {WHITE, ROOK, Position::STAND(), 20}, {BLACK, KING, Position(5, 9), 0},  {WHITE, KING, Position(5, 1), 0},
+      {BLACK, KING, Position(5, 1), 60},    {BLACK, PPAWN, Position(1, 3), 8}, {WHITE, PTYPE_EDGE, Position(1, 9), 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PtypeProgressTable::value(newPtypeO(c.owner, c.ptype), c.square), c.value)

@@ -54,36 +54,66 @@ std::vector<SeeCase> seeCases() {
       {"promotion alone", {bk, wk, {BLACK, 5, 4, PAWN}}, boardMove(5, 4, 5, 3, PPAWN, PTYPE_EMPTY, true), {}, 640, 640},
       {"pawn takes an undefended gold",
        {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, GOLD}},
-       boardMove(5, 5, 5, 4, PAWN, GOLD), {}, 1536, 1536},
+       boardMove(5, 5, 5, 4, PAWN, GOLD),
+       {},
+       1536,
+       1536},
       {"pawn takes a gold whose silver defender is masked",
        {bk, wk, {BLACK, 5, 5, PAWN}, {WHITE, 5, 4, GOLD}, {WHITE, 4, 3, SILVER}},
-       boardMove(5, 5, 5, 4, PAWN, GOLD), {Position(4, 3)}, 1536, 1280},
+       boardMove(5, 5, 5, 4, PAWN, GOLD),
+       {Position(4, 3)},
+       1536,
+       1280},
       {"gold dropped against a pawn",
        {bk, wk, {BLACK, 0, 0, GOLD}, {WHITE, 5, 4, PAWN}},
-       Move(Position(5, 5), GOLD, BLACK), {}, -1536, -1536},
+       Move(Position(5, 5), GOLD, BLACK),
+       {},
+       -1536,
+       -1536},
       {"rook takes a pawn defended by a silver",
        {bk, wk, {BLACK, 5, 8, ROOK}, {WHITE, 5, 5, PAWN}, {WHITE, 4, 4, SILVER}},
-       boardMove(5, 8, 5, 5, ROOK, PAWN), {}, -2176, -2176},
+       boardMove(5, 8, 5, 5, ROOK, PAWN),
+       {},
+       -2176,
+       -2176},
       {"the second rook behind retakes",
        {bk, wk, {BLACK, 5, 8, ROOK}, {BLACK, 5, 9, ROOK}, {WHITE, 5, 5, PAWN}, {WHITE, 4, 4, SILVER}},
-       boardMove(5, 8, 5, 5, ROOK, PAWN), {}, -768, -768},
+       boardMove(5, 8, 5, 5, ROOK, PAWN),
+       {},
+       -768,
+       -768},
       {"silver against a pawn that promotes retaking",
        {bk, wk, {BLACK, 4, 8, SILVER}, {WHITE, 5, 6, PAWN}},
-       boardMove(4, 8, 5, 7, SILVER), {}, -2048, -2048},
+       boardMove(4, 8, 5, 7, SILVER),
+       {},
+       -2048,
+       -2048},
       {"a king does not recapture into a second attacker",
        {{BLACK, 5, 6, KING}, wk, {BLACK, 4, 6, GOLD}, {WHITE, 5, 4, PAWN}, {WHITE, 4, 4, SILVER}},
-       boardMove(4, 6, 5, 5, GOLD), {}, -1536, -1536},
+       boardMove(4, 6, 5, 5, GOLD),
+       {},
+       -1536,
+       -1536},
       // WHITE's gold on (5,2) is pinned to its king by the rook on (5,8).
       {"a pinned defender leaving its line",
        {bk, {WHITE, 5, 1, KING}, {WHITE, 5, 2, GOLD}, {BLACK, 5, 8, ROOK}, {BLACK, 4, 4, PAWN}},
-       boardMove(4, 4, 4, 3, PAWN), {}, -256, 0},
+       boardMove(4, 4, 4, 3, PAWN),
+       {},
+       -256,
+       0},
       {"a pinned defender against a drop off its line",
        {bk, {WHITE, 5, 1, KING}, {WHITE, 5, 2, GOLD}, {BLACK, 5, 8, ROOK}, {BLACK, 0, 0, ROOK}},
-       Move(Position(4, 3), ROOK, BLACK), {}, -2432, 0},
+       Move(Position(4, 3), ROOK, BLACK),
+       {},
+       -2432,
+       0},
       // The gold takes the rook (-2432) and the other rook retakes, promoting (+1536 + 448).
       {"a pinned defender against a drop on its line",
        {bk, {WHITE, 5, 1, KING}, {WHITE, 5, 2, GOLD}, {BLACK, 5, 8, ROOK}, {BLACK, 0, 0, ROOK}},
-       Move(Position(5, 3), ROOK, BLACK), {}, -448, -448},
+       Move(Position(5, 3), ROOK, BLACK),
+       {},
+       -448,
+       -448},
   };
 }
 
@@ -113,8 +143,12 @@ TEST(SeeTest, ExchangeCasesForBothMovers) {
 // The x-ray rook joins the mover's list behind its direct capturers (here none), since the
 // opponent has more capturers than the mover.
 TEST(SeeTest, XrayRookBehindTheMoverJoinsItsList) {
-  const NumEffectState s(build({{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 8, ROOK}, {BLACK, 5, 9, ROOK},
-                                {WHITE, 5, 5, PAWN}, {WHITE, 4, 4, SILVER}}));
+  const NumEffectState s(build({{BLACK, 9, 9, KING},
+                                {WHITE, 1, 1, KING},
+                                {BLACK, 5, 8, ROOK},
+                                {BLACK, 5, 9, ROOK},
+                                {WHITE, 5, 5, PAWN},
+                                {WHITE, 4, 4, SILVER}}));
   ExchangeList mover;
   ExchangeList opponent;
   collectCapturers<BLACK>(s, boardMove(5, 8, 5, 5, ROOK, PAWN), PieceMask(), mover, opponent);
@@ -134,7 +168,9 @@ TEST(SeeTest, EqualCapturersInSquareOrder) {
     bool knightFirst;
   };
   for (const Case c : {Case{Position(4, 3), true}, Case{Position(6, 3), false}}) {
-    const NumEffectState s(build({{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 0, 0, GOLD},
+    const NumEffectState s(build({{BLACK, 9, 9, KING},
+                                  {WHITE, 1, 1, KING},
+                                  {BLACK, 0, 0, GOLD},
                                   {WHITE, lance.square.x(), lance.square.y(), LANCE},
                                   {WHITE, c.knight.x(), c.knight.y(), KNIGHT}}));
     ExchangeList mover;

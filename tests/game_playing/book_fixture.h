@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,9 +154,7 @@ struct FixtureBook {
   }
 
   // The move of a USI text in a state's position.
-  Move move(int state, const std::string& usi) const {
-    return record::usi::strToMove(usi, builder.position(state));
-  }
+  Move move(int state, const std::string& usi) const { return record::usi::strToMove(usi, builder.position(state)); }
 };
 
 }  // namespace zuk::test

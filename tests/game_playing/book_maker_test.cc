@@ -36,9 +36,9 @@ const char* const Games =
     "startpos moves 7g7f 8c8d\n"
     "\n"
     "position startpos moves 7g7f 3c3d 8h2b+\n"
-    "position startpos moves 7g7f 7g7f\n"          // line 5: a move the rules do not allow
+    "position startpos moves 7g7f 7g7f\n"  // line 5: a move the rules do not allow
     "position sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1 moves 3c3d\n"  // 6
-    "V2.2\n"                                        // 7: a CSA record
+    "V2.2\n"                                                                                      // 7: a CSA record
     "N+one\n"
     "N-two\n"
     "PI\n"
@@ -48,11 +48,11 @@ const char* const Games =
     "-8384FU\n"
     "%TORYO\n"
     "/\n"
-    "PI\n"                                          // 17: a CSA record with a bad move
+    "PI\n"  // 17: a CSA record with a bad move
     "+\n"
     "+7775FU\n"
     "/\n"
-    "nonsense\n";                                   // 21
+    "nonsense\n";  // 21
 
 TEST(BookMakerTest, TheBookAnswersTheMovesOfItsGamesWeightedByHowOftenTheyWerePlayed) {
   TemporaryDirectory directory;

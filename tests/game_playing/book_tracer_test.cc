@@ -281,9 +281,9 @@ TEST_F(WeightTracerTest, ABookThatCannotBeReadIsLeftWithAMessage) {
     test::CerrCapture capture;
     EXPECT_EQ(tracer.selectMove(), MOVE_INVALID);
     EXPECT_TRUE(tracer.isOutOfBook());
-    EXPECT_NE(capture.text().find("WeightTracer: leaving a book that cannot be read: WeightedBook: " +
-                                  broken.file.path()),
-              std::string::npos)
+    EXPECT_NE(
+        capture.text().find("WeightTracer: leaving a book that cannot be read: WeightedBook: " + broken.file.path()),
+        std::string::npos)
         << capture.text();
   }
   tracer.popMove();

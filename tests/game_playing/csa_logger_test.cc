@@ -22,8 +22,9 @@ Move csaMove(const SimpleState& position, const std::string& text) { return reco
 
 // The log with every date line checked for the calendar form and replaced by "'<date>".
 std::string withDatesMasked(const std::string& log) {
-  static const std::regex date("^'(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
-                               "[ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}$");
+  static const std::regex date(
+      "^'(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+      "[ 123][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}$");
   std::istringstream is(log);
   std::string out;
   for (std::string line; std::getline(is, line);) {

@@ -195,8 +195,7 @@ TEST(GameStateTest, FourthArrivalGivesTheRepetitionVerdict) {
       {"white rook checks every move", "k8/9/9/9/9/9/9/4r4/8K w - 1", "5h5i 1i1h 5i5h 1h1i", BLACK_WINS},
       {"kings shuffle", "8k/9/9/9/9/9/9/9/K8 b - 1", "9i9h 1a1b 9h9i 1b1a", DRAW},
       {"every other black move checks", "8k/4R4/9/9/9/9/9/9/K8 b - 1", "5b5c 1a1b 5c5b 1b1a", DRAW},
-      {"the checker makes the arriving move", "8k/9/9/9/9/9/9/9/K3r4 b - 1", "9i9h 5i5h 9h9i 5h5i",
-       BLACK_WINS},
+      {"the checker makes the arriving move", "8k/9/9/9/9/9/9/9/K3r4 b - 1", "9i9h 5i5h 9h9i 5h5i", BLACK_WINS},
   };
   for (const LoopCase& c : cases) {
     SCOPED_TRACE(c.name);

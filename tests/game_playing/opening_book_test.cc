@@ -117,9 +117,9 @@ TEST_F(WeightedBookTest, FollowingMovesFromTheStart) {
       {{"7g7f", "3c3d", "8h2b+", "3a2b", "B*5e"}, fixture.afterDrop},
       {{"2g2f", "8c8d"}, fixture.zeroChild},  // zero weights are followed too
       {{"2g2f", "3c3d", "7g7f"}, fixture.transposed},
-      {{"1g1f"}, -1},                    // first move not in the book
-      {{"7g7f", "1c1d"}, -1},            // a later one not in the book
-      {{"7g7f", "3c3d", "8h2b"}, -1},    // the same move without promotion is another move
+      {{"1g1f"}, -1},                  // first move not in the book
+      {{"7g7f", "1c1d"}, -1},          // a later one not in the book
+      {{"7g7f", "3c3d", "8h2b"}, -1},  // the same move without promotion is another move
   };
   for (const Case& c : cases) {
     state::SimpleState position(state::HIRATE);
@@ -315,8 +315,7 @@ void exerciseDamagedBook(const std::string& path, const FixtureBook& fixture) {
   auto guarded = [](auto&& query) {
     try {
       query();
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
   };
   for (int s = 0; s < states; ++s) {
     guarded([&] {
@@ -372,7 +371,8 @@ TEST(WeightedBookDamage, RandomByteFlipsGiveErrorsOrSaneAnswers) {
     const int flips = 1 + static_cast<int>(rng() % 4);
     for (int i = 0; i < flips; ++i) {
       // Half of the flips hit the header and state records, where one byte matters most.
-      const std::size_t limit = (rng() % 2 == 0) ? test::moveRecordOffset(fixture.builder.stateCount(), 0) : bytes.size();
+      const std::size_t limit =
+          (rng() % 2 == 0) ? test::moveRecordOffset(fixture.builder.stateCount(), 0) : bytes.size();
       bytes[rng() % limit] ^= static_cast<unsigned char>(1u << (rng() % 8));
     }
     if (rng() % 8 == 0) bytes.resize(rng() % bytes.size());
@@ -418,7 +418,7 @@ TEST(CompactBoardTest, PieceOrderPutsHandsFirstWhiteBeforeBlackThenFilesAndRanks
                                      static_cast<std::uint32_t>(stored));
   };
   const std::vector<std::int32_t> expected = {
-      word(WHITE, PAWN, 0),    word(WHITE, ROOK, 0),    word(BLACK, GOLD, 0),  word(BLACK, PAWN, 0),
+      word(WHITE, PAWN, 0),      word(WHITE, ROOK, 0),     word(BLACK, GOLD, 0),    word(BLACK, PAWN, 0),
       word(WHITE, SILVER, 0x13), word(BLACK, PPAWN, 0x17), word(WHITE, KING, 0x51), word(BLACK, KING, 0x59),
   };
   EXPECT_EQ(board.pieces(), expected);
@@ -434,11 +434,9 @@ TEST(CompactBoardTest, PieceOrderPutsHandsFirstWhiteBeforeBlackThenFilesAndRanks
 TEST(CompactBoardTest, EqualityIgnoresPieceNumbersButNotTurnOrHands) {
   // The same position with its pieces placed in two orders: different piece numbers.
   const state::SimpleState a = test::placePiecesRestInHand(
-      {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 7, 7, PAWN}, {BLACK, 3, 7, PAWN}, {WHITE, 2, 2, GOLD}},
-      BLACK);
+      {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 7, 7, PAWN}, {BLACK, 3, 7, PAWN}, {WHITE, 2, 2, GOLD}}, BLACK);
   const state::SimpleState b = test::placePiecesRestInHand(
-      {{WHITE, 2, 2, GOLD}, {BLACK, 3, 7, PAWN}, {BLACK, 7, 7, PAWN}, {WHITE, 5, 1, KING}, {BLACK, 5, 9, KING}},
-      BLACK);
+      {{WHITE, 2, 2, GOLD}, {BLACK, 3, 7, PAWN}, {BLACK, 7, 7, PAWN}, {WHITE, 5, 1, KING}, {BLACK, 5, 9, KING}}, BLACK);
   ASSERT_NE(a.boardWord(Position(7, 7)).number(), b.boardWord(Position(7, 7)).number());
   EXPECT_EQ(CompactBoard(a), CompactBoard(b));
 
@@ -448,8 +446,7 @@ TEST(CompactBoardTest, EqualityIgnoresPieceNumbersButNotTurnOrHands) {
 
   // The same board with the rest of the pieces in the other hand.
   const state::SimpleState otherHands = test::placePiecesRestInHand(
-      {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 7, 7, PAWN}, {BLACK, 3, 7, PAWN}, {WHITE, 2, 2, GOLD}},
-      WHITE);
+      {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 7, 7, PAWN}, {BLACK, 3, 7, PAWN}, {WHITE, 2, 2, GOLD}}, WHITE);
   EXPECT_TRUE(a == otherHands);  // positions compare boards only
   EXPECT_FALSE(CompactBoard(a) == CompactBoard(otherHands));
 }
@@ -493,8 +490,8 @@ TEST(CompactBoardTest, Base64PutsTheFirstWordInTheHighestBits) {
 
 TEST(CompactBoardTest, MalformedBase64AndIncompleteBoardsAreRefused) {
   const std::string good = CompactBoard{state::SimpleState(state::HIRATE)}.toBase64();
-  for (const std::string& text : {std::string(), std::string("AAAA"), good.substr(0, 216), good + "AAAA",
-                                  std::string(good).replace(3, 1, "*")})
+  for (const std::string& text :
+       {std::string(), std::string("AAAA"), good.substr(0, 216), good + "AAAA", std::string(good).replace(3, 1, "*")})
     EXPECT_THROW(CompactBoard::fromBase64(text), std::invalid_argument) << text;
   // A turn word of 1.
   CompactBoard initial{state::SimpleState(state::HIRATE)};
@@ -651,10 +648,10 @@ TEST(WinCountBookTest, ReadsCountsAndMovesAndChecksIndices) {
     EXPECT_THROW(book.moves(2), std::out_of_range);
   }
   const std::vector<std::pair<std::size_t, std::int32_t>> damage = {
-      {3, 2},    // two moves where the file holds one
-      {3, -1},   // negative count
-      {4, -1},   // negative first move
-      {10, 2},   // next state past the states
+      {3, 2},   // two moves where the file holds one
+      {3, -1},  // negative count
+      {4, -1},  // negative first move
+      {10, 2},  // next state past the states
   };
   for (const auto& [index, value] : damage) {
     std::vector<std::int32_t> bad = words;

@@ -1,10 +1,10 @@
 #include "game_playing/repetition_counter.h"
 
-#include "support/stderr_capture.h"
 #include "game_fixture.h"
 #include "move_generation/all_moves.h"
 #include "state/num_effect_state.h"
 #include "support/brute_force_moves.h"
+#include "support/stderr_capture.h"
 #include "support/text_of.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,7 @@ TEST(RepetitionCounterTest, CheckRunsCountConsecutiveChecksOfEachMover) {
     int whiteRun;
   };
   const Step steps[] = {
-      {BLACK, true, 1, 0}, {WHITE, false, 1, 0}, {BLACK, true, 2, 0}, {WHITE, true, 2, 1},
+      {BLACK, true, 1, 0},  {WHITE, false, 1, 0}, {BLACK, true, 2, 0}, {WHITE, true, 2, 1},
       {BLACK, false, 0, 1}, {WHITE, true, 0, 2},  {BLACK, true, 1, 2}, {WHITE, false, 1, 0},
   };
   int id = 0;

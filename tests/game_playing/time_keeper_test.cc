@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <limits>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,9 +20,9 @@ TEST(StandardMoveSecondsTest, EachStepStartsAtItsBound) {
     int expected;
   };
   const Case cases[] = {
-      {INT_MIN, 1}, {-5, 1},    {0, 1},      {89, 1},     {90, 4},     {119, 4},    {120, 8},
-      {179, 8},     {180, 15},  {239, 15},   {240, 22},   {359, 22},   {360, 30},   {479, 30},
-      {480, 42},    {599, 42},  {600, 55},   {719, 55},   {720, 67},   {1499, 67},  {1500, 135},
+      {INT_MIN, 1}, {-5, 1},     {0, 1},      {89, 1},     {90, 4},       {119, 4},       {120, 8},
+      {179, 8},     {180, 15},   {239, 15},   {240, 22},   {359, 22},     {360, 30},      {479, 30},
+      {480, 42},    {599, 42},   {600, 55},   {719, 55},   {720, 67},     {1499, 67},     {1500, 135},
       {3599, 135},  {3600, 270}, {7199, 270}, {7200, 600}, {100000, 600}, {INT_MAX, 600},
   };
   for (const Case& c : cases) EXPECT_EQ(standardMoveSeconds(c.secondsLeft), c.expected) << c.secondsLeft;
@@ -37,7 +37,10 @@ TEST(TimeKeeperTest, FollowsBothClocksMoveByMove) {
     int whiteLeft;
   };
   const Step steps[] = {
-      {BLACK, 30, 570, 600}, {WHITE, 45, 570, 555}, {BLACK, 0, 570, 555}, {WHITE, 600, 570, -45},
+      {BLACK, 30, 570, 600},
+      {WHITE, 45, 570, 555},
+      {BLACK, 0, 570, 555},
+      {WHITE, 600, 570, -45},
   };
   for (const Step& s : steps) {
     keeper.pushMove(s.mover, s.seconds);

@@ -43,15 +43,12 @@ struct Witness {
   const char* name;
   ~Witness() {
     std::cerr << name << " destroyed "
-              << (std::this_thread::get_id() == exitingThread ? "in the exiting thread"
-                                                              : "on another thread")
+              << (std::this_thread::get_id() == exitingThread ? "in the exiting thread" : "on another thread")
               << std::endl;
   }
 };
 
-boost::shared_ptr<void> witness(const char* name) {
-  return boost::make_shared<Witness>(name);
-}
+boost::shared_ptr<void> witness(const char* name) { return boost::make_shared<Witness>(name); }
 
 int threadCount() {
   int count = 0;
@@ -99,8 +96,7 @@ void exitWithEntriesQueued() {
       started.store(true);
       while (!slowRelease.load()) std::this_thread::yield();
       std::cerr << "slow destroyed "
-                << (std::this_thread::get_id() == exitingThread ? "in the exiting thread"
-                                                                : "on another thread")
+                << (std::this_thread::get_id() == exitingThread ? "in the exiting thread" : "on another thread")
                 << std::endl;
     }
   };
@@ -170,14 +166,13 @@ void exitAfterRacingFirstCalls() {
   }
   go.store(true);
   for (std::thread& caller : callers) caller.join();
-  std::cerr << (seen[0] == seen[1] ? "one instance" : "two instances") << ", "
-            << threadCount() - before << " new thread" << std::endl;
+  std::cerr << (seen[0] == seen[1] ? "one instance" : "two instances") << ", " << threadCount() - before
+            << " new thread" << std::endl;
   std::exit(0);
 }
 
 TEST_F(NonBlockDeleteExitTest, RacingFirstCallsBuildOneInstanceAndOneThread) {
-  EXPECT_EXIT(exitAfterRacingFirstCalls(), ::testing::ExitedWithCode(0),
-              "^one instance, 1 new thread\npause 1\n$");
+  EXPECT_EXIT(exitAfterRacingFirstCalls(), ::testing::ExitedWithCode(0), "^one instance, 1 new thread\npause 1\n$");
 }
 
 boost::weak_ptr<NonBlockDelete::Queue> refusedQueue;
@@ -195,8 +190,8 @@ void exitAfterAFailedConstruction() {
     NonBlockDelete::instance();
     std::cerr << "built" << std::endl;
   } catch (const boost::thread_resource_error&) {
-    std::cerr << "refused, queue " << (refusedQueue.expired() ? "gone" : "kept") << ", "
-              << threadCount() - before << " new thread" << std::endl;
+    std::cerr << "refused, queue " << (refusedQueue.expired() ? "gone" : "kept") << ", " << threadCount() - before
+              << " new thread" << std::endl;
   }
   NonBlockDelete::setThreadStarter(normal);
   NonBlockDelete::instance();

@@ -31,8 +31,7 @@ using Queue = NonBlockDelete::Queue;
 // Fills a queue from a pattern, oldest first: a lower-case letter is an object whose only
 // reference is its entry, an upper-case letter an object that `others` also owns, '-' an empty
 // entry.
-void fill(Queue& queue, const std::string& pattern, DeletionLog& log,
-          std::vector<boost::shared_ptr<void>>& others) {
+void fill(Queue& queue, const std::string& pattern, DeletionLog& log, std::vector<boost::shared_ptr<void>>& others) {
   for (char c : pattern) {
     boost::shared_ptr<void> object;
     if (c != '-') object = boost::make_shared<Tracked>(c, log);
@@ -68,8 +67,7 @@ TEST(NonBlockDeleteDrainTest, DrainsReleaseOldestFirstInTheCallingThreadWithTheM
       {"Ab-", Drain::SIZE, 1, "3", "", 3},
   };
   for (const DrainCase& c : cases) {
-    SCOPED_TRACE(std::string("queued \"") + c.queued + "\", drain " +
-                 std::to_string(static_cast<int>(c.drain)));
+    SCOPED_TRACE(std::string("queued \"") + c.queued + "\", drain " + std::to_string(static_cast<int>(c.drain)));
     DeletionLog log;
     std::vector<boost::shared_ptr<void>> others;
     Queue queue;

@@ -161,8 +161,7 @@ TEST(AddEffectNearKing, BishopAndRookDrops) {
       // is dropped there; the diagonal through 22 needs 22 occupied; 13, 23, 31 and 32 each
       // reach one neighbour (22, 12, 22, 21).
       {"bishop, corner king, empty board", "k11 B*", "B*13 B*23 B*34 B*31 B*32 B*43"},
-      {"bishop, corner king, occupied diagonal neighbour", "k11 p22 B*",
-       "B*33 B*44 B*13 B*34 B*45 B*31 B*32 B*43"},
+      {"bishop, corner king, occupied diagonal neighbour", "k11 p22 B*", "B*33 B*44 B*13 B*34 B*45 B*31 B*32 B*43"},
       {"rook, corner king, empty board", "k11 R*", "R*23 R*24 R*32 R*42"},
       {"rook, corner king, occupied neighbours", "k11 p12 p21 R*", "R*14 R*15 R*31 R*41 R*23 R*24 R*32 R*42"},
       // King on 51: 53 reaches the two neighbours 42 and 62.
@@ -216,9 +215,7 @@ TEST(AddEffectNearKing, WholeListInGroupOrder) {
 TEST(AddEffectNearKing, PlayerChosenAtRunTime) {
   const NumEffectState s(positionFromPieces("k13 K97 P26 G35 g75 p86 P* G* B* r*"));
   for (const Player p : {BLACK, WHITE}) {
-    const auto fixed = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-      generateAddEffectNearKing<P>(s, store);
-    });
+    const auto fixed = test::collectFor(p, [&]<Player P>(MoveStore& store) { generateAddEffectNearKing<P>(s, store); });
     const auto atRunTime = test::collect([&](MoveStore& store) { generateAddEffectNearKing(p, s, store); });
     const auto parts = test::collect([&](MoveStore& store) {
       generateAddEffectNearKingNoMajorDrops(p, s, store);
@@ -337,9 +334,8 @@ void checkProperties(SimpleState s, Player p, const std::string& label) {
   for (int number = 0; number < Piece::SIZE; ++number) {
     const Piece piece = s.pieceWord(number);
     if (!s.isPieceInUse(number) || !piece.isOnBoard() || piece.owner() != p || !isShortKind(piece.ptype())) continue;
-    const auto got = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-      pieceMoves<P>(state, state.pieceWord(number), store);
-    });
+    const auto got =
+        test::collectFor(p, [&]<Player P>(MoveStore& store) { pieceMoves<P>(state, state.pieceWord(number), store); });
     std::set<int32_t> gotSet;
     for (const Move m : got) gotSet.insert(m.intValue());
     EXPECT_EQ(gotSet.size(), got.size()) << label << ": duplicate move of one short piece";

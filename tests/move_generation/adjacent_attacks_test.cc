@@ -21,9 +21,13 @@ const auto adjacentAttacks = []<Player P>(const NumEffectState& s, Position targ
   unsigned types = 0;
   switch (d) {
     case U: types = ATTACKING_TYPES_STEP_U; break;
-    case UL: case UR: types = ATTACKING_TYPES_STEP_UL_UR; break;
-    case L: case R: case D: types = ATTACKING_TYPES_STEP_L_R_D; break;
-    case DL: case DR: types = ATTACKING_TYPES_STEP_DL_DR; break;
+    case UL:
+    case UR: types = ATTACKING_TYPES_STEP_UL_UR; break;
+    case L:
+    case R:
+    case D: types = ATTACKING_TYPES_STEP_L_R_D; break;
+    case DL:
+    case DR: types = ATTACKING_TYPES_STEP_DL_DR; break;
     default: FAIL() << "not a neighbour";
   }
   const PieceMask candidates = s.effectSet(adjacent) & s.onBoardMask(P);

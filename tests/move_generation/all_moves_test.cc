@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <random>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,9 +84,9 @@ TEST(LegalMoves, InitialPositionListsThirtyBoardMovesBySlotGroup) {
   std::vector<Position> rookAndKing;
   for (Move m : moves)
     if (m.ptype() == ROOK || m.ptype() == KING) rookAndKing.push_back(m.to());
-  EXPECT_EQ(rookAndKing, (std::vector<Position>{Position(3, 8), Position(4, 8), Position(5, 8), Position(6, 8),
-                                                 Position(7, 8), Position(1, 8), Position(6, 8), Position(5, 8),
-                                                 Position(4, 8)}));
+  EXPECT_EQ(rookAndKing,
+            (std::vector<Position>{Position(3, 8), Position(4, 8), Position(5, 8), Position(6, 8), Position(7, 8),
+                                   Position(1, 8), Position(6, 8), Position(5, 8), Position(4, 8)}));
   // Nothing promotes yet, so the complete list is the same.
   EXPECT_EQ(allLegal(state), moves);
 }
@@ -185,10 +185,10 @@ TEST(AllLegalMoves, NonPromotingTwins) {
   const std::vector<TwinCase> cases = {
       {"pawn onto rank 3", "4k4/9/9/4P4/9/9/9/9/K8 b - 1",
        boardMove(Position(5, 4), Position(5, 3), PPAWN, true, BLACK), true},
-      {"pawn onto rank 2", "k8/9/4P4/9/9/9/9/9/K8 b - 1",
-       boardMove(Position(5, 3), Position(5, 2), PPAWN, true, BLACK), true},
-      {"pawn onto rank 1", "k8/4P4/9/9/9/9/9/9/K8 b - 1",
-       boardMove(Position(5, 2), Position(5, 1), PPAWN, true, BLACK), false},
+      {"pawn onto rank 2", "k8/9/4P4/9/9/9/9/9/K8 b - 1", boardMove(Position(5, 3), Position(5, 2), PPAWN, true, BLACK),
+       true},
+      {"pawn onto rank 1", "k8/4P4/9/9/9/9/9/9/K8 b - 1", boardMove(Position(5, 2), Position(5, 1), PPAWN, true, BLACK),
+       false},
       {"lance onto rank 2", "k8/9/9/9/9/9/9/9/K3L4 b - 1",
        boardMove(Position(5, 9), Position(5, 2), PLANCE, true, BLACK), true},
       {"lance onto rank 1", "k8/9/9/9/9/9/9/9/K3L4 b - 1",
@@ -230,8 +230,7 @@ TEST(AllLegalMoves, MovesAlreadyInTheListAreLeftAlone) {
 
 // Positions without a king to move (checkmate problems), and with kings in odd places.
 TEST(LegalMoves, ProblemPositionsWithoutTheMoversKing) {
-  for (const char* sfen : {"4k4/9/9/9/9/9/9/9/9 b 2GS 1", "9/9/9/9/9/9/9/9/4K4 w RB 1",
-                           "4k4/9/9/9/9/9/9/9/9 b K 1"}) {
+  for (const char* sfen : {"4k4/9/9/9/9/9/9/9/9 b 2GS 1", "9/9/9/9/9/9/9/9/4K4 w RB 1", "4k4/9/9/9/9/9/9/9/9 b K 1"}) {
     const NumEffectState state{test::stateFromSfen(sfen)};
     expectSameAsReference(state, sfen);
   }

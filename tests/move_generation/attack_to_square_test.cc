@@ -46,19 +46,18 @@ TEST(MovesAttackingSquare, LineBelowTheTarget) {
        "K99 k19 G55 P* L*", 53, "5554 P*54 L*54 5544 5564"},
       {"target on the last rank of BLACK's side: nothing below it", "K99 k11 P* L*", 59, ""},
       {"own pawn on the file: no pawn drop, lance drops still", "K99 k19 P57 P* L*", 53, "L*56 L*55 L*54"},
-      {"lance behind an opponent attacker takes it; lance drops around it, farthest first",
-       "K99 k19 r55 L58 L*", 53, "5855 L*57 L*56 L*54"},
-      {"no lance behind: lance drops down to the last rank", "K99 k19 r55 L*", 53,
-       "L*59 L*58 L*57 L*56 L*54"},
-      {"opponent piece two squares below, not attacking: lance takes plain, the rook promotes",
-       "K99 k19 g53 L57 R83", 51, "5753 8353+ 8381+"},
+      {"lance behind an opponent attacker takes it; lance drops around it, farthest first", "K99 k19 r55 L58 L*", 53,
+       "5855 L*57 L*56 L*54"},
+      {"no lance behind: lance drops down to the last rank", "K99 k19 r55 L*", 53, "L*59 L*58 L*57 L*56 L*54"},
+      {"opponent piece two squares below, not attacking: lance takes plain, the rook promotes", "K99 k19 g53 L57 R83",
+       51, "5753 8353+ 8381+"},
       {"a lance pinned along the file does not take, even the piece pinning it", "K59 k19 l53 L57 R83", 51,
        "8353+ 8381+"},
       {"the same piece on the D line: rooks only", "K99 k19 g53 R83", 55, "8353+ 8385+"},
       {"U line: lance then rook take the piece at the end", "K99 k19 g57 L59 R87", 55, "5957 8757 8785"},
       {"opponent piece on the neighbour: only the moves onto it", "K99 k19 p52 L57 G42", 51, "5752+"},
-      {"own rook behind an own attacker: the line reaches on behind both",
-       "K99 k19 G52 R55 b57 R*", 51, "5557 R*56 R*54 R*53 R*11 R*21 R*31 R*41 R*91 R*81 R*71 R*61"},
+      {"own rook behind an own attacker: the line reaches on behind both", "K99 k19 G52 R55 b57 R*", 51,
+       "5557 R*56 R*54 R*53 R*11 R*21 R*31 R*41 R*91 R*81 R*71 R*61"},
   });
 }
 
@@ -71,12 +70,10 @@ TEST(MovesAttackingSquare, OtherLinesAndPieces) {
        "G*56 G*46 G*66 G*45 G*65 G*54 S*44 S*64 S*56 S*46 S*66 B*22 B*33 B*44 B*91 B*82 B*73 B*64 B*19 B*28 "
        "B*37 B*46 B*88 B*77 B*66"},
       {"occupied neighbour gets no gold drop", "K99 k11 p56 G*", 55, "G*46 G*66 G*45 G*65 G*54"},
-      {"own blocker in front of own bishop: direct moves, then its moves off the diagonal",
-       "K99 k19 S53 B75 R*", 31,
+      {"own blocker in front of own bishop: direct moves, then its moves off the diagonal", "K99 k19 S53 B75 R*", 31,
        "5342+ 5342 5362+ 5362 5344+ 5344 5352+ 5352 R*39 R*38 R*37 R*36 R*35 R*34 R*33 R*32 R*11 R*21 R*91 R*81 "
        "R*71 R*61 R*51 R*41"},
-      {"a rook that blocks an own bishop and can go behind an own attacker is listed twice",
-       "K19 k11 G56 R77 B99", 55,
+      {"a rook that blocks an own bishop and can go behind an own attacker is listed twice", "K19 k11 G56 R77 B99", 55,
        "7776 7774 7773+ 7772+ 7771+ 7778 7779 7787 7797 7767 7757 7747 7737 7727 7717 7775 7757"},
   });
 }
@@ -96,8 +93,10 @@ bool slidesToward(Piece piece, int ux, int uy) {
   const bool diagonal = bx != 0 && by != 0;
   switch (piece.ptype()) {
     case LANCE: return bx == 0 && by == -1;
-    case BISHOP: case PBISHOP: return diagonal;
-    case ROOK: case PROOK: return !diagonal;
+    case BISHOP:
+    case PBISHOP: return diagonal;
+    case ROOK:
+    case PROOK: return !diagonal;
     default: return false;
   }
 }

@@ -199,8 +199,7 @@ TEST(BreakThreatmate, EffectOnTheDestination) {
       {"a gold onto file 1 costs 150, onto file 2 100", "k51 g24 G17", "2425", 1000, "1726:100 1716:150"},
       {"300 more onto a square the opponent attacks and only the mover covers", "k51 g24 G17 s37", "2425", 1000,
        "1726:400 1716:150"},
-      {"no 300 more when another piece covers the square", "k51 g24 G17 s37 N38", "2425", 1000,
-       "1726:100 1716:150"},
+      {"no 300 more when another piece covers the square", "k51 g24 G17 s37 N38", "2425", 1000, "1726:100 1716:150"},
       {"a rook move costs 150", "k11 g54 R98 P88", "5455", 1000, "9895:150"},
       {"a limit of 99 keeps the captures", "k51 g54 G57 p56", "5455", 99, "5756:50"},
   };
@@ -213,8 +212,7 @@ TEST(BreakThreatmate, PathOfTheThreat) {
        "P*56:100 L*59:100 L*58:100 L*57:100 L*56:100 P*55:50 L*55:100"},
       {"drop threat onto an attacked square", "k51 s44 P* L*", "G*55", 1000,
        "P*56:100 L*59:100 L*58:100 L*57:100 L*56:100 P*55:300 L*55:350"},
-      {"drop threat, limit 349", "k51 s44 P* L*", "G*55", 349,
-       "P*56:100 L*59:100 L*58:100 L*57:100 L*56:100 P*55:300"},
+      {"drop threat, limit 349", "k51 s44 P* L*", "G*55", 349, "P*56:100 L*59:100 L*58:100 L*57:100 L*56:100 P*55:300"},
       {"rook three squares away: two path squares, drops before moves", "k11 r52 G44", "5255", 1000,
        "4445:100 4454:400 4453:400 4454:400"},
       {"the same drop from the path and from the interpositions", "k11 r52 G44 P*", "5255", 1000,
@@ -274,8 +272,7 @@ TEST(BreakThreatmate, Interpositions) {
       {"the same without the pawn in hand", "r51 g46 S44 S64 P58", "4657", 1000, "4455:150 4453+:150 4453:150"},
       // A second attacker of 55 for WHITE: the block there is set aside, and the first block
       // set aside is listed at 250.
-      {"a block the opponent covers as well", "r51 g46 S44 S64 P58 s66", "4657", 1000,
-       "4453+:150 4453:150 4455:250"},
+      {"a block the opponent covers as well", "r51 g46 S44 S64 P58 s66", "4657", 1000, "4453+:150 4453:150 4455:250"},
       {"the set-aside block needs a limit of 250", "r51 g46 S44 S64 P58 s66", "4657", 249, "4453+:150 4453:150"},
       {"only the first block set aside is listed", "r51 g46 S44 S64 P58 s66 g43", "4657", 1000, "4455:250"},
   };

@@ -106,25 +106,38 @@ TEST(DropGeneration, EveryKindOnAnEmptyBoardGivesAllDropsInOrder) {
   // The opening of each list, and where the second file starts.
   const std::vector<Move> black = drops(allKindsInHand(BLACK), BLACK);
   EXPECT_EQ(black[0].intValue(), 0x0F000092);
-  EXPECT_EQ(std::vector<Move>(black.begin(), black.begin() + 10),
-            movesOf(BLACK, {{ROOK, Position(9, 1)}, {BISHOP, Position(9, 1)}, {GOLD, Position(9, 1)},
-                            {SILVER, Position(9, 1)}, {ROOK, Position(9, 2)}, {BISHOP, Position(9, 2)},
-                            {GOLD, Position(9, 2)}, {SILVER, Position(9, 2)}, {LANCE, Position(9, 2)},
-                            {PAWN, Position(9, 2)}}));
-  EXPECT_EQ(std::vector<Move>(black.begin() + 10, black.begin() + 17),
-            movesOf(BLACK, {{ROOK, Position(9, 3)}, {BISHOP, Position(9, 3)}, {GOLD, Position(9, 3)},
-                            {SILVER, Position(9, 3)}, {KNIGHT, Position(9, 3)}, {LANCE, Position(9, 3)},
-                            {PAWN, Position(9, 3)}}));
+  EXPECT_EQ(std::vector<Move>(black.begin(), black.begin() + 10), movesOf(BLACK, {{ROOK, Position(9, 1)},
+                                                                                  {BISHOP, Position(9, 1)},
+                                                                                  {GOLD, Position(9, 1)},
+                                                                                  {SILVER, Position(9, 1)},
+                                                                                  {ROOK, Position(9, 2)},
+                                                                                  {BISHOP, Position(9, 2)},
+                                                                                  {GOLD, Position(9, 2)},
+                                                                                  {SILVER, Position(9, 2)},
+                                                                                  {LANCE, Position(9, 2)},
+                                                                                  {PAWN, Position(9, 2)}}));
+  EXPECT_EQ(std::vector<Move>(black.begin() + 10, black.begin() + 17), movesOf(BLACK, {{ROOK, Position(9, 3)},
+                                                                                       {BISHOP, Position(9, 3)},
+                                                                                       {GOLD, Position(9, 3)},
+                                                                                       {SILVER, Position(9, 3)},
+                                                                                       {KNIGHT, Position(9, 3)},
+                                                                                       {LANCE, Position(9, 3)},
+                                                                                       {PAWN, Position(9, 3)}}));
   EXPECT_EQ(black[58], Move(Position(9, 9), PAWN, BLACK));
   EXPECT_EQ(black[59], Move(Position(8, 1), ROOK, BLACK));
 
   const std::vector<Move> white = drops(allKindsInHand(WHITE), WHITE);
   EXPECT_EQ(white[0].uintValue(), 0xFF00009Au);
-  EXPECT_EQ(std::vector<Move>(white.begin(), white.begin() + 10),
-            movesOf(WHITE, {{ROOK, Position(9, 9)}, {BISHOP, Position(9, 9)}, {GOLD, Position(9, 9)},
-                            {SILVER, Position(9, 9)}, {ROOK, Position(9, 8)}, {BISHOP, Position(9, 8)},
-                            {GOLD, Position(9, 8)}, {SILVER, Position(9, 8)}, {LANCE, Position(9, 8)},
-                            {PAWN, Position(9, 8)}}));
+  EXPECT_EQ(std::vector<Move>(white.begin(), white.begin() + 10), movesOf(WHITE, {{ROOK, Position(9, 9)},
+                                                                                  {BISHOP, Position(9, 9)},
+                                                                                  {GOLD, Position(9, 9)},
+                                                                                  {SILVER, Position(9, 9)},
+                                                                                  {ROOK, Position(9, 8)},
+                                                                                  {BISHOP, Position(9, 8)},
+                                                                                  {GOLD, Position(9, 8)},
+                                                                                  {SILVER, Position(9, 8)},
+                                                                                  {LANCE, Position(9, 8)},
+                                                                                  {PAWN, Position(9, 8)}}));
   EXPECT_EQ(white[58], Move(Position(9, 1), PAWN, WHITE));
   EXPECT_EQ(white[59], Move(Position(8, 9), ROOK, WHITE));
 }
@@ -134,8 +147,7 @@ TEST(DropGeneration, DropWordLayout) {
   EXPECT_EQ(dropBase<BLACK>(ROOK).uintValue(), 0x0F000000u);
   EXPECT_EQ(dropBase<WHITE>(GOLD).uintValue(), 0xF9000000u);
   EXPECT_EQ(dropBase<WHITE>(ROOK).uintValue(), 0xFF000000u);
-  const std::vector<Move> silver =
-      drops(NumEffectState(test::stateFromSfen("9/9/9/9/9/9/9/9/9 b S 1")), BLACK);
+  const std::vector<Move> silver = drops(NumEffectState(test::stateFromSfen("9/9/9/9/9/9/9/9/9 b S 1")), BLACK);
   EXPECT_EQ(silver[40].uintValue(), 0x0D000056u);  // file 5, rank 5: 4 files of 9 then rank 5
 }
 
@@ -151,17 +163,35 @@ struct DropCase {
 TEST(DropGeneration, Situations) {
   const std::vector<DropCase> cases = {
       {"nothing in hand", "4k4/9/9/9/9/9/9/9/4K4 b - 1", BLACK, {}, 0},
-      {"lone knight stays off the last two ranks", "9/9/9/9/9/9/9/9/9 b N 1", BLACK,
-       {{KNIGHT, Position(9, 3)}, {KNIGHT, Position(9, 4)}}, 63},
-      {"lone white knight stays off ranks 8 and 9", "9/9/9/9/9/9/9/9/9 w n 1", WHITE,
-       {{KNIGHT, Position(9, 7)}, {KNIGHT, Position(9, 6)}}, 63},
-      {"own pawn on every file: no pawn drop", "9/9/9/9/9/9/PPPPPPPPP/9/9 b PG 1", BLACK,
-       {{GOLD, Position(9, 1)}, {GOLD, Position(9, 2)}}, 72},
-      {"opponent pawns do not block pawn drops", "9/9/ppppppppp/9/9/9/9/9/9 b P 1", BLACK,
-       {{PAWN, Position(9, 2)}, {PAWN, Position(9, 4)}}, 63},
-      {"pawn, knight and gold on a free file", "9/9/9/9/9/9/9/9/9 b PNG 1", BLACK,
-       {{GOLD, Position(9, 1)}, {GOLD, Position(9, 2)}, {PAWN, Position(9, 2)}, {GOLD, Position(9, 3)},
-        {KNIGHT, Position(9, 3)}, {PAWN, Position(9, 3)}},
+      {"lone knight stays off the last two ranks",
+       "9/9/9/9/9/9/9/9/9 b N 1",
+       BLACK,
+       {{KNIGHT, Position(9, 3)}, {KNIGHT, Position(9, 4)}},
+       63},
+      {"lone white knight stays off ranks 8 and 9",
+       "9/9/9/9/9/9/9/9/9 w n 1",
+       WHITE,
+       {{KNIGHT, Position(9, 7)}, {KNIGHT, Position(9, 6)}},
+       63},
+      {"own pawn on every file: no pawn drop",
+       "9/9/9/9/9/9/PPPPPPPPP/9/9 b PG 1",
+       BLACK,
+       {{GOLD, Position(9, 1)}, {GOLD, Position(9, 2)}},
+       72},
+      {"opponent pawns do not block pawn drops",
+       "9/9/ppppppppp/9/9/9/9/9/9 b P 1",
+       BLACK,
+       {{PAWN, Position(9, 2)}, {PAWN, Position(9, 4)}},
+       63},
+      {"pawn, knight and gold on a free file",
+       "9/9/9/9/9/9/9/9/9 b PNG 1",
+       BLACK,
+       {{GOLD, Position(9, 1)},
+        {GOLD, Position(9, 2)},
+        {PAWN, Position(9, 2)},
+        {GOLD, Position(9, 3)},
+        {KNIGHT, Position(9, 3)},
+        {PAWN, Position(9, 3)}},
        9 * (1 + 2 + 7 * 3)},
       {"occupied squares receive nothing", "R8/9/9/9/9/9/9/9/9 b G 1", BLACK, {{GOLD, Position(9, 2)}}, 80},
       {"a full file receives nothing", "s8/s8/s8/s8/g8/g8/g8/g8/b8 w r 1", WHITE, {{ROOK, Position(8, 9)}}, 72},
@@ -194,10 +224,10 @@ TEST(DropGeneration, AppendsBehindWhatTheListHolds) {
 // random owner and promotion, or in a random hand. At most one unpromoted pawn per player and file, so the pawn
 // files are those of a real position.
 SimpleState randomBoard(std::mt19937& random, int piecesOnBoard) {
-  static constexpr Ptype kinds[] = {PAWN,  PAWN,  PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   PAWN, PAWN,
-                                    PAWN,  PAWN,  PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   KNIGHT, KNIGHT,
+  static constexpr Ptype kinds[] = {PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   PAWN, PAWN, PAWN,   PAWN,
+                                    PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   PAWN,   PAWN, PAWN, KNIGHT, KNIGHT,
                                     KNIGHT, KNIGHT, SILVER, SILVER, SILVER, SILVER, GOLD, GOLD, GOLD,   GOLD,
-                                    LANCE, LANCE, LANCE, LANCE, BISHOP, BISHOP, ROOK, ROOK};
+                                    LANCE,  LANCE,  LANCE,  LANCE,  BISHOP, BISHOP, ROOK, ROOK};
   SimpleState s;
   s.clear();
   std::vector<int> order(std::size(kinds));
@@ -225,8 +255,7 @@ SimpleState randomBoard(std::mt19937& random, int piecesOnBoard) {
 
 TEST(DropGeneration, EveryHeldSetMatchesThePlainLoop) {
   std::mt19937 random(20240611);
-  std::vector<SimpleState> boards = {test::stateFromSfen("9/9/9/9/9/9/9/9/9 b - 1"),
-                                     test::stateFromSfen("startpos"),
+  std::vector<SimpleState> boards = {test::stateFromSfen("9/9/9/9/9/9/9/9/9 b - 1"), test::stateFromSfen("startpos"),
                                      // Pawns of one player on the odd files, of the other on the even ones.
                                      test::stateFromSfen("9/9/1p1p1p1p1/9/9/9/P1P1P1P1P/9/9 b - 1")};
   for (int density : {4, 12, 20, 30, 38}) boards.push_back(randomBoard(random, density));
@@ -310,7 +339,8 @@ template <Player P>
 void expectAllFileWriters(const NumEffectState& s, int file) {
   [&]<int... K>(std::integer_sequence<int, K...>) {
     (expectFileWriterMatches<P, false, false, false, K + 1>(s, file), ...);
-  }(std::integer_sequence<int, 0, 1, 2, 3>());
+  }
+  (std::integer_sequence<int, 0, 1, 2, 3>());
   [&]<int... K>(std::integer_sequence<int, K...>) {
     (expectFileWriterMatches<P, true, false, false, K>(s, file), ...);
     (expectFileWriterMatches<P, false, true, false, K>(s, file), ...);
@@ -319,7 +349,8 @@ void expectAllFileWriters(const NumEffectState& s, int file) {
     (expectFileWriterMatches<P, true, false, true, K>(s, file), ...);
     (expectFileWriterMatches<P, false, true, true, K>(s, file), ...);
     (expectFileWriterMatches<P, true, true, true, K>(s, file), ...);
-  }(std::integer_sequence<int, 0, 1, 2, 3, 4>());
+  }
+  (std::integer_sequence<int, 0, 1, 2, 3, 4>());
 }
 
 TEST(DropWriters, EveryFileMemberMatchesThePlainLoop) {

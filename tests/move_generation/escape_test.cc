@@ -19,15 +19,15 @@ using test::square;
 
 // Which operation a row runs; a and b are the row's squares.
 enum class Entry {
-  KingEscapes,          // generateEscapeMoves on the side to move
-  PieceEscapes,         // generateEscapeMoves<P> for the piece on a
-  PieceEscapesCheapest, // generateEscapeMovesAgainstCheapest<P> for the piece on a and its attacker
-  KingEscapesCheapest,  // generateEscapeMovesSimpleCheapest<P>
-  Blocking,             // generateBlockingMoves<P> for the piece on a toward b
-  SupportedBlocks,      // generateSupportedBlocks<P> from a to b
-  CheapestMove,         // generateCheapestMoveToSquare<P> onto a
-  Drops,                // generateDropsToSquare<P> onto a
-  CheapestDrop,         // generateCheapestDropToSquare<P> onto a
+  KingEscapes,           // generateEscapeMoves on the side to move
+  PieceEscapes,          // generateEscapeMoves<P> for the piece on a
+  PieceEscapesCheapest,  // generateEscapeMovesAgainstCheapest<P> for the piece on a and its attacker
+  KingEscapesCheapest,   // generateEscapeMovesSimpleCheapest<P>
+  Blocking,              // generateBlockingMoves<P> for the piece on a toward b
+  SupportedBlocks,       // generateSupportedBlocks<P> from a to b
+  CheapestMove,          // generateCheapestMoveToSquare<P> onto a
+  Drops,                 // generateDropsToSquare<P> onto a
+  CheapestDrop,          // generateCheapestDropToSquare<P> onto a
 };
 
 struct EscapeCase {
@@ -80,8 +80,8 @@ TEST(Escapes, CheckEscapesInOrder) {
       {"no check", "K59 G48 r11", Entry::KingEscapes, 0, 0, "5968 5958 5969 5949"},
       {"checking knight", "K59 n67 G58 S78", Entry::KingEscapes, 0, 0, "7867 5867 5968 5948 5969 5949"},
       {"adjacent checker taken by the king", "K59 g58 G49 P*", Entry::KingEscapes, 0, 0, "4958 5958"},
-      {"pinned gold may neither capture nor interpose off its pin line", "K59 r57 G68 b77 P*", Entry::KingEscapes,
-       0, 0, "5948 5969 5949 P*58"},
+      {"pinned gold may neither capture nor interpose off its pin line", "K59 r57 G68 b77 P*", Entry::KingEscapes, 0, 0,
+       "5948 5969 5949 P*58"},
       {"no pawn drop on a file holding an own pawn", "K59 r55 P54 P* L* G*", Entry::KingEscapes, 0, 0,
        "5968 5948 5969 5949 L*58 G*58 L*57 G*57 L*56 G*56"},
       {"cheapest drops only", "K59 r55 P54 P* L* G*", Entry::KingEscapesCheapest, 0, 0,
@@ -108,8 +108,8 @@ TEST(Escapes, EscapesOfAttackedPieces) {
        "5564 5544 5565 5545"},
       {"piece not attacked: its own safe moves only", "S55 r11", Entry::PieceEscapes, 55, 0,
        "5564 5546 5544 5566 5554"},
-      {"supported blocks instead of every interposition", "G55 l52 B74 S65 G*", Entry::PieceEscapesCheapest, 55,
-       0, "7452+ 5564 5544 5545 6554 G*54"},
+      {"supported blocks instead of every interposition", "G55 l52 B74 S65 G*", Entry::PieceEscapesCheapest, 55, 0,
+       "7452+ 5564 5544 5545 6554 G*54"},
   });
 }
 
@@ -122,8 +122,7 @@ TEST(Escapes, InterpositionHelpers) {
       {"supported square whose cheapest mover is pinned: the drop only", "K78 P56 b34 G65 P* L*",
        Entry::SupportedBlocks, 45, 65, "L*55"},
       {"square covered once: drop only; not covered: nothing", "G64 L*", Entry::SupportedBlocks, 35, 75, "L*65"},
-      {"square covered twice: cheapest move, then drop", "G64 S76 L*", Entry::SupportedBlocks, 35, 75,
-       "7665 L*65"},
+      {"square covered twice: cheapest move, then drop", "G64 S76 L*", Entry::SupportedBlocks, 35, 75, "7665 L*65"},
       {"lance onto rank 2", "L57", Entry::CheapestMove, 52, 0, "5752+"},
       {"lance onto rank 3", "L57", Entry::CheapestMove, 53, 0, "5753+ 5753"},
       {"silver in the zone", "S64", Entry::CheapestMove, 53, 0, "6453+ 6453"},
@@ -267,13 +266,11 @@ TEST(Escapes, CheckEscapesAreExactlyTheLegalMovesOnRandomChecks) {
         ++adjacentChecks;
     }
 
-    const std::vector<Move> cheapest = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-      generateEscapeMovesSimpleCheapest<P>(s, store);
-    });
+    const std::vector<Move> cheapest =
+        test::collectFor(p, [&]<Player P>(MoveStore& store) { generateEscapeMovesSimpleCheapest<P>(s, store); });
     ASSERT_EQ(cheapest, referenceEscapes(c.reference, king, Variant::Cheapest)) << c.position;
-    const std::vector<Move> simple = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-      generateEscapeMovesSimple<P>(s, store);
-    });
+    const std::vector<Move> simple =
+        test::collectFor(p, [&]<Player P>(MoveStore& store) { generateEscapeMovesSimple<P>(s, store); });
     ASSERT_EQ(simple, got) << c.position;
   }
   // The fixtures reach the cases this test is about.

@@ -94,8 +94,7 @@ bool expectSameAsBruteForce(const SimpleState& s, const std::string& label) {
     if (isListedForm(m) && givesCheck(s, m)) expected.push_back(m);
   bool expectedFlag = false;
   for (const Move m : test::bruteForceValidMoves(s))
-    if (m.isDrop() && m.ptype() == PAWN && std::find(legal.begin(), legal.end(), m) == legal.end() &&
-        givesCheck(s, m))
+    if (m.isDrop() && m.ptype() == PAWN && std::find(legal.begin(), legal.end(), m) == legal.end() && givesCheck(s, m))
       expectedFlag = true;
 
   std::map<int32_t, int> counts;
@@ -195,7 +194,7 @@ SimpleState crowdedKingPosition(std::mt19937& rng, bool attackerKing) {
   s.setPiece(WHITE, whiteKing, KING);
   if (attackerKing) s.setPiece(BLACK, Position(1 + pick(9), 7 + pick(3)), KING);
   s.setPiece(BLACK, Position::STAND(), PAWN);
-  const std::pair<Ptype, int> kinds[] = {{PAWN, 17}, {LANCE, 4}, {KNIGHT, 4}, {SILVER, 4},
+  const std::pair<Ptype, int> kinds[] = {{PAWN, 17}, {LANCE, 4},  {KNIGHT, 4}, {SILVER, 4},
                                          {GOLD, 4},  {BISHOP, 2}, {ROOK, 2}};
   bool pawnOnFile[2][10] = {};
   for (const auto& [kind, count] : kinds) {

@@ -58,8 +58,7 @@ TEST(GoldSilverDropAttacks, DropOnTheOpenDirectionsInTheirOrder) {
   const std::vector<DropRow> rows = {
       {"D alone: one gold drop, no silver drop", "K99 k11 G* S*", 0x40, "G*54"},
       {"DR alone: one silver drop, no gold drop", "K99 k11 G* S*", 0x80, "S*64"},
-      {"all eight directions", "K99 k11 G* S*", 0xff,
-       "G*56 G*46 G*66 G*45 G*65 G*54 S*44 S*64 S*56 S*46 S*66"},
+      {"all eight directions", "K99 k11 G* S*", 0xff, "G*56 G*46 G*66 G*45 G*65 G*54 S*44 S*64 S*56 S*46 S*66"},
       {"nothing in hand", "K99 k11", 0xff, ""},
       {"silver only", "K99 k11 S*", 0x07, "S*56 S*46 S*66"},
   };

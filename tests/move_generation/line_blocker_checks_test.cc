@@ -19,8 +19,7 @@ void expectLineBlockerChecks(const char* label, const char* pieces, int lineSqua
     const Piece piece = s.boardWord(line);
     generateLineBlockerChecks<P, L>(s, s.kingSquareOf(alt(P)), piece, piece.number(), store.cursor());
   };
-  test::expectForBothPlayers(test::positionFromPieces(pieces), square(lineSquare), Position(), expected, checks,
-                             label);
+  test::expectForBothPlayers(test::positionFromPieces(pieces), square(lineSquare), Position(), expected, checks, label);
 }
 
 TEST(LineBlockerChecks, CapturesTheSingleDefenderBetween) {
@@ -41,8 +40,8 @@ TEST(LineBlockerChecks, MovesTheOwnPieceBetweenOffTheLine) {
                                   "k55 B91 S73 K19", 91, "7362+ 7362 7384+ 7384 7372+ 7372 7364");
   expectLineBlockerChecks<BISHOP>("silver stepping forward into the zone: both forms", "k42 B86 S64 K19", 86,
                                   "6473+ 6473 6455 6463+ 6463 6453+ 6453");
-  expectLineBlockerChecks<ROOK>("blocker pinned on another line: its pin line only, no step", "k51 R59 G53 K97 b42",
-                                59, "5342");
+  expectLineBlockerChecks<ROOK>("blocker pinned on another line: its pin line only, no step", "k51 R59 G53 K97 b42", 59,
+                                "5342");
   expectLineBlockerChecks<ROOK>("own king between: its steps off the line", "k51 R59 K55", 59,
                                 "5564 5546 5544 5566 5565 5545");
 }

@@ -42,8 +42,7 @@ TEST(TargetFilter, DropsMovesThatAttackTheTarget) {
         generatePieceMoves<P>(s, piece, filter);
       }
     };
-    expectForBothPlayers(positionFromPieces(c.pieces), square(c.from), square(c.target), c.expected, generate,
-                         c.name);
+    expectForBothPlayers(positionFromPieces(c.pieces), square(c.from), square(c.target), c.expected, generate, c.name);
   }
 }
 

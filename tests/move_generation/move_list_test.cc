@@ -35,8 +35,7 @@ TEST(MoveStore, WritesItsEndBackWhenAnExceptionPasses) {
     store.push(a);
     store.push(b);
     throw std::runtime_error("stop");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[1], b);
 }

@@ -45,8 +45,7 @@ TEST(MovesToSquare, MoversInPieceNumberOrderWithTheirPromotionForms) {
       {"king onto a square the opponent attacks", "K59 G49 r18", 58, Entry::All, "4958"},
       {"king onto a square only its own side attacks", "K59 G49", 58, Entry::All, "4958 5958"},
       {"king excluded", "K59 G49", 58, Entry::ExceptKing, "4958"},
-      {"the square behind the king on a checking line reads as unattacked", "K58 r51 G49", 59, Entry::All,
-       "4959 5859"},
+      {"the square behind the king on a checking line reads as unattacked", "K58 r51 G49", 59, Entry::All, "4959 5859"},
       {"nobody attacks the square", "G55 p11", 11, Entry::All, ""},
   };
   for (const MoveToCase& c : cases) {
@@ -65,9 +64,8 @@ TEST(MovesToSquare, PlayerChosenAtRunTime) {
   for (const Player p : {BLACK, WHITE}) {
     const std::vector<Move> atRunTime =
         test::collect([&](MoveStore& store) { generateMovesToSquareOfPlayer(p, s, square(54), store); });
-    const std::vector<Move> fixed = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-      generateMovesToSquare<P>(s, square(54), store);
-    });
+    const std::vector<Move> fixed =
+        test::collectFor(p, [&]<Player P>(MoveStore& store) { generateMovesToSquare<P>(s, square(54), store); });
     EXPECT_FALSE(fixed.empty());
     EXPECT_EQ(atRunTime, fixed);
   }
@@ -84,16 +82,14 @@ TEST(MovesToSquare, EqualTheReferenceOnRandomPositions) {
         for (int y = 1; y <= 9; ++y) {
           const Position target(x, y);
           if (s.boardWord(target).isPlayerPiece(p)) continue;
-          const std::vector<Move> all = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-            generateMovesToSquare<P>(s, target, store);
-          });
+          const std::vector<Move> all =
+              test::collectFor(p, [&]<Player P>(MoveStore& store) { generateMovesToSquare<P>(s, target, store); });
           const std::vector<Move> expected = c.reference.movesToSquare(p, target);
           ASSERT_EQ(test::movesToText(all), test::movesToText(expected)) << c.position << target;
           ASSERT_EQ(all, expected) << c.position << target;
           if (!s.kingPiece(p).isOnBoard()) continue;
-          const std::vector<Move> withoutKing = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-            generateMovesToSquareExcept<P>(s, target, s.kingPiece(P), store);
-          });
+          const std::vector<Move> withoutKing = test::collectFor(
+              p, [&]<Player P>(MoveStore& store) { generateMovesToSquareExcept<P>(s, target, s.kingPiece(P), store); });
           ASSERT_EQ(withoutKing, c.reference.movesToSquare(p, target, Piece::kingNumber(p))) << c.position << target;
         }
       }

@@ -50,8 +50,7 @@ TEST(PawnSquareChecks, PiecesOnThePawnSquare) {
 
 TEST(PawnSquareChecks, DropsOnTheFile) {
   const std::vector<PawnSquareRow> rows = {
-      {"own pawn on the file: lance drops only, nearest first", "k51 P57 K99 P* L*",
-       "L*52 L*53 L*54 L*55 L*56", false},
+      {"own pawn on the file: lance drops only, nearest first", "k51 P57 K99 P* L*", "L*52 L*53 L*54 L*55 L*56", false},
       {"free neighbour: the pawn drop without further test", "k51 K99 P*", "P*52", false},
       {"pawn drop that mates: left out, lance drops stay", "k51 l41 l61 p42 p62 S43 K99 P* L*",
        "4352+ 4352 L*52 L*53 L*54 L*55 L*56 L*57 L*58 L*59", true},
@@ -69,8 +68,8 @@ TEST(PawnSquareChecks, LanceFurtherDownTheFile) {
       {"lance captures the defender at the end of the file", "k51 r54 L57 K99", "5754", false},
       {"lance pinned along the file may capture", "k51 r54 L57 K59", "5754", false},
       {"lance pinned along a diagonal may not", "k51 r54 L57 K79 b35", "", false},
-      {"own gold at the end of the file: off-file moves, then its step onto the pawn square",
-       "k51 G53 L57 K99 P* L*", "5362 5342 5363 5343 5352 P*52 L*52", false},
+      {"own gold at the end of the file: off-file moves, then its step onto the pawn square", "k51 G53 L57 K99 P* L*",
+       "5362 5342 5363 5343 5352 P*52 L*52", false},
   };
   for (const PawnSquareRow& row : rows) expectPawnSquareChecks(row);
 }

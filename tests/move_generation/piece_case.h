@@ -22,8 +22,11 @@ inline void restrictedWorker(const state::NumEffectState& s, Piece piece, MoveSt
     case LANCE: generatePtypeMovesRestricted<P, LANCE>(s, piece, store, mask); break;
     case KNIGHT: generatePtypeMovesRestricted<P, KNIGHT>(s, piece, store, mask); break;
     case SILVER: generatePtypeMovesRestricted<P, SILVER>(s, piece, store, mask); break;
-    case GOLD: case PPAWN: case PLANCE: case PKNIGHT: case PSILVER:
-      generatePtypeMovesRestricted<P, GOLD>(s, piece, store, mask); break;
+    case GOLD:
+    case PPAWN:
+    case PLANCE:
+    case PKNIGHT:
+    case PSILVER: generatePtypeMovesRestricted<P, GOLD>(s, piece, store, mask); break;
     case KING: generatePtypeMovesRestricted<P, KING>(s, piece, store, mask); break;
     case BISHOP: generatePtypeMovesRestricted<P, BISHOP>(s, piece, store, mask); break;
     case ROOK: generatePtypeMovesRestricted<P, ROOK>(s, piece, store, mask); break;

@@ -90,16 +90,16 @@ TEST(PieceMoves, MaskedSwitchLeavesOutTheCallersLines) {
 
 TEST(PieceMoves, MoveWordsCarryTheCapturedTypeAndPromotionTwin) {
   const state::NumEffectState s(positionFromPieces("S54 +r63 L19 p11"));
-  const std::vector<Move> silver = test::collect(
-      [&](MoveStore& store) { generatePtypeMoves<BLACK, SILVER>(s, s.boardWord(square(54)), store); });
+  const std::vector<Move> silver =
+      test::collect([&](MoveStore& store) { generatePtypeMoves<BLACK, SILVER>(s, s.boardWord(square(54)), store); });
   ASSERT_FALSE(silver.empty());
   // The first move captures the promoted rook on 63, promoting.
   EXPECT_EQ(silver[0].capturePtype(), PROOK);
   EXPECT_EQ(silver[0].ptypeO(), newPtypeO(BLACK, PSILVER));
   EXPECT_EQ(silver[0].intValue() ^ PROMOTE_FLIP, silver[1].intValue());
   EXPECT_EQ(silver[1].ptypeO(), newPtypeO(BLACK, SILVER));
-  const std::vector<Move> lance = test::collect(
-      [&](MoveStore& store) { generatePtypeMoves<BLACK, LANCE>(s, s.boardWord(square(19)), store); });
+  const std::vector<Move> lance =
+      test::collect([&](MoveStore& store) { generatePtypeMoves<BLACK, LANCE>(s, s.boardWord(square(19)), store); });
   ASSERT_FALSE(lance.empty());
   EXPECT_EQ(lance.front().capturePtype(), PAWN);
   for (std::size_t i = 1; i < lance.size(); ++i) EXPECT_EQ(lance[i].capturePtype(), PTYPE_EMPTY);
@@ -108,13 +108,11 @@ TEST(PieceMoves, MoveWordsCarryTheCapturedTypeAndPromotionTwin) {
 TEST(PieceMoves, KingOffTheBoardOrNotOursGivesNothing) {
   // A problem position without BLACK's king: its slot holds no board piece.
   const state::NumEffectState s(positionFromPieces("k51 G52"));
-  EXPECT_TRUE(test::collect([&](MoveStore& store) {
-                generatePtypeMoves<BLACK, KING>(s, s.kingPiece(BLACK), store);
-              }).empty());
+  EXPECT_TRUE(
+      test::collect([&](MoveStore& store) { generatePtypeMoves<BLACK, KING>(s, s.kingPiece(BLACK), store); }).empty());
   // WHITE's king passed as BLACK's.
-  EXPECT_TRUE(test::collect([&](MoveStore& store) {
-                generatePtypeMoves<BLACK, KING>(s, s.kingPiece(WHITE), store);
-              }).empty());
+  EXPECT_TRUE(
+      test::collect([&](MoveStore& store) { generatePtypeMoves<BLACK, KING>(s, s.kingPiece(WHITE), store); }).empty());
 }
 
 template <Player P>

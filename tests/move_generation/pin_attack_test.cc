@@ -94,8 +94,7 @@ TEST(PinAttacks, FindsTheLonePieceBetweenALongPieceAndTheKing) {
       {"promoted lance right below the piece counts", "K99 k51 s53 +L54 G*", LANCE, {53}},
       {"promoted lance two squares below does not", "K99 k51 s53 +L55 G*", LANCE, {}},
       {"own piece first on the line", "K99 k51 S53 R57 G*", ROOK, {}},
-      {"the driver: rooks, then bishops, then lances", "K99 k51 s53 L57 s62 B84 g31 R11 G*", PTYPE_EMPTY,
-       {31, 62, 53}},
+      {"the driver: rooks, then bishops, then lances", "K99 k51 s53 L57 s62 B84 g31 R11 G*", PTYPE_EMPTY, {31, 62, 53}},
   });
 }
 

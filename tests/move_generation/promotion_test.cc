@@ -83,8 +83,7 @@ TEST(Promotions, VariantWithCaptures) {
       {"pawn taking a promoted pawn", "P54 +p53", "5453+"},
       {"rook in the zone: captures after the empty squares of each line", "R53 p51 s73 g56",
        "5352+ 5351+ 5363+ 5373+ 5343+ 5333+ 5323+ 5313+ 5354+ 5355+ 5356+"},
-      {"silver: captures take the place of the empty square", "S53 p52 G64 n44",
-       "5362+ 5352+ 5342+ 5344+"},
+      {"silver: captures take the place of the empty square", "S53 p52 G64 n44", "5362+ 5352+ 5342+ 5344+"},
       {"knight: capture, then quiet jump", "N55 g63", "5563+ 5543+"},
       {"lance on rank 9", "L59 b52", "5952+ 5953+"},
   };
@@ -106,9 +105,7 @@ TEST(Promotions, MoveWordsHoldThePromotedTypeAndTheBit) {
 TEST(Promotions, OneKindAtATimeMatchesTheWholeList) {
   const NumEffectState s(positionFromPieces("S34 N25 L19 B99 R75 P54 s76 n85 l91 b11 r35 p56"));
   for (const Player p : {BLACK, WHITE}) {
-    const auto whole = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-      generatePromotions<P>(s, store);
-    });
+    const auto whole = test::collectFor(p, [&]<Player P>(MoveStore& store) { generatePromotions<P>(s, store); });
     const auto byKind = test::collectFor(p, [&]<Player P>(MoveStore& store) {
       generatePromotions<P, PAWN>(s, store);
       generatePromotions<P, ROOK>(s, store);
@@ -170,12 +167,9 @@ void expectSameAsBruteForce(SimpleState s, Player p, const std::string& label) {
     std::sort(w.begin(), w.end());
     return w;
   };
-  const auto gotQuiet = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-    generatePromotions<P>(state, store);
-  });
-  const auto gotAll = test::collectFor(p, [&]<Player P>(MoveStore& store) {
-    generatePromotionsWithCaptures<P>(state, store);
-  });
+  const auto gotQuiet = test::collectFor(p, [&]<Player P>(MoveStore& store) { generatePromotions<P>(state, store); });
+  const auto gotAll =
+      test::collectFor(p, [&]<Player P>(MoveStore& store) { generatePromotionsWithCaptures<P>(state, store); });
   EXPECT_EQ(words(gotQuiet), std::vector<int32_t>(quiet.begin(), quiet.end())) << label;
   EXPECT_EQ(words(gotAll), std::vector<int32_t>(all.begin(), all.end())) << label;
 }

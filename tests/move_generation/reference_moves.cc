@@ -158,8 +158,7 @@ std::vector<Move> ReferenceMoves::pieceMoves(Position from) const {
     }
     moves.push_back(m);
   }
-  std::stable_sort(moves.begin(), moves.end(),
-                   [&](Move a, Move b) { return orderKey(piece, a) < orderKey(piece, b); });
+  std::stable_sort(moves.begin(), moves.end(), [&](Move a, Move b) { return orderKey(piece, a) < orderKey(piece, b); });
   return moves;
 }
 

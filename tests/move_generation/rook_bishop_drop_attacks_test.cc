@@ -32,9 +32,9 @@ void expectDrops(const char* label, const char* pieces, const char* expected) {
           s, target, store.cursor(), lineEnd<P, pastPieces>(s, target, DR), lineEnd<P, pastPieces>(s, target, UL),
           lineEnd<P, pastPieces>(s, target, DL), lineEnd<P, pastPieces>(s, target, UR));
     if (s.hasPieceOnStand(P, ROOK))
-      generateRookDropAttacks<P, TestEmpty>(
-          s, target, store.cursor(), lineEnd<P, pastPieces>(s, target, R), lineEnd<P, pastPieces>(s, target, L),
-          lineEnd<P, pastPieces>(s, target, U), lineEnd<P, pastPieces>(s, target, D));
+      generateRookDropAttacks<P, TestEmpty>(s, target, store.cursor(), lineEnd<P, pastPieces>(s, target, R),
+                                            lineEnd<P, pastPieces>(s, target, L), lineEnd<P, pastPieces>(s, target, U),
+                                            lineEnd<P, pastPieces>(s, target, D));
   };
   test::expectForBothPlayers(test::positionFromPieces(pieces), square(55), Position(), expected, drops, label);
 }

@@ -247,9 +247,8 @@ TEST(CheckFeatures, AgreeWithBoardWalksOverRandomPositions) {
       const int blockIndex = 4 * lineCountByWalk(s, mover, move.to()) + lineCountByWalk(s, alt(mover), move.to());
       ASSERT_EQ(block.findMatch(state, move, context), blockIndex) << test::textOf(s) << record::usi::moveToStr(move);
       ASSERT_EQ(block.Group::findMatch(state, move, context), blockIndex);
-      const int openIndex = move.isDrop() ? -1
-                                          : 4 * openCodeByWalk(s, mover, move.from()) +
-                                                openCodeByWalk(s, alt(mover), move.from());
+      const int openIndex =
+          move.isDrop() ? -1 : 4 * openCodeByWalk(s, mover, move.from()) + openCodeByWalk(s, alt(mover), move.from());
       ASSERT_EQ(open.findMatch(state, move, context), openIndex) << test::textOf(s) << record::usi::moveToStr(move);
       ASSERT_EQ(open.Group::findMatch(state, move, context), openIndex);
     }

@@ -4,8 +4,8 @@
 #include "record/usi.h"
 #include "support/sfen_fixture.h"
 
-#include <boost/ptr_container/exception.hpp>
 #include <gtest/gtest.h>
+#include <boost/ptr_container/exception.hpp>
 
 #include <cmath>
 #include <limits>

@@ -62,30 +62,42 @@ TEST(Group, OneLinePerFeature) {
 }
 
 TEST(Group, MinMaxOfAnEmptyGroupKeepsItsStartingBounds) {
-  EXPECT_EQ(printed([](std::ostream& os) { Group("Empty").showMinMax(os, 12, {0, 0}, {}); }),
+  EXPECT_EQ(printed([](std::ostream& os) {
+              Group("Empty").showMinMax(os, 12, {0, 0}, {});
+            }),
             "       Empty  [1e+10 -- -1e+10] ");
 }
 
 TEST(Group, AllFeaturesOnOneLine) {
   const auto group = namedGroup("Chase", {"a", "b", "c"});
   const std::vector<double> weights = weightsOf({-350.2, 410.6, 12});
-  EXPECT_EQ(printed([&](std::ostream& os) { group->showAll(os, 12, {0, 3}, weights); }),
+  EXPECT_EQ(printed([&](std::ostream& os) {
+              group->showAll(os, 12, {0, 3}, weights);
+            }),
             "       Chase  [-350 -- 411]  a -350 b 411 c 12\n");
 }
 
 TEST(Group, TopNShowsTheBestAndTheWorst) {
   const auto seven = namedGroup("Seven", {"a", "b", "c", "d", "e", "f", "g"});
   const std::vector<double> weights = weightsOf({10, 70, 30, -20, 50, -40, 0});
-  EXPECT_EQ(printed([&](std::ostream& os) { seven->showTopN(os, 6, {0, 7}, weights, 3); }),
+  EXPECT_EQ(printed([&](std::ostream& os) {
+              seven->showTopN(os, 6, {0, 7}, weights, 3);
+            }),
             " Seven  [-40 -- 70]  b 70 e 50 c 30 ...  g 0 d -20 f -40\n");
 
   const auto six = namedGroup("Six", {"a", "b", "c", "d", "e", "f"});
-  EXPECT_EQ(printed([&](std::ostream& os) { six->showTopN(os, 6, {0, 6}, weights, 3); }),
-            printed([&](std::ostream& os) { six->showAll(os, 6, {0, 6}, weights); }))
+  EXPECT_EQ(printed([&](std::ostream& os) {
+              six->showTopN(os, 6, {0, 6}, weights, 3);
+            }),
+            printed([&](std::ostream& os) {
+              six->showAll(os, 6, {0, 6}, weights);
+            }))
       << "six features print with the all-features form";
 
   const std::vector<double> ones(7, 1.0);
-  EXPECT_EQ(printed([&](std::ostream& os) { seven->showTopN(os, 6, {0, 7}, ones, 3); }),
+  EXPECT_EQ(printed([&](std::ostream& os) {
+              seven->showTopN(os, 6, {0, 7}, ones, 3);
+            }),
             " Seven  [0 -- 0]  a 0 a 0 a 0 ...  a 0 a 0 a 0\n")
       << "equal weights all name the first feature";
 }

@@ -35,8 +35,7 @@ const NumEffectState& initialPosition() {
 
 // A position with more than 500 moves for BLACK.
 const NumEffectState& manyMoves() {
-  static const NumEffectState state(
-      zuk::test::stateFromSfen("R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1"));
+  static const NumEffectState state(zuk::test::stateFromSfen("R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 b RBGSNLP3g3n17p 1"));
   return state;
 }
 
@@ -48,11 +47,11 @@ TEST(MoveCost, SingleMoveCosts) {
     int progress;
     int cost;
   } rows[] = {
-      {PLAIN, -250, 0, 356}, {PLAIN, 50, 0, 356},  {PLAIN, 99, 0, 356},   {PLAIN, 100, 0, 337},
-      {PLAIN, 999, 0, 120},  {PLAIN, 1000, 0, 78}, {PLAIN, 1099, 2, 92},  {PLAIN, 1100, 0, 65},
-      {PLAIN, 1299, 0, 71},  {PLAIN, 5000, 15, 101}, {PLAIN, 5000, 0, 61},
-      {KING_ESCAPE, 450, 0, 181}, {KING_ESCAPE, -1, 0, 203}, {KING_ESCAPE, 1000, 7, 110},
-      {TAKE_BACK, 250, 0, 208},   {TAKE_BACK, 999, 0, 89},   {TAKE_BACK, 1300, 4, 65},
+      {PLAIN, -250, 0, 356},     {PLAIN, 50, 0, 356},         {PLAIN, 99, 0, 356},      {PLAIN, 100, 0, 337},
+      {PLAIN, 999, 0, 120},      {PLAIN, 1000, 0, 78},        {PLAIN, 1099, 2, 92},     {PLAIN, 1100, 0, 65},
+      {PLAIN, 1299, 0, 71},      {PLAIN, 5000, 15, 101},      {PLAIN, 5000, 0, 61},     {KING_ESCAPE, 450, 0, 181},
+      {KING_ESCAPE, -1, 0, 203}, {KING_ESCAPE, 1000, 7, 110}, {TAKE_BACK, 250, 0, 208}, {TAKE_BACK, 999, 0, 89},
+      {TAKE_BACK, 1300, 4, 65},
   };
   const Move move = record::usi::strToMove("7g7f", initialPosition());
   for (const auto& row : rows) {
@@ -66,8 +65,7 @@ TEST(MoveCost, SingleMoveCosts) {
   }
 }
 
-std::vector<int> costsOf(const FeatureSet& set, const NumEffectState& state, int progress, int limit,
-                         bool fullRating) {
+std::vector<int> costsOf(const FeatureSet& set, const NumEffectState& state, int progress, int limit, bool fullRating) {
   MoveRatingContext context;
   context.make(state, PieceMask(), PieceMask(), progress);
   LogProbVector out;
@@ -119,9 +117,8 @@ TEST(MoveCost, DistanceRuleOnlyWithFullRating) {
   const std::vector<int> pruned = costsOf(set, initialPosition(), 0, 750, false);
   ASSERT_EQ(full.size(), 30u);
   ASSERT_EQ(pruned.size(), 30u) << "a limit of 750 prunes nothing rated -1000 with no later groups";
-  const std::vector<int> withoutDistance = {100, 186, 186, 186, 213, 213, 213, 213, 243, 243, 243, 243,
-                                            247, 247, 247, 247, 751, 751, 751, 751, 751, 751, 751, 751,
-                                            751, 751, 751, 751, 751, 751};
+  const std::vector<int> withoutDistance = {100, 186, 186, 186, 213, 213, 213, 213, 243, 243, 243, 243, 247, 247, 247,
+                                            247, 751, 751, 751, 751, 751, 751, 751, 751, 751, 751, 751, 751, 751, 751};
   EXPECT_EQ(pruned, withoutDistance);
   for (std::size_t i = 0; i < full.size(); ++i)
     EXPECT_EQ(full[i], i == 0 ? 100 : std::min(withoutDistance[i], 193)) << i;

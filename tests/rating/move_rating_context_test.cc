@@ -45,8 +45,7 @@ TEST(MoveRatingContext, AttackedKingNeighboursForBothPlayers) {
   };
   for (const NeighbourRow& row : rows) {
     const state::SimpleState black = test::stateFromSfen(row.sfen);
-    EXPECT_EQ(MoveRatingContext::countAttackedKingNeighbours(NumEffectState(black), BLACK), row.attacked)
-        << row.label;
+    EXPECT_EQ(MoveRatingContext::countAttackedKingNeighbours(NumEffectState(black), BLACK), row.attacked) << row.label;
     const NumEffectState white(test::flipped(black));
     EXPECT_EQ(MoveRatingContext::countAttackedKingNeighbours(white, WHITE), row.attacked) << row.label << " (WHITE)";
     MoveRatingContext context;
@@ -86,10 +85,10 @@ TEST(MoveRatingContext, MakeFromThePositionAlone) {
     int progress;
   } rows[] = {
       {"startpos", 0},
-      {"4k4/9/9/9/9/9/9/9/4K4 b RBG 1", 4},           // 32 / 8
-      {"4k4/9/9/9/9/9/9/9/4K4 w RBG 1", 4},           // the side to move does not matter
-      {"4k4/9/9/9/9/9/9/9/4K4 b RBG7p 1", 4},         // 39 / 8
-      {"4k4/9/9/9/9/9/9/9/4K4 b RBG8p 1", 5},         // 40 / 8
+      {"4k4/9/9/9/9/9/9/9/4K4 b RBG 1", 4},               // 32 / 8
+      {"4k4/9/9/9/9/9/9/9/4K4 w RBG 1", 4},               // the side to move does not matter
+      {"4k4/9/9/9/9/9/9/9/4K4 b RBG7p 1", 4},             // 39 / 8
+      {"4k4/9/9/9/9/9/9/9/4K4 b RBG8p 1", 5},             // 40 / 8
       {"4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", 15},  // 178 / 8 is 22, at most 15
   };
   for (const auto& row : rows) {
@@ -140,7 +139,7 @@ TEST(MoveRatingContext, NewContextIsEmpty) {
 
 TEST(MoveRatingContext, PositionsLackingAKing) {
   const char* sfens[] = {
-      "9/9/9/9/9/9/9/9/4K4 b G 1",  // no opponent king
+      "9/9/9/9/9/9/9/9/4K4 b G 1",    // no opponent king
       "4k4/4G4/9/9/9/9/9/9/9 b - 1",  // no own king
       "9/9/9/9/9/9/9/9/9 b P 1",      // no king at all
   };

@@ -60,9 +60,9 @@ TEST(MoveRating, ExactRatingCombinesTheSpecialGroups) {
       {{1000, -301, 0, 150}, 1000, 1150},  // -301 / 2 is -150, toward zero
       {{1000, -300, 20, 0}, 1020, 1020},   // checkmate-if-capture lifts it to 0
       {{1000, -300, 20, 150}, 1170, 1170},
-      {{1000, 0, 50, 30}, 1080, 1080},     // no capture value: rating = optimistic rating
+      {{1000, 0, 50, 30}, 1080, 1080},  // no capture value: rating = optimistic rating
       {{1000, -300, 0, 0}, 700, 1000},
-      {{1000, 200, 0, 150}, 1350, 1350},   // a positive capture value is not halved
+      {{1000, 200, 0, 150}, 1350, 1350},  // a positive capture value is not halved
       {{1000, 200, 20, 0}, 1220, 1220},
       {{0, 0, 0, 0}, 0, 0},
   };
@@ -111,9 +111,9 @@ TEST(MoveRating, PrunedRatingKeepsTheCaptureRulesOfItsOwn) {
     int rating;
     int optimistic;
   } rows[] = {
-      {{1000, -300, 0, 150}, 850, 850},    // no send-off rule: the capture value stays whole
-      {{1000, 200, 0, 0}, 1200, 1400},     // a positive capture value counts twice
-      {{1000, -300, 20, 0}, 1020, 1020},   // checkmate-if-capture takes the negative value back
+      {{1000, -300, 0, 150}, 850, 850},   // no send-off rule: the capture value stays whole
+      {{1000, 200, 0, 0}, 1200, 1400},    // a positive capture value counts twice
+      {{1000, -300, 20, 0}, 1020, 1020},  // checkmate-if-capture takes the negative value back
       {{1000, -300, 0, 0}, 700, 700},
   };
   for (const auto& row : rows) {
@@ -122,7 +122,8 @@ TEST(MoveRating, PrunedRatingKeepsTheCaptureRulesOfItsOwn) {
     const RatedMove pruned = set.rateWithLimit(initialPosition(), false, context, 799, pawnPush());
     EXPECT_EQ(pruned.rating(), row.rating) << row.r.capture;
     EXPECT_EQ(pruned.optimisticRating(), row.optimistic) << row.r.capture;
-    EXPECT_EQ(set.rateWithLimit(initialPosition(), false, context, 800, pawnPush()), set.rate(initialPosition(), false, context, pawnPush()))
+    EXPECT_EQ(set.rateWithLimit(initialPosition(), false, context, 800, pawnPush()),
+              set.rate(initialPosition(), false, context, pawnPush()))
         << "from 800 on the pruned rating is the exact one";
   }
 }
@@ -136,13 +137,13 @@ TEST(MoveRating, ThresholdColumnComesFromTheLimit) {
     int sum;
     bool cut;
   } rows[] = {
-      {799, 0, -200, false}, {799, 0, -201, true},  // column 15
-      {699, 0, -150, false}, {699, 0, -151, true},  // column 13
-      {0, 0, 0, false},      {0, 0, -1, true},      // column 0
-      {-1, 0, 0, false},     {-1, 0, -1, true},     // a negative limit reads column 0
-      {-51, 0, 0, false},    {-51, 0, -1, true},    {-100000, 0, -1, true},
-      {300, 15, 225, false}, {300, 15, 224, true},  // progress class 7, column 6
-      {800, 0, -3000, false},                       // no cut from 800 on
+      {799, 0, -200, false},  {799, 0, -201, true},  // column 15
+      {699, 0, -150, false},  {699, 0, -151, true},  // column 13
+      {0, 0, 0, false},       {0, 0, -1, true},      // column 0
+      {-1, 0, 0, false},      {-1, 0, -1, true},     // a negative limit reads column 0
+      {-51, 0, 0, false},     {-51, 0, -1, true},   {-100000, 0, -1, true},
+      {300, 15, 225, false},  {300, 15, 224, true},  // progress class 7, column 6
+      {800, 0, -3000, false},                        // no cut from 800 on
   };
   for (const auto& row : rows) {
     TestFeatureSet set;
@@ -178,10 +179,10 @@ TEST(MoveRating, CutsHappenAtCheckpointsOnly) {
       {15, "", 16},
       {16, "", 24},
       {23, "", 24},
-      {3, "g10 100 0 0 0 1\n", 16},      // the later mean covers it at group 7
-      {3, "g10 0 40 0 0 1\n", 16},       // so does three times the later deviation
-      {3, "g10 0 40 0 0 0.25\n", 8},     // the frequency scales the variance: 3 x 20 < 100
-      {-1, "", 24},                      // no negative group: never cut
+      {3, "g10 100 0 0 0 1\n", 16},   // the later mean covers it at group 7
+      {3, "g10 0 40 0 0 1\n", 16},    // so does three times the later deviation
+      {3, "g10 0 40 0 0 0.25\n", 8},  // the frequency scales the variance: 3 x 20 < 100
+      {-1, "", 24},                   // no negative group: never cut
   };
   for (const auto& row : rows) {
     TestFeatureSet set;
@@ -192,7 +193,8 @@ TEST(MoveRating, CutsHappenAtCheckpointsOnly) {
     for (int g = 0; g < 24; ++g) statistics += "g" + std::to_string(g) + " 0 0 0 0 1\n";
     ASSERT_TRUE(test::loadStatistics(set, statistics + row.extraStatistics));
     if (row.negativeGroup >= 0) set.setWeight(row.negativeGroup, weightForRating(-100));
-    const RatedMove rated = set.rateWithLimit(initialPosition(), false, test::contextAt(initialPosition()), 0, pawnPush());
+    const RatedMove rated =
+        set.rateWithLimit(initialPosition(), false, test::contextAt(initialPosition()), 0, pawnPush());
     EXPECT_EQ(evaluations, row.evaluated) << row.negativeGroup << " " << row.extraStatistics;
     EXPECT_EQ(rated.rating(), row.evaluated < 24 || row.negativeGroup >= 16 ? -4000 : 0)
         << row.negativeGroup << " " << row.extraStatistics;
@@ -203,9 +205,8 @@ TEST(MoveRating, CutsHappenAtCheckpointsOnly) {
 TEST(MoveRating, GeneratedListLeavesOutMovesGivenUp) {
   TestFeatureSet set;
   for (int g = 0; g < 7; ++g) set.add(alwaysGroup("g" + std::to_string(g), false));
-  set.add(std::make_unique<test::ScriptedGroup>("Pawns", 1, [](const NumEffectState&, Move m) {
-    return m.ptype() == PAWN ? 0 : -1;
-  }));
+  set.add(std::make_unique<test::ScriptedGroup>(
+      "Pawns", 1, [](const NumEffectState&, Move m) { return m.ptype() == PAWN ? 0 : -1; }));
   set.addFinished();
   std::string statistics;
   for (int g = 0; g < 7; ++g) statistics += "g" + std::to_string(g) + " 0 0 0 0 1\n";

@@ -72,9 +72,7 @@ class TestFeatureSet : public FeatureSet {
 
 // The weight whose rating is exactly r: a little above 10^(r/400), so that truncation toward
 // zero lands on r for either sign.
-inline double weightForRating(int r) {
-  return std::pow(10.0, (r + (r >= 0 ? 0.5 : -0.5)) / 400.0);
-}
+inline double weightForRating(int r) { return std::pow(10.0, (r + (r >= 0 ? 0.5 : -0.5)) / 400.0); }
 
 // A context for rating in the given position at a fixed progress.
 inline MoveRatingContext contextAt(const state::NumEffectState& state, int progress = 0) {

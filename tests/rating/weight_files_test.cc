@@ -70,9 +70,17 @@ TEST(WeightFiles, LoadCases) {
        false,
        "warning: rating load failed G2 2 in DIR\n",
        {120, 120, 120, 120, 120, 0, 120, 120, 120, 120, 0}},
-      {"numbers on one line", {{"G1", "10 1 0.1"}}, COMPLETE_STATISTICS, true, "",
+      {"numbers on one line",
+       {{"G1", "10 1 0.1"}},
+       COMPLETE_STATISTICS,
+       true,
+       "",
        {120, 120, 400, 0, -400, 120, 120, 120, 120, 120, 120}},
-      {"numbers on lines and tabs", {{"G1", "10\n\t1\n0.1\n"}}, COMPLETE_STATISTICS, true, "",
+      {"numbers on lines and tabs",
+       {{"G1", "10\n\t1\n0.1\n"}},
+       COMPLETE_STATISTICS,
+       true,
+       "",
        {120, 120, 400, 0, -400, 120, 120, 120, 120, 120, 120}},
       {"more numbers than features", {{"G0", "2 2 100 100"}}, COMPLETE_STATISTICS, true, "", all120},
       {"a short file keeps what it read",
@@ -94,20 +102,19 @@ TEST(WeightFiles, LoadCases) {
        "warning: rating load failed G5 5 in DIR\n",
        {120, 120, 120, 120, 120, 120, 120, 120, 120, 120, 0}},
       {"no record for the first group", {}, std::string(COMPLETE_STATISTICS).substr(14), true, "", all120},
-      {"no statistics file",
-       {},
-       std::nullopt,
-       false,
-       "warning: rating statistics missing G1 1 in DIR\n",
-       all120},
+      {"no statistics file", {}, std::nullopt, false, "warning: rating statistics missing G1 1 in DIR\n", all120},
       {"a record of five tokens ends the reading",
        {},
        "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0\nG3 0 10 0 0 1\nG4 0 10 0 0 1\nG5 0 10 0 0 1\n",
        false,
        "warning: rating statistics missing G2 2 in DIR\n",
        all120},
-      {"a record of a group nobody has is ignored", {}, std::string(COMPLETE_STATISTICS) + "Other 1 2 3 4 5\n", true,
-       "", all120},
+      {"a record of a group nobody has is ignored",
+       {},
+       std::string(COMPLETE_STATISTICS) + "Other 1 2 3 4 5\n",
+       true,
+       "",
+       all120},
       {"a missing file and a missing record each warn once",
        {{"G4", std::nullopt}},
        "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0 1\n",
@@ -157,8 +164,7 @@ TEST(WeightFiles, AWeightThatIsNotFiniteAndPositiveFailsItsGroup) {
 
 TEST(WeightFiles, StatisticsSumTheLaterGroups) {
   TemporaryDirectory dir;
-  for (std::size_t g = 0; g < SIZES.size(); ++g)
-    writeFile(dir.file("G" + std::to_string(g) + ".txt"), "1 1 1");
+  for (std::size_t g = 0; g < SIZES.size(); ++g) writeFile(dir.file("G" + std::to_string(g) + ".txt"), "1 1 1");
   // name, average, deviation, two ignored numbers, frequency; G1 appears twice, the later wins.
   writeFile(dir.file("statistics.txt"),
             "G1 99 99 0 0 9\nG1 10 3 7 7 2\nG2 -5 4 0 0 1\nG3 100 10\n0 0 0\nG4 7 1 0 0 1\nG5 -20.5 2 0 0 1\n");

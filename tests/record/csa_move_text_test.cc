@@ -1,7 +1,7 @@
 #include "record/csa.h"
 
-#include "support/stderr_capture.h"
 #include "state/simple_state.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +54,8 @@ TEST(CsaMoveTextTest, MoveTextOfWords) {
 }
 
 TEST(CsaMoveTextTest, AnnotatedMoveText) {
-  EXPECT_EQ(csa::annotatedMoveToStr(Move(Position(8, 8), Position(2, 2), PBISHOP, BISHOP, true, BLACK)),
-            "+8822UMxKA+");
-  EXPECT_EQ(csa::annotatedMoveToStr(Move(Position(8, 8), Position(2, 2), BISHOP, BISHOP, false, BLACK)),
-            "+8822KAxKA");
+  EXPECT_EQ(csa::annotatedMoveToStr(Move(Position(8, 8), Position(2, 2), PBISHOP, BISHOP, true, BLACK)), "+8822UMxKA+");
+  EXPECT_EQ(csa::annotatedMoveToStr(Move(Position(8, 8), Position(2, 2), BISHOP, BISHOP, false, BLACK)), "+8822KAxKA");
   EXPECT_EQ(csa::annotatedMoveToStr(Move(Position(5, 5), BISHOP, BLACK)), "+0055KA");
   EXPECT_EQ(csa::annotatedMoveToStr(MOVE_INVALID), "%TORYO");
 }
@@ -119,7 +117,10 @@ TEST(CsaMoveTextTest, StrToMoveRejectsMalformedText) {
       {"%toryo", "not a csa PlayerCharacter %"},
       // Squares off the board, which would otherwise reach outside the board or its border.
       {"+7A76FU", "not a square in csa::strToPosition 7A"},
-      {"+77\xff" "6FU", "not a square in csa::strToPosition \xff" "6"},
+      {"+77\xff"
+       "6FU",
+       "not a square in csa::strToPosition \xff"
+       "6"},
       {"+7770FU", "square off the board in csa::strToMove +7770FU"},
       {"+1076FU", "square off the board in csa::strToMove +1076FU"},
       {"+0000FU", "square off the board in csa::strToMove +0000FU"},

@@ -1,8 +1,8 @@
 #include "record/csa_record.h"
 
-#include "support/stderr_capture.h"
 #include "record/csa.h"
 #include "support/initial_position_text.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 

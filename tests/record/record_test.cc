@@ -1,8 +1,8 @@
 #include "record/record.h"
 
-#include "support/stderr_capture.h"
 #include "record/csa.h"
 #include "record/record_visitor.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 

@@ -39,7 +39,9 @@ concept SetUpByPieces = requires(State& position) {
   position.recomputeHandsAndPawnFiles();
 };
 template <class State>
-concept SetUpByHandicap = requires(State& position) { position.setUpHandicap(state::HIRATE); };
+concept SetUpByHandicap = requires(State& position) {
+  position.setUpHandicap(state::HIRATE);
+};
 
 static_assert(UsiReadable<state::SimpleState> && !UsiReadable<state::NumEffectState>);
 static_assert(UsiReadableWithoutMoves<state::SimpleState> && !UsiReadableWithoutMoves<state::NumEffectState>);

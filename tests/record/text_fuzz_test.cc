@@ -7,8 +7,8 @@
 #include "record/record_visitor.h"
 #include "record/sfen_writer.h"
 #include "record/usi.h"
-#include "support/stderr_capture.h"
 #include "support/brute_force_moves.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,13 +85,13 @@ std::vector<std::string> csaTexts(std::mt19937& random) {
   return texts;
 }
 
-const std::string ALPHABET =
-    "0123456789abcdefghijKRBGSNLPkrbgsnlpOUFYEIAHTMXZ+-*/ \t\r\n%'$.\x80\xff";
-const std::vector<std::string> USI_WORDS = {"moves", "sfen", "startpos", "b", "w", "-", "1", "0", "P*5e",
-                                           "7g7f", "7g7f+", "K", "10P", "19p", "9/9/9", "+",   "pass"};
-const std::vector<std::string> CSA_LINES = {"PI", "+", "-", "P+00AL", "P-00AL", "P+00HI00HI00HI", "P1-OU",
-                                           "P0+FU", "+7776FU", "-3334FU", "%TORYO", "T5", "'** 1 +0055KA",
-                                           "'* x", "P9+OU+OU", "N+", "P+00OU", "+0055TO", "P5 * +FU"};
+const std::string ALPHABET = "0123456789abcdefghijKRBGSNLPkrbgsnlpOUFYEIAHTMXZ+-*/ \t\r\n%'$.\x80\xff";
+const std::vector<std::string> USI_WORDS = {"moves", "sfen",  "startpos", "b",   "w",   "-",     "1", "0",   "P*5e",
+                                            "7g7f",  "7g7f+", "K",        "10P", "19p", "9/9/9", "+", "pass"};
+const std::vector<std::string> CSA_LINES = {
+    "PI",       "+",       "-",       "P+00AL",  "P-00AL",  "P+00HI00HI00HI", "P1-OU",
+    "P0+FU",    "+7776FU", "-3334FU", "%TORYO",  "T5",      "'** 1 +0055KA",  "'* x",
+    "P9+OU+OU", "N+",      "P+00OU",  "+0055TO", "P5 * +FU"};
 
 std::string mutate(std::string text, std::mt19937& random, bool csa) {
   const int edits = random() % 4 == 0 ? 2 + random() % 2 : 1;
@@ -101,9 +101,7 @@ std::string mutate(std::string text, std::mt19937& random, bool csa) {
       case 0:
         if (!text.empty()) text[at] = ALPHABET[random() % ALPHABET.size()];
         break;
-      case 1:
-        text.insert(at, 1, ALPHABET[random() % ALPHABET.size()]);
-        break;
+      case 1: text.insert(at, 1, ALPHABET[random() % ALPHABET.size()]); break;
       case 2:
         if (!text.empty()) text.erase(at, 1 + random() % 4);
         break;

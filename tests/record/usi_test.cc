@@ -179,8 +179,7 @@ TEST(UsiParseTest, MalformedTextNamesTheOffendingText) {
       {"sfen " + kings + " b 10P9p 1", "usi: too many pieces of a kind: 10P9p"},
       {"sfen " + kings + " b 19P 1", "usi: too many pieces of a kind: 19P"},
       {"sfen " + kings + " b 99999999999999P 1", "usi: too many pieces of a kind: 99999999999999P"},
-      {"sfen " + INITIAL_SFEN.substr(0, INITIAL_SFEN.find(' ')) + " b B 1",
-       "usi: too many pieces of a kind: B"},
+      {"sfen " + INITIAL_SFEN.substr(0, INITIAL_SFEN.find(' ')) + " b B 1", "usi: too many pieces of a kind: B"},
       {"sfen 4k4/9/9/9/9/9/9/9/3KK4 b - 1", "usi: too many pieces of a kind: 4k4/9/9/9/9/9/9/9/3KK4"},
       {"sfen kkkkkkkkk b - 1", "usi: too many pieces of a kind: kkkkkkkkk"},
   };
@@ -279,14 +278,16 @@ TEST(UsiMoveTextTest, StrToMoveReadsTextWithoutJudgingIt) {
 }
 
 TEST(UsiMoveTextTest, Squares) {
-  const std::vector<std::pair<std::string, int>> cases = {{"1a", 18}, {"5e", 86}, {"9i", 154}, {"7g", 120}, {"1i", 26}, {"9a", 146}};
+  const std::vector<std::pair<std::string, int>> cases = {{"1a", 18},  {"5e", 86}, {"9i", 154},
+                                                          {"7g", 120}, {"1i", 26}, {"9a", 146}};
   for (const auto& [text, index] : cases) {
     SCOPED_TRACE(text);
     EXPECT_EQ(usi::strToPosition(text).index(), index);
     EXPECT_EQ(usi::positionToStr(Position::makeDirect(index)), text);
   }
-  for (const std::string bad : {"0a", "1j", "a1", "1A", "\x80"
-                                                        "a"}) {
+  for (const std::string bad : {"0a", "1j", "a1", "1A",
+                                "\x80"
+                                "a"}) {
     SCOPED_TRACE(bad);
     EXPECT_THROW(usi::strToPosition(bad), usi::ParseError);
   }

@@ -32,7 +32,8 @@ TEST(CountRecorderTest, ReportCountAtTheStreamsPrecision) {
     const char* expected;
   } cases[] = {
       {1000, 3000, 1000, 2, 6, "#total : 5000 in 2 sec., 2500 nodes/sec. (quiesce 60%, checkmate 20%)\n"},
-      {20000, 100000, 3457, 3, 6, "#total : 123457 in 3 sec., 41152.3 nodes/sec. (quiesce 80.9999%, checkmate 2.80017%)\n"},
+      {20000, 100000, 3457, 3, 6,
+       "#total : 123457 in 3 sec., 41152.3 nodes/sec. (quiesce 80.9999%, checkmate 2.80017%)\n"},
       {20000, 100000, 3457, 3, 4, "#total : 1.235e+05 in 3 sec., 4.115e+04 nodes/sec. (quiesce 81%, checkmate 2.8%)\n"},
       {0, 0, 0, 0, 6, "#total : 0 in 0 sec., 0 nodes/sec. (quiesce 0%, checkmate 0%)\n"},
       {10, 0, 0, 0, 6, "#total : 10 in 0 sec., 0 nodes/sec. (quiesce 0%, checkmate 0%)\n"},
@@ -106,24 +107,25 @@ TEST(SearchRecorderTest, LogWindowsPrefixesAndDepth) {
     r.popMove(PAWN_76, 0, false, 0);
     r.stream() << "below the root\n";
   }
-  EXPECT_EQ(test::readFile(file), "* \nnew search: limit 1000, log 100\n"
-                                  "* |== table store B (ub)<5 +7776FU limit 1100\n"
-                                  "* |== table store W (lb)<-5 +7776FU limit 1000\n"
-                                  "* ==| table answered W (ub)>7 for - last_f 3\n"
-                                  "* ==| table answered B (lb)>8 for + last_f 3\n"
-                                  "** ==> +7776FU 100\tlast_f: 4 limit: 1000\n"
-                                  "*** ex2> -3334FU 50\tlast_f: 4 limit: 950\n"
-                                  "** <== 12\t+7776FU\n"
-                                  "* high fail, last_f=9 " +
-                                      moveLogProb.str() +
-                                      "\n"
-                                      "* #normal : 0, #quiescence: 0, #checkmate : 0\n"
-                                      "* low fail,  last_f=-9\n"
-                                      "* #normal : 0, #quiescence: 0, #checkmate : 0\n"
-                                      "* search finished\t" +
-                                      finished.str() +
-                                      "\n"
-                                      " below the root\n");
+  EXPECT_EQ(test::readFile(file),
+            "* \nnew search: limit 1000, log 100\n"
+            "* |== table store B (ub)<5 +7776FU limit 1100\n"
+            "* |== table store W (lb)<-5 +7776FU limit 1000\n"
+            "* ==| table answered W (ub)>7 for - last_f 3\n"
+            "* ==| table answered B (lb)>8 for + last_f 3\n"
+            "** ==> +7776FU 100\tlast_f: 4 limit: 1000\n"
+            "*** ex2> -3334FU 50\tlast_f: 4 limit: 950\n"
+            "** <== 12\t+7776FU\n"
+            "* high fail, last_f=9 " +
+                moveLogProb.str() +
+                "\n"
+                "* #normal : 0, #quiescence: 0, #checkmate : 0\n"
+                "* low fail,  last_f=-9\n"
+                "* #normal : 0, #quiescence: 0, #checkmate : 0\n"
+                "* search finished\t" +
+                finished.str() +
+                "\n"
+                " below the root\n");
 }
 
 TEST(SearchRecorderTest, MarginMovesTheWindows) {
@@ -138,9 +140,10 @@ TEST(SearchRecorderTest, MarginMovesTheWindows) {
     r.tableStoreUpperBound(BLACK, PAWN_76, 3, 800);
     r.tableStoreUpperBound(BLACK, PAWN_76, 4, 799);
   }
-  EXPECT_EQ(test::readFile(file), "* \nnew search: limit 1000, log 300\n"
-                                  "* ==| table answered B (ub)<1 for + last_f 0\n"
-                                  "* |== table store B (ub)<3 +7776FU limit 800\n");
+  EXPECT_EQ(test::readFile(file),
+            "* \nnew search: limit 1000, log 300\n"
+            "* ==| table answered B (ub)<1 for + last_f 0\n"
+            "* |== table store B (ub)<3 +7776FU limit 800\n");
 }
 
 TEST(SearchRecorderTest, UnopenableLogIsReportedOnceAndCountingGoesOn) {

@@ -1,7 +1,7 @@
 #include "search/eval_noise_table.h"
 
-#include <boost/random/mersenne_twister.hpp>
 #include <gtest/gtest.h>
+#include <boost/random/mersenne_twister.hpp>
 
 #include <array>
 #include <cmath>

@@ -117,41 +117,68 @@ void capturesOf(Ptype kind, const NumEffectState& state, MoveVector& out, Piece 
 
 TEST(QuiescenceCaptures, TargetsSparedPiecesAndLanceDropsBehindAPawn) {
   const std::vector<CaptureCase> cases = {
-      {"both attacked golds", withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, GOLD}, {WHITE, 3, 4, GOLD}}), GOLD,
-       std::nullopt, {{"4e5d", "4e3d"}}},
-      {"one gold spared", withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, GOLD}, {WHITE, 3, 4, GOLD}}), GOLD,
-       Position(5, 4), {{"4e3d"}}},
-      {"a spared horse is still taken", withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, PBISHOP}}), BISHOP,
-       Position(5, 4), {{"4e5d"}}},
-      {"a spared bishop is not", withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, BISHOP}}), BISHOP, Position(5, 4),
+      {"both attacked golds",
+       withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, GOLD}, {WHITE, 3, 4, GOLD}}),
+       GOLD,
+       std::nullopt,
+       {{"4e5d", "4e3d"}}},
+      {"one gold spared",
+       withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, GOLD}, {WHITE, 3, 4, GOLD}}),
+       GOLD,
+       Position(5, 4),
+       {{"4e3d"}}},
+      {"a spared horse is still taken",
+       withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, PBISHOP}}),
+       BISHOP,
+       Position(5, 4),
+       {{"4e5d"}}},
+      {"a spared bishop is not",
+       withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, BISHOP}}),
+       BISHOP,
+       Position(5, 4),
        {{}}},
-      {"other kinds are not targets", withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, GOLD}}), SILVER, std::nullopt,
+      {"other kinds are not targets",
+       withKings({{BLACK, 4, 5, SILVER}, {WHITE, 5, 4, GOLD}}),
+       SILVER,
+       std::nullopt,
        {{}}},
       {"pawn takes a defended knight: lance drops behind the pawn",
-       withKings({{BLACK, 5, 5, PAWN}, {WHITE, 5, 4, KNIGHT}, {WHITE, 5, 3, GOLD}, {BLACK, 5, 8, GOLD},
+       withKings({{BLACK, 5, 5, PAWN},
+                  {WHITE, 5, 4, KNIGHT},
+                  {WHITE, 5, 3, GOLD},
+                  {BLACK, 5, 8, GOLD},
                   {BLACK, 0, 0, LANCE}}),
-       KNIGHT, std::nullopt, {{"5e5d", "L*5f", "L*5g"}}},
+       KNIGHT,
+       std::nullopt,
+       {{"5e5d", "L*5f", "L*5g"}}},
       {"undefended knight: no drops",
-       withKings({{BLACK, 5, 5, PAWN}, {WHITE, 5, 4, KNIGHT}, {BLACK, 5, 8, GOLD}, {BLACK, 0, 0, LANCE}}), KNIGHT,
-       std::nullopt, {{"5e5d"}}},
+       withKings({{BLACK, 5, 5, PAWN}, {WHITE, 5, 4, KNIGHT}, {BLACK, 5, 8, GOLD}, {BLACK, 0, 0, LANCE}}),
+       KNIGHT,
+       std::nullopt,
+       {{"5e5d"}}},
       {"no lance in hand: no drops",
-       withKings({{BLACK, 5, 5, PAWN}, {WHITE, 5, 4, KNIGHT}, {WHITE, 5, 3, GOLD}, {BLACK, 5, 8, GOLD}}), KNIGHT,
-       std::nullopt, {{"5e5d"}}},
+       withKings({{BLACK, 5, 5, PAWN}, {WHITE, 5, 4, KNIGHT}, {WHITE, 5, 3, GOLD}, {BLACK, 5, 8, GOLD}}),
+       KNIGHT,
+       std::nullopt,
+       {{"5e5d"}}},
       // Nothing to take, but the pawn capture already in the list gets its drops.
       {"the pass runs over what the list held",
-       withKings({{BLACK, 5, 5, PAWN}, {WHITE, 5, 4, GOLD}, {WHITE, 5, 3, GOLD}, {BLACK, 5, 8, GOLD},
-                  {BLACK, 0, 0, LANCE}}),
-       BISHOP, std::nullopt, {{"L*5f", "L*5g"}}, {"5e5d"}},
+       withKings(
+           {{BLACK, 5, 5, PAWN}, {WHITE, 5, 4, GOLD}, {WHITE, 5, 3, GOLD}, {BLACK, 5, 8, GOLD}, {BLACK, 0, 0, LANCE}}),
+       BISHOP,
+       std::nullopt,
+       {{"L*5f", "L*5g"}},
+       {"5e5d"}},
   };
   for (const CaptureCase& c : cases) {
-    expectBoth(c.name, place(c.pieces), c.expected,
-               [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
-                 const Piece spared =
-                     c.spared ? state.boardWord(at(turned, c.spared->x(), c.spared->y())) : Piece::EMPTY();
-                 capturesOf<GeneratorOf<decltype(gen)>>(c.kind, state, out, spared);
-                 return false;
-               },
-               c.prefill);
+    expectBoth(
+        c.name, place(c.pieces), c.expected,
+        [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
+          const Piece spared = c.spared ? state.boardWord(at(turned, c.spared->x(), c.spared->y())) : Piece::EMPTY();
+          capturesOf<GeneratorOf<decltype(gen)>>(c.kind, state, out, spared);
+          return false;
+        },
+        c.prefill);
   }
 }
 
@@ -170,25 +197,32 @@ TEST(QuiescencePromotions, KeepsPromotionsThatHoldTheirSquare) {
       // Level counts on 5c for the pawn and on 4c and 3c for the silver: the pawn's promotion
       // stays, the silver's do not. On 5c the silver has the pawn's support.
       {"level square: pawn kept, silver not",
-       withKings({{BLACK, 5, 4, PAWN}, {BLACK, 4, 4, SILVER}, {WHITE, 4, 2, GOLD}}), {}, {{"5d5c+", "4d5c+"}, false}},
+       withKings({{BLACK, 5, 4, PAWN}, {BLACK, 4, 4, SILVER}, {WHITE, 4, 2, GOLD}}),
+       {},
+       {{"5d5c+", "4d5c+"}, false}},
       // The lance behind the silver backs it up on 5c, not on 4c.
       {"a supporter behind the mover counts on a contested square",
-       withKings({{BLACK, 5, 4, SILVER}, {BLACK, 5, 5, LANCE}, {WHITE, 4, 2, GOLD}}), {},
+       withKings({{BLACK, 5, 4, SILVER}, {BLACK, 5, 5, LANCE}, {WHITE, 4, 2, GOLD}}),
+       {},
        {{"5d6c+", "5d5c+"}, false}},
       {"ignored attacker makes the square free",
-       withKings({{BLACK, 4, 4, SILVER}, {WHITE, 4, 2, GOLD}}), {Position(4, 2)},
+       withKings({{BLACK, 4, 4, SILVER}, {WHITE, 4, 2, GOLD}}),
+       {Position(4, 2)},
        {{"4d5c+", "4d4c+", "4d3c+"}, false}},
       {"contested pawn promotion: rook and lance drops behind the pawn first",
-       withKings({{BLACK, 5, 4, PAWN}, {WHITE, 5, 2, GOLD}, {BLACK, 2, 6, ROOK}, {BLACK, 5, 7, GOLD},
-                  {BLACK, 0, 0, LANCE}}),
-       {}, {{"2f5f", "L*5e", "L*5f", "5d5c+", "2f2c+"}}},
+       withKings(
+           {{BLACK, 5, 4, PAWN}, {WHITE, 5, 2, GOLD}, {BLACK, 2, 6, ROOK}, {BLACK, 5, 7, GOLD}, {BLACK, 0, 0, LANCE}}),
+       {},
+       {{"2f5f", "L*5e", "L*5f", "5d5c+", "2f2c+"}}},
       {"free pawn promotion: nothing behind it",
-       withKings({{BLACK, 5, 4, PAWN}, {BLACK, 2, 6, ROOK}, {BLACK, 5, 7, GOLD}, {BLACK, 0, 0, LANCE}}), {},
+       withKings({{BLACK, 5, 4, PAWN}, {BLACK, 2, 6, ROOK}, {BLACK, 5, 7, GOLD}, {BLACK, 0, 0, LANCE}}),
+       {},
        {{"5d5c+", "2f2c+"}, false}},
       {"rook with a piece in the way on the rank",
-       withKings({{BLACK, 5, 4, PAWN}, {WHITE, 5, 2, GOLD}, {BLACK, 2, 6, ROOK}, {BLACK, 3, 6, PAWN},
-                  {BLACK, 5, 7, GOLD}}),
-       {}, {{"5d5c+", "2f2c+"}}},
+       withKings(
+           {{BLACK, 5, 4, PAWN}, {WHITE, 5, 2, GOLD}, {BLACK, 2, 6, ROOK}, {BLACK, 3, 6, PAWN}, {BLACK, 5, 7, GOLD}}),
+       {},
+       {{"5d5c+", "2f2c+"}}},
   };
   for (const PromotionCase& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected,
@@ -204,8 +238,12 @@ TEST(QuiescencePromotions, KeepsPromotionsThatHoldTheirSquare) {
 TEST(QuiescencePromotions, SupportingRookMoveIsNotTestedAgainstPins) {
   // The rook on 7f is pinned to its king by the lance on 7a, yet its move to the pawn's file is
   // produced: the searches refuse such moves themselves.
-  const SimpleState fixture = place({{BLACK, 7, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 4, PAWN},
-                                     {WHITE, 5, 2, GOLD}, {BLACK, 7, 6, ROOK}, {WHITE, 7, 1, LANCE}});
+  const SimpleState fixture = place({{BLACK, 7, 9, KING},
+                                     {WHITE, 1, 1, KING},
+                                     {BLACK, 5, 4, PAWN},
+                                     {WHITE, 5, 2, GOLD},
+                                     {BLACK, 7, 6, ROOK},
+                                     {WHITE, 7, 1, LANCE}});
   const std::vector<Move> legal = test::bruteForceLegalMoves(fixture);
   EXPECT_EQ(std::find(legal.begin(), legal.end(), record::usi::strToMove("7f5f", fixture)), legal.end());
   expectBoth("pinned rook", fixture, {{"7f5f", "5d5c+"}},
@@ -239,8 +277,13 @@ TEST(QuiescenceEscapeKing, BlocksNeedSupportExceptDoublyAttackedPawns) {
   // Rook check on the file. 5c and 5e are attacked twice (rook and silver), 5g and 5h are
   // covered by the gold on 4h, 5h also by the king.
   expectBoth("rook check",
-             place({{BLACK, 5, 9, KING}, {WHITE, 1, 1, KING}, {WHITE, 5, 1, ROOK}, {WHITE, 4, 4, SILVER},
-                    {BLACK, 4, 8, GOLD}, {BLACK, 0, 0, PAWN}, {BLACK, 0, 0, GOLD}}),
+             place({{BLACK, 5, 9, KING},
+                    {WHITE, 1, 1, KING},
+                    {WHITE, 5, 1, ROOK},
+                    {WHITE, 4, 4, SILVER},
+                    {BLACK, 4, 8, GOLD},
+                    {BLACK, 0, 0, PAWN},
+                    {BLACK, 0, 0, GOLD}}),
              {{"5i6h", "5i4i", "5i6i", "4h5h", "P*5c", "P*5e", "P*5g", "G*5g", "P*5h", "G*5h"}, false},
              [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
                GeneratorOf<decltype(gen)>::escapeKing(state, out);
@@ -249,8 +292,12 @@ TEST(QuiescenceEscapeKing, BlocksNeedSupportExceptDoublyAttackedPawns) {
   // Bishop check on the diagonal 2f-3g-4h. The pawn may block on 3g (knight and bishop attack
   // it); the silver's block on 2f is covered by nothing else.
   expectBoth("bishop check",
-             place({{BLACK, 5, 9, KING}, {WHITE, 1, 1, KING}, {WHITE, 1, 5, BISHOP}, {WHITE, 2, 5, KNIGHT},
-                    {BLACK, 3, 8, PAWN}, {BLACK, 2, 7, SILVER}}),
+             place({{BLACK, 5, 9, KING},
+                    {WHITE, 1, 1, KING},
+                    {WHITE, 1, 5, BISHOP},
+                    {WHITE, 2, 5, KNIGHT},
+                    {BLACK, 3, 8, PAWN},
+                    {BLACK, 2, 7, SILVER}}),
              {{"5i5h", "5i6h", "5i4i", "5i6i", "3h3g"}, false},
              [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
                GeneratorOf<decltype(gen)>::escapeKing(state, out);
@@ -261,12 +308,12 @@ TEST(QuiescenceEscapeKing, BlocksNeedSupportExceptDoublyAttackedPawns) {
 TEST(QuiescenceEscapeKing, TakeBackWayOutAndDeferredBlocks) {
   // Rook check on file 9; the king in the corner has no move. The bishop on 1i can take the
   // rook; silver and gold can both block on 9h (only the first block per square is kept).
-  const std::vector<PlacedPiece> cornered = {{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {WHITE, 9, 1, ROOK},
+  const std::vector<PlacedPiece> cornered = {{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING},   {WHITE, 9, 1, ROOK},
                                              {BLACK, 8, 8, GOLD}, {BLACK, 8, 9, SILVER}, {BLACK, 1, 9, BISHOP}};
-  const std::vector<PlacedPiece> kingCanMove = {{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {WHITE, 9, 1, ROOK},
-                                                {BLACK, 8, 8, GOLD}, {BLACK, 1, 9, BISHOP}};
-  const std::vector<PlacedPiece> mated = {{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {WHITE, 9, 1, ROOK},
-                                          {BLACK, 8, 8, PAWN}, {BLACK, 8, 9, LANCE}};
+  const std::vector<PlacedPiece> kingCanMove = {
+      {BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {WHITE, 9, 1, ROOK}, {BLACK, 8, 8, GOLD}, {BLACK, 1, 9, BISHOP}};
+  const std::vector<PlacedPiece> mated = {
+      {BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {WHITE, 9, 1, ROOK}, {BLACK, 8, 8, PAWN}, {BLACK, 8, 9, LANCE}};
   struct Case {
     const char* name;
     std::vector<PlacedPiece> pieces;
@@ -280,10 +327,9 @@ TEST(QuiescenceEscapeKing, TakeBackWayOutAndDeferredBlocks) {
       {"no escape at all", mated, false, {{}, true, false}},
   };
   for (const Case& c : cases) {
-    expectBoth(c.name, place(c.pieces), c.expected,
-               [&](auto gen, const NumEffectState& state, MoveVector& out, bool) {
-                 return GeneratorOf<decltype(gen)>::escapeKingForTakeBack(state, out, c.kingMovesOnly);
-               });
+    expectBoth(c.name, place(c.pieces), c.expected, [&](auto gen, const NumEffectState& state, MoveVector& out, bool) {
+      return GeneratorOf<decltype(gen)>::escapeKingForTakeBack(state, out, c.kingMovesOnly);
+    });
   }
 }
 
@@ -297,20 +343,35 @@ TEST(QuiescenceHasSafeEscape, SafetyOfEachMove) {
     Expected expected;
   };
   const std::vector<Case> cases = {
-      {"only captures", withKings({{BLACK, 5, 5, KNIGHT}, {WHITE, 4, 3, PAWN}, {WHITE, 6, 3, PAWN}}), Position(5, 5),
+      {"only captures",
+       withKings({{BLACK, 5, 5, KNIGHT}, {WHITE, 4, 3, PAWN}, {WHITE, 6, 3, PAWN}}),
+       Position(5, 5),
        {{}, true, false}},
       // Every file move stays on the lance's line once the rook has left.
       {"rook attacked by a lance",
        withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 1, LANCE}, {BLACK, 4, 5, PAWN}, {BLACK, 6, 5, PAWN}}),
-       Position(5, 5), {{"5e5d", "5e5c+", "5e5b+", "5e5f", "5e5g", "5e5h", "5e5i"}, false, false}},
+       Position(5, 5),
+       {{"5e5d", "5e5c+", "5e5b+", "5e5f", "5e5g", "5e5h", "5e5i"}, false, false}},
       {"exposed bishop: a step back onto rank 8 does not count",
-       withKings({{BLACK, 5, 7, BISHOP}, {WHITE, 4, 5, KNIGHT}, {WHITE, 6, 5, KNIGHT}, {BLACK, 6, 6, PAWN},
-                  {BLACK, 4, 6, PAWN}, {BLACK, 6, 8, LANCE}, {BLACK, 3, 9, KNIGHT}}),
-       Position(5, 7), {{"5g4h"}, true, false}},
+       withKings({{BLACK, 5, 7, BISHOP},
+                  {WHITE, 4, 5, KNIGHT},
+                  {WHITE, 6, 5, KNIGHT},
+                  {BLACK, 6, 6, PAWN},
+                  {BLACK, 4, 6, PAWN},
+                  {BLACK, 6, 8, LANCE},
+                  {BLACK, 3, 9, KNIGHT}}),
+       Position(5, 7),
+       {{"5g4h"}, true, false}},
       {"exposed bishop: a step onto rank 6 does",
-       withKings({{BLACK, 5, 5, BISHOP}, {WHITE, 4, 3, KNIGHT}, {WHITE, 6, 3, KNIGHT}, {BLACK, 6, 4, PAWN},
-                  {BLACK, 4, 4, PAWN}, {BLACK, 6, 6, LANCE}, {BLACK, 3, 7, SILVER}}),
-       Position(5, 5), {{}, true, true}},
+       withKings({{BLACK, 5, 5, BISHOP},
+                  {WHITE, 4, 3, KNIGHT},
+                  {WHITE, 6, 3, KNIGHT},
+                  {BLACK, 6, 4, PAWN},
+                  {BLACK, 4, 4, PAWN},
+                  {BLACK, 6, 6, LANCE},
+                  {BLACK, 3, 7, SILVER}}),
+       Position(5, 5),
+       {{}, true, true}},
   };
   for (const Case& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected,
@@ -340,7 +401,10 @@ TEST(QuiescenceEscapePiece, EscapesAndDefences) {
   const std::vector<PlacedPiece> silverNoCover =
       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 3, 3, BISHOP}, {BLACK, 0, 0, BISHOP}});
   const std::vector<Case> cases = {
-      {"gold escapes and defences", goldAttacked, Position(5, 5), false,
+      {"gold escapes and defences",
+       goldAttacked,
+       Position(5, 5),
+       false,
        {{"5e4d", "5e6d", "5e4e", "5e6e", "P*5d", "P*5f"}, false}},
       {"gold defences only", goldAttacked, Position(5, 5), true, {{"P*5f"}}},
       {"bishop dropped behind the attacker", silverAttacked, Position(5, 5), true, {{"B*2b"}}},
@@ -368,12 +432,11 @@ TEST(QuiescenceEscapeFromLastMove, PawnPushAndThreatenedPieces) {
                    state, turned ? test::flipped(push) : push, out);
                return false;
              });
-  expectBoth("a pass", pushed, {{}},
-             [&](auto gen, const NumEffectState& state, MoveVector& out, bool) {
-               using G = GeneratorOf<decltype(gen)>;
-               G::template escapeFromLastMove<OtherEval>(state, Move::makePass(alt(state.turn())), out);
-               return false;
-             });
+  expectBoth("a pass", pushed, {{}}, [&](auto gen, const NumEffectState& state, MoveVector& out, bool) {
+    using G = GeneratorOf<decltype(gen)>;
+    G::template escapeFromLastMove<OtherEval>(state, Move::makePass(alt(state.turn())), out);
+    return false;
+  });
   // A rook dropped on 5a threatens the undefended gold on 5e (and nothing else): the gold's
   // escapes and defences, as for escapePiece.
   const SimpleState dropped = place(withKings({{BLACK, 5, 5, GOLD}, {WHITE, 5, 1, ROOK}, {BLACK, 0, 0, PAWN}}));
@@ -399,13 +462,19 @@ TEST(QuiescenceEscapeFromLastMove, TreatsTheFirstTwoThreatenedPieces) {
       // A bishop on 5e hits gold, silver and pawn: the gold and the silver are treated. (The
       // pawn stands between the bishop and BLACK's king on 1i.)
       {"gold and silver, not the pawn",
-       {{BLACK, 1, 9, KING}, {WHITE, 9, 1, KING}, {WHITE, 5, 5, BISHOP}, {BLACK, 4, 4, SILVER}, {BLACK, 6, 4, GOLD},
+       {{BLACK, 1, 9, KING},
+        {WHITE, 9, 1, KING},
+        {WHITE, 5, 5, BISHOP},
+        {BLACK, 4, 4, SILVER},
+        {BLACK, 6, 4, GOLD},
         {BLACK, 4, 6, PAWN}},
-       Position(5, 5), {{Position(6, 4), false}, {Position(4, 4), false}}},
+       Position(5, 5),
+       {{Position(6, 4), false}, {Position(4, 4), false}}},
       // A gold on 5e hits a knight and a pawn: both only defended.
       {"cheap pieces are only defended",
        withKings({{WHITE, 5, 5, GOLD}, {BLACK, 5, 6, KNIGHT}, {BLACK, 4, 5, PAWN}, {BLACK, 0, 0, PAWN}}),
-       Position(5, 5), {{Position(5, 6), true}, {Position(4, 5), true}}},
+       Position(5, 5),
+       {{Position(5, 6), true}, {Position(4, 5), true}}},
   };
   for (const Case& c : cases) {
     for (bool turned : {false, true}) {
@@ -434,16 +503,16 @@ TEST(QuiescenceEscapeFromLastMove, TreatsTheFirstTwoThreatenedPieces) {
 TEST(QuiescenceEscapeAttackedPieces, MajorPiecesFirstElseTheBestPiece) {
   // Rook on 5e attacked by a lance, gold on 2e by a pawn: only the rook is treated, and it
   // steps off the lance's file.
-  const SimpleState major = place(withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 1, LANCE}, {BLACK, 4, 5, PAWN},
-                                             {BLACK, 2, 5, GOLD}, {WHITE, 2, 4, PAWN}}));
+  const SimpleState major = place(withKings(
+      {{BLACK, 5, 5, ROOK}, {WHITE, 5, 1, LANCE}, {BLACK, 4, 5, PAWN}, {BLACK, 2, 5, GOLD}, {WHITE, 2, 4, PAWN}}));
   expectBoth("rook first", major, {{"5e6e", "5e7e", "5e8e", "5e9e"}, false},
              [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
                GeneratorOf<decltype(gen)>::escapeAttackedPieces(state, out);
                return false;
              });
   // Gold on 5e attacked by a rook and a pawn on 7f attacked by a knight: only the gold.
-  const SimpleState minor = place(withKings({{BLACK, 5, 5, GOLD}, {WHITE, 5, 1, ROOK}, {BLACK, 0, 0, PAWN},
-                                             {BLACK, 7, 6, PAWN}, {WHITE, 8, 4, KNIGHT}}));
+  const SimpleState minor = place(withKings(
+      {{BLACK, 5, 5, GOLD}, {WHITE, 5, 1, ROOK}, {BLACK, 0, 0, PAWN}, {BLACK, 7, 6, PAWN}, {WHITE, 8, 4, KNIGHT}}));
   expectBoth("gold before pawn", minor, {{"5e4d", "5e6d", "5e4e", "5e6e", "P*5d", "P*5f"}, false},
              [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
                GeneratorOf<decltype(gen)>::escapeAttackedPieces(state, out);

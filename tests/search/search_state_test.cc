@@ -154,13 +154,11 @@ TEST(SearchStateTest, CountCapturedChecks) {
       {"a third pair without record", {{GOLD_CHECK, true, true}, takes, check, takes, check, takes}, 6, 2},
       {"pawn drop taken", {{Move(Position(5, 2), PAWN, BLACK), true}, {kingTakes(PAWN), false}}, 2, 0},
       {"pawn move taken",
-       {{Move(Position(5, 3), Position(5, 2), PAWN, PTYPE_EMPTY, false, BLACK), true},
-        {kingTakes(PAWN), false}},
+       {{Move(Position(5, 3), Position(5, 2), PAWN, PTYPE_EMPTY, false, BLACK), true}, {kingTakes(PAWN), false}},
        2,
        0},
       {"promoted pawn taken",
-       {{Move(Position(4, 3), Position(5, 2), PPAWN, PTYPE_EMPTY, false, BLACK), true},
-        {kingTakes(PPAWN), false}},
+       {{Move(Position(4, 3), Position(5, 2), PPAWN, PTYPE_EMPTY, false, BLACK), true}, {kingTakes(PPAWN), false}},
        2,
        0},
       {"capturing check taken",
@@ -240,8 +238,7 @@ TEST(SearchStateTest, KillersThroughTheState) {
   EXPECT_EQ(s.shared->killers.move(1, 1), reply);
   move_generation::MoveVector bigrams, plyKillers;
   s.appendBigramKillers(bigrams);
-  EXPECT_EQ(std::vector<Move>(bigrams.begin(), bigrams.end()), std::vector<Move>{reply})
-      << "but not as a bigram";
+  EXPECT_EQ(std::vector<Move>(bigrams.begin(), bigrams.end()), std::vector<Move>{reply}) << "but not as a bigram";
   s.appendPlyKillers(plyKillers);
   EXPECT_EQ(std::vector<Move>(plyKillers.begin(), plyKillers.end()), std::vector<Move>{reply})
       << "the pawn cannot reach 7f in the position";

@@ -196,8 +196,8 @@ TEST_F(SearchTimerTest, MonitorsHearEveryFourthTestInOrder) {
     }
   }
   const std::string low = std::to_string(static_cast<std::uint32_t>(nodes));
-  EXPECT_EQ(log, (std::vector<std::string>{"A time " + low + " 1.000000", "A hash 0.500000", "B time " + low + " 1.000000",
-                                            "B hash 0.500000"}))
+  EXPECT_EQ(log, (std::vector<std::string>{"A time " + low + " 1.000000", "A hash 0.500000",
+                                           "B time " + low + " 1.000000", "B hash 0.500000"}))
       << "the node count is cut to its low 32 bits";
 
   // With a node limit the reports come every hundredth test.
@@ -251,11 +251,15 @@ TEST_F(SearchTimerTest, MemoryTestBranches) {
     test::StderrCapture capture;
     if (c.stops) {
       EXPECT_THROW(timer->testStop(c.nodes), NoMoreMemory) << c.name;
-      EXPECT_EQ(capture.text(), "stop by memory full " + [&] {
-        std::ostringstream os;
-        os << c.ratio;
-        return os.str();
-      }() + " " + std::to_string(c.nodes) + "\n") << c.name;
+      EXPECT_EQ(
+          capture.text(), "stop by memory full " +
+                              [&] {
+                                std::ostringstream os;
+                                os << c.ratio;
+                                return os.str();
+                              }() +
+                              " " + std::to_string(c.nodes) + "\n")
+          << c.name;
       EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::MEMORY) << c.name;
       EXPECT_TRUE(log.empty()) << c.name << ": the monitors are not told";
     } else {

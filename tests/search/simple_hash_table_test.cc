@@ -124,9 +124,14 @@ TEST(SimpleHashTableTest, BucketCountIsTheNextListedPrime) {
   const struct {
     std::uint64_t n;
     std::uint32_t buckets;
-  } cases[] = {{0, 53},           {53, 53},           {54, 97},
-               {10000, 12289},    {3000000, 3145739}, {3145740, 6291469},
-               {4294967291u, 4294967291u}, {4294967295u, 4294967291u}};
+  } cases[] = {{0, 53},
+               {53, 53},
+               {54, 97},
+               {10000, 12289},
+               {3000000, 3145739},
+               {3145740, 6291469},
+               {4294967291u, 4294967291u},
+               {4294967295u, 4294967291u}};
   for (const auto& c : cases) EXPECT_EQ(PooledHashTable::bucketCountFor(c.n), c.buckets) << c.n;
   EXPECT_EQ(SimpleHashTable(10000).bucketCount(), 12289u);
   EXPECT_EQ(SimpleHashTable(0).bucketCount(), 53u);

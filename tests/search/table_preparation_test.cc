@@ -35,7 +35,8 @@ struct ScriptedGame {
     for (const std::string& text : usiMoves) play(text);
   }
   void play(const std::string& text) {
-    const Move move = text == "pass" ? Move::makePass(game->state().turn()) : record::usi::strToMove(text, game->state());
+    const Move move =
+        text == "pass" ? Move::makePass(game->state().turn()) : record::usi::strToMove(text, game->state());
     moves.push_back(move);
     game->pushMove(move);
     keys.push_back(HashKey::fromState(game->state()));

@@ -72,24 +72,32 @@ std::vector<PlacedPiece> withKings(std::vector<PlacedPiece> pieces) {
 
 const std::vector<ThreatCase>& classicCases() {
   static const std::vector<ThreatCase> cases = {
-      {"silver and an undefended pawn", withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}}), Position(5, 5),
+      {"silver and an undefended pawn",
+       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}}),
+       Position(5, 5),
        {Position(4, 4)}},
       {"silver and a pawn defended by a gold",
-       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}), Position(5, 5), {}},
+       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
+       Position(5, 5),
+       {}},
       // The dragon's net gain 2880 - 2432 does not beat the undefended gold's 1536.
       {"rook: undefended gold, then the defended dragon",
        withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, GOLD}, {WHITE, 2, 5, PROOK}, {WHITE, 3, 4, SILVER}}),
-       Position(5, 5), {Position(5, 3), Position(2, 5)}},
+       Position(5, 5),
+       {Position(5, 3), Position(2, 5)}},
       // ... but it does beat an undefended pawn's 256.
       {"rook: the defended dragon before an undefended pawn",
        withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, PAWN}, {WHITE, 2, 5, PROOK}, {WHITE, 3, 4, SILVER}}),
-       Position(5, 5), {Position(2, 5), Position(5, 3)}},
+       Position(5, 5),
+       {Position(2, 5), Position(5, 3)}},
       {"a line ends at the attacker's own piece",
        withKings({{BLACK, 5, 5, ROOK}, {BLACK, 5, 4, PAWN}, {WHITE, 5, 3, GOLD}, {WHITE, 7, 5, PAWN}}),
-       Position(5, 5), {Position(7, 5)}},
+       Position(5, 5),
+       {Position(7, 5)}},
       {"undefended pieces most valuable first",
        withKings({{BLACK, 5, 5, PBISHOP}, {WHITE, 7, 3, PAWN}, {WHITE, 5, 4, SILVER}, {WHITE, 2, 8, BISHOP}}),
-       Position(5, 5), {Position(2, 8), Position(5, 4), Position(7, 3)}},
+       Position(5, 5),
+       {Position(2, 8), Position(5, 4), Position(7, 3)}},
   };
   return cases;
 }
@@ -102,8 +110,10 @@ TEST(ListThreatenedPieces, ClassicValuesForBothPlayers) {
 TEST(ListThreatenedPieces, TheValueSourceDecidesWhichDefendedPiecesCount) {
   // On the learned scale a defended pawn is worth more than the silver attacking it.
   checkCases<LearnedCaptureValues<HeavyPawnValues>>({
-      {"defended pawn worth attacking", withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
-       Position(5, 5), {Position(4, 4)}},
+      {"defended pawn worth attacking",
+       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
+       Position(5, 5),
+       {Position(4, 4)}},
   });
 }
 

@@ -25,14 +25,10 @@ TEST(TraceLinesTest, RootMoveLines) {
     std::optional<std::size_t> leftOut;
     const char* expected;
   } cases[] = {
-      {2048, 4096, std::nullopt, " <  100 +7776FU\n"},
-      {-2048, 4096, std::nullopt, " < -100 +7776FU\n"},
-      {0, 4096, std::nullopt, " <    0 +7776FU\n"},
-      {20, 4096, std::nullopt, " <    0 +7776FU\n"},
-      {-30, 4096, std::nullopt, " <   -1 +7776FU\n"},
-      {249999998, 4096, std::nullopt, " <12207031 +7776FU\n"},
-      {800, 1600, std::size_t{3}, "[3]  <  100 +7776FU\n"},
-      {800, 1600, std::size_t{0}, "[0]  <  100 +7776FU\n"},
+      {2048, 4096, std::nullopt, " <  100 +7776FU\n"},      {-2048, 4096, std::nullopt, " < -100 +7776FU\n"},
+      {0, 4096, std::nullopt, " <    0 +7776FU\n"},         {20, 4096, std::nullopt, " <    0 +7776FU\n"},
+      {-30, 4096, std::nullopt, " <   -1 +7776FU\n"},       {249999998, 4096, std::nullopt, " <12207031 +7776FU\n"},
+      {800, 1600, std::size_t{3}, "[3]  <  100 +7776FU\n"}, {800, 1600, std::size_t{0}, "[0]  <  100 +7776FU\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream os;

@@ -176,15 +176,15 @@ testing::AssertionResult matchesReference(const EffectTable& table, const Refere
   for (int k = 0; k < 8; ++k)
     for (int b = 0; b < 4; ++b)
       if (table.longEffectEnds.byte(k, b) != ref.longEnds[k][b])
-        return testing::AssertionFailure() << "line end byte " << b << " of piece " << 32 + k << " is "
-                                           << int(table.longEffectEnds.byte(k, b)) << ", expected "
-                                           << int(ref.longEnds[k][b]);
+        return testing::AssertionFailure()
+               << "line end byte " << b << " of piece " << 32 + k << " is " << int(table.longEffectEnds.byte(k, b))
+               << ", expected " << int(ref.longEnds[k][b]);
   for (int n = 0; n < 40; ++n)
     for (int d = 0; d < 8; ++d)
       if (table.effectedPieceTable.get(n, d) != ref.effectedPiece[n][d])
-        return testing::AssertionFailure() << "effected piece of " << n << " in direction " << d << " is "
-                                           << int(table.effectedPieceTable.get(n, d)) << ", expected "
-                                           << int(ref.effectedPiece[n][d]);
+        return testing::AssertionFailure()
+               << "effected piece of " << n << " in direction " << d << " is "
+               << int(table.effectedPieceTable.get(n, d)) << ", expected " << int(ref.effectedPiece[n][d]);
   for (int p = 0; p < 2; ++p)
     if (!(table.effectedMask[p] == ref.effectedMask[p]))
       return testing::AssertionFailure() << "effectedMask[" << p << "] is " << table.effectedMask[p] << ", expected "
@@ -214,9 +214,9 @@ testing::AssertionResult sameBookkeeping(const EffectTable& actual, const Effect
   for (int k = 0; k < 8; ++k)
     for (int b = 0; b < 4; ++b)
       if (actual.longEffectEnds.byte(k, b) != expected.longEffectEnds.byte(k, b))
-        return testing::AssertionFailure() << "line end byte " << b << " of piece " << 32 + k << " is "
-                                           << int(actual.longEffectEnds.byte(k, b)) << ", expected "
-                                           << int(expected.longEffectEnds.byte(k, b));
+        return testing::AssertionFailure()
+               << "line end byte " << b << " of piece " << 32 + k << " is " << int(actual.longEffectEnds.byte(k, b))
+               << ", expected " << int(expected.longEffectEnds.byte(k, b));
   for (int n = 0; n < 40; ++n)
     for (int d = 0; d < 8; ++d)
       if (actual.effectedPieceTable.get(n, d) != expected.effectedPieceTable.get(n, d))
@@ -225,8 +225,8 @@ testing::AssertionResult sameBookkeeping(const EffectTable& actual, const Effect
                                            << int(expected.effectedPieceTable.get(n, d));
   for (int p = 0; p < 2; ++p)
     if (!(actual.effectedMask[p] == expected.effectedMask[p]))
-      return testing::AssertionFailure() << "effectedMask[" << p << "] is " << actual.effectedMask[p]
-                                         << ", expected " << expected.effectedMask[p];
+      return testing::AssertionFailure() << "effectedMask[" << p << "] is " << actual.effectedMask[p] << ", expected "
+                                         << expected.effectedMask[p];
   return testing::AssertionSuccess();
 }
 
@@ -366,8 +366,7 @@ void unmake(EditableState& s, EffectTable& t, const MoveRecord& r) {
 }
 
 testing::AssertionResult changeSetsCover(const SimpleState& beforeState, const EffectTable& before,
-                                         const SimpleState& afterState, const EffectTable& after,
-                                         int excludedPiece) {
+                                         const SimpleState& afterState, const EffectTable& after, int excludedPiece) {
   const PieceMask onBefore[2] = {onBoardOf(beforeState, BLACK), onBoardOf(beforeState, WHITE)};
   const PieceMask onAfter[2] = {onBoardOf(afterState, BLACK), onBoardOf(afterState, WHITE)};
   for (int x = 1; x <= 9; ++x)

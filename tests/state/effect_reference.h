@@ -30,9 +30,7 @@ struct ReferenceEffects {
   PieceMask effectedMask[2];
 
   std::uint64_t at(int x, int y) const { return effects[Position(x, y).index()]; }
-  int count(Player p, int x, int y) const {
-    return static_cast<int>((at(x, y) >> (p == BLACK ? 48 : 54)) & 63);
-  }
+  int count(Player p, int x, int y) const { return static_cast<int>((at(x, y) >> (p == BLACK ? 48 : 54)) & 63); }
 };
 ReferenceEffects referenceEffects(const state::SimpleState& s);
 

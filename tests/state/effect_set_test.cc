@@ -25,8 +25,8 @@ TEST(EffectSet, ContributionWordsHaveTheFixedLayout) {
       {BLACK, 37, false, (1ull << 37) | (1ull << 48)},  // a promoted bishop's step
   };
   for (const auto& c : cases) {
-    const std::uint64_t word = c.alongLine ? EffectSet::longContribution(c.owner, c.number)
-                                           : EffectSet::shortContribution(c.owner, c.number);
+    const std::uint64_t word =
+        c.alongLine ? EffectSet::longContribution(c.owner, c.number) : EffectSet::shortContribution(c.owner, c.number);
     EXPECT_EQ(word, c.expected) << c.number;
   }
 }

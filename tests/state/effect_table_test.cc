@@ -204,10 +204,10 @@ TEST(EffectTableAddRemove, LineToTheBorderRecordsTheBorderCellOnly) {
     Direction line;
     int endCell;
   } cases[] = {
-      {"9/9/9/9/9/9/9/9/6L2 b -", 3, 9, U, 3 * 16 + 1},    // BLACK lance: just beyond rank 1
-      {"6l2/9/9/9/9/9/9/9/9 b -", 3, 1, D, 3 * 16 + 11},   // WHITE lance: just beyond rank 9
-      {"9/9/9/9/9/9/9/9/B8 b -", 9, 9, UR, 0 * 16 + 1},    // bishop corner to corner
-      {"9/9/9/9/9/9/9/9/8r b -", 1, 9, L, 10 * 16 + 10},   // WHITE rook along rank 9
+      {"9/9/9/9/9/9/9/9/6L2 b -", 3, 9, U, 3 * 16 + 1},   // BLACK lance: just beyond rank 1
+      {"6l2/9/9/9/9/9/9/9/9 b -", 3, 1, D, 3 * 16 + 11},  // WHITE lance: just beyond rank 9
+      {"9/9/9/9/9/9/9/9/B8 b -", 9, 9, UR, 0 * 16 + 1},   // bishop corner to corner
+      {"9/9/9/9/9/9/9/9/8r b -", 1, 9, L, 10 * 16 + 10},  // WHITE rook along rank 9
   };
   for (const Case& c : cases) {
     const SimpleState s = stateFromSfen(c.sfen);
@@ -364,12 +364,12 @@ TEST(EffectTableCutExtend, CutAndExtendAtOneCellMatchRebuildAndUndoEachOther) {
     const char* sfen;
     int x, y;  // the cell that fills (with a BLACK gold from the hand)
   } cases[] = {
-      {"9/9/9/9/9/9/9/9/4R4 b G", 5, 5},           // old end on the border
-      {"9/9/9/9/4p4/9/9/9/4R4 b G", 5, 6},         // old end is the next cell
-      {"9/9/9/9/9/9/9/9/4R4 b G", 5, 8},           // cell next to the rook
-      {"4l4/9/9/9/9/9/B8/9/9 b G", 5, 3},          // WHITE lance's file and BLACK bishop's diagonal
-      {"9/9/1b5l1/9/9/9/9/1R5L1/9 b G", 5, 5},     // no line through the cell
-      {"9/9/9/9/4p4/9/9/9/4R4 b G", 5, 4},         // beyond the first piece: no line
+      {"9/9/9/9/9/9/9/9/4R4 b G", 5, 5},        // old end on the border
+      {"9/9/9/9/4p4/9/9/9/4R4 b G", 5, 6},      // old end is the next cell
+      {"9/9/9/9/9/9/9/9/4R4 b G", 5, 8},        // cell next to the rook
+      {"4l4/9/9/9/9/9/B8/9/9 b G", 5, 3},       // WHITE lance's file and BLACK bishop's diagonal
+      {"9/9/1b5l1/9/9/9/9/1R5L1/9 b G", 5, 5},  // no line through the cell
+      {"9/9/9/9/4p4/9/9/9/4R4 b G", 5, 4},      // beyond the first piece: no line
   };
   for (const auto& c : cases) {
     EditableState s(stateFromSfen(c.sfen));
@@ -523,9 +523,7 @@ class RandomMoves {
     for (Position p = from + step; s.boardWord(p).isEmptyCell(); p += step) reachable.push_back(p);
     return reachable.empty() ? Position() : reachable[rng_() % reachable.size()];
   }
-  bool mayPromote(Piece p) {
-    return p.ptype() != KING && p.ptype() != GOLD && !p.isPromoted() && rng_() % 4 == 0;
-  }
+  bool mayPromote(Piece p) { return p.ptype() != KING && p.ptype() != GOLD && !p.isPromoted() && rng_() % 4 == 0; }
 
   std::mt19937& rng_;
 };

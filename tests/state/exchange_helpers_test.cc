@@ -28,19 +28,16 @@ TEST(SelectLegalAttacker, ChoosesTheCapturerThatKeepsTheKingSafe) {
       {"only the excluded king attacks", "9/9/9/9/9/9/9/9/4K4 b - 1", BLACK, Position(5, 8), Position()},
       {"nobody attacks", "9/9/9/9/9/9/9/9/4K4 b - 1", BLACK, Position(5, 5), Position()},
       {"pawn before rook", "9/9/9/9/8R/4P4/9/9/K8 b - 1", BLACK, Position(5, 5), Position(5, 6)},
-      {"unpinned knight before pinned rook", "4l4/9/9/9/9/9/4R4/9/4K1N2 b - 1", BLACK, Position(4, 7),
-       Position(3, 9)},
+      {"unpinned knight before pinned rook", "4l4/9/9/9/9/9/4R4/9/4K1N2 b - 1", BLACK, Position(4, 7), Position(3, 9)},
       {"pinned rook along its pin line", "4l4/9/9/9/9/9/4R4/9/4K4 b - 1", BLACK, Position(5, 4), Position(5, 7)},
       // Both attackers pinned: the gold may take along its file, the rook (higher number) would
       // leave its diagonal.
       {"pinned attacker on the line wins over a higher number", "9/9/9/9/4K4/3R5/4G4/1b7/4r4 b - 1", BLACK,
        Position(5, 6), Position(5, 7)},
-      {"pinned attackers all off their lines", "9/9/9/9/4K4/3R5/4G4/1b7/4r4 b - 1", BLACK, Position(6, 5),
-       Position()},
+      {"pinned attackers all off their lines", "9/9/9/9/4K4/3R5/4G4/1b7/4r4 b - 1", BLACK, Position(6, 5), Position()},
       // The same situations for WHITE, turned round.
       {"white pawn before rook", "k8/9/9/4p4/r8/9/9/9/9 w - 1", WHITE, Position(5, 5), Position(5, 4)},
-      {"white pinned rook along its pin line", "4k4/9/4r4/9/9/9/9/9/4L4 w - 1", WHITE, Position(5, 6),
-       Position(5, 3)},
+      {"white pinned rook along its pin line", "4k4/9/4r4/9/9/9/9/9/4L4 w - 1", WHITE, Position(5, 6), Position(5, 3)},
       {"white pinned attackers all off their lines", "4R4/7B1/4g4/5r3/4k4/9/9/9/9 w - 1", WHITE, Position(4, 5),
        Position()},
   };

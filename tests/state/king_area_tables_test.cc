@@ -41,8 +41,10 @@ TEST(KingAreaTablesTest, EveryBoardSquareAgainstClippedAndShiftedBlocks) {
   for (int x = 1; x <= 9; ++x)
     for (int y = 1; y <= 9; ++y) {
       const Position p(x, y);
-      EXPECT_EQ(Area3x3Table::area(p), rectangle(std::max(1, x - 1), std::min(9, x + 1), std::max(1, y - 1), std::min(9, y + 1)));
-      EXPECT_EQ(Area5x5Table::area(p), rectangle(std::max(1, x - 2), std::min(9, x + 2), std::max(1, y - 2), std::min(9, y + 2)));
+      EXPECT_EQ(Area3x3Table::area(p),
+                rectangle(std::max(1, x - 1), std::min(9, x + 1), std::max(1, y - 1), std::min(9, y + 1)));
+      EXPECT_EQ(Area5x5Table::area(p),
+                rectangle(std::max(1, x - 2), std::min(9, x + 2), std::max(1, y - 2), std::min(9, y + 2)));
       const int cx = std::clamp(x, 3, 7), cy = std::clamp(y, 2, 8);
       EXPECT_EQ(Area5x3InnerTable::area(p), rectangle(cx - 2, cx + 2, cy - 1, cy + 1)) << p;
     }

@@ -16,9 +16,7 @@ using test::placePieces;
 constexpr Player B = BLACK;
 constexpr Player W = WHITE;
 
-std::vector<int> squaresOf(const KingNeighbourSquareList& list) {
-  return std::vector<int>(list.begin(), list.end());
-}
+std::vector<int> squaresOf(const KingNeighbourSquareList& list) { return std::vector<int>(list.begin(), list.end()); }
 
 TEST(KingNeighbourSquaresTest, Cases) {
   struct Case {
@@ -30,23 +28,39 @@ TEST(KingNeighbourSquaresTest, Cases) {
     std::vector<Position> squares;
   } cases[] = {
       {"no attacked piece that only the king defends",
-       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 9, 9, KING}}), B, Position(5, 5), 0, {}},
+       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 9, 9, KING}}),
+       B,
+       Position(5, 5),
+       0,
+       {}},
       // The gold on 6e (neighbour j = 1, file + 1) is attacked by the rook and defended by the king
       // alone; if the king takes back there, 4d, 4e and 4f (j = 7, 6, 5) lose their defender.
       {"a gold on the file + 1 side",
-       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 6, 9, ROOK}, {B, 9, 9, KING}}), B, Position(5, 5), 0xe0,
+       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 6, 9, ROOK}, {B, 9, 9, KING}}),
+       B,
+       Position(5, 5),
+       0xe0,
        {Position(4, 6), Position(4, 5), Position(4, 4)}},
       {"a square another piece defends is not listed",
-       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 6, 9, ROOK}, {W, 3, 3, SILVER}, {B, 9, 9, KING}}), B,
-       Position(5, 5), 0x60, {Position(4, 6), Position(4, 5)}},
+       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 6, 9, ROOK}, {W, 3, 3, SILVER}, {B, 9, 9, KING}}),
+       B,
+       Position(5, 5),
+       0x60,
+       {Position(4, 6), Position(4, 5)}},
       {"a gold that a second piece defends is no reason",
-       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 6, 9, ROOK}, {W, 6, 4, SILVER}, {B, 9, 9, KING}}), B,
-       Position(5, 5), 0, {}},
+       placePieces({{W, 5, 5, KING}, {W, 6, 5, GOLD}, {B, 6, 9, ROOK}, {W, 6, 4, SILVER}, {B, 9, 9, KING}}),
+       B,
+       Position(5, 5),
+       0,
+       {}},
       // BLACK's king on 5e, its silver on 4e (j = 6, file - 1) attacked by WHITE's rook: the squares
       // on the file + 1 side (j = 0, 1, 2) are listed, whatever stands there.
       {"WHITE attacking BLACK's king",
-       placePieces({{B, 5, 5, KING}, {B, 4, 5, SILVER}, {W, 4, 1, ROOK}, {W, 6, 6, PAWN}, {W, 1, 1, KING}}), W,
-       Position(5, 5), 0x07, {Position(6, 6), Position(6, 5), Position(6, 4)}},
+       placePieces({{B, 5, 5, KING}, {B, 4, 5, SILVER}, {W, 4, 1, ROOK}, {W, 6, 6, PAWN}, {W, 1, 1, KING}}),
+       W,
+       Position(5, 5),
+       0x07,
+       {Position(6, 6), Position(6, 5), Position(6, 4)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -57,9 +57,17 @@ TEST(SortMovesByMoverValueTest, CheapestMoverFirstAndPromotionsFirstWithinAType)
 
 TEST(SortCapturesByGainTest, LargestGainFirstAndPromotionsFirstOnEqualGain) {
   // WHITE's gold on 5c is undefended, its gold on 2c defended by its silver.
-  const NumEffectState state(placePieces({{B, 5, 9, KING}, {W, 5, 1, KING}, {W, 5, 3, GOLD}, {B, 5, 4, PAWN},
-                                          {W, 2, 3, GOLD}, {W, 3, 2, SILVER}, {B, 2, 8, ROOK}, {W, 8, 3, PAWN},
-                                          {B, 8, 4, SILVER}, {W, 7, 3, PAWN}, {B, 7, 4, SILVER}}));
+  const NumEffectState state(placePieces({{B, 5, 9, KING},
+                                          {W, 5, 1, KING},
+                                          {W, 5, 3, GOLD},
+                                          {B, 5, 4, PAWN},
+                                          {W, 2, 3, GOLD},
+                                          {W, 3, 2, SILVER},
+                                          {B, 2, 8, ROOK},
+                                          {W, 8, 3, PAWN},
+                                          {B, 8, 4, SILVER},
+                                          {W, 7, 3, PAWN},
+                                          {B, 7, 4, SILVER}}));
   const Move pawnTakesGold(Position(5, 4), Position(5, 3), PPAWN, GOLD, true, BLACK);
   const Move rookTakesGold(Position(2, 8), Position(2, 3), ROOK, GOLD, false, BLACK);
   // Two silvers take undefended pawns: equal gains, the promoting one first.
@@ -118,9 +126,8 @@ TEST(PieceVectorSortByValueTest, MostValuableFirst) {
 }
 
 TEST(SortAttackersByValueTest, CheapestFirstThenBySquare) {
-  std::vector<PtypeOSquare> attackers = {{newPtypeO(B, GOLD), Position(4, 4)},
-                                         {newPtypeO(B, PAWN), Position(5, 2)},
-                                         {newPtypeO(W, PAWN), Position(3, 5)}};
+  std::vector<PtypeOSquare> attackers = {
+      {newPtypeO(B, GOLD), Position(4, 4)}, {newPtypeO(B, PAWN), Position(5, 2)}, {newPtypeO(W, PAWN), Position(3, 5)}};
   sortAttackersByValue(attackers);
   EXPECT_EQ(attackers[0].square, Position(3, 5));
   EXPECT_EQ(attackers[1].square, Position(5, 2));

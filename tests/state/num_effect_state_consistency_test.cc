@@ -1,8 +1,8 @@
 #include "state/num_effect_state.h"
 
-#include "support/stderr_capture.h"
 #include "support/brute_force_moves.h"
 #include "support/position_builder.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ class DamagedState : public NumEffectState {
  public:
   using NumEffectState::NumEffectState;
   void flipAttackBit(Position square, int number) {
-    effectTable_.effects[square.index()] = EffectSet(effectTable_.effects[square.index()].toU64() ^ (std::uint64_t{1} << number));
+    effectTable_.effects[square.index()] =
+        EffectSet(effectTable_.effects[square.index()].toU64() ^ (std::uint64_t{1} << number));
   }
   void setEffectedPiece(int number, int direction, int longPiece) {
     effectTable_.effectedPieceTable.set(number, direction, longPiece);
@@ -59,7 +60,8 @@ void expectSilentlyConsistent(const SimpleState& s, const char* what) {
 
 TEST(ConsistencyTest, SilentOnInitialOneKingAndRandomPositions) {
   expectSilentlyConsistent(SimpleState(HIRATE), "initial");
-  expectSilentlyConsistent(placePiecesRestInHand({{BLACK, 5, 9, KING}, {WHITE, 5, 5, ROOK}, {BLACK, 5, 7, GOLD}}, BLACK), "no WHITE king");
+  expectSilentlyConsistent(
+      placePiecesRestInHand({{BLACK, 5, 9, KING}, {WHITE, 5, 5, ROOK}, {BLACK, 5, 7, GOLD}}, BLACK), "no WHITE king");
   expectSilentlyConsistent(placePiecesRestInHand({{WHITE, 5, 1, KING}, {BLACK, 5, 8, LANCE}}, WHITE), "no BLACK king");
   for (unsigned seed = 1; seed <= 200; ++seed) {
     std::mt19937 rng(seed);
@@ -84,12 +86,12 @@ struct Damage {
 TEST(ConsistencyTest, EachKindOfDamageIsReported) {
   // BLACK's silver on 5g is pinned by WHITE's rook; BLACK's pawn on 3c is promoted.
   const SimpleState base = placePiecesRestInHand({{BLACK, 5, 9, KING},
-                                        {BLACK, 5, 7, SILVER},
-                                        {WHITE, 5, 2, ROOK},
-                                        {WHITE, 1, 1, KING},
-                                        {BLACK, 3, 3, PPAWN},
-                                        {WHITE, 7, 3, PAWN}},
-                                       WHITE);
+                                                  {BLACK, 5, 7, SILVER},
+                                                  {WHITE, 5, 2, ROOK},
+                                                  {WHITE, 1, 1, KING},
+                                                  {BLACK, 3, 3, PPAWN},
+                                                  {WHITE, 7, 3, PAWN}},
+                                                 WHITE);
   const NumEffectState clean(base);
   const int silver = clean.boardWord(Position(5, 7)).number();
   const int rook = clean.boardWord(Position(5, 2)).number();
@@ -103,8 +105,8 @@ TEST(ConsistencyTest, EachKindOfDamageIsReported) {
       {"pin bit", [&](DamagedState& s) { s.flipPinBit(BLACK, silver); }, "pin for + differs ", ""},
       {"pin bit of a WHITE piece", [&](DamagedState& s) { s.flipPinBit(WHITE, whitePawn); }, "pin for - differs ", ""},
       {"promoted bit", [&](DamagedState& s) { s.flipPromotedBit(tokin); }, "promoted differs ", " 0\n"},
-      {"promoted bit of an unpromoted piece", [&](DamagedState& s) { s.flipPromotedBit(rook); },
-       "promoted differs ", " 1\n"},
+      {"promoted bit of an unpromoted piece", [&](DamagedState& s) { s.flipPromotedBit(rook); }, "promoted differs ",
+       " 1\n"},
       {"King8Info lane of BLACK", [&](DamagedState& s) { s.flipKing8InfoBit(BLACK, 8 + U); },
        "king8info for + differs \n", ""},
       {"King8Info count of WHITE", [&](DamagedState& s) { s.flipKing8InfoBit(WHITE, 48); },
@@ -137,8 +139,8 @@ TEST(ConsistencyTest, King8InfoReportShowsStoredThenRecomputedValue) {
 }
 
 TEST(ConsistencyTest, PinReportShowsStoredThenRecomputedMask) {
-  DamagedState state(
-      placePiecesRestInHand({{BLACK, 5, 9, KING}, {BLACK, 5, 7, SILVER}, {WHITE, 5, 2, ROOK}, {WHITE, 1, 1, KING}}, WHITE));
+  DamagedState state(placePiecesRestInHand(
+      {{BLACK, 5, 9, KING}, {BLACK, 5, 7, SILVER}, {WHITE, 5, 2, ROOK}, {WHITE, 1, 1, KING}}, WHITE));
   const int silver = state.boardWord(Position(5, 7)).number();
   state.flipPinBit(BLACK, silver);
   std::ostringstream expected;
@@ -239,8 +241,8 @@ TEST(NumEffectStateEqualityTest, ComparesBookkeepingButNotChangeSetsOrSummaries)
 }
 
 TEST(PrintWithEffectsTest, RowsHoldPiecesWithTheirAttackSetsThenHands) {
-  const NumEffectState state(test::placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 0, 0, PAWN},
-                                          {WHITE, 0, 0, ROOK}, {WHITE, 0, 0, GOLD}}));
+  const NumEffectState state(test::placePieces(
+      {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 0, 0, PAWN}, {WHITE, 0, 0, ROOK}, {WHITE, 0, 0, GOLD}}));
   std::ostringstream out;
   state.printWithEffects(out);
   std::ostringstream board;

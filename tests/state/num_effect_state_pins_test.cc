@@ -43,27 +43,43 @@ struct PinCase {
 TEST(PinsTest, Fixtures) {
   const PinCase cases[] = {
       {"own silver between the king and a rook on the file",
-       placePieces({{B, 5, 9, KING}, {B, 5, 7, SILVER}, {W, 5, 2, ROOK}, {W, 1, 1, KING}}), B, {Position(5, 7)}},
+       placePieces({{B, 5, 9, KING}, {B, 5, 7, SILVER}, {W, 5, 2, ROOK}, {W, 1, 1, KING}}),
+       B,
+       {Position(5, 7)}},
       {"opponent silver between its own bishop and the king blocks a discovered check",
-       placePieces({{B, 5, 9, KING}, {W, 7, 7, SILVER}, {W, 9, 5, BISHOP}, {W, 1, 1, KING}}), B, {Position(7, 7)}},
+       placePieces({{B, 5, 9, KING}, {W, 7, 7, SILVER}, {W, 9, 5, BISHOP}, {W, 1, 1, KING}}),
+       B,
+       {Position(7, 7)}},
       {"two pieces between king and rook pin nothing",
-       placePieces({{B, 5, 9, KING}, {B, 5, 7, SILVER}, {B, 5, 5, GOLD}, {W, 5, 2, ROOK}, {W, 1, 1, KING}}), B, {}},
+       placePieces({{B, 5, 9, KING}, {B, 5, 7, SILVER}, {B, 5, 5, GOLD}, {W, 5, 2, ROOK}, {W, 1, 1, KING}}),
+       B,
+       {}},
       {"an opponent lance below the king runs away from it",
-       placePieces({{B, 5, 3, KING}, {B, 5, 5, GOLD}, {W, 5, 8, LANCE}, {W, 1, 1, KING}}), B, {}},
+       placePieces({{B, 5, 3, KING}, {B, 5, 5, GOLD}, {W, 5, 8, LANCE}, {W, 1, 1, KING}}),
+       B,
+       {}},
       {"an opponent lance above the king pins",
-       placePieces({{B, 5, 5, KING}, {B, 5, 3, GOLD}, {W, 5, 1, LANCE}, {W, 1, 1, KING}}), B, {Position(5, 3)}},
+       placePieces({{B, 5, 5, KING}, {B, 5, 3, GOLD}, {W, 5, 1, LANCE}, {W, 1, 1, KING}}),
+       B,
+       {Position(5, 3)}},
       {"a promoted lance has no line",
-       placePieces({{B, 5, 5, KING}, {B, 5, 3, GOLD}, {W, 5, 1, PLANCE}, {W, 1, 1, KING}}), B, {}},
+       placePieces({{B, 5, 5, KING}, {B, 5, 3, GOLD}, {W, 5, 1, PLANCE}, {W, 1, 1, KING}}),
+       B,
+       {}},
       {"a promoted rook pins along its lines",
-       placePieces({{B, 5, 5, KING}, {B, 3, 5, GOLD}, {W, 1, 5, PROOK}, {W, 9, 1, KING}}), B, {Position(3, 5)}},
+       placePieces({{B, 5, 5, KING}, {B, 3, 5, GOLD}, {W, 1, 5, PROOK}, {W, 9, 1, KING}}),
+       B,
+       {Position(3, 5)}},
       {"a promoted rook's diagonal step is no line",
-       placePieces({{B, 5, 5, KING}, {B, 4, 4, GOLD}, {W, 3, 3, PROOK}, {W, 9, 1, KING}}), B, {}},
-      {"a rook next to the king pins nothing",
-       placePieces({{B, 5, 5, KING}, {W, 5, 4, ROOK}, {W, 9, 1, KING}}), B, {}},
+       placePieces({{B, 5, 5, KING}, {B, 4, 4, GOLD}, {W, 3, 3, PROOK}, {W, 9, 1, KING}}),
+       B,
+       {}},
+      {"a rook next to the king pins nothing", placePieces({{B, 5, 5, KING}, {W, 5, 4, ROOK}, {W, 9, 1, KING}}), B, {}},
       {"WHITE king: pinned piece and discoverer on two lines",
-       placePieces({{W, 5, 1, KING}, {W, 5, 3, GOLD}, {B, 5, 8, LANCE}, {B, 3, 3, PAWN}, {B, 1, 5, BISHOP},
-                    {B, 9, 9, KING}}),
-       W, {Position(5, 3), Position(3, 3)}},
+       placePieces(
+           {{W, 5, 1, KING}, {W, 5, 3, GOLD}, {B, 5, 8, LANCE}, {B, 3, 3, PAWN}, {B, 1, 5, BISHOP}, {B, 9, 9, KING}}),
+       W,
+       {Position(5, 3), Position(3, 3)}},
   };
   for (const PinCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,7 +102,8 @@ TEST(PinsTest, MissingKingHasNoPinsAndKeepsItsKingLines) {
   const NumEffectState before = state;
   EXPECT_TRUE(state.computePins(Position::STAND(), WHITE).none());
   for (int d = 0; d < 8; ++d)
-    EXPECT_EQ(state.kingLineEnd(WHITE, static_cast<Direction>(d)), before.kingLineEnd(WHITE, static_cast<Direction>(d)));
+    EXPECT_EQ(state.kingLineEnd(WHITE, static_cast<Direction>(d)),
+              before.kingLineEnd(WHITE, static_cast<Direction>(d)));
 }
 
 // The king lines, walked on the board.

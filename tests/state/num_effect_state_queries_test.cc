@@ -77,12 +77,12 @@ TEST(SelectCheapPieceTest, Cases) {
     int expected;  // -1: PIECE_EMPTY
   } cases[] = {
       {{}, -1},
-      {{0, 33}, 0},          // a promoted pawn before an unpromoted lance
-      {{18, 22}, 18},        // a promoted knight before an unpromoted silver
-      {{30, 31}, 30},        // BLACK's king before WHITE's
-      {{0, 1}, 1},           // the unpromoted pawn before the promoted one
-      {{32, 33}, 33},        // the unpromoted lance before the promoted one
-      {{32}, 32},            // only promoted ones: the lowest of them
+      {{0, 33}, 0},    // a promoted pawn before an unpromoted lance
+      {{18, 22}, 18},  // a promoted knight before an unpromoted silver
+      {{30, 31}, 30},  // BLACK's king before WHITE's
+      {{0, 1}, 1},     // the unpromoted pawn before the promoted one
+      {{32, 33}, 33},  // the unpromoted lance before the promoted one
+      {{32}, 32},      // only promoted ones: the lowest of them
       {{19, 26, 36, 38}, 19},
       {{26, 22, 31}, 22},
       {{36, 38, 30}, 36},
@@ -125,16 +125,16 @@ TEST(FindThreatenedPieceTest, Cases) {
     Position expected;  // STAND: PIECE_EMPTY
   } cases[] = {
       {"unpromoted rook before promoted bishop",
-       placePieces({{B, 5, 9, KING}, {W, 5, 1, KING}, {B, 3, 5, PBISHOP}, {W, 3, 3, GOLD}, {B, 7, 5, ROOK},
-                    {W, 7, 3, LANCE}}),
+       placePieces(
+           {{B, 5, 9, KING}, {W, 5, 1, KING}, {B, 3, 5, PBISHOP}, {W, 3, 3, GOLD}, {B, 7, 5, ROOK}, {W, 7, 3, LANCE}}),
        Position(7, 5)},
       {"gold before promoted silver",
-       placePieces({{B, 5, 9, KING}, {W, 5, 1, KING}, {B, 3, 5, PSILVER}, {W, 3, 4, PAWN}, {B, 7, 5, GOLD},
-                    {W, 7, 4, PAWN}}),
+       placePieces(
+           {{B, 5, 9, KING}, {W, 5, 1, KING}, {B, 3, 5, PSILVER}, {W, 3, 4, PAWN}, {B, 7, 5, GOLD}, {W, 7, 4, PAWN}}),
        Position(7, 5)},
       {"lance before promoted pawn",
-       placePieces({{B, 5, 9, KING}, {W, 5, 1, KING}, {B, 3, 5, PPAWN}, {W, 3, 4, PAWN}, {B, 7, 5, LANCE},
-                    {W, 7, 4, PAWN}}),
+       placePieces(
+           {{B, 5, 9, KING}, {W, 5, 1, KING}, {B, 3, 5, PPAWN}, {W, 3, 4, PAWN}, {B, 7, 5, LANCE}, {W, 7, 4, PAWN}}),
        Position(7, 5)},
       {"nothing attacked", placePieces({{B, 5, 9, KING}, {W, 5, 1, KING}, {B, 3, 5, GOLD}}), Position::STAND()},
       {"a king in check before a gold",
@@ -200,8 +200,8 @@ TEST(HasEffectIgnoringSquareTest, EqualsAttackAfterTakingThePieceAway) {
         if (it == without.end()) it = without.emplace(b.index(), test::withoutPieceAt(s, b)).first;
         for (const Player p : {BLACK, WHITE}) {
           const bool expected = test::attackersByWalk(it->second, p, a).any();
-          const bool actual = p == BLACK ? state.hasEffectIgnoringSquare<BLACK>(a, b)
-                                         : state.hasEffectIgnoringSquare<WHITE>(a, b);
+          const bool actual =
+              p == BLACK ? state.hasEffectIgnoringSquare<BLACK>(a, b) : state.hasEffectIgnoringSquare<WHITE>(a, b);
           ASSERT_EQ(actual, expected) << s << "target " << a << " ignored " << b << " player " << p;
         }
       }
@@ -252,8 +252,8 @@ TEST(AdditionalEffectTest, Cases) {
        placePieces({{B, 4, 7, KNIGHT}, {B, 3, 9, BISHOP}, {B, 9, 9, KING}, {W, 1, 1, KING}}), Position(5, 5), B, 0,
        false, false},
       {"an own rook behind the opponent's attacker",
-       placePieces({{W, 5, 4, GOLD}, {B, 5, 2, ROOK}, {B, 9, 9, KING}, {W, 1, 1, KING}}), Position(5, 5), B, 0,
-       false, true},
+       placePieces({{W, 5, 4, GOLD}, {B, 5, 2, ROOK}, {B, 9, 9, KING}, {W, 1, 1, KING}}), Position(5, 5), B, 0, false,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,7 @@
 #include "state/num_effect_state.h"
 
-#include "support/stderr_capture.h"
 #include "support/position_builder.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +54,12 @@ TEST(NumEffectStateValidityTest, AgreesWithThePathWalkOnEveryMoveWord) {
             const Piece target = s.boardWord(Position(tx, ty));
             const Ptype onTarget = target.isPiece() ? target.ptype() : PTYPE_EMPTY;
             for (const Ptype captured : {onTarget, onTarget == PAWN ? GOLD : PAWN}) {
-              expectSameVerdicts(s, state, Move(Position(fx, fy), Position(tx, ty), piece.ptype(), captured, false,
-                                         piece.owner()));
+              expectSameVerdicts(
+                  s, state, Move(Position(fx, fy), Position(tx, ty), piece.ptype(), captured, false, piece.owner()));
               if (isBasic(piece.ptype()) && piece.ptype() != KING && piece.ptype() != GOLD)
-                expectSameVerdicts(s, state, Move(Position(fx, fy), Position(tx, ty), promote(piece.ptype()), captured, true,
-                                           piece.owner()));
+                expectSameVerdicts(
+                    s, state,
+                    Move(Position(fx, fy), Position(tx, ty), promote(piece.ptype()), captured, true, piece.owner()));
             }
           }
       }
@@ -70,8 +71,8 @@ TEST(NumEffectStateValidityTest, AgreesWithThePathWalkOnEveryMoveWord) {
 }
 
 TEST(NumEffectStateValidityTest, Diagnostics) {
-  const SimpleState s = placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 2, 8, ROOK},
-                                     {BLACK, 2, 6, PAWN}, {WHITE, 2, 3, PAWN}});
+  const SimpleState s = placePieces(
+      {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 2, 8, ROOK}, {BLACK, 2, 6, PAWN}, {WHITE, 2, 3, PAWN}});
   const NumEffectState state(s);
   struct Case {
     Move move;

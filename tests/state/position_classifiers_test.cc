@@ -80,13 +80,14 @@ TEST(IsKingExposedByMoveTest, Cases) {
       {"the square treated as empty lets the rook behind it count",
        placePieces({{B, 5, 9, KING}, {B, 5, 7, GOLD}, {B, 5, 5, PAWN}, {W, 5, 2, ROOK}, {W, 1, 1, KING}}), B,
        Position(5, 7), Position(4, 6), Position(5, 5), true},
-      {"a lance above the king", placePieces({{B, 5, 9, KING}, {B, 5, 7, GOLD}, {W, 5, 2, LANCE}, {W, 1, 1, KING}}),
-       B, Position(5, 7), Position(4, 6), none, true},
+      {"a lance above the king", placePieces({{B, 5, 9, KING}, {B, 5, 7, GOLD}, {W, 5, 2, LANCE}, {W, 1, 1, KING}}), B,
+       Position(5, 7), Position(4, 6), none, true},
       {"a bishop does not move along a file",
        placePieces({{B, 5, 9, KING}, {B, 5, 7, GOLD}, {W, 5, 2, BISHOP}, {W, 1, 1, KING}}), B, Position(5, 7),
        Position(4, 6), none, false},
-      {"a bishop on the diagonal", placePieces({{B, 5, 9, KING}, {B, 6, 8, SILVER}, {W, 9, 5, BISHOP}, {W, 1, 1, KING}}),
-       B, Position(6, 8), Position(6, 7), none, true},
+      {"a bishop on the diagonal",
+       placePieces({{B, 5, 9, KING}, {B, 6, 8, SILVER}, {W, 9, 5, BISHOP}, {W, 1, 1, KING}}), B, Position(6, 8),
+       Position(6, 7), none, true},
       {"not on a line with the king",
        placePieces({{B, 5, 9, KING}, {B, 3, 6, GOLD}, {W, 1, 3, BISHOP}, {W, 1, 1, KING}}), B, Position(3, 6),
        Position(3, 5), none, false},
@@ -98,9 +99,8 @@ TEST(IsKingExposedByMoveTest, Cases) {
        Position(4, 4), none, false},
   };
   for (const auto& c : cases) {
-    const bool exposed = c.mover == BLACK
-                             ? isKingExposedByMove<BLACK>(c.position, GOLD, c.from, c.to, c.ignored)
-                             : isKingExposedByMove<WHITE>(c.position, GOLD, c.from, c.to, c.ignored);
+    const bool exposed = c.mover == BLACK ? isKingExposedByMove<BLACK>(c.position, GOLD, c.from, c.to, c.ignored)
+                                          : isKingExposedByMove<WHITE>(c.position, GOLD, c.from, c.to, c.ignored);
     EXPECT_EQ(exposed, c.exposed) << c.name;
   }
   const SimpleState noKing = placePieces({{B, 5, 7, GOLD}, {W, 5, 2, ROOK}, {W, 1, 1, KING}});
@@ -118,18 +118,23 @@ TEST(IsKingTrappedByPawnDropTest, Cases) {
       {"the pawn cuts the rook's line to 4b: an escape",
        placePieces({{W, 5, 1, KING}, {W, 4, 1, LANCE}, {W, 6, 1, LANCE}, {B, 9, 2, ROOK}, {B, 9, 9, KING}}), false},
       {"4b attacked by a gold as well: no escape",
-       placePieces({{W, 5, 1, KING}, {W, 4, 1, LANCE}, {W, 6, 1, LANCE}, {B, 9, 2, ROOK}, {B, 3, 3, GOLD},
-                    {B, 9, 9, KING}}),
+       placePieces(
+           {{W, 5, 1, KING}, {W, 4, 1, LANCE}, {W, 6, 1, LANCE}, {B, 9, 2, ROOK}, {B, 3, 3, GOLD}, {B, 9, 9, KING}}),
        true},
       {"4b held by the king's own piece: no escape",
-       placePieces({{W, 5, 1, KING}, {W, 4, 1, LANCE}, {W, 6, 1, LANCE}, {B, 9, 2, ROOK}, {W, 4, 2, PAWN},
-                    {B, 9, 9, KING}}),
+       placePieces(
+           {{W, 5, 1, KING}, {W, 4, 1, LANCE}, {W, 6, 1, LANCE}, {B, 9, 2, ROOK}, {W, 4, 2, PAWN}, {B, 9, 9, KING}}),
        true},
       {"a square nobody attacks is an escape",
        placePieces({{W, 5, 1, KING}, {W, 4, 1, LANCE}, {B, 9, 2, ROOK}, {B, 3, 3, GOLD}, {B, 9, 9, KING}}), false},
       {"a square attacked by one piece not through the pawn: no escape",
-       placePieces({{W, 5, 1, KING}, {W, 4, 1, LANCE}, {W, 6, 1, LANCE}, {B, 8, 2, ROOK}, {B, 3, 3, GOLD},
-                    {B, 6, 4, KNIGHT}, {B, 9, 9, KING}}),
+       placePieces({{W, 5, 1, KING},
+                    {W, 4, 1, LANCE},
+                    {W, 6, 1, LANCE},
+                    {B, 8, 2, ROOK},
+                    {B, 3, 3, GOLD},
+                    {B, 6, 4, KNIGHT},
+                    {B, 9, 9, KING}}),
        true},
   };
   for (const auto& c : cases) {
@@ -137,8 +142,8 @@ TEST(IsKingTrappedByPawnDropTest, Cases) {
     EXPECT_EQ(isKingTrappedByPawnDrop<BLACK>(state, Position(5, 1), Position(5, 2)), c.trapped) << c.name;
   }
   // The same for WHITE dropping in front of BLACK's king, turned half round the board.
-  const NumEffectState rotated(placePieces(
-      {{B, 5, 9, KING}, {B, 4, 9, LANCE}, {B, 6, 9, LANCE}, {W, 1, 8, ROOK}, {W, 1, 1, KING}}));
+  const NumEffectState rotated(
+      placePieces({{B, 5, 9, KING}, {B, 4, 9, LANCE}, {B, 6, 9, LANCE}, {W, 1, 8, ROOK}, {W, 1, 1, KING}}));
   EXPECT_FALSE(isKingTrappedByPawnDrop<WHITE>(rotated, Position(5, 9), Position(5, 8)));
   // Up-left of BLACK's king is 6h, which the rook reaches through the pawn's square; up-right
   // is 4h, which it reaches directly.

@@ -1,10 +1,10 @@
 #include "state/simple_state.h"
 
-#include "support/stderr_capture.h"
 #include "record/csa.h"
 #include "support/brute_force_moves.h"
-#include "support/sfen_fixture.h"
 #include "support/initial_position_text.h"
+#include "support/sfen_fixture.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ namespace zuk::state {
 namespace {
 
 using record::csa::CsaIOError;
-using test::StderrCapture;
 using test::stateFromSfen;
+using test::StderrCapture;
 
 std::string csaText(const SimpleState& s) {
   std::ostringstream os;
@@ -72,13 +72,13 @@ TEST(SimpleStateTest, InitialPositionPieceNumbers) {
     Position square;
   };
   const Case cases[] = {
-      {0, BLACK, PAWN, Position(9, 7)},   {1, WHITE, PAWN, Position(9, 3)},   {16, BLACK, PAWN, Position(1, 7)},
-      {17, WHITE, PAWN, Position(1, 3)},  {32, BLACK, LANCE, Position(1, 9)}, {33, BLACK, LANCE, Position(9, 9)},
-      {34, WHITE, LANCE, Position(1, 1)}, {35, WHITE, LANCE, Position(9, 1)}, {18, BLACK, KNIGHT, Position(2, 9)},
+      {0, BLACK, PAWN, Position(9, 7)},    {1, WHITE, PAWN, Position(9, 3)},    {16, BLACK, PAWN, Position(1, 7)},
+      {17, WHITE, PAWN, Position(1, 3)},   {32, BLACK, LANCE, Position(1, 9)},  {33, BLACK, LANCE, Position(9, 9)},
+      {34, WHITE, LANCE, Position(1, 1)},  {35, WHITE, LANCE, Position(9, 1)},  {18, BLACK, KNIGHT, Position(2, 9)},
       {21, WHITE, KNIGHT, Position(8, 1)}, {22, BLACK, SILVER, Position(3, 9)}, {25, WHITE, SILVER, Position(7, 1)},
-      {26, BLACK, GOLD, Position(4, 9)},  {29, WHITE, GOLD, Position(6, 1)},  {30, BLACK, KING, Position(5, 9)},
-      {31, WHITE, KING, Position(5, 1)},  {36, BLACK, BISHOP, Position(8, 8)}, {37, WHITE, BISHOP, Position(2, 2)},
-      {38, BLACK, ROOK, Position(2, 8)},  {39, WHITE, ROOK, Position(8, 2)},
+      {26, BLACK, GOLD, Position(4, 9)},   {29, WHITE, GOLD, Position(6, 1)},   {30, BLACK, KING, Position(5, 9)},
+      {31, WHITE, KING, Position(5, 1)},   {36, BLACK, BISHOP, Position(8, 8)}, {37, WHITE, BISHOP, Position(2, 2)},
+      {38, BLACK, ROOK, Position(2, 8)},   {39, WHITE, ROOK, Position(8, 2)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(s.pieceWord(c.number), Piece(c.owner, c.ptype, c.number, c.square)) << c.number;
@@ -420,8 +420,7 @@ TEST(SimpleStateTest, ConsistencyCheckFindsEachKindOfBreak) {
     std::string firstLine;
   };
   const Case cases[] = {
-      {"board word names another square",
-       [](BreakableState& s, int, int, Piece w) { s.setBoard(Position(5, 6), w); },
+      {"board word names another square", [](BreakableState& s, int, int, Piece w) { s.setBoard(Position(5, 6), w); },
        "Piece(+,PAWN,num=0,Position(57)) must be put at Position(56)"},
       {"board word of an unused number", [](BreakableState& s, int pawnNumber, int, Piece) { s.unuse(pawnNumber); },
        "NotUsed, num=0"},

@@ -1,8 +1,8 @@
 #include "state/simple_state.h"
 
-#include "support/stderr_capture.h"
 #include "support/brute_force_moves.h"
 #include "support/sfen_fixture.h"
+#include "support/stderr_capture.h"
 #include "support/text_of.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +16,8 @@
 namespace zuk::state {
 namespace {
 
-using test::StderrCapture;
 using test::stateFromSfen;
+using test::StderrCapture;
 
 using test::textOf;
 
@@ -88,8 +88,7 @@ TEST(SimpleStateValidityTest, EachRefusalWritesItsReason) {
   const Move dropClaimsPromotion = withBits(drop(5, 5, GOLD, BLACK), Move::PROMOTION_BIT);
   const Move spareBitsSet = withBits(boardMove(7, 7, 7, 6, PAWN, PTYPE_EMPTY, false, BLACK), 0x100000u);
   const Refusal cases[] = {
-      {"move of the side not to move", kStart, whitePawn, Layer::PLAYER,
-       "invalid player move : " + textOf(whitePawn)},
+      {"move of the side not to move", kStart, whitePawn, Layer::PLAYER, "invalid player move : " + textOf(whitePawn)},
       {"BLACK lance drop on rank 1", "4k4/9/9/9/9/9/9/9/4K4 b L 1", drop(1, 1, LANCE, BLACK), Layer::RULE,
        " can't drop to : Drop(+,LANCE,Position(11))"},
       {"BLACK knight drop on rank 2", "4k4/9/9/9/9/9/9/9/4K4 b N 1", drop(1, 2, KNIGHT, BLACK), Layer::RULE,
@@ -123,10 +122,8 @@ TEST(SimpleStateValidityTest, EachRefusalWritesItsReason) {
        " No such piece1  : " + textOf(wrongBasicType)},
       {"onto an own piece", kStart, ontoOwnPawn, Layer::BOARD, " No move on  : " + textOf(ontoOwnPawn)},
       {"rook across a piece", kStart, rookOverPawn, Layer::BOARD, " Not space to move : " + textOf(rookOverPawn)},
-      {"bishop across a piece", kStart, bishopOverPawn, Layer::BOARD,
-       " Not space to move : " + textOf(bishopOverPawn)},
-      {"capture of nothing", kStart, phantomCapture, Layer::CAPTURE,
-       " Not such capture : " + textOf(phantomCapture)},
+      {"bishop across a piece", kStart, bishopOverPawn, Layer::BOARD, " Not space to move : " + textOf(bishopOverPawn)},
+      {"capture of nothing", kStart, phantomCapture, Layer::CAPTURE, " Not such capture : " + textOf(phantomCapture)},
       {"capture not named", "4k4/9/9/9/4p4/4G4/9/9/4K4 b - 1", missedCapture, Layer::CAPTURE,
        " Not such capture : " + textOf(missedCapture)},
       {"drop onto a piece", "4k4/9/9/9/9/9/9/9/4K4 b G 1", drop(5, 9, GOLD, BLACK), Layer::BOARD,

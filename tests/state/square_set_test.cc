@@ -12,8 +12,8 @@ TEST(SquareSetTest, BoardSquaresLiveInWordsZeroAndOne) {
     Position square;
     int bit;
   };
-  const Case cases[] = {{Position(1, 1), 14}, {Position(1, 9), 22}, {Position(5, 2), 63},
-                        {Position(5, 3), 64}, {Position(9, 9), 118}};
+  const Case cases[] = {
+      {Position(1, 1), 14}, {Position(1, 9), 22}, {Position(5, 2), 63}, {Position(5, 3), 64}, {Position(9, 9), 118}};
   for (const Case& c : cases) {
     EXPECT_EQ(SquareSet::bitIndex(c.square), c.bit) << c.square;
     SquareSet set{};

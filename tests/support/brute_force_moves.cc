@@ -24,7 +24,11 @@ const std::vector<PieceStep>& stepsOf(Ptype t) {
     case LANCE: return lance;
     case KNIGHT: return knight;
     case SILVER: return silver;
-    case GOLD: case PPAWN: case PLANCE: case PKNIGHT: case PSILVER: return gold;
+    case GOLD:
+    case PPAWN:
+    case PLANCE:
+    case PKNIGHT:
+    case PSILVER: return gold;
     case KING: return king;
     case BISHOP: return bishop;
     case ROOK: return rook;

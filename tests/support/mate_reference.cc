@@ -163,15 +163,16 @@ bool isMatingLine(const state::SimpleState& s, const std::vector<Move>& line, st
     line[i].print(os);
     if (!found) return fail(os.str() + " is not legal");
     current.makeMove(line[i]);
-    if (current.turn() != attacker && !isKingAttacked(current, alt(attacker))) return fail(os.str() + " gives no check");
+    if (current.turn() != attacker && !isKingAttacked(current, alt(attacker)))
+      return fail(os.str() + " gives no check");
   }
   if (!isReferenceCheckmated(current) || current.turn() == attacker) return fail("the line ends without mate");
   return true;
 }
 
 state::SimpleState randomEndgame(std::mt19937& rng, const EndgameOptions& options) {
-  static constexpr Ptype BOARD_TYPES[] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK,
-                                          PPAWN, PSILVER, PBISHOP, PROOK};
+  static constexpr Ptype BOARD_TYPES[] = {PAWN, LANCE, KNIGHT,  SILVER,  GOLD, BISHOP,
+                                          ROOK, PPAWN, PSILVER, PBISHOP, PROOK};
   static constexpr Ptype HAND_TYPES[] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK};
   auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   for (;;) {
@@ -194,7 +195,8 @@ state::SimpleState randomEndgame(std::mt19937& rng, const EndgameOptions& option
       if (below(100) < options.attackerKingPercent) {
         Position own;
         do own = Position(1 + below(9), 1 + below(9));
-        while (!s.boardWord(own).isEmptyCell() || (std::abs(own.x() - king.x()) <= 1 && std::abs(own.y() - king.y()) <= 1));
+        while (!s.boardWord(own).isEmptyCell() ||
+               (std::abs(own.x() - king.x()) <= 1 && std::abs(own.y() - king.y()) <= 1));
         s.setPiece(attacker, own, KING);
       }
       const int extra = below(options.maxExtraPieces + 1);
@@ -205,7 +207,8 @@ state::SimpleState randomEndgame(std::mt19937& rng, const EndgameOptions& option
         const int y = king.y() + below(5) - 2;
         if (!onBoard(x, y) || !s.boardWord(Position(x, y)).isEmptyCell()) continue;
         // An unpromoted piece only where it still has a move.
-        if (isBasic(t) && (owner == BLACK ? y < PtypeTable::standLimit(BLACK, t) : y > PtypeTable::standLimit(WHITE, t)))
+        if (isBasic(t) &&
+            (owner == BLACK ? y < PtypeTable::standLimit(BLACK, t) : y > PtypeTable::standLimit(WHITE, t)))
           continue;
         place(owner, Position(x, y), t);
       }

@@ -37,8 +37,7 @@ struct PlacedPiece {
 state::SimpleState placePieces(std::initializer_list<PlacedPiece> pieces, Player turn = BLACK);
 // The same, with every piece the list leaves out in restTo's hand, so that the position is
 // complete (every slot in use) and passes the self-checks.
-state::SimpleState placePiecesRestInHand(std::initializer_list<PlacedPiece> pieces, Player restTo,
-                                         Player turn = BLACK);
+state::SimpleState placePiecesRestInHand(std::initializer_list<PlacedPiece> pieces, Player restTo, Player turn = BLACK);
 
 // A copy of the position without the piece on `square` (which goes nowhere: its slot is no
 // longer in use). Pieces keep their kinds and places; their numbers may change.

@@ -102,16 +102,14 @@ const std::string SingleReply = "sfen 1r6k/9/9/9/9/9/9/9/K8 b - 1";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeldAnswerTest,
-    ::testing::Values(HeldCase{"book move, infinite", "startpos", "go infinite", "stop", "7g7f"},
-                      HeldCase{"book move, ponder, ponderhit", "startpos", "go ponder btime 0 byoyomi 1000",
-                               "ponderhit", "7g7f"},
-                      HeldCase{"book move, ponder, stop", "startpos", "go ponder", "stop", "7g7f"},
-                      HeldCase{"single reply, infinite", SingleReply, "go infinite", "stop", "9i9h"},
-                      HeldCase{"single reply, ponder", SingleReply, "go ponder byoyomi 500", "ponderhit", "9i9h"},
-                      HeldCase{"refused position, infinite", "startpos moves 7g7f 7g7f", "go infinite", "stop",
-                               "resign"},
-                      HeldCase{"refused position, ponder", "startpos moves 1a1b", "go ponder", "ponderhit",
-                               "resign"}));
+    ::testing::Values(
+        HeldCase{"book move, infinite", "startpos", "go infinite", "stop", "7g7f"},
+        HeldCase{"book move, ponder, ponderhit", "startpos", "go ponder btime 0 byoyomi 1000", "ponderhit", "7g7f"},
+        HeldCase{"book move, ponder, stop", "startpos", "go ponder", "stop", "7g7f"},
+        HeldCase{"single reply, infinite", SingleReply, "go infinite", "stop", "9i9h"},
+        HeldCase{"single reply, ponder", SingleReply, "go ponder byoyomi 500", "ponderhit", "9i9h"},
+        HeldCase{"refused position, infinite", "startpos moves 7g7f 7g7f", "go infinite", "stop", "resign"},
+        HeldCase{"refused position, ponder", "startpos moves 1a1b", "go ponder", "ponderhit", "resign"}));
 
 // A pondering search that the opponent's move confirms carries on as the game's search: the next
 // "position" with the opponent's reply to its answer continues the same game.

@@ -38,8 +38,8 @@ TEST_P(HelpTest, PrintsTheOptionsAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Combinations, HelpTest,
-                         ::testing::Values(HelpCase{{"--help"}}, HelpCase{{"-h"}},
-                                           HelpCase{{"--help", "--version"}}, HelpCase{{"--benchmark", "-h"}},
+                         ::testing::Values(HelpCase{{"--help"}}, HelpCase{{"-h"}}, HelpCase{{"--help", "--version"}},
+                                           HelpCase{{"--benchmark", "-h"}},
                                            HelpCase{{"--read-from-file", "commands.txt", "--help"}}));
 
 TEST(CommandLineTest, VersionPrintsTheRevisionAnEmptyLineAndACopyright) {
@@ -76,12 +76,12 @@ TEST_P(CommandLineErrorTest, ReportsAndFails) {
   EXPECT_EQ(errors[2], "Options:");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineErrorTest,
-    ::testing::Values(ErrorCase{{"--no-such-option"}, "no-such-option"},
-                      ErrorCase{{"--benchmark-more", "many"}, "benchmark-more"},
-                      ErrorCase{{"--benchmark-more", "1", "--benchmark-more", "2"}, "benchmark-more"},
-                      ErrorCase{{"--benchmark-seconds"}, "benchmark-seconds"}));
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineErrorTest,
+                         ::testing::Values(ErrorCase{{"--no-such-option"}, "no-such-option"},
+                                           ErrorCase{{"--benchmark-more", "many"}, "benchmark-more"},
+                                           ErrorCase{{"--benchmark-more", "1", "--benchmark-more", "2"},
+                                                     "benchmark-more"},
+                                           ErrorCase{{"--benchmark-seconds"}, "benchmark-seconds"}));
 
 struct ModeCase {
   std::vector<std::string> arguments;
@@ -104,13 +104,14 @@ TEST_P(ModeTest, SelectsTheBenchmarkOrTheProtocol) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ModeTest,
-    ::testing::Values(ModeCase{{}, true}, ModeCase{{"--profile"}, true}, ModeCase{{"--benchmark-more", "0"}, true},
-                      ModeCase{{"--benchmark-seconds", "5"}, true}, ModeCase{{"--read-from-file", ""}, true},
-                      ModeCase{{"--benchmark"}, false}, ModeCase{{"--benchmark-more", "5"}, false},
-                      ModeCase{{"--benchmark-more", "-3"}, false},
-                      ModeCase{{"--benchmark", "--read-from-file", "commands.txt"}, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, ModeTest,
+                         ::testing::Values(ModeCase{{}, true}, ModeCase{{"--profile"}, true},
+                                           ModeCase{{"--benchmark-more", "0"}, true},
+                                           ModeCase{{"--benchmark-seconds", "5"}, true},
+                                           ModeCase{{"--read-from-file", ""}, true}, ModeCase{{"--benchmark"}, false},
+                                           ModeCase{{"--benchmark-more", "5"}, false},
+                                           ModeCase{{"--benchmark-more", "-3"}, false},
+                                           ModeCase{{"--benchmark", "--read-from-file", "commands.txt"}, false}));
 
 }  // namespace
 }  // namespace zuk::test

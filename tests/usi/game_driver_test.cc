@@ -74,9 +74,7 @@ class Referee {
   EngineProcess& white;
 };
 
-std::vector<Move> recordedMoves(const std::string& file) {
-  return record::csa::CsaFile(file).record().moves();
-}
+std::vector<Move> recordedMoves(const std::string& file) { return record::csa::CsaFile(file).record().moves(); }
 
 struct DriverCase {
   const char* name;

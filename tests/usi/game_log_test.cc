@@ -35,9 +35,9 @@ std::vector<std::string> lastLines(const std::string& file, std::size_t count) {
 
 struct GameCase {
   const char* name;
-  std::string start;       // the position the GUI sets
-  std::string result;      // "win", "lose", "draw"
-  std::string blackName;   // the engine plays the side to move at the start
+  std::string start;      // the position the GUI sets
+  std::string result;     // "win", "lose", "draw"
+  std::string blackName;  // the engine plays the side to move at the start
   record::RecordResult readResult;
   std::vector<std::string> ending;  // the record's last lines before its date line
 };

@@ -69,22 +69,23 @@ TEST_P(GoClockTest, HandsTheSearchTheEngineSidesClockInSeconds) {
   EXPECT_TRUE(isLegalUsiMove(positionAfter(GetParam().position), answer.move)) << answer.move;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GoClockTest,
-    ::testing::Values(
-        // Every "go" starts from one second on each clock and no byoyomi.
-        ClockCase{"startpos", "go", "1 0 0"}, ClockCase{"startpos", "go ponder", "1 0 0"},
-        ClockCase{"startpos", "go btime 60000 wtime 50000 byoyomi 10000", "60 0 10"},
-        ClockCase{"startpos moves 7g7f", "go btime 60000 wtime 50000 byoyomi 10000", "50 0 10"},
-        ClockCase{"startpos", "go wtime 5000 btime 7000 binc 100 winc 100 byoyomi 2000", "7 0 2"},
-        ClockCase{"startpos", "go btime 999", "0 0 0"}, ClockCase{"startpos", "go btime -5000", "-5 0 0"},
-        ClockCase{"startpos", "go byoyomi 3000 byoyomi 4999", "1 0 4"},
-        ClockCase{"startpos", "go infinite byoyomi 2000", "1 0 2"},
-        // Reading stops at the first number that cannot be read.
-        ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "1 0 0"},
-        ClockCase{"startpos", "go byoyomi 2000 btime x", "1 0 2"},
-        // Words are told whole and case-sensitively; the command by the start of the line.
-        ClockCase{"startpos", "go BTIME 5000 btimes 6000", "1 0 0"}, ClockCase{"startpos", "gonzo btime 3000", "3 0 0"}));
+INSTANTIATE_TEST_SUITE_P(Cases, GoClockTest,
+                         ::testing::Values(
+                             // Every "go" starts from one second on each clock and no byoyomi.
+                             ClockCase{"startpos", "go", "1 0 0"}, ClockCase{"startpos", "go ponder", "1 0 0"},
+                             ClockCase{"startpos", "go btime 60000 wtime 50000 byoyomi 10000", "60 0 10"},
+                             ClockCase{"startpos moves 7g7f", "go btime 60000 wtime 50000 byoyomi 10000", "50 0 10"},
+                             ClockCase{"startpos", "go wtime 5000 btime 7000 binc 100 winc 100 byoyomi 2000", "7 0 2"},
+                             ClockCase{"startpos", "go btime 999", "0 0 0"},
+                             ClockCase{"startpos", "go btime -5000", "-5 0 0"},
+                             ClockCase{"startpos", "go byoyomi 3000 byoyomi 4999", "1 0 4"},
+                             ClockCase{"startpos", "go infinite byoyomi 2000", "1 0 2"},
+                             // Reading stops at the first number that cannot be read.
+                             ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "1 0 0"},
+                             ClockCase{"startpos", "go byoyomi 2000 btime x", "1 0 2"},
+                             // Words are told whole and case-sensitively; the command by the start of the line.
+                             ClockCase{"startpos", "go BTIME 5000 btimes 6000", "1 0 0"},
+                             ClockCase{"startpos", "gonzo btime 3000", "3 0 0"}));
 
 // Within one game the clocks of its first search stay the engine's total; the time used is that
 // total less the engine's clock now, with the fraction dropped.
@@ -156,8 +157,8 @@ TEST_P(ContinuationTest, ContinuesOnlyWithTheOpponentsReply) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ContinuationTest,
     ::testing::Values(
-        ContinuationCase{"one more move", "startpos",
-                         [](const std::string& m) { return withReply("startpos", m); }, true},
+        ContinuationCase{"one more move", "startpos", [](const std::string& m) { return withReply("startpos", m); },
+                         true},
         ContinuationCase{"same position twice", "startpos", [](const std::string&) { return std::string("startpos"); },
                          false},
         ContinuationCase{"the game as it stands", "startpos",
@@ -173,10 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
                          false},
         ContinuationCase{"another board", "startpos",
                          [](const std::string& m) { return withReply(OtherBoardStart, m); }, false},
-        ContinuationCase{"hands kept", HandsStart, [](const std::string& m) { return withReply(HandsStart, m); },
-                         true},
-        ContinuationCase{"other hands", HandsStart,
-                         [](const std::string& m) { return withReply(OtherHandsStart, m); }, false}));
+        ContinuationCase{"hands kept", HandsStart, [](const std::string& m) { return withReply(HandsStart, m); }, true},
+        ContinuationCase{"other hands", HandsStart, [](const std::string& m) { return withReply(OtherHandsStart, m); },
+                         false}));
 
 TEST(GoTest, GoBeforeAnyPositionPlaysFromTheInitialPosition) {
   EngineWorld world;

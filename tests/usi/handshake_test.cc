@@ -102,13 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"setoption name InputLogFile value  logs/in put.log ",
                    optionFile("10", "30", "0", "", "logs/in put.log", "start")},
         OptionCase{"setoption name Thread value 1", optionFile("10", "30", "0", "", "", "1")},
-        OptionCase{"setoption name Thread value 32", optionFile("10", "30", "0", "", "", "16"), {},
+        OptionCase{"setoption name Thread value 32",
+                   optionFile("10", "30", "0", "", "", "16"),
+                   {},
                    "ncpu 32 > MaxThreads 16\n"},
         // Unknown names (compared case-sensitively) are told, and nothing is written.
         OptionCase{"setoption name NoSuchOption value 3", "", {"info string option NoSuchOption unknown"}},
         OptionCase{"setoption name usi_hash value 3", "", {"info string option usi_hash unknown"}},
-        OptionCase{"setoption name USI_Hash value 256", ""},
-        OptionCase{"setoption name USI_Ponder value true", ""}));
+        OptionCase{"setoption name USI_Hash value 256", ""}, OptionCase{"setoption name USI_Ponder value true", ""}));
 
 // Between the handshakes of two runs the options survive in the file, file names with blanks
 // too; refused values are not among them.
@@ -178,17 +179,17 @@ TEST_P(DispatchTest, AnswersByTheStartOfTheLine) {
   EXPECT_EQ(run.lines, concat(concat(handshakeLines(), GetParam().answer), {"readyok"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DispatchTest,
-    ::testing::Values(DispatchCase{"isready", {"readyok"}}, DispatchCase{"isready\r", {"readyok"}},
-                      DispatchCase{"isready ", {}}, DispatchCase{"ISREADY", {}}, DispatchCase{" isready", {}},
-                      DispatchCase{"", {}}, DispatchCase{"usinewgame", {}}, DispatchCase{"gameover win", {}},
-                      DispatchCase{"ponderhit", {}}, DispatchCase{"hello engine", {}},
-                      DispatchCase{"stop", {}}, DispatchCase{"stopxyz", {}},
-                      DispatchCase{"position startpos moves 7g7f", {}},
-                      DispatchCase{"go mate 3000", {"checkmate notimplemented"}},
-                      DispatchCase{"go mateinfinite", {"checkmate notimplemented"}},
-                      DispatchCase{"go mate", {"checkmate notimplemented"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, DispatchTest,
+                         ::testing::Values(DispatchCase{"isready", {"readyok"}}, DispatchCase{"isready\r", {"readyok"}},
+                                           DispatchCase{"isready ", {}}, DispatchCase{"ISREADY", {}},
+                                           DispatchCase{" isready", {}}, DispatchCase{"", {}},
+                                           DispatchCase{"usinewgame", {}}, DispatchCase{"gameover win", {}},
+                                           DispatchCase{"ponderhit", {}}, DispatchCase{"hello engine", {}},
+                                           DispatchCase{"stop", {}}, DispatchCase{"stopxyz", {}},
+                                           DispatchCase{"position startpos moves 7g7f", {}},
+                                           DispatchCase{"go mate 3000", {"checkmate notimplemented"}},
+                                           DispatchCase{"go mateinfinite", {"checkmate notimplemented"}},
+                                           DispatchCase{"go mate", {"checkmate notimplemented"}}));
 
 // A line that begins with "quit" ends the loop: later lines are not read.
 TEST(DispatchTest, QuitByPrefixEndsTheLoop) {
@@ -207,8 +208,8 @@ TEST(InputLogTest, CopiesEveryLineFromTheHandshakeOn) {
   const std::string log = world.file("input.log");
   writeFile(world.optionFile(), "InputLogFile " + log + "\n");
   writeFile(log, "old content\n");
-  const std::string input = "usi\nisready\nsetoption name InputLogFile value " + world.file("other.log") +
-                            "\nhello\nquit\n";
+  const std::string input =
+      "usi\nisready\nsetoption name InputLogFile value " + world.file("other.log") + "\nhello\nquit\n";
   world.run(input);
   EXPECT_EQ(readFile(log), input);
   EXPECT_FALSE(fileExists(world.file("other.log")));

@@ -23,9 +23,10 @@ TEST(MadeBookTest, TheEngineAnswersTheMovesOfTheBooksGames) {
   ASSERT_EQ(result.games, 2) << messages.str();
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
-  const std::pair<std::string, std::string> turns[] = {
-      {"startpos", "7g7f"}, {"startpos moves 7g7f", "3c3d"}, {"startpos moves 7g7f 3c3d", "2g2f"},
-      {"startpos moves 7g7f 3c3d 2g2f", "8c8d"}};
+  const std::pair<std::string, std::string> turns[] = {{"startpos", "7g7f"},
+                                                       {"startpos moves 7g7f", "3c3d"},
+                                                       {"startpos moves 7g7f 3c3d", "2g2f"},
+                                                       {"startpos moves 7g7f 3c3d 2g2f", "8c8d"}};
   for (const auto& [position, move] : turns) {
     engine->send("position " + position);
     engine->send("go");

@@ -41,10 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The whole board: nine ranks of nine squares.
         ReachCase{"sfen 9/9/9 b - 1", "usi: the board must have 9 ranks of 9 squares: 9/9/9"},
-        ReachCase{"sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN b - 1",
-                  "usi: the board must have 9 ranks of 9 squares: lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN"},
-        ReachCase{"sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1", ""},
-        ReachCase{"sfen 4k4/9/9/9/9/9/9/9/+P3K4 b - 1", ""},
+        ReachCase{
+            "sfen lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN b - 1",
+            "usi: the board must have 9 ranks of 9 squares: lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSN"},
+        ReachCase{"sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1", ""}, ReachCase{"sfen 4k4/9/9/9/9/9/9/9/+P3K4 b - 1", ""},
         // Pieces that could never move again, for both players.
         ReachCase{"sfen 4k3P/9/9/9/9/9/9/9/4K4 b - 1", "usi: a pawn on 1a can never move again"},
         ReachCase{"sfen L3k4/9/9/9/9/9/9/9/4K4 b - 1", "usi: a lance on 9a can never move again"},
@@ -60,8 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the silver the king escapes the pawn's check.
         ReachCase{CornerMate + "P 1 moves P*1b", "usi: illegal move P*1b (a pawn dropped to mate)"},
         ReachCase{CornerMate + "P2p 1 moves 5i5h P*5e P*1b", "usi: illegal move P*1b (a pawn dropped to mate)"},
-        ReachCase{"sfen 8k/9/8G/9/9/9/9/9/4K4 b P 1 moves P*1b", ""},
-        ReachCase{CornerMate + "G 1 moves G*1b", ""}));
+        ReachCase{"sfen 8k/9/8G/9/9/9/9/9/4K4 b P 1 moves P*1b", ""}, ReachCase{CornerMate + "G 1 moves G*1b", ""}));
 
 }  // namespace
 }  // namespace zuk::test

@@ -64,18 +64,15 @@ const char* generatedDataModeName(GeneratedDataMode mode) {
 
 int generatedWeight(const GeneratedDataOptions& options, const WeightBlock& block, int index) {
   switch (options.mode) {
-    case GeneratedDataMode::Zero:
-      return 0;
+    case GeneratedDataMode::Zero: return 0;
     case GeneratedDataMode::Material: {
       // The piece values are the first block, by Ptype; the loader sets the king's itself.
       if (block.position != 1 || index == KING) return 0;
       return PtypeEvalTable::value(static_cast<Ptype>(index));
     }
     case GeneratedDataMode::Random:
-      return randomValue(options, WEIGHT_STREAM, static_cast<std::uint64_t>(block.offset + index),
-                         options.randomRange);
-    case GeneratedDataMode::Index:
-      return 100 * block.position + index % 100;
+      return randomValue(options, WEIGHT_STREAM, static_cast<std::uint64_t>(block.offset + index), options.randomRange);
+    case GeneratedDataMode::Index: return 100 * block.position + index % 100;
   }
   return 0;
 }
@@ -84,13 +81,11 @@ int generatedProgressValue(const GeneratedDataOptions& options, const ProgressFi
   if (isMaxProgress(table)) return options.maxProgress;
   switch (options.mode) {
     case GeneratedDataMode::Zero:
-    case GeneratedDataMode::Material:
-      return 0;
+    case GeneratedDataMode::Material: return 0;
     case GeneratedDataMode::Random:
       return randomValue(options, PROGRESS_STREAM, static_cast<std::uint64_t>(table.offset + index),
                          options.randomRange);
-    case GeneratedDataMode::Index:
-      return 100000 * table.order + index;
+    case GeneratedDataMode::Index: return 100000 * table.order + index;
   }
   return 0;
 }
@@ -99,8 +94,7 @@ std::int8_t generatedPiecePairByte(const GeneratedDataOptions& options, int squa
                                    int kind2) {
   switch (options.mode) {
     case GeneratedDataMode::Zero:
-    case GeneratedDataMode::Material:
-      return 0;
+    case GeneratedDataMode::Material: return 0;
     case GeneratedDataMode::Random: {
       // Keyed by the unordered pair, so the matrix is symmetric.
       const std::uint64_t a = static_cast<std::uint64_t>(piecePairFileIndex(square1, kind1));
@@ -108,8 +102,7 @@ std::int8_t generatedPiecePairByte(const GeneratedDataOptions& options, int squa
       const std::uint64_t place = std::min(a, b) * PIECE_PAIR_DIMENSION + std::max(a, b);
       return static_cast<std::int8_t>(randomValue(options, PAIR_STREAM, place, std::min(options.randomRange, 127)));
     }
-    case GeneratedDataMode::Index:
-      return static_cast<std::int8_t>((7 * (square1 + square2) + kind1 + kind2) % 120);
+    case GeneratedDataMode::Index: return static_cast<std::int8_t>((7 * (square1 + square2) + kind1 + kind2) % 120);
   }
   return 0;
 }
@@ -133,13 +126,13 @@ void generateLearnedData(const std::string& home, const GeneratedDataOptions& op
        }},
       {directory / PROGRESS_FILE_NAME,
        [&](std::ostream& os) {
-         writeProgressFile(os, [&](const ProgressFileTable& t, int i) { return generatedProgressValue(options, t, i); });
+         writeProgressFile(os,
+                           [&](const ProgressFileTable& t, int i) { return generatedProgressValue(options, t, i); });
        }},
       {directory / eval::PIECE_PAIR_FILE_NAME,
        [&](std::ostream& os) {
-         eval::writePiecePairFile(os, [&](int s1, int k1, int s2, int k2) {
-           return generatedPiecePairByte(options, s1, k1, s2, k2);
-         });
+         eval::writePiecePairFile(
+             os, [&](int s1, int k1, int s2, int k2) { return generatedPiecePairByte(options, s1, k1, s2, k2); });
        }},
   };
 

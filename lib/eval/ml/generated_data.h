@@ -40,8 +40,7 @@ const char* generatedDataModeName(GeneratedDataMode mode);
 // The value each file gets at each place, by mode.
 int generatedWeight(const GeneratedDataOptions& options, const WeightBlock& block, int index);
 int generatedProgressValue(const GeneratedDataOptions& options, const ProgressFileTable& table, int index);
-std::int8_t generatedPiecePairByte(const GeneratedDataOptions& options, int square1, int kind1, int square2,
-                                   int kind2);
+std::int8_t generatedPiecePairByte(const GeneratedDataOptions& options, int square1, int kind1, int square2, int kind2);
 
 // A data file that could not be written; the message names it.
 class GeneratedDataError : public std::runtime_error {

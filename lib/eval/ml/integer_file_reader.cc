@@ -28,7 +28,8 @@ IntegerFileReader::IntegerFileReader(const std::string& path) : path_(path) {
   } else {
     file.clear();
     char piece[1 << 16];
-    while (file.read(piece, sizeof(piece)) || file.gcount() > 0) text_.append(piece, static_cast<std::size_t>(file.gcount()));
+    while (file.read(piece, sizeof(piece)) || file.gcount() > 0)
+      text_.append(piece, static_cast<std::size_t>(file.gcount()));
   }
   if (file.bad()) failure_ = Failure::NoFile;
 }
@@ -66,16 +67,11 @@ std::int32_t IntegerFileReader::next() {
 std::string IntegerFileReader::failureText() const {
   const std::string at = std::to_string(count_);
   switch (failure_) {
-    case Failure::None:
-      return "";
-    case Failure::NoFile:
-      return path_ + ": the file cannot be read";
-    case Failure::EndOfFile:
-      return path_ + ": the file ends after " + at + " integers";
-    case Failure::NotANumber:
-      return path_ + ": integer " + at + " (counting from 0) is not a number";
-    case Failure::OutOfRange:
-      return path_ + ": integer " + at + " (counting from 0) is outside the 32-bit range";
+    case Failure::None: return "";
+    case Failure::NoFile: return path_ + ": the file cannot be read";
+    case Failure::EndOfFile: return path_ + ": the file ends after " + at + " integers";
+    case Failure::NotANumber: return path_ + ": integer " + at + " (counting from 0) is not a number";
+    case Failure::OutOfRange: return path_ + ": integer " + at + " (counting from 0) is outside the 32-bit range";
   }
   return "";
 }

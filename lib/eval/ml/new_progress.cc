@@ -1,7 +1,7 @@
 #include "eval/ml/new_progress.h"
 
-#include "core/ptype_table.h"
 #include "core/centering_5x3_table.h"
+#include "core/ptype_table.h"
 #include "eval/ml/wrapping_arithmetic.h"
 #include "state/king_area_tables.h"
 
@@ -123,7 +123,8 @@ void NewProgress::kingRelativeFeatures(const NumEffectState& state) {
     const int q = playerToIndex(owner);
     opponentKing[q] = wrappingAdd(
         opponentKing[q], kingRelativeEntry(0, piece.ptype(), owner, piece.square(), state.kingSquareOf(alt(owner))));
-    ownKing[q] = wrappingAdd(ownKing[q], kingRelativeEntry(1, piece.ptype(), owner, piece.square(), state.kingSquareOf(owner)));
+    ownKing[q] =
+        wrappingAdd(ownKing[q], kingRelativeEntry(1, piece.ptype(), owner, piece.square(), state.kingSquareOf(owner)));
   }
   for (int q = 0; q < PLAYER_SIZE; ++q) {
     opponent_king_relative_[q] = opponentKing[q];
@@ -221,9 +222,7 @@ int NewProgress::rawValue() const {
   return sum;
 }
 
-int NewProgress::progress() const {
-  return std::max(0, std::min(rawValue(), tables_.maxProgress - 2)) / 2;
-}
+int NewProgress::progress() const { return std::max(0, std::min(rawValue(), tables_.maxProgress - 2)) / 2; }
 
 std::array<int, NewProgress::FIELD_COUNT> NewProgress::fields() const {
   const int b = playerToIndex(BLACK);

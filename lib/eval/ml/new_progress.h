@@ -108,9 +108,7 @@ class NewProgress {
   int kingAreaBalance(Player king) const { return king_area_balance_[playerToIndex(king)]; }
   int kingAreaDefense(Player king) const { return king_area_defense_[playerToIndex(king)]; }
   // attacker's pieces of that kind that attack the 5 x 5 area of the other king.
-  int attackerCount(AttackerKind kind, Player attacker) const {
-    return attacker_count_[kind][playerToIndex(attacker)];
-  }
+  int attackerCount(AttackerKind kind, Player attacker) const { return attacker_count_[kind][playerToIndex(attacker)]; }
   int opponentKingRelative(Player p) const { return opponent_king_relative_[playerToIndex(p)]; }
   int ownKingRelative(Player p) const { return own_king_relative_[playerToIndex(p)]; }
 

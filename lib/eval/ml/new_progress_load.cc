@@ -1,8 +1,8 @@
 // Loading the progress file and deriving the per-king-square effect tables.
 #include "eval/ml/new_progress.h"
 
-#include "core/library_config.h"
 #include "core/centering_5x3_table.h"
+#include "core/library_config.h"
 #include "eval/ml/integer_file_reader.h"
 #include "eval/ml/progress_file_format.h"
 #include "eval/ml/wrapping_arithmetic.h"
@@ -50,8 +50,9 @@ void deriveEffectTables(NewProgressTables& t) {
                                   t.attackRelativeX[5 * h + xf - 1]);
           defense[0] = t.defenseRelative[f];
           for (int c = 0; c <= 8; ++c) {
-            attack[1 + c] = wrappingAdd(wrappingAdd(t.attackCount[25 * c + f], t.attackCountY[9 * (25 * c + f) + y - 1]),
-                                        t.attackCountX[225 * c + 45 * (dy + 2) + 5 * (sdx + 4) + xf - 1]);
+            attack[1 + c] =
+                wrappingAdd(wrappingAdd(t.attackCount[25 * c + f], t.attackCountY[9 * (25 * c + f) + y - 1]),
+                            t.attackCountX[225 * c + 45 * (dy + 2) + 5 * (sdx + 4) + xf - 1]);
             defense[1 + c] = t.defenseCount[25 * c + f];
           }
         }
@@ -60,9 +61,7 @@ void deriveEffectTables(NewProgressTables& t) {
 
 }  // namespace
 
-bool NewProgress::setUp() {
-  return load(LibraryConfig::home() + "/data/" + PROGRESS_FILE_NAME);
-}
+bool NewProgress::setUp() { return load(LibraryConfig::home() + "/data/" + PROGRESS_FILE_NAME); }
 
 bool NewProgress::initialized() { return progressLoaded.load(); }
 

@@ -39,30 +39,23 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
   switch (block.layout) {
     case BlockLayout::SingleStage:
       switch (block.position) {
-        case 1:
-          PieceEval::setUp(weights);
-          return;
+        case 1: PieceEval::setUp(weights); return;
         case PIECE_PAIR_POSITION:
           piecePairWeightVector.resize(weights.dimension());
           for (std::size_t i = 0; i < weights.dimension(); ++i) piecePairWeightVector.setValue(i, weights[i]);
           return;
-        case 3:
-          copyInts(weights, King25EffectTables::attack);
-          return;
-        case 4:
-          copyInts(weights, King25EffectTables::attackY);
-          return;
-        default:
-          return;
+        case 3: copyInts(weights, King25EffectTables::attack); return;
+        case 4: copyInts(weights, King25EffectTables::attackY); return;
+        default: return;
       }
     case BlockLayout::StageLane:
       if (block.position >= FIRST_STAGE_PASS_POSITION + STAGE_COUNT * STAGE_PASS_BLOCK_COUNT) return;
-      if (placeInPass(block) == KING25_EFFECT_DEFENSE_IN_PASS) copyLane(weights, block.stage, King25EffectTables::defense);
+      if (placeInPass(block) == KING25_EFFECT_DEFENSE_IN_PASS)
+        copyLane(weights, block.stage, King25EffectTables::defense);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
       return;
-    case BlockLayout::StageMajor:
-      return;
+    case BlockLayout::StageMajor: return;
   }
 }
 

@@ -11,11 +11,11 @@ struct TableSize {
 };
 
 constexpr TableSize TABLES[] = {
-    {"ProgressAttackRelative", 25},    {"ProgressAttackRelativeX", 225}, {"ProgressAttackRelativeY", 225},
-    {"ProgressDefenseRelative", 25},   {"ProgressAttackCount", 225},     {"ProgressDefenseCount", 225},
-    {"ProgressAttackCountY", 2025},    {"ProgressAttackCountX", 2025},   {"ProgressStand", 40},
-    {"ProgressAttackMaterial", 1125},  {"ProgressEffectBalance", 75},    {"ProgressAttackMaterialX", 5625},
-    {"ProgressAttackMaterialY", 10125}, {"ProgressKingRelative", 4284},  {"maxProgress", 1},
+    {"ProgressAttackRelative", 25},     {"ProgressAttackRelativeX", 225}, {"ProgressAttackRelativeY", 225},
+    {"ProgressDefenseRelative", 25},    {"ProgressAttackCount", 225},     {"ProgressDefenseCount", 225},
+    {"ProgressAttackCountY", 2025},     {"ProgressAttackCountX", 2025},   {"ProgressStand", 40},
+    {"ProgressAttackMaterial", 1125},   {"ProgressEffectBalance", 75},    {"ProgressAttackMaterialX", 5625},
+    {"ProgressAttackMaterialY", 10125}, {"ProgressKingRelative", 4284},   {"maxProgress", 1},
 };
 
 static_assert(std::size(TABLES) == PROGRESS_FILE_TABLE_COUNT);
@@ -32,8 +32,7 @@ constexpr ProgressFileTables buildTables() {
 
 constexpr ProgressFileTables PROGRESS_TABLES = buildTables();
 
-static_assert(PROGRESS_TABLES.back().offset == MAX_PROGRESS_OFFSET,
-              "the tables must add up to the length of the file");
+static_assert(PROGRESS_TABLES.back().offset == MAX_PROGRESS_OFFSET, "the tables must add up to the length of the file");
 
 }  // namespace
 

@@ -9,10 +9,10 @@ namespace zuk::eval::ml {
 // the single progress maximum; as with the weight file, their order is the whole format. The
 // loader and the writers share this one list.
 struct ProgressFileTable {
-  int order;         // 1..15, the table's place in the file
+  int order;  // 1..15, the table's place in the file
   const char* name;
   int entries;
-  int offset;        // index in the file of its first integer
+  int offset;  // index in the file of its first integer
 };
 
 // The file's name in the home directory's "data" directory.

@@ -13,23 +13,36 @@ struct BlockSize {
 
 // The five blocks before the stage passes, single-stage.
 constexpr BlockSize LEADING_BLOCKS[] = {
-    {"PieceEval", 16},
-    {"PiecePair", 13296},
-    {"King25EffectAttack", 2176},
-    {"King25EffectAttackY", 19584},
+    {"PieceEval", 16},          {"PiecePair", 13296}, {"King25EffectAttack", 2176}, {"King25EffectAttackY", 19584},
     {"KingPiecePair", 1488375},
 };
 
 // One stage pass; the file holds it three times, for lanes 0, 1 and 2.
 constexpr BlockSize STAGE_PASS_BLOCKS[] = {
-    {"PieceStandValue", 40},        {"King25EffectEachBase", 360},    {"PawnDrop", 18},
-    {"PawnShortage", 1},            {"GoldRetreatBlocked", 9},        {"SilverRetreatBlocked", 9},
-    {"KnightBlocked", 9},           {"AllMajors", 1},                 {"KingSideBlockedX", 10},
-    {"KingSideBlockedXY", 90},      {"AllGolds", 1},                  {"Ptypex", 80},
-    {"Ptypey", 144},                {"KingInCorner", 4},              {"NonPawnStandCount", 21},
-    {"King25EffectDefense", 2176},  {"King25EffectDefenseY", 19584},  {"RookMobility", 36},
-    {"BishopMobility", 36},         {"LanceMobility", 9},             {"RookEffectKingOffset", 1224},
-    {"BishopEffectKingOffset", 1224}, {"PawnAdvance", 9},             {"PawnDropY", 162},
+    {"PieceStandValue", 40},
+    {"King25EffectEachBase", 360},
+    {"PawnDrop", 18},
+    {"PawnShortage", 1},
+    {"GoldRetreatBlocked", 9},
+    {"SilverRetreatBlocked", 9},
+    {"KnightBlocked", 9},
+    {"AllMajors", 1},
+    {"KingSideBlockedX", 10},
+    {"KingSideBlockedXY", 90},
+    {"AllGolds", 1},
+    {"Ptypex", 80},
+    {"Ptypey", 144},
+    {"KingInCorner", 4},
+    {"NonPawnStandCount", 21},
+    {"King25EffectDefense", 2176},
+    {"King25EffectDefenseY", 19584},
+    {"RookMobility", 36},
+    {"BishopMobility", 36},
+    {"LanceMobility", 9},
+    {"RookEffectKingOffset", 1224},
+    {"BishopEffectKingOffset", 1224},
+    {"PawnAdvance", 9},
+    {"PawnDropY", 162},
     {"KnightCheck", 1},
 };
 
@@ -145,8 +158,7 @@ constexpr WeightFileBlocks buildBlocks() {
     for (const BlockSize& b : STAGE_PASS_BLOCKS) add(b.name, BlockLayout::StageLane, stage, b.entries, 0);
   for (int stage = 0; stage < STAGE_COUNT; ++stage)
     add("KingTableValue", BlockLayout::StageLane, stage, KING_TABLE_VALUE_ENTRIES, 0);
-  for (const BlockSize& b : STAGE_MAJOR_BLOCKS)
-    add(b.name, BlockLayout::StageMajor, 0, b.entries, b.secondEntries);
+  for (const BlockSize& b : STAGE_MAJOR_BLOCKS) add(b.name, BlockLayout::StageMajor, 0, b.entries, b.secondEntries);
   return blocks;
 }
 

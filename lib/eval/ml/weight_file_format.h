@@ -21,14 +21,14 @@ enum class BlockLayout {
 };
 
 struct WeightBlock {
-  int position;         // 1..169, the block's place in the file
-  const char* name;     // the table or family whose set-up receives it
+  int position;      // 1..169, the block's place in the file
+  const char* name;  // the table or family whose set-up receives it
   BlockLayout layout;
-  int stage;            // the lane a StageLane block fills (its stage pass); 0 otherwise
-  int entries;          // N, the table entries it fills
-  int secondEntries;    // N of a second stage-major table in the same block, else 0
-  int integers;         // how many integers of the file it takes
-  int offset;           // index in the file of its first integer
+  int stage;          // the lane a StageLane block fills (its stage pass); 0 otherwise
+  int entries;        // N, the table entries it fills
+  int secondEntries;  // N of a second stage-major table in the same block, else 0
+  int integers;       // how many integers of the file it takes
+  int offset;         // index in the file of its first integer
 };
 
 // The file's name in the home directory's "data" directory.

@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,8 +79,8 @@ TEST(LearnedDataFormat, BlocksAddUpToTheFileAndSitWhereTheFormatPutsThem) {
     int offset;
     int integers;
   } const cases[] = {
-      {1, 0, 16},        {3, 13312, 2176},      {5, 35072, 1488375}, {6, 1523447, 40},
-      {31, 1548705, 40}, {56, 1573963, 40},     {81, 1599221, 4284}, {84, 1612073, 132},
+      {1, 0, 16},           {3, 13312, 2176},        {5, 35072, 1488375}, {6, 1523447, 40},
+      {31, 1548705, 40},    {56, 1573963, 40},       {81, 1599221, 4284}, {84, 1612073, 132},
       {85, 1612205, 18720}, {114, 2166620, 1123632}, {169, 4227776, 96},
   };
   for (const Case& c : cases) {
@@ -196,7 +196,8 @@ TEST(GeneratedData, RandomModeIsReproducibleInRangeAndSymmetric) {
   ASSERT_EQ(first.pairs.size(), PAIR_BYTES);
   for (int a = 0; a < 2624; ++a)
     for (int b = 0; b < a; ++b)
-      ASSERT_EQ(first.pairs[static_cast<std::size_t>(a) * 2624 + b], first.pairs[static_cast<std::size_t>(b) * 2624 + a])
+      ASSERT_EQ(first.pairs[static_cast<std::size_t>(a) * 2624 + b],
+                first.pairs[static_cast<std::size_t>(b) * 2624 + a])
           << a << " " << b;
   for (char byte : first.pairs) ASSERT_TRUE(std::abs(static_cast<std::int8_t>(byte)) <= 100);
 }
@@ -234,14 +235,16 @@ TEST(GeneratedData, AFileThatCannotBeWrittenIsNamedAndNothingPartialStays) {
          std::filesystem::create_directories(home.file("data"));
          std::filesystem::create_symlink("/dev/full", home.file("data/test-progress.txt.partial"));
        },
-       "test-progress.txt", {}},
+       "test-progress.txt",
+       {}},
       // A directory stands where the pair file goes: what was renamed before is complete, and no
       // temporary file stays behind.
       {"name taken by a directory",
        [](const TemporaryDirectory& home) {
          std::filesystem::create_directories(home.file("data/sibling-attack.pair/occupied"));
        },
-       "sibling-attack.pair", {"sibling-attack.pair", "test-eval.txt", "test-progress.txt"}},
+       "sibling-attack.pair",
+       {"sibling-attack.pair", "test-eval.txt", "test-progress.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -24,8 +24,7 @@ namespace {
 using state::NumEffectState;
 using test::TemporaryDirectory;
 
-constexpr int OFFSET[16] = {0,    0,    25,   250,  475,   500,   725,   950,
-                            2975, 5000, 5040, 6165, 6240, 11865, 21990, 26274};
+constexpr int OFFSET[16] = {0, 0, 25, 250, 475, 500, 725, 950, 2975, 5000, 5040, 6165, 6240, 11865, 21990, 26274};
 enum TableNumber {
   ATTACK_RELATIVE = 1,
   DEFENSE_RELATIVE = 4,

@@ -19,8 +19,7 @@ using test::StderrCapture;
 using test::TemporaryDirectory;
 
 // Offsets of the fifteen tables in the file, by table number 1..15.
-constexpr int OFFSET[16] = {0,    0,    25,   250,  475,   500,   725,   950,
-                            2975, 5000, 5040, 6165, 6240, 11865, 21990, 26274};
+constexpr int OFFSET[16] = {0, 0, 25, 250, 475, 500, 725, 950, 2975, 5000, 5040, 6165, 6240, 11865, 21990, 26274};
 constexpr int SIZE = 26275;
 
 struct ProgressFile {
@@ -140,9 +139,8 @@ TEST_F(ProgressLoaderTest, DerivesTheAttackAndDefenceTablesFromTheEightEffectTab
               << x << y << " " << j;
           ASSERT_EQ(t.defenseTable[base], entry(4, a.f)) << x << y << " " << j;
           for (int c = 0; c <= 8; ++c) {
-            ASSERT_EQ(t.attackTable[base + 1 + c],
-                      entry(5, 25 * c + a.f) + entry(7, 9 * (25 * c + a.f) + y - 1) +
-                          entry(8, 225 * c + 45 * (a.dy + 2) + 5 * (a.sdx + 4) + a.xf - 1))
+            ASSERT_EQ(t.attackTable[base + 1 + c], entry(5, 25 * c + a.f) + entry(7, 9 * (25 * c + a.f) + y - 1) +
+                                                       entry(8, 225 * c + 45 * (a.dy + 2) + 5 * (a.sdx + 4) + a.xf - 1))
                 << x << y << " " << j << " " << c;
             ASSERT_EQ(t.defenseTable[base + 1 + c], entry(6, 25 * c + a.f)) << x << y << " " << j << " " << c;
           }

@@ -77,8 +77,8 @@ TEST_F(WeightLoaderTest, ReadsByTheFileRules) {
 TEST_F(WeightLoaderTest, KeepsTheLowSixteenBitsOfEachValue) {
   std::string file = test::zeroWeightText(INTEGERS);
   // Piece values by Ptype, integers 2..7 of the file.
-  const std::pair<const char*, int> values[] = {
-      {"65535", -1}, {"32768", -32768}, {"-32769", 32767}, {"131073", 1}, {"-2147483648", 0}, {"768", 768}};
+  const std::pair<const char*, int> values[] = {{"65535", -1}, {"32768", -32768},  {"-32769", 32767},
+                                                {"131073", 1}, {"-2147483648", 0}, {"768", 768}};
   for (int i = 5; i >= 0; --i) test::replaceInteger(file, 2 + i, values[i].first);
   TemporaryDirectory directory;
   test::writeFile(directory.file("eval.txt"), file);
@@ -124,8 +124,8 @@ TEST_F(WeightLoaderTest, AMissingFileStillRunsEverySetUpWithZeros) {
   resetLearnedData();
   StderrCapture errors;
   EXPECT_FALSE(OpenMidEndingEval::load(directory.file("data/missing.txt")));
-  EXPECT_EQ(errors.text(), std::string(FAILURE_LINE) + directory.file("data/missing.txt") +
-                               ": the file cannot be read\n");
+  EXPECT_EQ(errors.text(),
+            std::string(FAILURE_LINE) + directory.file("data/missing.txt") + ": the file cannot be read\n");
   // Nothing of the earlier load is left but the king's value, which is not learned.
   EXPECT_EQ(pieceValue(BLACK, PAWN), 0);
   EXPECT_EQ(pieceValue(BLACK, KING), 12800);
