@@ -6,6 +6,7 @@
 #include "eval/king_relative_term.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
+#include "positions_and_replies.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,11 +19,7 @@ namespace {
 using zuk::Move;
 using zuk::state::NumEffectState;
 
-struct After {
-  NumEffectState state;
-  Move move;
-  std::size_t before;
-};
+using After = zuk::bench::PositionAfterMove;
 
 long residentKilobytes() {
   std::ifstream status("/proc/self/status");
@@ -40,25 +37,9 @@ long residentKilobytes() {
 
 int main() {
   std::printf("resident memory at start: %ld kB\n", residentKilobytes());
-  std::vector<NumEffectState> positions;
-  std::vector<After> afters;
-  for (unsigned seed = 1; seed <= 10; ++seed) {
-    std::mt19937 rng(seed);
-    NumEffectState state;
-    for (int ply = 1; ply <= 80; ++ply) {
-      zuk::move_generation::MoveVector legal;
-      zuk::move_generation::generateAllLegalMoves(state, legal);
-      if (legal.empty()) break;
-      if (ply % 10 == 0) {
-        positions.push_back(state);
-        for (const Move m : legal) {
-          afters.push_back(After{state, m, positions.size() - 1});
-          afters.back().state.makeMove(m);
-        }
-      }
-      state.makeMove(legal[rng() % legal.size()]);
-    }
-  }
+  const zuk::bench::PositionsAndReplies sample = zuk::bench::seededPositionsAndReplies();
+  const auto& positions = sample.positions;
+  const auto& afters = sample.afters;
   std::vector<zuk::eval::KingRelativeTerm> terms;
   for (const NumEffectState& s : positions) terms.emplace_back(s);
   const int rounds = 50;

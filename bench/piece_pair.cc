@@ -7,6 +7,7 @@
 #include "eval/piece_pair_term.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
+#include "positions_and_replies.h"
 
 #include <cstdio>
 #include <random>
@@ -17,34 +18,14 @@ namespace {
 using zuk::Move;
 using zuk::state::NumEffectState;
 
-struct After {
-  NumEffectState state;
-  Move move;
-  std::size_t before;
-};
+using After = zuk::bench::PositionAfterMove;
 
 }  // namespace
 
 int main() {
-  std::vector<NumEffectState> positions;
-  std::vector<After> afters;
-  for (unsigned seed = 1; seed <= 10; ++seed) {
-    std::mt19937 rng(seed);
-    NumEffectState state;
-    for (int ply = 1; ply <= 80; ++ply) {
-      zuk::move_generation::MoveVector legal;
-      zuk::move_generation::generateAllLegalMoves(state, legal);
-      if (legal.empty()) break;
-      if (ply % 10 == 0) {
-        positions.push_back(state);
-        for (const Move m : legal) {
-          afters.push_back(After{state, m, positions.size() - 1});
-          afters.back().state.makeMove(m);
-        }
-      }
-      state.makeMove(legal[rng() % legal.size()]);
-    }
-  }
+  const zuk::bench::PositionsAndReplies sample = zuk::bench::seededPositionsAndReplies();
+  const auto& positions = sample.positions;
+  const auto& afters = sample.afters;
   using Term = zuk::eval::PiecePairTerm<zuk::eval::PiecePairTable>;
   using Material = zuk::eval::PiecePairMaterialTerm;
   std::vector<Material> terms;
