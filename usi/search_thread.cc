@@ -22,7 +22,7 @@ bool hasDestination(Move move) { return (move.intValue() & 0xff) != 0; }
 
 class Cycle {
  public:
-  explicit Cycle(const GameThreadParts& parts) : parts(parts), context(parts.context) {}
+  explicit Cycle(const GameThreadParts& threadParts) : parts(threadParts), context(threadParts.context) {}
 
   // One search and its answer.
   void searchAndAnswer(const GoRequest& request) {

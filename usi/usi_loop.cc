@@ -50,8 +50,8 @@ void writeHandshake(OptionValues& options) {
 
 class CommandLoop {
  public:
-  CommandLoop(Engine& engine, std::istream& input, bool readFromFile)
-      : engine(engine), input(input), readFromFile(readFromFile) {}
+  CommandLoop(Engine& target, std::istream& source, bool fromFile)
+      : engine(target), input(source), readFromFile(fromFile) {}
 
   void run() {
     std::string line;

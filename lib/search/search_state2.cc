@@ -25,10 +25,10 @@ bool isCapturedCheck(Move check, Move reply) {
 
 void failSearchStateSharedAllocationForTesting(bool fail) { failSharedAllocation = fail; }
 
-SearchState2Core::SearchState2Core(const state::NumEffectState& position, checkmate::DualDfpn* checkmateSearcher)
+SearchState2Core::SearchState2Core(const state::NumEffectState& position, checkmate::DualDfpn* searcher)
     : state(position),
       rootState(state::SimpleState(state::HIRATE)),
-      checkmateSearcher(checkmateSearcher),
+      checkmateSearcher(searcher),
       pathKey(position.turn()) {
   recordStack.push_back(nullptr);
   setState(position);
@@ -128,8 +128,8 @@ void SearchState2Core::appendPlyKillers(move_generation::MoveVector& out) const 
   }
 }
 
-SearchState2::SearchState2(const state::NumEffectState& position, checkmate::DualDfpn* checkmateSearcher)
-    : SearchState2Core(position, checkmateSearcher) {}
+SearchState2::SearchState2(const state::NumEffectState& position, checkmate::DualDfpn* searcher)
+    : SearchState2Core(position, searcher) {}
 
 void SearchState2::setState(const state::NumEffectState& root) {
   SearchState2Core::setState(root);

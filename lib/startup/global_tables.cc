@@ -147,14 +147,6 @@ void buildStep(int number, const char* name, Build build) {
   step.fixedSeedDrawsAfter = fixedSeedDrawCount();
 }
 
-// A slot whose table belongs to a later subsystem: its place in the order is fixed now, so
-// that filling it later moves no other step (and, for the path codes, takes exactly the
-// fixed-seed draws that follow the hash table's).
-void reservedStep(int number, const char* name) {
-  buildStep(number, name, [] {});
-  recordedSteps[number].built = false;
-}
-
 }  // namespace
 
 std::span<const GlobalTableStep> globalTableSteps() {

@@ -39,7 +39,7 @@ void startChild() {
 
 // Tells, when it dies, whether that happened in the thread that exits the process.
 struct Witness {
-  explicit Witness(const char* name) : name(name) {}
+  explicit Witness(const char* label) : name(label) {}
   const char* name;
   ~Witness() {
     std::cerr << name << " destroyed "
@@ -90,7 +90,7 @@ boost::shared_ptr<void> keptElsewhere;
 void exitWithEntriesQueued() {
   startChild();
   struct Slow {
-    explicit Slow(std::atomic<bool>& started) : started(started) {}
+    explicit Slow(std::atomic<bool>& flag) : started(flag) {}
     std::atomic<bool>& started;
     ~Slow() {
       started.store(true);
