@@ -22,15 +22,6 @@ using state::NumEffectState;
 using state::SimpleState;
 using test::PlacedPiece;
 
-SimpleState build(const std::vector<PlacedPiece>& pieces, Player turn = BLACK) {
-  SimpleState s;
-  s.clear();
-  for (const PlacedPiece& p : pieces) s.setPiece(p.owner, p.x == 0 ? Position::STAND() : Position(p.x, p.y), p.type);
-  s.recomputeHandsAndPawnFiles();
-  s.setTurn(turn);
-  return s;
-}
-
 // ---- A reference from board walks and the measure's definition, sharing no table with it. ----
 
 int attackCount(const SimpleState& s, Player p, Position square) {
@@ -189,7 +180,7 @@ TEST(KingAreaProgressTest, ConstructionMatchesBoardWalksOnRandomPositions) {
 // A king on file 1 has the area of files 1..5: the gold on (5,3) reaches (5,2) (weight 12),
 // (4,2) and (4,3) (weight 13), but none of its squares on file 6 counts.
 TEST(KingAreaProgressTest, KingOnTheFirstFile) {
-  const NumEffectState s(build({{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 3, GOLD}}));
+  const NumEffectState s(test::placePieces({{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 3, GOLD}}));
   const KingAreaProgressWithControl record(s);
   EXPECT_EQ(record.area(1), (12 + 13 + 13) / 2);
   EXPECT_EQ(kingAreaControl(s, WHITE, Position(1, 1)), (12 + 13 + 13) / 2);
@@ -217,7 +208,7 @@ TEST(KingAreaProgressTest, WallFilesAndCaps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimpleState plain = build(c.pieces);
+    const SimpleState plain = test::placePieces(c.pieces);
     const NumEffectState s(plain);
     EXPECT_EQ(kingAreaControl(s, WHITE, Position(5, 1)), c.uncapped);
     EXPECT_EQ(KingAreaProgressWithControl(s).control(1), c.capped);
@@ -249,7 +240,7 @@ TEST(KingAreaProgressTest, CheapAttackCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimpleState plain = build(c.pieces);
+    const SimpleState plain = test::placePieces(c.pieces);
     EXPECT_EQ(cheapAttackCount(NumEffectState(plain), BLACK, c.square), c.count);
     EXPECT_EQ(cheapAttackCount(NumEffectState(test::flipped(plain)), WHITE, test::flipped(c.square)), c.count);
   }
@@ -323,7 +314,7 @@ std::vector<MoveCase> moveCases() {
 TEST(KingAreaProgressTest, StandWeightsFollowCapturesAndDrops) {
   for (const MoveCase& c : moveCases()) {
     SCOPED_TRACE(c.name);
-    const SimpleState plain = build(c.pieces);
+    const SimpleState plain = test::placePieces(c.pieces);
     for (const bool flip : {false, true}) {
       NumEffectState s(flip ? test::flipped(plain) : plain);
       const Move move = flip ? test::flipped(c.move) : c.move;

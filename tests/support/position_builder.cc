@@ -69,6 +69,10 @@ state::SimpleState randomGamePosition(std::mt19937& rng, int plies) {
 }
 
 state::SimpleState placePieces(std::initializer_list<PlacedPiece> pieces, Player turn) {
+  return placePieces(std::vector<PlacedPiece>(pieces), turn);
+}
+
+state::SimpleState placePieces(const std::vector<PlacedPiece>& pieces, Player turn) {
   state::SimpleState s;
   for (const PlacedPiece& piece : pieces)
     s.setPiece(piece.owner, piece.x == 0 ? Position::STAND() : Position(piece.x, piece.y), piece.type);

@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 #include <random>
+#include <vector>
 
 namespace zuk::test {
 
@@ -35,6 +36,8 @@ struct PlacedPiece {
 // The position holding exactly these pieces (in this order, so their numbers follow from it),
 // with the hands counted and `turn` to move. Throws as setPiece does on a bad placement.
 state::SimpleState placePieces(std::initializer_list<PlacedPiece> pieces, Player turn = BLACK);
+// The same for a list kept in a table of cases.
+state::SimpleState placePieces(const std::vector<PlacedPiece>& pieces, Player turn = BLACK);
 // The same, with every piece the list leaves out in restTo's hand, so that the position is
 // complete (every slot in use) and passes the self-checks.
 state::SimpleState placePiecesRestInHand(std::initializer_list<PlacedPiece> pieces, Player restTo, Player turn = BLACK);
