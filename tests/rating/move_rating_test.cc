@@ -252,7 +252,9 @@ TEST(MoveRating, GeneratedListKeepsPinnedPiecesOnTheirLineAndKingsOffAttackedSqu
       EXPECT_EQ(m.to().x(), 5) << record::usi::moveToStr(m) << ": the pinned rook left its line";
       capturesPinner = capturesPinner || m.to() == Position(5, 1);
     }
-    if (m.ptype() == KING) EXPECT_FALSE(state.hasEffectAt(WHITE, m.to())) << record::usi::moveToStr(m);
+    if (m.ptype() == KING) {
+      EXPECT_FALSE(state.hasEffectAt(WHITE, m.to())) << record::usi::moveToStr(m);
+    }
   }
   EXPECT_TRUE(capturesPinner);
 }

@@ -50,7 +50,7 @@ std::vector<std::string> texts(const MoveVector& moves, std::size_t from = 0) {
 struct Expected {
   std::vector<std::string> moves;
   bool ordered = true;
-  std::optional<bool> result;
+  std::optional<bool> result = std::nullopt;
 };
 
 // Runs `run(generatorTag, state, out, turned)` on the fixture (BLACK to move) and on the fixture
@@ -78,7 +78,9 @@ void expectBoth(const char* name, const SimpleState& fixture, const Expected& ex
       std::sort(got.begin(), got.end());
     }
     EXPECT_EQ(got, want) << name << (turned ? " (WHITE)" : "");
-    if (expected.result) EXPECT_EQ(result, *expected.result) << name << (turned ? " (WHITE)" : "");
+    if (expected.result) {
+      EXPECT_EQ(result, *expected.result) << name << (turned ? " (WHITE)" : "");
+    }
   }
 }
 
