@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <new>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 void* Align16New::alignBlock(void* block) {
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
@@ -32,5 +31,4 @@ void Align16New::operator delete[](void* p) noexcept {
   if (p != nullptr) ::operator delete[](blockOf(p));
 }
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc

@@ -3,8 +3,7 @@
 
 #include <cstddef>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 // Base class without data whose class-specific allocation places objects on 16-byte boundaries
 // (positions and searcher states use vector loads on their tables), also when they are created
@@ -24,7 +23,6 @@ class Align16New {
   static void* blockOf(void* aligned);
 };
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc
 
 #endif

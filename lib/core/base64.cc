@@ -2,8 +2,7 @@
 
 #include <cstddef>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 namespace {
 
 constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -62,5 +61,4 @@ boost::dynamic_bitset<> decodeBase64(std::string text) {
   return bits;
 }
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc

@@ -5,8 +5,7 @@
 
 #include <boost/dynamic_bitset.hpp>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 // Bit sets as text over the URL- and file-name-safe base64 alphabet (A-Z a-z 0-9 - _, "=" to
 // pad). The first character holds the six most significant bits; a set whose size is not a
@@ -18,7 +17,6 @@ std::string encodeBase64(boost::dynamic_bitset<> bits);
 // 4, more than three "=", a character outside the alphabet) gives the empty set.
 boost::dynamic_bitset<> decodeBase64(std::string text);
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc
 
 #endif

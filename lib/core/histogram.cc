@@ -4,8 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 Histogram::Histogram(std::uint32_t width, std::uint32_t length, std::int32_t start, bool showOnDestruction)
     : length_(length), width_(width), start_(start), showOnDestruction_(showOnDestruction) {
@@ -35,5 +34,4 @@ void Histogram::show(std::ostream& out) const {
   }
 }
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc

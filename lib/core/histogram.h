@@ -5,8 +5,7 @@
 #include <ostream>
 #include <vector>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 // Counts integer values in `length` buckets of equal `width`, the first starting at `start`.
 // Values below the first bucket go to it and values beyond the last go to the last, so nothing
@@ -35,7 +34,6 @@ class Histogram {
   bool showOnDestruction_;
 };
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc
 
 #endif

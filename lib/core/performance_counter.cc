@@ -3,8 +3,7 @@
 #include <iomanip>
 #include <iostream>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 void PerformanceCounter::report(std::uint64_t clocks, const char* name, std::int64_t loop) {
   std::ostream& out = std::cerr;
@@ -23,5 +22,4 @@ void PerformanceCounter::report(std::uint64_t clocks, const char* name, std::int
   out << std::endl;
 }
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc

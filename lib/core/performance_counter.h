@@ -3,8 +3,7 @@
 
 #include <cstdint>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 // Reports a measured number of processor cycles (misc::readCycleCounter differences) against a
 // number of repetitions, as one line on std::cerr, e.g.
@@ -18,7 +17,6 @@ class PerformanceCounter {
   static void report(std::uint64_t clocks, const char* name, std::int64_t loop);
 };
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc
 
 #endif

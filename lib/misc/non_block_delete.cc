@@ -6,8 +6,7 @@
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 std::atomic<bool> NonBlockDelete::tornDown{false};
 
@@ -170,5 +169,4 @@ std::size_t NonBlockDelete::size() {
   return instance().queue->size();
 }
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc

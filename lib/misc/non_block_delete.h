@@ -25,8 +25,7 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
-namespace zuk {
-namespace misc {
+namespace zuk::misc {
 
 class NonBlockDelete {
  public:
@@ -106,7 +105,6 @@ class NonBlockDelete {
   ~NonBlockDelete();
 };
 
-}  // namespace misc
-}  // namespace zuk
+}  // namespace zuk::misc
 
 #endif

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <iostream>
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 namespace csa {
 
 Position strToPosition(const std::string& text) {
@@ -101,5 +100,4 @@ Move strToMove(const std::string& text, const state::SimpleState& state) {
 }
 
 }  // namespace csa
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record

@@ -7,12 +7,11 @@
 #include <iosfwd>
 #include <string>
 
-namespace zuk {
-namespace state {
+namespace zuk::state {
 class SimpleState;
-}
-namespace record {
-namespace csa {
+}  // namespace zuk::state
+
+namespace zuk::record::csa {
 
 // The names of players, piece types and board cells (playerToStr, ptypeToStr, pieceToStr and
 // their readers) and CsaIOError come from core/csa_names.h.
@@ -49,8 +48,6 @@ std::string annotatedMoveToStr(Move move);
 // (SimpleState::isValidMove). Text too short for its squares throws std::out_of_range.
 Move strToMove(const std::string& text, const state::SimpleState& state);
 
-}  // namespace csa
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record::csa
 
 #endif

@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 namespace csa {
 namespace {
 
@@ -253,5 +252,4 @@ CsaString::CsaString(const char* text) : record_(std::make_unique<Record>()) {
 CsaString::~CsaString() = default;
 
 }  // namespace csa
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record

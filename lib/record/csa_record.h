@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 namespace csa {
 
 // Reads a CSA game record line by line into a Record.
@@ -72,7 +71,6 @@ class CsaString {
 };
 
 }  // namespace csa
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record
 
 #endif

@@ -2,8 +2,7 @@
 
 #include "core/ptype_table.h"
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 namespace {
 
 bool hasFreeSlot(const state::SimpleState& state, Player owner, Ptype basic) {
@@ -28,5 +27,4 @@ const char* placementProblem(const state::SimpleState& state, Player owner, Posi
   return nullptr;
 }
 
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record

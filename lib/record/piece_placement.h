@@ -4,8 +4,7 @@
 #include "core/basic_type.h"
 #include "state/simple_state.h"
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 
 // Position text from outside (SFEN, CSA set-up lines) may ask for pieces that the forty-piece
 // set cannot hold or for squares that are no squares. The readers ask here first, so that they
@@ -17,7 +16,6 @@ namespace record {
 // the board", "square already occupied", "too many pieces of a kind".
 const char* placementProblem(const state::SimpleState& state, Player owner, Position square, Ptype ptype);
 
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record
 
 #endif

@@ -5,8 +5,7 @@
 
 #include <iostream>
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 
 Record::Record() { init(); }
 
@@ -109,5 +108,4 @@ std::ostream& operator<<(std::ostream& os, const Record& record) {
   return os << current << initial << ")";
 }
 
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record

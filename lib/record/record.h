@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 
 class IRecordStream;
 
@@ -139,7 +138,6 @@ class Record {
 // comment, the final position and the initial position again, all positions as CSA boards.
 std::ostream& operator<<(std::ostream& os, const Record& record);
 
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record
 
 #endif

@@ -1,8 +1,7 @@
 #ifndef ZUK_RECORD_RECORD_STREAM_H
 #define ZUK_RECORD_RECORD_STREAM_H
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 
 class Record;
 
@@ -20,7 +19,6 @@ class ORecordStream {
   virtual ~ORecordStream() = default;
 };
 
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record
 
 #endif

@@ -1,7 +1,6 @@
 #include "record/record_visitor.h"
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 
 void RecordVisitor::addMoveAndAdvance(Move move) {
   const int node = record_->addNodeRecord();
@@ -16,5 +15,4 @@ void RecordVisitor::addMoveAndAdvance(Move move) {
     if (observer) observer->update(this);
 }
 
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-namespace zuk {
-namespace state {
+namespace zuk::state {
 class NumEffectState;
-}
-namespace record {
+}  // namespace zuk::state
+
+namespace zuk::record {
 
 class RecordVisitor;
 
@@ -59,7 +59,6 @@ class RecordVisitor {
   std::vector<std::unique_ptr<RecordVisitorObserver>> observers_;
 };
 
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record
 
 #endif

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace zuk {
-namespace record {
+namespace zuk::record {
 namespace usi {
 namespace {
 
@@ -268,5 +267,4 @@ void unescape(std::string& text) {
 }
 
 }  // namespace usi
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace zuk {
-namespace state {
+namespace zuk::state {
 class NumEffectState;
-}
-namespace record {
-namespace usi {
+}  // namespace zuk::state
+
+namespace zuk::record::usi {
 
 // Malformed USI position or move text; the message names the offending word or character.
 class ParseError : public std::invalid_argument {
@@ -68,8 +67,6 @@ std::string annotatedMoveToStr(Move move);
 void escape(std::string& text);
 void unescape(std::string& text);
 
-}  // namespace usi
-}  // namespace record
-}  // namespace zuk
+}  // namespace zuk::record::usi
 
 #endif

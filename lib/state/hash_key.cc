@@ -6,8 +6,7 @@
 #include <iostream>
 #include <sstream>
 
-namespace zuk {
-namespace hash {
+namespace zuk::hash {
 
 HashKey HashKey::fromState(const state::SimpleState& state) {
   HashKey key;
@@ -70,5 +69,4 @@ void printHashKeyVector(const std::vector<HashKey>& keys) {
   for (const HashKey& key : keys) key.print(std::cerr) << std::endl;
 }
 
-}  // namespace hash
-}  // namespace zuk
+}  // namespace zuk::hash

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace zuk {
-namespace state {
+namespace zuk::state {
 class SimpleState;
-}
+}  // namespace zuk::state
 
-namespace hash {
+namespace zuk::hash {
 
 // The board part of a position key: 128 bits of Zobrist code, with the side to move in bit 0 of
 // word 0 (0 BLACK, 1 WHITE). The random summands all have that bit clear, so sums of them never
@@ -149,7 +148,6 @@ class HashCollision : public std::runtime_error {
   HashCollision() : std::runtime_error("hash collision") {}
 };
 
-}  // namespace hash
-}  // namespace zuk
+}  // namespace zuk::hash
 
 #endif

@@ -10,8 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace zuk {
-namespace state {
+namespace zuk::state {
 namespace {
 
 using record::csa::CsaIOError;
@@ -363,5 +362,4 @@ bool SimpleState::dump() const {
   return static_cast<bool>(std::cerr);
 }
 
-}  // namespace state
-}  // namespace zuk
+}  // namespace zuk::state

@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-namespace zuk {
-namespace state {
+namespace zuk::state {
 
 // The only set-up we support is the even game.
 enum Handicap : int { HIRATE = 0 };
@@ -142,7 +141,6 @@ SimpleState transferHandPiece(const SimpleState& source, Player giver, Player re
 // (BLACK first), and the side to move.
 std::ostream& operator<<(std::ostream& os, const SimpleState& state);
 
-}  // namespace state
-}  // namespace zuk
+}  // namespace zuk::state
 
 #endif

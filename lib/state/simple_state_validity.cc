@@ -7,8 +7,7 @@
 
 #include <iostream>
 
-namespace zuk {
-namespace state {
+namespace zuk::state {
 namespace {
 
 // Writes one diagnostic line: the reason, then the move.
@@ -149,5 +148,4 @@ bool SimpleState::isBoardMovePossible(Move move) const {
   return true;
 }
 
-}  // namespace state
-}  // namespace zuk
+}  // namespace zuk::state
