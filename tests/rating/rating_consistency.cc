@@ -15,7 +15,7 @@ namespace {
 
 // Feature tests per group and run: enough to sweep every feature for a few hundred moves of the
 // largest groups while keeping the whole check to seconds.
-constexpr long FULL_SWEEP_BUDGET = 12'000'000;
+constexpr long FULL_SWEEP_BUDGET = 40'000'000;
 // A group that fails keeps reporting only this many moves.
 constexpr int MAX_REPORTS = 5;
 
@@ -33,7 +33,8 @@ rating::MoveRatingContext corpusContext(const CorpusPosition& entry, const state
   return context;
 }
 
-void checkGroupConsistency(const rating::Group& group, const ConsistencyOptions& options) {
+ConsistencySummary checkGroupConsistency(const rating::Group& group, const ConsistencyOptions& options) {
+  ConsistencySummary summary;
   const int size = static_cast<int>(group.size());
   long totalMoves = 0;
   for (const CorpusPosition& entry : ratingCorpus()) totalMoves += static_cast<long>(corpusMoves(entry).size());
@@ -55,6 +56,8 @@ void checkGroupConsistency(const rating::Group& group, const ConsistencyOptions&
       if (reports >= MAX_REPORTS) break;
       int index = group.findMatch(state, move, context);
       if (index < 0 && options.anyNegativeMeansNone) index = -1;
+      ++summary.moves;
+      if (index >= 0) ++summary.selected;
       const bool inRange = index == -1 || (index >= 0 && index < size);
       if (!inRange) {
         report(entry, move, "gives index " + std::to_string(index) + " of " + std::to_string(size));
@@ -81,6 +84,7 @@ void checkGroupConsistency(const rating::Group& group, const ConsistencyOptions&
     }
   }
   if (reports > 0) ADD_FAILURE() << faults.str();
+  return summary;
 }
 
 }  // namespace zuk::test

@@ -35,7 +35,13 @@ rating::MoveRatingContext corpusContext(const CorpusPosition& entry, const state
 // The last check asks every feature of the group, so for large groups it runs on a fixed,
 // spread-out share of the moves only (every move still gets the first two checks).
 // Failures are reported as one GoogleTest failure that names the first few positions and moves.
-void checkGroupConsistency(const rating::Group& group, const ConsistencyOptions& options = {});
+// The summary tells how many moves were checked and for how many the group selected a feature,
+// so that a caller can make sure the corpus exercises the group at all.
+struct ConsistencySummary {
+  long moves = 0;
+  long selected = 0;
+};
+ConsistencySummary checkGroupConsistency(const rating::Group& group, const ConsistencyOptions& options = {});
 
 }  // namespace zuk::test
 
