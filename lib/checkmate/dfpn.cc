@@ -99,6 +99,16 @@ int Dfpn::pathTableDistance(const hash::HashKey& key) const {
   return entry == nullptr ? -1 : entry->distance;
 }
 
+bool Dfpn::capturesInterposition() const {
+  const int depth = tree_->depth;
+  if (depth <= 1) return false;
+  const Move check = tree_->frames[depth].last_move;
+  const Move interposed = tree_->frames[depth - 1].last_move;
+  const Move previousCheck = tree_->frames[depth - 2].last_move;
+  return interposed.isNormal() && interposed.to() == check.to() && !interposed.isCapture() &&
+         previousCheck.isNormal() && previousCheck.to() == check.from();
+}
+
 template <Player P>
 bool Dfpn::enterNode() {
   const int depth = tree_->depth;

@@ -146,10 +146,39 @@ class Dfpn {
     DfpnPathEntry* entry_;
   };
 
+  // At a defence node: the attacker's check has just taken, with the piece that gave the
+  // previous check, a piece the defender had put on that square without capturing.
+  bool capturesInterposition() const;
+
+  // Developer's diagnostic: replays moves from the position and writes, for each position on the
+  // way and each of its node moves, what the table and the path table know, then the board.
+  void analyze(const PathEncoding& path, const state::NumEffectState& state, const std::vector<Move>& moves) const;
+
+  // Test seam: while a script is set, the body of every defence (or attack) node after its entry
+  // and count is the script, which writes the frame's record. Production code never sets one;
+  // the nodes test one pointer, and nothing is called indirectly otherwise.
+  using NodeScript = void (*)(Dfpn& dfpn, void* context);
+  void setDefenseScriptForTesting(NodeScript script, void* context) {
+    defense_script_ = script;
+    defense_script_context_ = context;
+  }
+  void setAttackScriptForTesting(NodeScript script, void* context) {
+    attack_script_ = script;
+    attack_script_context_ = context;
+  }
+
   // For the node at the tree's depth whose table record was last reached by another move: walks
   // the recorded line back through the table to an ancestor of the same side to move and marks,
   // in the ancestor's record, the two children that lead towards this position.
   void markRepeatedPath();
+
+  // Test seam: sets up a search as a root entry does (the path table emptied, the count 0, the
+  // limit, the position copied, frame 0 filled) without running a node, so that a test can
+  // adjust the frames and call a node body itself.
+  void beginSearchForTesting(const state::NumEffectState& state, const hash::HashKey& key, const PathEncoding& path,
+                             std::uint32_t limit, Move lastMove) {
+    prepareRoot(state, key, path, limit, lastMove);
+  }
 
   DfpnSearchTree& tree() { return *tree_; }
   const DfpnSearchTree& tree() const { return *tree_; }
@@ -160,6 +189,27 @@ class Dfpn {
                    std::uint32_t limit, Move lastMove);
   void runDefenseRoot(Player defender);
 
+  // Parts of the attack node body.
+  struct AttackPass {
+    std::uint32_t best;    // smallest proof number
+    std::uint32_t second;  // the next smallest
+    int chosen;            // the check holding best, or -1
+    std::uint32_t total;   // the node's disproof number
+    int farthest;          // bound on the node's distance from its children's entries
+  };
+  template <Player P>
+  AttackPass scanChecks();
+  template <Player P>
+  void searchCheck(const AttackPass& pass, std::uint32_t average);
+  template <Player P>
+  bool setUpAttackChildren(std::uint32_t entryCount, std::uint32_t& average);
+  template <Player P>
+  void attackPasses(std::uint32_t entryCount, std::uint32_t average);
+  template <Player P>
+  void finishProvenByCheck(int index, std::uint32_t entryCount, int threadIndex);
+  template <Player P>
+  void finishDisproven(PieceStand candidate);
+
   DfpnTable* table_ = nullptr;
   std::unique_ptr<DfpnSearchTree> tree_;
   DfpnPathTable path_table_;
@@ -167,6 +217,22 @@ class Dfpn {
   std::uint32_t node_limit_ = 0;
   int thread_index_ = -1;
   bool verify_full_escapes_ = true;
+  NodeScript defense_script_ = nullptr;
+  void* defense_script_context_ = nullptr;
+  NodeScript attack_script_ = nullptr;
+  void* attack_script_context_ = nullptr;
+};
+
+// The make/unmake callbacks through which a node searches its child.
+template <Player P>
+struct DfpnDefenseCallback {
+  Dfpn* dfpn;
+  void operator()(Position) const { dfpn->defense<P>(); }
+};
+template <Player P>
+struct DfpnAttackCallback {
+  Dfpn* dfpn;
+  void operator()(Position) const { dfpn->attack<P>(); }
 };
 
 }  // namespace zuk::checkmate

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "record/csa.h"
 #include "support/flip.h"
 #include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
@@ -96,25 +98,25 @@ TEST(DfpnRootTest, RootsSetUpFrameZeroAndStartFromAnEmptyPathTable) {
   DfpnTable table;
   const Move last = Move(Position(5, 2), PAWN, WHITE);
   for (const bool turned : {false, true}) {
-    const Root first("4k4/9/9/9/9/9/9/9/4K4 b G2s 1", turned);
-    const Root second("3k5/9/9/9/9/9/9/9/4K4 b G2s 1", turned);
+    const Root first("4k4/9/9/9/9/9/9/9/4K4 b 2s 1", turned);
+    const Root second("3k5/9/9/9/9/9/9/9/4K4 b 2s 1", turned);
     const Root escape("4k4/4G4/4P4/9/9/9/9/9/4K4 w S 1", turned);
     table.setAttack(first.state.turn());
     dfpn.setTable(&table);
     Move best;
     const ProofDisproof answer =
         dfpn.hasCheckmateMove(first.state, first.key, first.path, 1000, best, turned ? test::flipped(last) : last);
-    EXPECT_EQ(answer, ProofDisproof(1, 1));
+    EXPECT_EQ(answer, ProofDisproof::NoCheckmate());
     const DfpnFrame& root = dfpn.tree().frames[0];
     EXPECT_EQ(root.threshold, ProofDisproof(0x4000000, 0x4000000));
     EXPECT_EQ(root.key, first.key);
     EXPECT_EQ(root.path, first.path);
     EXPECT_EQ(root.last_move, turned ? test::flipped(last) : last);
     EXPECT_EQ(root.white_hand, PieceStand::fromState(WHITE, first.state));
-    EXPECT_EQ(root.white_hand.get(turned ? GOLD : SILVER), turned ? 1u : 2u);
+    EXPECT_EQ(root.white_hand.get(SILVER), turned ? 0u : 2u);
     EXPECT_EQ(dfpn.tree().depth, 0);
     EXPECT_TRUE(dfpn.tree().state == first.state);
-    EXPECT_EQ(dfpn.nodeCount(), 1u);
+    EXPECT_EQ(dfpn.nodeCount(), 2u);  // the node and its short mate try
     EXPECT_EQ(dfpn.nodeLimit(), 1000u);
     EXPECT_EQ(dfpn.pathTableDistance(first.key), 7);
 
@@ -175,9 +177,16 @@ class DfpnNodeEntryTest : public ::testing::Test {
     return stand;
   }
 
+  // The node bodies after the entry are stubbed: these tests are about the entry alone.
   void SetUp() override {
     dfpn_.pathTable().clear();
     dfpn_.tree().depth = 0;
+    dfpn_.setAttackScriptForTesting([](Dfpn&, void*) {}, nullptr);
+    dfpn_.setDefenseScriptForTesting([](Dfpn&, void*) {}, nullptr);
+  }
+  void TearDown() override {
+    dfpn_.setAttackScriptForTesting(nullptr, nullptr);
+    dfpn_.setDefenseScriptForTesting(nullptr, nullptr);
   }
 
   // An entry of the path table as an earlier node left it.
@@ -323,6 +332,107 @@ TEST_F(DfpnNodeEntryTest, AttackNodesBelowTheDepthLimitThrowAndLeaveThePath) {
     frameAt(Dfpn::MAX_ATTACK_DEPTH + 2, keyWith(hand(3)), 100);
     EXPECT_NO_THROW(white ? dfpn_.defense<WHITE>() : dfpn_.defense<BLACK>());
   }
+}
+
+TEST(DfpnPathTestTest, CapturesInterpositionOnlyWhenTheCheckerTakesAnInterposedPiece) {
+  const Move check = Move(Position(5, 9), Position(5, 3), ROOK, PTYPE_EMPTY, false, BLACK);
+  const Move interpose = Move(Position(5, 2), GOLD, WHITE);
+  const Move takes = Move(Position(5, 3), Position(5, 2), ROOK, GOLD, false, BLACK);
+  struct Case {
+    const char* name;
+    int depth;
+    Move previousCheck, defence, lastCheck;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"depth 0", 0, check, interpose, takes, false},
+      {"depth 1", 1, check, interpose, takes, false},
+      {"the checker takes the interposed piece", 2, check, interpose, takes, true},
+      {"the same deeper in the tree", 9, check, interpose, takes, true},
+      {"the defence captured", 2, check, Move(Position(4, 1), Position(5, 2), GOLD, PAWN, false, WHITE), takes, false},
+      {"another piece takes", 2, check, interpose, Move(Position(6, 3), Position(5, 2), SILVER, GOLD, false, BLACK),
+       false},
+      {"no defence move", 2, check, MOVE_INVALID, takes, false},
+      {"no previous check", 2, MOVE_INVALID, interpose, takes, false},
+  };
+  Dfpn& dfpn = searcher();
+  for (const Case& c : cases) {
+    for (const bool turned : {false, true}) {
+      auto mine = [turned](Move m) { return turned && m.isNormal() ? test::flipped(m) : m; };
+      dfpn.tree().depth = c.depth;
+      if (c.depth >= 2) dfpn.tree().frames[c.depth - 2].last_move = mine(c.previousCheck);
+      if (c.depth >= 1) dfpn.tree().frames[c.depth - 1].last_move = mine(c.defence);
+      dfpn.tree().frames[c.depth].last_move = mine(c.lastCheck);
+      EXPECT_EQ(dfpn.capturesInterposition(), c.expected) << c.name << (turned ? " (turned)" : "");
+    }
+  }
+  dfpn.tree().depth = 0;
+}
+
+std::string boardText(const NumEffectState& state) {
+  std::ostringstream os;
+  os << state;
+  return os.str();
+}
+
+TEST(DfpnAnalyzeTest, ListsWhatTheTablesKnowAlongTheLineThenTheBoard) {
+  Dfpn& dfpn = searcher();
+  DfpnTable table(BLACK);
+  dfpn.setTable(&table);
+  const Root start("4k4/9/9/9/9/9/9/9/4K4 b G 1");
+  const Move drop = Move(Position(5, 2), GOLD, BLACK);
+  NumEffectState after(start.state);
+  after.makeMove(drop);
+  const HashKey afterKey = start.key.newHashWithMove(drop);
+  DfpnRecord record(afterKey.blackStand(), PieceStand());
+  record.proof_disproof = ProofDisproof(3, 4);
+  record.node_count = 9;
+  record.best_move = Move(Position(5, 1), Position(5, 2), KING, GOLD, false, WHITE);
+  table.store(afterKey, record);
+  PathEncoding afterPath = start.path;
+  afterPath.pushMove(drop);
+  PathEncoding loop(BLACK, 3);
+  DfpnPathTable& paths = dfpn.pathTable();
+  paths.clear();
+  DfpnPathEntry* entry = paths.addEntry(paths.entries(afterKey), afterKey.blackStand());
+  entry->distance = 5;
+  entry->pushLoopPath(loop);
+
+  {
+    test::StderrCapture captured;
+    dfpn.analyze(start.path, start.state, {});
+    EXPECT_EQ(captured.text(), boardText(start.state));
+  }
+  {
+    test::StderrCapture captured;
+    dfpn.analyze(start.path, start.state, {drop});
+    std::ostringstream first;
+    first << "0 " << drop << " " << afterPath << " " << record::csa::moveToStr(record.best_move) << "\n"
+          << "  pdp-3,4 9 distance 5 twins " << loop << "\n";
+    const std::string text = captured.text();
+    EXPECT_EQ(text.substr(0, first.str().size()), first.str());
+    const std::string board = boardText(after);
+    ASSERT_GE(text.size(), board.size());
+    EXPECT_EQ(text.substr(text.size() - board.size()), board);
+    // One line per escape of the full-width list between the two.
+    move_generation::MoveVector escapes;
+    Dfpn::generateEscape<BLACK>(after, true, Position(), escapes);
+    const std::string listing = text.substr(first.str().size(), text.size() - first.str().size() - board.size());
+    EXPECT_EQ(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')), escapes.size());
+    EXPECT_EQ(listing.rfind("    ", 0), 0u);
+  }
+  {
+    // A move that is not possible ends the listing before anything of it is written.
+    test::StderrCapture captured;
+    dfpn.analyze(start.path, start.state, {drop, Move(Position(5, 8), GOLD, WHITE)});
+    const std::string text = captured.text();
+    EXPECT_EQ(text.rfind("0 ", 0), 0u);
+    EXPECT_EQ(text.find("\n1 "), std::string::npos);
+    const std::string board = boardText(after);
+    ASSERT_GE(text.size(), board.size());
+    EXPECT_EQ(text.substr(text.size() - board.size()), board);
+  }
+  dfpn.setTable(nullptr);
 }
 
 }  // namespace
