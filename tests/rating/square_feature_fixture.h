@@ -45,7 +45,9 @@ inline void expectIndexForBothPlayers(const rating::Group& group, const IndexRow
     EXPECT_EQ(index, row.index) << where;
     if (index >= 0 && index < static_cast<int>(group.size())) {
       EXPECT_TRUE(group[index].match(state, move, context)) << where;
-      if (row.name != nullptr) EXPECT_EQ(group[index].name(), row.name) << where;
+      if (row.name != nullptr) {
+        EXPECT_EQ(group[index].name(), row.name) << where;
+      }
     }
   }
 }
