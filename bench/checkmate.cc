@@ -14,6 +14,7 @@
 #include "state/num_effect_state.h"
 
 #include "median_timing.h"
+#include "support/mate_reference.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,61 +32,14 @@ constexpr int CORPUS_SIZE = 2000;
 // search's positions do.
 constexpr int PASSES = 10;
 
-bool mayStand(Player owner, Ptype t, int rank) {
-  if (!isBasic(t)) return true;
-  return owner == BLACK ? rank >= PtypeTable::standLimit(BLACK, t) : rank <= PtypeTable::standLimit(WHITE, t);
-}
-
-// One seeded endgame with the attacker to move, or none when the draw made a bad position.
-bool seededEndgame(std::mt19937& rng, NumEffectState& out) {
-  static constexpr Ptype BOARD_TYPES[] = {PAWN, LANCE, KNIGHT,  SILVER,  GOLD, BISHOP,
-                                          ROOK, PPAWN, PSILVER, PBISHOP, PROOK};
-  static constexpr Ptype HAND_TYPES[] = {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK};
-  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const Player attacker = below(2) == 0 ? BLACK : WHITE;
-  const Player defender = alt(attacker);
-  SimpleState s;
-  int freeSlots[PTYPE_SIZE] = {};
-  for (Ptype t : HAND_TYPES) freeSlots[t] = PtypeTable::indexLimit(t) - PtypeTable::indexMin(t);
-  const int kx = 1 + below(9);
-  const int depth = 1 + below(3);
-  const Position king = attacker == BLACK ? Position(kx, depth) : Position(10 - kx, 10 - depth);
-  s.setPiece(defender, king, KING);
-  const Position own(1 + below(9), attacker == BLACK ? 7 + below(3) : 1 + below(3));
-  if (!s.boardWord(own).isEmptyCell()) return false;
-  s.setPiece(attacker, own, KING);
-  bool pawnOnFile[2][10] = {};
-  for (int i = below(5); i > 0; --i) {
-    const Player owner = below(4) == 0 ? defender : attacker;
-    const Ptype t = BOARD_TYPES[below(std::size(BOARD_TYPES))];
-    const int x = king.x() + below(5) - 2;
-    const int y = king.y() + below(5) - 2;
-    if (x < 1 || x > 9 || y < 1 || y > 9 || !s.boardWord(Position(x, y)).isEmptyCell()) continue;
-    if (!mayStand(owner, t, y) || freeSlots[unpromote(t)] == 0) continue;
-    if (t == PAWN && pawnOnFile[playerToIndex(owner)][x]) continue;
-    if (t == PAWN) pawnOnFile[playerToIndex(owner)][x] = true;
-    --freeSlots[unpromote(t)];
-    s.setPiece(owner, Position(x, y), t);
-  }
-  for (int i = below(4); i > 0; --i) {
-    const Ptype t = HAND_TYPES[below(std::size(HAND_TYPES))];
-    if (freeSlots[t] == 0) continue;
-    --freeSlots[t];
-    s.setPiece(below(5) == 0 ? defender : attacker, Position::STAND(), t);
-  }
-  s.setTurn(attacker);
-  s.recomputeHandsAndPawnFiles();
-  out = NumEffectState(s);
-  return !out.hasEffectAt(defender, out.kingSquareOf(attacker)) &&
-         !out.hasEffectAt(attacker, out.kingSquareOf(defender));
-}
-
+// Seeded endgames with both kings and the attacker to move, neither king attacked.
 std::vector<NumEffectState> seededCorpus() {
   std::mt19937 rng(11);
   std::vector<NumEffectState> corpus;
-  NumEffectState state;
-  while (corpus.size() < CORPUS_SIZE)
-    if (seededEndgame(rng, state)) corpus.push_back(state);
+  while (corpus.size() < CORPUS_SIZE) {
+    const NumEffectState s(test::randomEndgame(rng, {4, 3, 100}));
+    if (!s.hasEffectAt(alt(s.turn()), s.kingSquareOf(s.turn()))) corpus.push_back(s);
+  }
   return corpus;
 }
 

@@ -8,6 +8,7 @@
 #include "state/simple_state.h"
 
 #include "median_timing.h"
+#include "support/position_builder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,48 +23,6 @@ using namespace zuk::move_generation;
 namespace {
 
 constexpr int POSITIONS = 64;
-
-// Kings on their own three ranks; each other piece goes to a hand with probability handPercent,
-// else to a random empty square it may stand on (one unpromoted pawn per file and player).
-SimpleState seededPosition(unsigned seed, int handPercent) {
-  std::mt19937 rng(seed);
-  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  SimpleState s;
-  s.setPiece(BLACK, Position(1 + pick(9), 7 + pick(3)), KING);
-  s.setPiece(WHITE, Position(1 + pick(9), 1 + pick(3)), KING);
-  bool pawnOnFile[2][10] = {};
-  const struct {
-    Ptype type;
-    int count;
-  } kinds[] = {{PAWN, 18}, {LANCE, 4}, {KNIGHT, 4}, {SILVER, 4}, {GOLD, 4}, {BISHOP, 2}, {ROOK, 2}};
-  for (const auto& kind : kinds)
-    for (int i = 0; i < kind.count; ++i) {
-      const Player owner = pick(2) == 0 ? BLACK : WHITE;
-      if (pick(100) < handPercent) {
-        s.setPiece(owner, Position::STAND(), kind.type);
-        continue;
-      }
-      const bool promoted = kind.type != GOLD && pick(5) == 0;
-      for (int attempt = 0;; ++attempt) {
-        const Position square(1 + pick(9), 1 + pick(9));
-        const int rank = owner == BLACK ? square.y() : 10 - square.y();
-        const bool rankOk = promoted || (!((kind.type == PAWN || kind.type == LANCE) && rank == 1) &&
-                                         !(kind.type == KNIGHT && rank <= 2));
-        const bool fileOk = promoted || kind.type != PAWN || !pawnOnFile[playerToIndex(owner)][square.x()];
-        if (s.boardWord(square).isEmptyCell() && rankOk && fileOk) {
-          if (kind.type == PAWN && !promoted) pawnOnFile[playerToIndex(owner)][square.x()] = true;
-          s.setPiece(owner, square, promoted ? promote(kind.type) : kind.type);
-          break;
-        }
-        if (attempt > 200) {
-          s.setPiece(owner, Position::STAND(), kind.type);
-          break;
-        }
-      }
-    }
-  s.recomputeHandsAndPawnFiles();
-  return s;
-}
 
 bool neitherKingAttacked(const NumEffectState& s) {
   return !s.hasEffectAt(WHITE, s.kingSquareOf(BLACK)) && !s.hasEffectAt(BLACK, s.kingSquareOf(WHITE));
@@ -113,8 +72,9 @@ void measure(const char* label, const std::vector<NumEffectState>& states) {
 int main() {
   for (const int handPercent : {30, 60, 85}) {
     std::vector<NumEffectState> states;
-    for (unsigned seed = 1; static_cast<int>(states.size()) < POSITIONS; ++seed) {
-      NumEffectState s(seededPosition(seed, handPercent));
+    std::mt19937 rng(static_cast<unsigned>(handPercent));
+    while (static_cast<int>(states.size()) < POSITIONS) {
+      NumEffectState s(test::randomPosition(rng, {true, true, handPercent, 20}));
       if (neitherKingAttacked(s)) states.push_back(s);
     }
     char label[64];

@@ -8,6 +8,7 @@
 #include "state/simple_state.h"
 
 #include "median_timing.h"
+#include "support/position_builder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,36 +22,6 @@ using zuk::bench::REPETITIONS;
 
 namespace {
 
-// Forty pieces at seeded random squares (about one in six in a hand, a third of them promoted):
-// busier lines than a real game, which is what the line updates should be measured on.
-SimpleState seededPosition(unsigned seed) {
-  std::mt19937 rng(seed);
-  SimpleState s;
-  auto emptySquare = [&] {
-    for (;;) {
-      const Position p(1 + static_cast<int>(rng() % 9), 1 + static_cast<int>(rng() % 9));
-      if (s.boardWord(p).isEmptyCell()) return p;
-    }
-  };
-  s.setPiece(BLACK, emptySquare(), KING);
-  s.setPiece(WHITE, emptySquare(), KING);
-  const struct {
-    Ptype type;
-    int count;
-  } kinds[] = {{PAWN, 18}, {KNIGHT, 4}, {SILVER, 4}, {GOLD, 4}, {LANCE, 4}, {BISHOP, 2}, {ROOK, 2}};
-  for (const auto& kind : kinds)
-    for (int i = 0; i < kind.count; ++i) {
-      const Player owner = rng() % 2 ? BLACK : WHITE;
-      if (rng() % 6 == 0) {
-        s.setPiece(owner, Position::STAND(), kind.type);
-        continue;
-      }
-      const bool promoted = kind.type != GOLD && rng() % 3 == 0;
-      s.setPiece(owner, emptySquare(), promoted ? promote(kind.type) : kind.type);
-    }
-  return s;
-}
-
 std::uint64_t checksum(const EffectTable& t) {
   std::uint64_t sum = 0;
   for (const EffectSet& e : t.effects) sum = sum * 31 + e.toU64();
@@ -62,7 +33,10 @@ std::uint64_t checksum(const EffectTable& t) {
 int main() {
   std::vector<SimpleState> positions;
   positions.push_back(SimpleState(HIRATE));
-  for (unsigned seed = 1; seed <= 31; ++seed) positions.push_back(seededPosition(seed));
+  // Forty pieces at seeded random squares, about one in six in a hand and a third of them
+  // promoted: busier lines than a real game, which is what the line updates should be measured on.
+  std::mt19937 rng(1);
+  for (int i = 0; i < 31; ++i) positions.push_back(test::randomPosition(rng, {true, true, 16, 33}));
   std::vector<NumEffectState> states(positions.begin(), positions.end());
   std::uint64_t sink = 0;
 
