@@ -5,7 +5,11 @@
 #include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
 #include "eval/ml/king25_summary.h"
+#include "eval/ml/king25_attack_strength.h"
+#include "eval/ml/king25_rows.h"
 #include "eval/ml/king3pieces.h"
+#include "eval/ml/king_mobility.h"
+#include "eval/ml/king_side_blocked.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/weight_file_reader.h"
@@ -39,6 +43,22 @@ int placeInPass(const WeightBlock& block) {
   return (block.position - FIRST_STAGE_PASS_POSITION) % STAGE_PASS_BLOCK_COUNT + 1;
 }
 
+// The per-stage blocks of the stage passes, by name.
+void receiveStageLaneBlock(const WeightBlock& block, const Weights& weights) {
+  struct Receiver {
+    const char* name;
+    void (*setUp)(const Weights&, int);
+  };
+  static constexpr Receiver RECEIVERS[] = {
+      {"King25EffectEachBase", King25EffectEach::setUpBase},
+      {"KingSideBlockedX", KingSideBlockedX::setUp},
+      {"KingSideBlockedXY", KingSideBlockedXY::setUp},
+      {"KingInCorner", KingInCorner::setUp},
+  };
+  for (const Receiver& receiver : RECEIVERS)
+    if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights, block.stage);
+}
+
 // The stage-major blocks, by the name of the table that receives them.
 void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
   struct Receiver {
@@ -52,6 +72,24 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"King25EffectCountY", King25EffectCount::setUpY},
       {"King3pieces", King3pieces::setUp},
       {"King3piecesXY", King3pieces::setUpXY},
+      {"King25AttackedRows", King25AttackedRows::setUp},
+      {"King25AttackedRowsX", King25AttackedRows::setUpX},
+      {"King25AttackedRowsY", King25AttackedRows::setUpY},
+      {"King25SafeRows", King25SafeRows::setUp},
+      {"King25SafeRowsX", King25SafeRows::setUpX},
+      {"King25SafeRowsY", King25SafeRows::setUpY},
+      {"King25Attack", King25Attack::setUp},
+      {"King25AttackY", King25Attack::setUpY},
+      {"King25AttackDefense", King25AttackDefense::setUp},
+      {"King25AttackDefenseY", King25AttackDefense::setUpY},
+      {"KingBothSidesBlockedX", KingBothSidesBlocked::setUpX},
+      {"KingBothSidesBlockedXY", KingBothSidesBlocked::setUpXY},
+      {"KingSideBlockedPatternX", KingSideBlockedPattern::setUpX},
+      {"KingSideBlockedPattern", KingSideBlockedPattern::setUp},
+      {"KingMobility", KingMobility::setUp},
+      {"KingMobilityWithHand", KingMobilityWithHand::setUp},
+      {"KingMobilityWithRook", KingMobilityWithHand::setUpRook},
+      {"KingMobilityWithBishop", KingMobilityWithHand::setUpBishop},
   };
   for (const Receiver& receiver : RECEIVERS)
     if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights);
@@ -76,7 +114,7 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
         copyLane(weights, block.stage, King25EffectTables::defense);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
-      if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
+      receiveStageLaneBlock(block, weights);
       return;
     case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;
   }
