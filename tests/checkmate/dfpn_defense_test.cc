@@ -307,6 +307,19 @@ TEST_F(DfpnDefenseTest, TheFirstPassRaisesALowProofThresholdAboveOneHundredOnly)
   });
 }
 
+// An escape whose disproof number equals the smallest of the refuted escapes still leads the
+// pass, so the node searches it instead of ending with an open escape.
+TEST_F(DfpnDefenseTest, AnEscapeTyingWithTheRefutedMinimumIsSearched) {
+  forBothPlayers([&](bool turned) {
+    load(SILVER_CHECK, turned);
+    storeChild(1, ProofDisproof(8, 5));
+    storeNode({1}, 0, 5);
+    node(100, WIDE);
+    ASSERT_FALSE(script_.moves.empty());
+    EXPECT_EQ(script_.moves[0], escapes_[1]);
+  });
+}
+
 TEST_F(DfpnDefenseTest, OfAPromotionPairOnlyTheFirstCounts) {
   const Move promoting = Move(Position(4, 8), Position(5, 9), PSILVER, GOLD, true, WHITE);
   const Move plain = Move(Position(4, 8), Position(5, 9), SILVER, GOLD, false, WHITE);

@@ -130,6 +130,26 @@ TEST(DfpnSearchTest, FrozenMatesAreProvenAndNoMateIsProvenWhereTheReferenceFinds
   EXPECT_GT(disproven, 0);
 }
 
+// A lone rook checks for ever: the root's own line ends in a loop, and the root says so rather
+// than giving a number or a disproof; the best move is not written.
+TEST(DfpnSearchTest, ARootWhoseOwnLineLoopsAnswersLoopDetection) {
+  // One for each attacker (the generators' orders differ, so the two are not each other turned).
+  for (const char* sfen : {"9/9/3k5/9/9/9/7K1/9/9 w r 1", "9/9/3K5/9/9/9/7k1/9/9 b R 1"}) {
+    const SimpleState s = test::stateFromSfen(sfen);
+    Dfpn& dfpn = searcher();
+    DfpnTable table(s.turn());
+    dfpn.setTable(&table);
+    const NumEffectState state(s);
+    const Move sentinel = Move(Position(5, 5), GOLD, BLACK);
+    Move best = sentinel;
+    EXPECT_EQ(
+        dfpn.hasCheckmateMove(state, HashKey::fromState(state), PathEncoding(s.turn()), 20000, best, MOVE_INVALID),
+        ProofDisproof::LoopDetection());
+    EXPECT_EQ(best, sentinel);
+    dfpn.setTable(nullptr);
+  }
+}
+
 TEST(DfpnSearchTest, TheEscapeRootTellsAPawnDropMateFromAMateByAPawnMove) {
   const SimpleState base = test::stateFromSfen("7lk/7pP/8K/9/9/9/9/9/9 w - 1");
   const Move dropped = Move(Position(1, 2), PAWN, BLACK);
