@@ -156,11 +156,21 @@ TEST(ThreatmateFeatures, CallbackRunsNoMateSearchAfterAnIllegalOrCheckingMove) {
   } rows[] = {
       {"a check", "8k/9/9/9/9/9/9/9/K8 b LG 1", "L*1e"},
       {"the mover's king left in check", "l2lkl3/9/9/4pN3/8R/9/9/9/K8 b G 1", "1e5e"},
+      {"a capture that checks", "8k/9/9/9/8p/9/9/9/K7L b G 1", "1i1e"},
+      {"a capture that leaves the mover's king in check", "l2lkl3/9/9/4pN3/6p1R/9/9/9/K8 b G 1", "1e3e"},
   };
   for (const auto& row : rows) {
     forBothPlayers(row.sfen, NO_LAST_MOVE, row.move, 0, [&](ThreatScene& scene, const char* player) {
-      // Both movers would have a mate in one, so a search would write true over false: start from
-      // false and expect it untouched.
+      // The mover, moving again, would have a mate in one here, so a search would write true over
+      // false: start from false and expect it untouched.
+      const Player mover = scene.move.player();
+      bool mateAfterwards = false;
+      state::makeUnmakeMove(scene.state, scene.move, [&](Position) {
+        scene.state.setTurn(mover);
+        mateAfterwards = checkmate::ImmediateCheckmate::hasCheckmateMove(mover, scene.state);
+        scene.state.setTurn(alt(mover));
+      });
+      ASSERT_TRUE(mateAfterwards) << row.label << " (" << player << ")";
       bool result = false;
       const state::NumEffectState before = scene.state;
       if (scene.move.player() == BLACK)
