@@ -35,31 +35,31 @@ struct FilterRow {
   bool passes;
 };
 
-// Each row is decided by the step it names; a "control" row changes one thing so that the step
+// Each row is decided by the step its label names; a "control" row changes one thing so that the step
 // no longer lets the move through and a later step stops it.
 const std::vector<FilterRow> FILTER_ROWS = {
     // WHITE's king on 5a.
-    {"1 a destination WHITE does not attack", "4k4/9/9/9/9/9/9/9/K8 b G 1", "G*5c", false},
-    {"2 a destination next to the king", "4k4/9/9/9/9/9/9/9/K8 b G 1", "G*5b", true},
-    {"3 taking a bishop that guards the king's block", "1l2k4/9/9/1b7/1P7/9/9/9/K8 b - 1", "8e8d", true},
-    {"4 leaving a square on BLACK's lance line", "1l2k4/9/9/9/S8/9/9/9/L3K4 b - 1", "9e8d", true},
-    {"4 leaving a guarded square next to the king", "4k2g1/5R3/5G3/9/9/9/9/9/K8 b - 1", "4b3b", true},
-    {"6 a capture while a free neighbour is attacked", "l3k4/9/9/p8/P7B/9/9/9/K8 b - 1", "9e9d", true},
-    {"7 control: the same step without a capture", "l3k4/9/9/9/P7B/9/9/9/K8 b - 1", "9e9d", false},
-    {"7 every taker guards the king's block", "4k4/3g5/9/9/9/9/9/9/K8 b G 1", "G*7c", true},
-    {"7 one taker of two guards nothing", "4k4/1s1g5/9/9/9/9/9/9/K8 b G 1", "G*7c", false},
-    {"7 a taker next to the king", "4k4/5l3/9/9/9/9/9/9/K8 b G 1", "G*4d", true},
-    {"7 control: the taker one file further", "4k4/6l2/9/9/9/9/9/9/K8 b G 1", "G*3d", false},
-    {"7 a taker on BLACK's rook line", "4k4/6l2/9/9/9/9/9/9/K5R2 b G 1", "G*3d", true},
+    {"unattacked: a destination WHITE does not attack", "4k4/9/9/9/9/9/9/9/K8 b G 1", "G*5c", false},
+    {"next to the king: any piece", "4k4/9/9/9/9/9/9/9/K8 b G 1", "G*5b", true},
+    {"capture: taking a bishop that guards the king's block", "1l2k4/9/9/1b7/1P7/9/9/9/K8 b - 1", "8e8d", true},
+    {"origin: leaving a square on BLACK's lance line", "1l2k4/9/9/9/S8/9/9/9/L3K4 b - 1", "9e8d", true},
+    {"origin: leaving a guarded square next to the king", "4k2g1/5R3/5G3/9/9/9/9/9/K8 b - 1", "4b3b", true},
+    {"capture: while a free neighbour is attacked", "l3k4/9/9/p8/P7B/9/9/9/K8 b - 1", "9e9d", true},
+    {"every taker: control: the same step without a capture", "l3k4/9/9/9/P7B/9/9/9/K8 b - 1", "9e9d", false},
+    {"every taker: every taker guards the king's block", "4k4/3g5/9/9/9/9/9/9/K8 b G 1", "G*7c", true},
+    {"every taker: one taker of two guards nothing", "4k4/1s1g5/9/9/9/9/9/9/K8 b G 1", "G*7c", false},
+    {"every taker: a taker next to the king", "4k4/5l3/9/9/9/9/9/9/K8 b G 1", "G*4d", true},
+    {"every taker: control: the taker one file further", "4k4/6l2/9/9/9/9/9/9/K8 b G 1", "G*3d", false},
+    {"every taker: a taker on BLACK's rook line", "4k4/6l2/9/9/9/9/9/9/K5R2 b G 1", "G*3d", true},
     // BLACK's king on 9i in check from the lance on 9a; WHITE's king on 1a.
-    {"5 in check, a free neighbour of the king attacked", "l7k/9/9/9/5B3/9/9/9/K8 b G 1", "G*9e", true},
-    {"7 control: in check, nothing attacked near the king", "l7k/9/9/9/9/9/9/9/K8 b G 1", "G*9e", false},
+    {"in check: a free neighbour of the king attacked", "l7k/9/9/9/5B3/9/9/9/K8 b G 1", "G*9e", true},
+    {"every taker: control: in check with nothing attacked near the king", "l7k/9/9/9/9/9/9/9/K8 b G 1", "G*9e", false},
     // WHITE's king on 1a boxed in by its gold, knight and lance; 2c is the knight-check square.
-    {"6 taking the knight that alone guarded 2c", "6ngk/7nl/9/9/6L2/9/9/9/K8 b - 1", "3e3a+", true},
-    {"7 the pawn taking stands on 2c, knight in hand", "7gk/7nl/7p1/9/9/9/9/9/K8 b NG 1", "G*2d", true},
-    {"7 control: no knight in hand", "7gk/7nl/7p1/9/9/9/9/9/K8 b G 1", "G*2d", false},
-    {"7 the gold taking alone guards 2c, knight in hand", "7gk/7nl/6g2/9/9/9/9/9/K8 b NG 1", "G*3d", true},
-    {"7 control: no knight in hand", "7gk/7nl/6g2/9/9/9/9/9/K8 b G 1", "G*3d", false},
+    {"capture: taking the knight that alone guarded 2c", "6ngk/7nl/9/9/6L2/9/9/9/K8 b - 1", "3e3a+", true},
+    {"every taker: the pawn taking stands on 2c, knight in hand", "7gk/7nl/7p1/9/9/9/9/9/K8 b NG 1", "G*2d", true},
+    {"every taker: control: no knight in hand", "7gk/7nl/7p1/9/9/9/9/9/K8 b G 1", "G*2d", false},
+    {"every taker: the gold taking alone guards 2c, knight in hand", "7gk/7nl/6g2/9/9/9/9/9/K8 b NG 1", "G*3d", true},
+    {"every taker: control: no knight in hand", "7gk/7nl/6g2/9/9/9/9/9/K8 b G 1", "G*3d", false},
     {"no opponent king", "9/9/9/9/9/9/9/7p1/K8 b G 1", "G*2i", false},
 };
 
