@@ -25,85 +25,85 @@ std::string CsaGameLog::fileNameOfGame(const std::string& name, int number) {
 
 void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk::state::SimpleState& initial,
                        const std::vector<zuk::Move>& moves) {
-  if (!gameOpen) {
+  if (!gameOpen_) {
     // A new game: numbered on from the last game under the same name.
     if (fileName.empty()) {
-      logger.reset();
-      stream.reset();
+      logger_.reset();
+      stream_.reset();
       return;
     }
-    gameNumber = fileName == name ? gameNumber + 1 : 1;
-    name = fileName;
-    gameOpen = true;
-  } else if (!stream) {
+    gameNumber_ = fileName == name_ ? gameNumber_ + 1 : 1;
+    name_ = fileName;
+    gameOpen_ = true;
+  } else if (!stream_) {
     // The game started without a record; it stays without one.
     return;
   }
-  const std::string path = fileNameOfGame(name, gameNumber);
-  logger.reset();
-  stream = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  if (!*stream) writeError("cannot open the CSA record " + path);
-  logger = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream);
+  const std::string path = fileNameOfGame(name_, gameNumber_);
+  logger_.reset();
+  stream_ = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+  if (!*stream_) writeError("cannot open the CSA record " + path);
+  logger_ = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream_);
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
-  logger->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);
-  for (zuk::Move move : moves) logger->pushMove(move, 0);
-  lastMoveTime = zuk::nowMilliseconds();
+  logger_->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);
+  for (zuk::Move move : moves) logger_->pushMove(move, 0);
+  lastMoveTime_ = zuk::nowMilliseconds();
 }
 
 int CsaGameLog::secondsSinceLastMove() {
   const std::int64_t now = zuk::nowMilliseconds();
-  const double seconds = std::floor(static_cast<double>(now - lastMoveTime) / 1000.0);
-  lastMoveTime = now;
+  const double seconds = std::floor(static_cast<double>(now - lastMoveTime_) / 1000.0);
+  lastMoveTime_ = now;
   return std::max(1, static_cast<int>(seconds));
 }
 
 void CsaGameLog::opponentMove(zuk::Move move) {
-  if (logger) logger->pushMove(move, secondsSinceLastMove());
+  if (logger_) logger_->pushMove(move, secondsSinceLastMove());
 }
 
 void CsaGameLog::ownMove(const zuk::game_playing::MoveWithComment& answer) {
-  if (logger) logger->pushMoveWithComment(answer, secondsSinceLastMove());
+  if (logger_) logger_->pushMoveWithComment(answer, secondsSinceLastMove());
 }
 
 void CsaGameLog::end(const GameEnding& ending) {
-  if (!gameOpen) return;
-  gameOpen = false;
-  if (!logger) return;
+  if (!gameOpen_) return;
+  gameOpen_ = false;
+  if (!logger_) return;
   const Player engine = ending.engineSide;
   const Player other = zuk::alt(engine);
   if (ending.result == GameResult::Draw) {
     if (ending.verdict == zuk::game_playing::Sennichite::DRAW) {
-      logger->sennichite(ending.verdict);
+      logger_->sennichite(ending.verdict);
     } else {
       // A draw other than by repetition (a move limit, a drawn entering-king count): the log
       // has no line for it, so the game is recorded as broken off and the result as a comment.
-      logger->breakOff();
-      logger->writeComment("draw");
-      logger->writeCurrentDate();
+      logger_->breakOff();
+      logger_->writeComment("draw");
+      logger_->writeCurrentDate();
     }
   } else {
     const Player winner = ending.result == GameResult::Win ? engine : other;
     const Player loser = zuk::alt(winner);
     if (ending.engineDeclaredWin && winner == engine) {
-      logger->declareWin(engine);
+      logger_->declareWin(engine);
     } else if (ending.sideToMove == loser) {
       // Mated, resigned, out of time or refused on its own turn: the record's resignation line
       // gives the game to the other side, as its readers take it.
-      logger->resign(loser);
+      logger_->resign(loser);
     } else {
       // The loser has just moved (a move the GUI refused, a clock that ran out while the answer
       // was on its way): no ending line of the log says that; the winner is written as a comment.
-      logger->breakOff();
-      logger->writeWinner(winner);
-      logger->writeCurrentDate();
+      logger_->breakOff();
+      logger_->writeWinner(winner);
+      logger_->writeCurrentDate();
     }
   }
-  stream->flush();
-  logger.reset();
-  stream.reset();
+  stream_->flush();
+  logger_.reset();
+  stream_.reset();
 }
 
-void CsaGameLog::newGame() { gameOpen = false; }
+void CsaGameLog::newGame() { gameOpen_ = false; }
 
 }  // namespace front_end

@@ -62,12 +62,12 @@ class CsaGameLog {
   // Whole seconds since the last logged move, at least one.
   int secondsSinceLastMove();
 
-  std::string name;
-  int gameNumber = 0;
-  bool gameOpen = false;
-  std::unique_ptr<std::ofstream> stream;
-  std::unique_ptr<zuk::game_playing::CsaGameLogger> logger;
-  std::int64_t lastMoveTime = 0;
+  std::string name_;
+  int gameNumber_ = 0;
+  bool gameOpen_ = false;
+  std::unique_ptr<std::ofstream> stream_;
+  std::unique_ptr<zuk::game_playing::CsaGameLogger> logger_;
+  std::int64_t lastMoveTime_ = 0;
 };
 
 }  // namespace front_end

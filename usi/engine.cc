@@ -14,8 +14,8 @@ Engine::Engine() {
   try {
     zuk::LibraryConfig::home();
   } catch (const std::exception& e) {
-    homeProblem = "home directory cannot be inspected (" + oneLine(e.what()) + "): playing without its files";
-    writeError(homeProblem);
+    homeProblem_ = "home directory cannot be inspected (" + oneLine(e.what()) + "): playing without its files";
+    writeError(homeProblem_);
   }
 }
 
@@ -28,36 +28,36 @@ void Engine::isReady() {
   // reported on standard error by the loader and keeps the searches on the learned evaluation
   // from starting, so the answer stays "readyok". Staged: the move-rating model.
   // A home that cannot be inspected has been reported already and holds no files to load.
-  if (homeProblem.empty()) {
+  if (homeProblem_.empty()) {
     zuk::eval::ml::OpenMidEndingEval::setUp();
     zuk::eval::ml::NewProgress::setUp();
   }
-  if (!homeProblem.empty() && !homeProblemTold) {
-    writeLine("info string " + homeProblem);
-    homeProblemTold = true;
+  if (!homeProblem_.empty() && !homeProblemTold_) {
+    writeLine("info string " + homeProblem_);
+    homeProblemTold_ = true;
   }
   writeLine("readyok");
 }
 
 void Engine::setPosition(const UsiGameRecord& record) {
-  position = record;
-  positionRefused = false;
+  position_ = record;
+  positionRefused_ = false;
 }
 
-void Engine::refusePosition() { positionRefused = true; }
+void Engine::refusePosition() { positionRefused_ = true; }
 
-bool Engine::gameRuns() const { return thread && !thread->finished(); }
+bool Engine::gameRuns() const { return thread_ && !thread_->finished(); }
 
 bool Engine::passOnToRunningGame(const UsiGameRecord& next, const GoRequest& request) {
   if (!gameRuns()) return false;
   UsiGameRecord running;
   {
-    std::lock_guard<std::mutex> lock(context->mutex);
-    running = context->record;
+    std::lock_guard<std::mutex> lock(context_->mutex);
+    running = context_->record;
   }
-  if (!continuesGame(running, next, context->engineSide)) return false;
-  control.handedOver(request.holdsAnswer());
-  queue.push(ThreadOrder{false, next.moves.back(), request});
+  if (!continuesGame(running, next, context_->engineSide)) return false;
+  control_.handedOver(request.holdsAnswer());
+  queue_.push(ThreadOrder{false, next.moves.back(), request});
   return true;
 }
 
@@ -66,21 +66,21 @@ void Engine::go(const GoRequest& request) {
   // is ended for it.
   stop();
   waitForAnswer();
-  if (positionRefused) {
+  if (positionRefused_) {
     // The GUI's position could not be read: no game to play, and whatever ran was for another.
     endGame();
-    loopAnswerHeld = true;
+    loopAnswerHeld_ = true;
     if (!request.holdsAnswer()) releaseLoopAnswer();
     return;
   }
-  const UsiGameRecord record = position ? *position : UsiGameRecord{};
+  const UsiGameRecord record = position_ ? *position_ : UsiGameRecord{};
   if (passOnToRunningGame(record, request)) return;
   endGame();
   try {
     startGame(record, request);
   } catch (...) {
     // No search will answer this "go": the engine answers it, so that no GUI waits.
-    loopAnswerHeld = true;
+    loopAnswerHeld_ = true;
     if (!request.holdsAnswer()) releaseLoopAnswer();
     throw;
   }
@@ -88,89 +88,89 @@ void Engine::go(const GoRequest& request) {
 
 void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   const zuk::Player engineSide = engineSideOf(record);
-  auto game = std::make_unique<GameContext>(record, makePlayer(books, options_, engineSide, record), engineSide);
+  auto game = std::make_unique<GameContext>(record, makePlayer(books_, options_, engineSide, record), engineSide);
   for (zuk::Move move : game->record.moves) {
     game->lastVerdict = game->gameState.pushMove(move, 0);
     game->player->pushMove(move);
   }
-  csaLog.start(options_.csaFileName, engineSide, record.initialState, record.moves);
-  thread.reset();
-  context = std::move(game);
-  control.handedOver(request.holdsAnswer());
+  csaLog_.start(options_.csaFileName, engineSide, record.initialState, record.moves);
+  thread_.reset();
+  context_ = std::move(game);
+  control_.handedOver(request.holdsAnswer());
   try {
-    thread = std::make_unique<SearchThread>(
-        ThreadRun{GameThreadParts{*context, queue, control, csaLog, options_.usiPonder}, request});
+    thread_ = std::make_unique<SearchThread>(
+        ThreadRun{GameThreadParts{*context_, queue_, control_, csaLog_, options_.usiPonder}, request});
   } catch (...) {
     // No thread will answer this "go".
-    control.answered();
+    control_.answered();
     throw;
   }
 }
 
 void Engine::endGame() {
-  if (!thread) return;
-  if (context) control.stop(*context->player);
-  queue.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
-  thread->join();
-  thread.reset();
+  if (!thread_) return;
+  if (context_) control_.stop(*context_->player);
+  queue_.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
+  thread_->join();
+  thread_.reset();
   answerForAGoneThread();
 }
 
 void Engine::answerForAGoneThread() {
   // A thread that failed just after a reply was handed to it has taken no order: the answer it
   // owes comes from here.
-  if (!control.pending()) return;
+  if (!control_.pending()) return;
   writeLine("bestmove resign");
-  control.answered();
+  control_.answered();
 }
 
 void Engine::stop() {
-  if (loopAnswerHeld) {
+  if (loopAnswerHeld_) {
     releaseLoopAnswer();
     return;
   }
-  if (gameRuns()) control.stop(*context->player);
+  if (gameRuns()) control_.stop(*context_->player);
 }
 
 void Engine::ponderhit() {
   // Staged: the speculative search learns here that its prediction came true.
-  if (loopAnswerHeld) releaseLoopAnswer();
-  control.release();
+  if (loopAnswerHeld_) releaseLoopAnswer();
+  control_.release();
 }
 
 void Engine::releaseLoopAnswer() {
-  loopAnswerHeld = false;
+  loopAnswerHeld_ = false;
   writeLine("bestmove resign");
 }
 
 void Engine::newGame() {
-  if (loopAnswerHeld) releaseLoopAnswer();
+  if (loopAnswerHeld_) releaseLoopAnswer();
   endGame();
-  csaLog.newGame();
+  csaLog_.newGame();
 }
 
 void Engine::gameover(GameResult result) {
-  if (loopAnswerHeld) releaseLoopAnswer();
+  if (loopAnswerHeld_) releaseLoopAnswer();
   endGame();
-  if (!context) return;
+  if (!context_) return;
   GameEnding ending;
   ending.result = result;
-  ending.engineSide = context->engineSide;
-  ending.sideToMove = context->gameState.state().turn();
-  ending.engineDeclaredWin = context->lastAnswer == zuk::MOVE_DECLARE_WIN;
-  ending.verdict = context->lastVerdict;
-  csaLog.end(ending);
+  ending.engineSide = context_->engineSide;
+  ending.sideToMove = context_->gameState.state().turn();
+  ending.engineDeclaredWin = context_->lastAnswer == zuk::MOVE_DECLARE_WIN;
+  ending.verdict = context_->lastVerdict;
+  csaLog_.end(ending);
 }
 
 void Engine::quit() {
-  if (loopAnswerHeld) releaseLoopAnswer();
+  if (loopAnswerHeld_) releaseLoopAnswer();
   endGame();
 }
 
 void Engine::waitForAnswer() {
   using namespace std::chrono_literals;
-  while (!control.waitAnswered(10ms))
-    if (thread && thread->finished()) answerForAGoneThread();
+  while (!control_.waitAnswered(10ms))
+    if (thread_ && thread_->finished()) answerForAGoneThread();
 }
 
 }  // namespace front_end

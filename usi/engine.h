@@ -74,23 +74,23 @@ class Engine {
   void releaseLoopAnswer();
 
   OptionValues options_;
-  std::optional<UsiGameRecord> position;
-  bool positionRefused = false;
+  std::optional<UsiGameRecord> position_;
+  bool positionRefused_ = false;
   // Set once at start when the library's home directory cannot be inspected; told at the first
   // "isready".
-  std::string homeProblem;
-  bool homeProblemTold = false;
+  std::string homeProblem_;
+  bool homeProblemTold_ = false;
   // "bestmove resign" owed by the engine itself (a refused position, a game that could not be
   // started) for a "go" that holds its answer.
-  bool loopAnswerHeld = false;
+  bool loopAnswerHeld_ = false;
 
-  OpeningBookSource books;
-  CsaGameLog csaLog;
-  SearchControl control;
-  MoveQueue queue;
+  OpeningBookSource books_;
+  CsaGameLog csaLog_;
+  SearchControl control_;
+  MoveQueue queue_;
   // The thread uses the context: the thread goes first.
-  std::unique_ptr<GameContext> context;
-  std::unique_ptr<SearchThread> thread;
+  std::unique_ptr<GameContext> context_;
+  std::unique_ptr<SearchThread> thread_;
 };
 
 }  // namespace front_end

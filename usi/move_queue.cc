@@ -3,16 +3,16 @@
 namespace front_end {
 
 void MoveQueue::push(const ThreadOrder& order) {
-  std::lock_guard<std::mutex> lock(mutex);
-  orders.push_back(order);
-  condition.notify_one();
+  std::lock_guard<std::mutex> lock(mutex_);
+  orders_.push_back(order);
+  condition_.notify_one();
 }
 
 ThreadOrder MoveQueue::take() {
-  std::unique_lock<std::mutex> lock(mutex);
-  condition.wait(lock, [this] { return !orders.empty(); });
-  const ThreadOrder order = orders.front();
-  orders.pop_front();
+  std::unique_lock<std::mutex> lock(mutex_);
+  condition_.wait(lock, [this] { return !orders_.empty(); });
+  const ThreadOrder order = orders_.front();
+  orders_.pop_front();
   return order;
 }
 

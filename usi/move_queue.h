@@ -27,9 +27,9 @@ class MoveQueue {
   ThreadOrder take();
 
  private:
-  std::mutex mutex;
-  std::condition_variable condition;
-  std::deque<ThreadOrder> orders;
+  std::mutex mutex_;
+  std::condition_variable condition_;
+  std::deque<ThreadOrder> orders_;
 };
 
 }  // namespace front_end

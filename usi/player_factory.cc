@@ -27,8 +27,8 @@ bool startsFromStandardPosition(const UsiGameRecord& record) {
 }  // namespace
 
 zuk::game_playing::WeightedBook* OpeningBookSource::book() {
-  if (tried) return openedBook.get();
-  tried = true;
+  if (tried_) return openedBook_.get();
+  tried_ = true;
   std::string path;
   try {
     path = zuk::LibraryConfig::openingBookFile("");
@@ -41,11 +41,11 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
     return nullptr;
   }
   try {
-    openedBook = std::make_unique<zuk::game_playing::WeightedBook>(path);
+    openedBook_ = std::make_unique<zuk::game_playing::WeightedBook>(path);
   } catch (const std::exception& e) {
     writeError(std::string("opening book not usable (") + e.what() + "): playing without the book");
   }
-  return openedBook.get();
+  return openedBook_.get();
 }
 
 std::unique_ptr<ComputerPlayer> makePlayer(OpeningBookSource& books, const OptionValues& options,

@@ -21,8 +21,8 @@ class OpeningBookSource {
   zuk::game_playing::WeightedBook* book();
 
  private:
-  bool tried = false;
-  std::unique_ptr<zuk::game_playing::WeightedBook> openedBook;
+  bool tried_ = false;
+  std::unique_ptr<zuk::game_playing::WeightedBook> openedBook_;
 };
 
 // The engine's player for a new game, built from the options then current: the search player,

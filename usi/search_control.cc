@@ -11,68 +11,68 @@ constexpr auto RetryInterval = 1ms;
 }  // namespace
 
 void SearchControl::handedOver(bool holdAnswer) {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(mutex_);
   pending_ = true;
-  hold = holdAnswer;
-  stopRequested = false;
-  stopDelivered = false;
+  hold_ = holdAnswer;
+  stopRequested_ = false;
+  stopDelivered_ = false;
 }
 
 void SearchControl::release() {
-  std::lock_guard<std::mutex> lock(mutex);
-  hold = false;
-  changed.notify_all();
+  std::lock_guard<std::mutex> lock(mutex_);
+  hold_ = false;
+  changed_.notify_all();
 }
 
 void SearchControl::stop(zuk::game_playing::ComputerPlayer& player) {
-  std::unique_lock<std::mutex> lock(mutex);
+  std::unique_lock<std::mutex> lock(mutex_);
   if (!pending_) return;
-  stopRequested = true;
-  hold = false;
-  changed.notify_all();
+  stopRequested_ = true;
+  hold_ = false;
+  changed_.notify_all();
   // The player takes the request only while it searches: offer it until it is taken, or until
   // the search is over without it (a book move, a single reply).
-  while (pending_ && !stopDelivered) {
-    if (inPlayer && player.stopSearchNow()) {
-      stopDelivered = true;
+  while (pending_ && !stopDelivered_) {
+    if (inPlayer_ && player.stopSearchNow()) {
+      stopDelivered_ = true;
       break;
     }
-    changed.wait_for(lock, RetryInterval);
+    changed_.wait_for(lock, RetryInterval);
   }
 }
 
 bool SearchControl::waitAnswered(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(mutex);
-  return changed.wait_for(lock, timeout, [this] { return !pending_; });
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, timeout, [this] { return !pending_; });
 }
 
 bool SearchControl::pending() const {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(mutex_);
   return pending_;
 }
 
 void SearchControl::enterPlayer() {
-  std::lock_guard<std::mutex> lock(mutex);
-  inPlayer = true;
-  changed.notify_all();
+  std::lock_guard<std::mutex> lock(mutex_);
+  inPlayer_ = true;
+  changed_.notify_all();
 }
 
 void SearchControl::leavePlayer() {
-  std::lock_guard<std::mutex> lock(mutex);
-  inPlayer = false;
-  changed.notify_all();
+  std::lock_guard<std::mutex> lock(mutex_);
+  inPlayer_ = false;
+  changed_.notify_all();
 }
 
 void SearchControl::waitForRelease() {
-  std::unique_lock<std::mutex> lock(mutex);
-  changed.wait(lock, [this] { return !hold; });
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return !hold_; });
 }
 
 void SearchControl::answered() {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(mutex_);
   pending_ = false;
-  hold = false;
-  changed.notify_all();
+  hold_ = false;
+  changed_.notify_all();
 }
 
 }  // namespace front_end

@@ -44,13 +44,13 @@ class SearchControl {
   void answered();
 
  private:
-  mutable std::mutex mutex;
-  std::condition_variable changed;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
   bool pending_ = false;
-  bool hold = false;
-  bool stopRequested = false;
-  bool inPlayer = false;
-  bool stopDelivered = false;
+  bool hold_ = false;
+  bool stopRequested_ = false;
+  bool inPlayer_ = false;
+  bool stopDelivered_ = false;
 };
 
 }  // namespace front_end

@@ -22,81 +22,81 @@ bool hasDestination(Move move) { return (move.intValue() & 0xff) != 0; }
 
 class Cycle {
  public:
-  explicit Cycle(const GameThreadParts& threadParts) : parts(threadParts), context(threadParts.context) {}
+  explicit Cycle(const GameThreadParts& threadParts) : parts_(threadParts), context_(threadParts.context) {}
 
   // One search and its answer.
   void searchAndAnswer(const GoRequest& request) {
-    const bool ponder = parts.ponderDiagnostics;
+    const bool ponder = parts_.ponderDiagnostics;
     if (ponder) {
       std::ostringstream board;
-      board << context.gameState.state();
+      board << context_.gameState.state();
       writeError(board.str());
     }
     const MoveWithComment result = search(request);
     const Move move = enterOwnMove(result);
-    parts.control.waitForRelease();
+    parts_.control.waitForRelease();
     const std::string line = "bestmove " + zuk::record::usi::moveToStr(move);
     writeLine(line);
     if (ponder) writeError("sent: " + line);
-    parts.control.answered();
+    parts_.control.answered();
   }
 
   // Enters the opponent's move taken from the queue.
   void enterOpponentMove(Move move) {
-    parts.log.opponentMove(move);
-    std::lock_guard<std::mutex> lock(context.mutex);
-    context.record.moves.push_back(move);
-    context.lastVerdict = context.gameState.pushMove(move, 0);
-    context.player->pushMove(move);
+    parts_.log.opponentMove(move);
+    std::lock_guard<std::mutex> lock(context_.mutex);
+    context_.record.moves.push_back(move);
+    context_.lastVerdict = context_.gameState.pushMove(move, 0);
+    context_.player->pushMove(move);
   }
 
  private:
   // The clocks at the game's first search are the engine's total time for the game; the time
   // used since is that total less the engine's clock now.
   MoveWithComment search(const GoRequest& request) {
-    if (context.timeLeft[0] < 0) context.timeLeft[0] = request.blackTime;
-    if (context.timeLeft[1] < 0) context.timeLeft[1] = request.whiteTime;
-    const bool black = context.engineSide == zuk::BLACK;
-    const std::int32_t total = context.timeLeft[zuk::playerToIndex(context.engineSide)];
+    if (context_.timeLeft[0] < 0) context_.timeLeft[0] = request.blackTime;
+    if (context_.timeLeft[1] < 0) context_.timeLeft[1] = request.whiteTime;
+    const bool black = context_.engineSide == zuk::BLACK;
+    const std::int32_t total = context_.timeLeft[zuk::playerToIndex(context_.engineSide)];
     const std::int32_t clock = black ? request.blackTime : request.whiteTime;
     const int limitSeconds = total / 1000;
     const int elapsedSeconds = (total - clock) / 1000;
     const int byoyomiSeconds = request.byoyomi / 1000;
 
     MoveWithComment result;
-    parts.control.enterPlayer();
+    parts_.control.enterPlayer();
     try {
-      result = context.player->selectBestMove(context.gameState, limitSeconds, elapsedSeconds, byoyomiSeconds);
+      result = context_.player->selectBestMove(context_.gameState, limitSeconds, elapsedSeconds, byoyomiSeconds);
     } catch (const std::exception& e) {
       writeError(std::string("search failed by exception: ") + e.what());
     } catch (...) {
       writeError("search failed");
     }
-    parts.control.leavePlayer();
+    parts_.control.leavePlayer();
     return result;
   }
 
   // Enters the engine's move into the game, the player and the record, and returns the move to
   // answer. A move the game refuses is answered as a resignation rather than sent to the GUI.
   Move enterOwnMove(const MoveWithComment& result) {
-    std::lock_guard<std::mutex> lock(context.mutex);
-    context.lastAnswer = result.move;
+    std::lock_guard<std::mutex> lock(context_.mutex);
+    context_.lastAnswer = result.move;
     if (!hasDestination(result.move)) return result.move;
     try {
-      context.lastVerdict = context.gameState.pushMove(result.move, 0);
+      context_.lastVerdict = context_.gameState.pushMove(result.move, 0);
     } catch (const std::exception& e) {
       writeError(std::string("search returned a move the game refuses: ") + e.what());
-      context.lastAnswer = zuk::MOVE_INVALID;
+      context_.lastAnswer = zuk::MOVE_INVALID;
       return zuk::MOVE_INVALID;
     }
-    context.record.moves.push_back(result.move);
-    context.player->pushMove(result.move);
-    parts.log.ownMove(result);
+    context_.record.moves.push_back(result.move);
+    context_.player->pushMove(result.move);
+    parts_.log.ownMove(result);
     return result.move;
   }
 
-  const GameThreadParts& parts;
-  GameContext& context;
+  const GameThreadParts& parts_;
+  GameContext& context_;
 };
 
 }  // namespace
@@ -136,21 +136,21 @@ void ThreadRun::operator()() const {
 }
 
 SearchThread::SearchThread(std::function<void()> body)
-    : thread([this, body = std::move(body)] {
+    : thread_([this, body = std::move(body)] {
         body();
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(mutex_);
         finished_ = true;
       }) {}
 
 SearchThread::~SearchThread() { join(); }
 
 bool SearchThread::finished() const {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(mutex_);
   return finished_;
 }
 
 void SearchThread::join() {
-  if (thread.joinable()) thread.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace front_end

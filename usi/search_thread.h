@@ -56,9 +56,9 @@ class SearchThread {
   void join();
 
  private:
-  mutable std::mutex mutex;
+  mutable std::mutex mutex_;
   bool finished_ = false;
-  std::thread thread;
+  std::thread thread_;
 };
 
 }  // namespace front_end

@@ -28,7 +28,7 @@ MoveWithComment StandInSearchPlayer::selectBestMove(const zuk::game_playing::Gam
   if (byoyomi >= UnlimitedByoyomiSeconds) thinkUntilStopped(byoyomi);
   const zuk::Move mate = mateInOne(game);
   if (mate != zuk::MOVE_INVALID) return MoveWithComment(mate);
-  return random.selectBestMove(game, limit, elapsed, byoyomi);
+  return random_.selectBestMove(game, limit, elapsed, byoyomi);
 }
 
 zuk::Move StandInSearchPlayer::mateInOne(const zuk::game_playing::GameState& game) {
@@ -49,18 +49,18 @@ zuk::Move StandInSearchPlayer::mateInOne(const zuk::game_playing::GameState& gam
 }
 
 void StandInSearchPlayer::thinkUntilStopped(int seconds) {
-  std::unique_lock<std::mutex> lock(mutex);
-  thinking = true;
-  stopRequested = false;
-  condition.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopRequested; });
-  thinking = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  thinking_ = true;
+  stopRequested_ = false;
+  condition_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopRequested_; });
+  thinking_ = false;
 }
 
 bool StandInSearchPlayer::stopSearchNow() {
-  std::lock_guard<std::mutex> lock(mutex);
-  if (!thinking) return false;
-  stopRequested = true;
-  condition.notify_all();
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!thinking_) return false;
+  stopRequested_ = true;
+  condition_.notify_all();
   return true;
 }
 

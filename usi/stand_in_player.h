@@ -35,11 +35,11 @@ class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
   // A legal move after which the opponent has none; MOVE_INVALID when there is no such move.
   static zuk::Move mateInOne(const zuk::game_playing::GameState& game);
 
-  std::mutex mutex;
-  std::condition_variable condition;
-  bool thinking = false;
-  bool stopRequested = false;
-  zuk::game_playing::RandomPlayer random;
+  std::mutex mutex_;
+  std::condition_variable condition_;
+  bool thinking_ = false;
+  bool stopRequested_ = false;
+  zuk::game_playing::RandomPlayer random_;
 };
 
 }  // namespace front_end

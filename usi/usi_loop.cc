@@ -51,15 +51,15 @@ void writeHandshake(OptionValues& options) {
 class CommandLoop {
  public:
   CommandLoop(Engine& target, std::istream& source, bool fromFile)
-      : engine(target), input(source), readFromFile(fromFile) {}
+      : engine_(target), input_(source), readFromFile_(fromFile) {}
 
   void run() {
     std::string line;
-    readLine(input, line);
-    writeHandshake(engine.options());
+    readLine(input_, line);
+    writeHandshake(engine_.options());
     openInputLog(line);
-    while (readLine(input, line)) {
-      if (inputLog.is_open()) inputLog << line << "\n" << std::flush;
+    while (readLine(input_, line)) {
+      if (inputLog_.is_open()) inputLog_ << line << "\n" << std::flush;
       if (!dispatch(line)) return;
     }
     endOfInput();
@@ -69,11 +69,11 @@ class CommandLoop {
   // The input log opens under the name in force when the handshake ends; a later "setoption"
   // takes effect at the next start.
   void openInputLog(const std::string& firstLine) {
-    const std::string& name = engine.options().inputLogFileName;
+    const std::string& name = engine_.options().inputLogFileName;
     if (name.empty()) return;
-    inputLog.open(name, std::ios::out | std::ios::trunc);
-    if (!inputLog) writeError("cannot open the input log " + name);
-    inputLog << firstLine << "\n" << std::flush;
+    inputLog_.open(name, std::ios::out | std::ios::trunc);
+    if (!inputLog_) writeError("cannot open the input log " + name);
+    inputLog_ << firstLine << "\n" << std::flush;
   }
 
   // One command; false after "quit".
@@ -90,38 +90,38 @@ class CommandLoop {
 
   bool dispatchCommand(const std::string& line) {
     if (line == "isready") {
-      engine.isReady();
+      engine_.isReady();
       return true;
     }
     if (startsWith(line, "setoption")) {
-      engine.setOption(line);
+      engine_.setOption(line);
       return true;
     }
     if (startsWith(line, "usinewgame")) {
-      engine.newGame();
+      engine_.newGame();
       return true;
     }
     if (startsWith(line, "stop")) {
-      engine.stop();
+      engine_.stop();
       return true;
     }
     if (startsWith(line, "ponderhit")) {
-      engine.ponderhit();
+      engine_.ponderhit();
       return true;
     }
     if (startsWith(line, "quit")) {
-      engine.quit();
+      engine_.quit();
       return false;
     }
     if (startsWith(line, "sleep")) std::this_thread::sleep_for(SleepCommandDuration);
     // Commands read from a file come faster than any search: each waits for the last answer.
-    if (readFromFile) engine.waitForAnswer();
+    if (readFromFile_) engine_.waitForAnswer();
     if (startsWith(line, "position")) {
       position(line.substr(8));
     } else if (startsWith(line, "go mate")) {
       goMate(line.substr(7));
     } else if (startsWith(line, "go")) {
-      engine.go(parseGo(line));
+      engine_.go(parseGo(line));
     } else if (startsWith(line, "gameover")) {
       gameover(line.substr(8));
     }
@@ -136,13 +136,13 @@ class CommandLoop {
       zuk::record::usi::parse(text, record.initialState, record.moves);
       checkReachable(text, record);
     } catch (const std::exception& e) {
-      engine.refusePosition();
+      engine_.refusePosition();
       const std::string message = "position refused: " + oneLine(e.what());
       writeError(message);
       writeLine("info string " + message);
       return;
     }
-    engine.setPosition(record);
+    engine_.setPosition(record);
   }
 
   void gameover(const std::string& text) {
@@ -150,11 +150,11 @@ class CommandLoop {
     std::string word;
     is >> word;
     if (word == "win")
-      engine.gameover(GameResult::Win);
+      engine_.gameover(GameResult::Win);
     else if (word == "lose")
-      engine.gameover(GameResult::Lose);
+      engine_.gameover(GameResult::Lose);
     else if (word == "draw")
-      engine.gameover(GameResult::Draw);
+      engine_.gameover(GameResult::Draw);
     else
       writeLine("info string gameover refused: the result must be win, lose or draw");
   }
@@ -175,11 +175,11 @@ class CommandLoop {
   }
 
   void endOfInput() {
-    if (readFromFile) {
+    if (readFromFile_) {
       writeError("end of input");
       std::this_thread::sleep_for(EndOfFileGrace);
     }
-    engine.quit();
+    engine_.quit();
   }
 
   void reportFailure(const std::string& line, const std::string& what) {
@@ -188,10 +188,10 @@ class CommandLoop {
     writeLine("info string " + message);
   }
 
-  Engine& engine;
-  std::istream& input;
-  const bool readFromFile;
-  std::ofstream inputLog;
+  Engine& engine_;
+  std::istream& input_;
+  const bool readFromFile_;
+  std::ofstream inputLog_;
 };
 
 }  // namespace

@@ -154,34 +154,34 @@ void giveBoard(BoardEntry* board) {
 
 DfpnTable::DfpnTable() : DfpnTable(BLACK) {}
 
-DfpnTable::DfpnTable(Player attack) : sub_tables(new SubTable[SUB_TABLE_COUNT]) {
+DfpnTable::DfpnTable(Player attack) : sub_tables_(new SubTable[SUB_TABLE_COUNT]) {
   try {
     const std::size_t count = primeNotBelow(INITIAL_BUCKETS_AT_LEAST);
-    sub_tables[0].buckets = takeBuckets(count);
-    sub_tables[0].bucket_count = count;
-    sub_tables[0].attack = attack;
+    sub_tables_[0].buckets = takeBuckets(count);
+    sub_tables_[0].bucket_count = count;
+    sub_tables_[0].attack = attack;
   } catch (...) {
-    delete[] sub_tables;
+    delete[] sub_tables_;
     throw;
   }
 }
 
 DfpnTable::~DfpnTable() {
   clear();
-  giveBuckets(sub_tables[0].buckets, sub_tables[0].bucket_count);
-  delete[] sub_tables;
+  giveBuckets(sub_tables_[0].buckets, sub_tables_[0].bucket_count);
+  delete[] sub_tables_;
 }
 
-void DfpnTable::setAttack(Player attack) { sub_tables[0].attack = attack; }
-Player DfpnTable::attack() const { return sub_tables[0].attack; }
-std::size_t DfpnTable::bucketCount() const { return sub_tables[0].bucket_count; }
-std::uint32_t DfpnTable::boardCount() const { return sub_tables[0].board_count; }
+void DfpnTable::setAttack(Player attack) { sub_tables_[0].attack = attack; }
+Player DfpnTable::attack() const { return sub_tables_[0].attack; }
+std::size_t DfpnTable::bucketCount() const { return sub_tables_[0].bucket_count; }
+std::uint32_t DfpnTable::boardCount() const { return sub_tables_[0].board_count; }
 
 template <Player P>
 DfpnRecord DfpnTable::probe(const HashKey& key, PieceStand white_hand) const {
   const PieceStand black_hand = key.blackStand();
   DfpnRecord result(black_hand, white_hand);
-  const BoardEntry* board = sub_tables[0].find(key);
+  const BoardEntry* board = sub_tables_[0].find(key);
   if (board == nullptr) return result;
   const PieceStand attacker = P == BLACK ? black_hand : white_hand;
   const PieceStand defender = P == BLACK ? white_hand : black_hand;
@@ -227,7 +227,7 @@ template <Player P>
 DfpnRecord DfpnTable::findProofOracle(const HashKey& key, PieceStand white_hand, Move last_move) const {
   const PieceStand black_hand = key.blackStand();
   DfpnRecord result(black_hand, white_hand);
-  const BoardEntry* board = sub_tables[0].find(key);
+  const BoardEntry* board = sub_tables_[0].find(key);
   if (board == nullptr) return result;
   const PieceStand attacker = P == BLACK ? black_hand : white_hand;
   for (const RecordNode* n = board->value.records; n != nullptr; n = n->next) {
@@ -252,7 +252,7 @@ template DfpnRecord DfpnTable::findProofOracle<BLACK>(const HashKey&, PieceStand
 template DfpnRecord DfpnTable::findProofOracle<WHITE>(const HashKey&, PieceStand, Move) const;
 
 void DfpnTable::store(const HashKey& key, DfpnRecord& record, int thread_index) {
-  BoardEntry* board = sub_tables[0].findOrAdd(key);
+  BoardEntry* board = sub_tables_[0].findOrAdd(key);
   if (RecordNode* found = findRecord(board, record.black_hand)) {
     found->record = record;
     return;
@@ -261,11 +261,11 @@ void DfpnTable::store(const HashKey& key, DfpnRecord& record, int thread_index) 
   RecordNode* node = takeRecordNode();
   new (node) RecordNode{board->value.records, record};
   board->value.records = node;
-  ++total_size;
+  ++total_size_;
 }
 
 void DfpnTable::markWorking(const HashKey& key, const DfpnRecord& record, int thread_index) {
-  BoardEntry* board = sub_tables[0].findOrAdd(key);
+  BoardEntry* board = sub_tables_[0].findOrAdd(key);
   if (RecordNode* found = findRecord(board, record.black_hand)) {
     found->record.working_threads |= threadBit(thread_index);
     return;
@@ -274,24 +274,24 @@ void DfpnTable::markWorking(const HashKey& key, const DfpnRecord& record, int th
   new (node) RecordNode{board->value.records, record};
   node->record.working_threads |= threadBit(thread_index);
   board->value.records = node;
-  ++total_size;
+  ++total_size_;
 }
 
 void DfpnTable::leaveWorking(const HashKey& key, int thread_index) {
-  BoardEntry* board = sub_tables[0].findOrAdd(key);
+  BoardEntry* board = sub_tables_[0].findOrAdd(key);
   if (RecordNode* found = findRecord(board, key.blackStand()))
     found->record.working_threads &= ~threadBit(thread_index);
 }
 
 void DfpnTable::setRepeatedPathChildren(const HashKey& key, const DfpnRecord& record) {
-  BoardEntry* board = sub_tables[0].findOrAdd(key);
+  BoardEntry* board = sub_tables_[0].findOrAdd(key);
   if (RecordNode* found = findRecord(board, record.black_hand))
     found->record.repeated_path_children = record.repeated_path_children;
 }
 
 void DfpnTable::clear() {
-  total_size = 0;
-  SubTable& sub = sub_tables[0];
+  total_size_ = 0;
+  SubTable& sub = sub_tables_[0];
   for (std::size_t b = 0; b < sub.bucket_count; ++b) {
     for (BoardEntry* e = sub.buckets[b]; e != nullptr;) {
       BoardEntry* next = e->next;
@@ -305,7 +305,7 @@ void DfpnTable::clear() {
 }
 
 std::size_t DfpnTable::runGC(std::uint32_t threshold) {
-  SubTable& sub = sub_tables[0];
+  SubTable& sub = sub_tables_[0];
   std::size_t removed = 0;
   for (std::size_t b = 0; b < sub.bucket_count; ++b) {
     BoardEntry** link = &sub.buckets[b];
@@ -330,18 +330,18 @@ std::size_t DfpnTable::runGC(std::uint32_t threshold) {
       }
     }
   }
-  total_size -= static_cast<std::uint32_t>(removed);
+  total_size_ -= static_cast<std::uint32_t>(removed);
   return removed;
 }
 
 void DfpnTable::showStats() const {
-  if (total_size == 0) return;
-  std::cerr << "total " << total_size << '\n';
-  for (int i = 0; i < SUB_TABLE_COUNT; ++i) std::cerr << "DfpnTable " << i << ' ' << sub_tables[i].board_count << '\n';
+  if (total_size_ == 0) return;
+  std::cerr << "total " << total_size_ << '\n';
+  for (int i = 0; i < SUB_TABLE_COUNT; ++i) std::cerr << "DfpnTable " << i << ' ' << sub_tables_[i].board_count << '\n';
 }
 
 void DfpnTable::dumpWorking() const {
-  const SubTable& sub = sub_tables[0];
+  const SubTable& sub = sub_tables_[0];
   for (std::size_t b = 0; b < sub.bucket_count; ++b)
     for (const BoardEntry* e = sub.buckets[b]; e != nullptr; e = e->next)
       for (const RecordNode* n = e->value.records; n != nullptr; n = n->next)

@@ -37,7 +37,7 @@ class DfpnTable {
 
   void setAttack(Player attack);
   Player attack() const;
-  std::uint32_t size() const { return total_size; }
+  std::uint32_t size() const { return total_size_; }
 
   // The record of the position (key, WHITE's hand), or what its relatives on the board tell:
   // a solved relative whose pieces the hands cover is taken over; an absent or fresh (1, 1)
@@ -82,8 +82,8 @@ class DfpnTable {
  private:
   static constexpr int SUB_TABLE_COUNT = 1;
 
-  SubTable* sub_tables;
-  std::uint32_t total_size = 0;
+  SubTable* sub_tables_;
+  std::uint32_t total_size_ = 0;
 };
 
 }  // namespace zuk::checkmate

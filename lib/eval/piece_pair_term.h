@@ -28,6 +28,10 @@ class PiecePairTerm {
 
   int value() const { return value_; }
   void update(const state::NumEffectState& after, Move move) { value_ += diffAfterMove(after, move); }
+  // The value after the move, from the position before it, with bit 0 cleared.
+  int expect(const state::NumEffectState& before, Move move) const {
+    return (value_ + diffWithMove(before, move)) & ~1;
+  }
 
   static int fullValue(const state::NumEffectState& state);
   static int diffAfterMove(const state::NumEffectState& after, Move move);
@@ -77,6 +81,10 @@ class PiecePairMaterialTerm : public PiecePairTerm<PiecePairTable> {
   explicit PiecePairMaterialTerm(const state::NumEffectState& state);
 
   void update(const state::NumEffectState& after, Move move) { value_ += diffAfterMove(after, move); }
+  // The value after the move, from the position before it, with bit 0 cleared.
+  int expect(const state::NumEffectState& before, Move move) const {
+    return (value_ + diffWithMove(before, move)) & ~1;
+  }
   static int diffAfterMove(const state::NumEffectState& after, Move move);
   static int diffWithMove(const state::NumEffectState& before, Move move);
   // The before-move change of a drop of v on the square, hand included.

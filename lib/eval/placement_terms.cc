@@ -1,6 +1,6 @@
 #include "eval/placement_terms.h"
 
-#include <algorithm>
+#include "eval/mover_directions.h"
 
 namespace zuk::eval {
 
@@ -12,13 +12,9 @@ int signOf(Player p) { return p == BLACK ? 1 : -1; }
 
 bool onBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }
 
-// One rank toward the owner's own side.
-int behind(Player owner) { return owner == BLACK ? 1 : -1; }
-
 // Off the board, holding a piece of the owner, or attacked by the opponent.
-bool isBlocked(const NumEffectState& state, Player owner, int x, int y) {
-  if (!onBoard(x, y)) return true;
-  const Position square(x, y);
+bool isBlocked(const NumEffectState& state, Player owner, Position square) {
+  if (!square.isOnBoard()) return true;
   return state.boardWord(square).isPlayerPiece(owner) || state.hasEffectAt(alt(owner), square);
 }
 
@@ -74,7 +70,7 @@ int blockedGoldPenalty(const NumEffectState& state) {
     const int y = gold.square().y();
     if (y < 4 || y > 6) continue;
     const Player o = gold.owner();
-    const Position back(gold.square().x(), y + behind(o));
+    const Position back = gold.square() + moverStep(o, D);
     if (state.boardWord(back).isPlayerPiece(o) || state.hasEffectAt(alt(o), back)) sum -= signOf(o) * 512;
   }
   return sum;
@@ -85,12 +81,12 @@ int blockedSilverPenalty(const NumEffectState& state) {
   for (int number = 22; number <= 25; ++number) {
     const Piece silver = state.pieceWord(number);
     if (!state.isPieceInUse(number) || !silver.isOnBoard() || silver.ptype() != SILVER) continue;
-    const int x = silver.square().x();
     const int y = silver.square().y();
     if (y < 4 || y > 6) continue;
     const Player o = silver.owner();
-    const int rear = y + behind(o);
-    if (isBlocked(state, o, x - 1, rear) && isBlocked(state, o, x + 1, rear)) sum -= signOf(o) * 512;
+    if (isBlocked(state, o, silver.square() + moverStep(o, DL)) &&
+        isBlocked(state, o, silver.square() + moverStep(o, DR)))
+      sum -= signOf(o) * 512;
   }
   return sum;
 }
@@ -107,14 +103,13 @@ int enteringKing(const NumEffectState& state) {
   constexpr Player O = alt(P);
   const Piece king = state.pieceWord(Piece::kingNumber(P));
   if (!state.isPieceInUse(Piece::kingNumber(P)) || !king.isOnBoard()) return 0;
-  const int x = king.square().x();
   const int r = P == BLACK ? king.square().y() : 10 - king.square().y();  // ranks from the far side
   if (r >= 5) return 0;
   if (r == 1) return signOf(P) * 8192;
-  const int ahead = king.square().y() - behind(P);
   bool free = false;
-  for (int f = std::max(x - 1, 1); f <= std::min(x + 1, 9); ++f) {
-    const Position q(f, ahead);
+  for (const Direction d : {UL, U, UR}) {
+    const Position q = king.square() + moverStep(P, d);
+    if (!q.isOnBoard()) continue;
     const Piece piece = state.boardWord(q);
     if (piece.isPlayerPiece(O)) return 0;
     if (piece.isPlayerPiece(P)) {

@@ -20,29 +20,29 @@ BookPlayer::~BookPlayer() {
 }
 
 bool BookPlayer::consultsBook() const {
-  return in_book && !tracer_->isOutOfBook() && (book_limit < 0 || moves_played < book_limit);
+  return in_book_ && !tracer_->isOutOfBook() && (book_limit_ < 0 || moves_played_ < book_limit_);
 }
 
 std::unique_ptr<ComputerPlayer> BookPlayer::clone() const {
   std::unique_ptr<OpeningBookTracer> tracerCopy = tracer_->clone();
   std::unique_ptr<ComputerPlayer> searcherCopy = searcher_->clone();
   auto copy = std::make_unique<BookPlayer>(std::move(tracerCopy), std::move(searcherCopy));
-  copy->book_limit = book_limit;
-  copy->moves_played = moves_played;
-  copy->in_book = in_book;
+  copy->book_limit_ = book_limit_;
+  copy->moves_played_ = moves_played_;
+  copy->in_book_ = in_book_;
   return copy;
 }
 
 void BookPlayer::pushMove(Move move) {
-  ++moves_played;
-  if (in_book) tracer_->update(move);
+  ++moves_played_;
+  if (in_book_) tracer_->update(move);
   searcher_->pushMove(move);
 }
 
 void BookPlayer::popMove() {
   // The tracer first: it refuses a take-back it has no move for, and then nothing has changed.
-  if (in_book) tracer_->popMove();
-  --moves_played;
+  if (in_book_) tracer_->popMove();
+  --moves_played_;
   searcher_->popMove();
 }
 
@@ -55,14 +55,14 @@ MoveWithComment BookPlayer::selectBestMove(const GameState& game, int limit, int
 }
 
 void BookPlayer::setInitialState(const state::SimpleState& initial) {
-  in_book = CompactBoard(initial) == CompactBoard(state::SimpleState(state::HIRATE));
-  if (tracer_->isVerbose() && !in_book)
+  in_book_ = CompactBoard(initial) == CompactBoard(state::SimpleState(state::HIRATE));
+  if (tracer_->isVerbose() && !in_book_)
     std::cerr << "book: end"
               << "\n";
 }
 
 void BookPlayer::allowSpeculativeSearch(bool allowed) {
-  speculative_search_allowed = allowed;
+  speculative_search_allowed_ = allowed;
   searcher_->allowSpeculativeSearch(allowed);
 }
 

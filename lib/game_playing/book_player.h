@@ -23,10 +23,10 @@ class BookPlayer : public ComputerPlayer {
   ~BookPlayer() override;
 
   // -1: no limit.
-  void setBookLimit(int limit) { book_limit = limit; }
-  int bookLimit() const { return book_limit; }
-  int movesPlayed() const { return moves_played; }
-  bool inBook() const { return in_book; }
+  void setBookLimit(int limit) { book_limit_ = limit; }
+  int bookLimit() const { return book_limit_; }
+  int movesPlayed() const { return moves_played_; }
+  bool inBook() const { return in_book_; }
   // Whether selectBestMove asks the tracer first.
   bool consultsBook() const;
 
@@ -51,9 +51,9 @@ class BookPlayer : public ComputerPlayer {
   // The searcher is released before the tracer.
   std::unique_ptr<OpeningBookTracer> tracer_;
   std::unique_ptr<ComputerPlayer> searcher_;
-  int book_limit = -1;
-  int moves_played = 0;
-  bool in_book = true;
+  int book_limit_ = -1;
+  int moves_played_ = 0;
+  bool in_book_ = true;
 };
 
 }  // namespace zuk::game_playing

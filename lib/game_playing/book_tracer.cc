@@ -33,12 +33,12 @@ BookRandomSource WeightTracer::randomWithTimeSeedSource() {
 WeightTracer::WeightTracer(WeightedBook& bookToFollow, bool verboseTrace, int ratioAtStart, int ratioElsewhere,
                            BookRandomSource random)
     : OpeningBookTracer(verboseTrace),
-      book(bookToFollow),
-      state_index(bookToFollow.startState()),
-      start_state(bookToFollow.startState()),
-      ratio_at_start(ratioAtStart),
-      ratio_elsewhere(ratioElsewhere),
-      random_source(random ? std::move(random) : randomWithTimeSeedSource()) {}
+      book_(bookToFollow),
+      state_index_(bookToFollow.startState()),
+      start_state_(bookToFollow.startState()),
+      ratio_at_start_(ratioAtStart),
+      ratio_elsewhere_(ratioElsewhere),
+      random_source_(random ? std::move(random) : randomWithTimeSeedSource()) {}
 
 std::unique_ptr<OpeningBookTracer> WeightTracer::clone() const {
   return std::unique_ptr<OpeningBookTracer>(new WeightTracer(*this));
@@ -46,12 +46,12 @@ std::unique_ptr<OpeningBookTracer> WeightTracer::clone() const {
 
 void WeightTracer::leaveBrokenBook(const BookFormatError& error) {
   std::cerr << "WeightTracer: leaving a book that cannot be read: " << error.what() << std::endl;
-  state_index = -1;
+  state_index_ = -1;
 }
 
 std::vector<BookMove> WeightTracer::currentMoves() {
   try {
-    return book.moves(state_index, true);
+    return book_.moves(state_index_, true);
   } catch (const BookFormatError& error) {
     leaveBrokenBook(error);
     return {};
@@ -59,35 +59,35 @@ std::vector<BookMove> WeightTracer::currentMoves() {
 }
 
 void WeightTracer::update(Move move) {
-  if (verbose)
+  if (verbose_)
     std::cerr << "WeightTracer "
               << " Move: " << record::csa::moveToStr(move) << " " << currentCTime() << std::endl;
-  state_stack.push_back(state_index);
+  state_stack_.push_back(state_index_);
   turn_ = alt(turn_);
   if (isOutOfBook()) {
-    state_index = -1;
+    state_index_ = -1;
     return;
   }
   const std::vector<BookMove> records = currentMoves();
   for (const BookMove& record : records) {
     if (record.move == move) {
-      state_index = record.next_state;
-      if (verbose) std::cerr << "book: " << state_stack.back() << "->" << state_index << "\n";
+      state_index_ = record.next_state;
+      if (verbose_) std::cerr << "book: " << state_stack_.back() << "->" << state_index_ << "\n";
       return;
     }
   }
-  if (verbose)
+  if (verbose_)
     std::cerr << "book: end"
               << "\n";
-  state_index = -1;
+  state_index_ = -1;
 }
 
 void WeightTracer::popMove() {
-  if (state_stack.empty()) throw std::logic_error("WeightTracer::popMove: no move to take back");
-  state_index = state_stack.back();
-  state_stack.pop_back();
+  if (state_stack_.empty()) throw std::logic_error("WeightTracer::popMove: no move to take back");
+  state_index_ = state_stack_.back();
+  state_stack_.pop_back();
   turn_ = alt(turn_);
-  if (verbose) {
+  if (verbose_) {
     std::cerr << "WeightTracer " << static_cast<const void*>(this) << " pop: ";
     printPlayer(std::cerr, turn_);
     std::cerr << std::endl;
@@ -100,7 +100,7 @@ Move WeightTracer::selectMove() {
   const std::vector<BookMove> records = currentMoves();
   std::int64_t heaviest = 0;
   for (const BookMove& record : records) heaviest = std::max<std::int64_t>(heaviest, record.weight);
-  const std::int64_t ratio = state_index == start_state ? ratio_at_start : ratio_elsewhere;
+  const std::int64_t ratio = state_index_ == start_state_ ? ratio_at_start_ : ratio_elsewhere_;
 
   // 64-bit products: a weight near the 32-bit limit times the ratio must not wrap into a
   // negative number and drop the move.
@@ -117,7 +117,7 @@ Move WeightTracer::selectMove() {
 }
 
 Move WeightTracer::selectMoveAtRandom(const std::vector<BookMove>& candidates) {
-  if (verbose) std::cerr << "book " << candidates.size() << " candidates\n" << std::endl;
+  if (verbose_) std::cerr << "book " << candidates.size() << " candidates\n" << std::endl;
 
   std::int64_t sum = 0;
   const BookMove* heaviest = nullptr;
@@ -129,8 +129,8 @@ Move WeightTracer::selectMoveAtRandom(const std::vector<BookMove>& candidates) {
   if (sum <= 0) return MOVE_INVALID;
 
   const std::int64_t r =
-      static_cast<std::int64_t>(static_cast<std::uint64_t>(random_source()) % static_cast<std::uint64_t>(sum));
-  if (verbose) std::cerr << "random number: " << r << std::endl;
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(random_source_()) % static_cast<std::uint64_t>(sum));
+  if (verbose_) std::cerr << "random number: " << r << std::endl;
 
   // Candidate k is chosen for the weight(k) values of r from the running total before it, so
   // each move is played in proportion to its weight.
@@ -146,7 +146,7 @@ Move WeightTracer::selectMoveAtRandom(const std::vector<BookMove>& candidates) {
   }
   if (chosen == nullptr) return MOVE_INVALID;
 
-  if (verbose) {
+  if (verbose_) {
     std::cerr << "book " << 100.0 * chosen->weight / static_cast<double>(sum) << "%";
     if (heaviest->weight != chosen->weight)
       std::cerr << " (c.f. " << 100.0 * heaviest->weight / static_cast<double>(sum) << " "
@@ -160,7 +160,7 @@ Move WeightTracer::selectMoveAtRandom(const std::vector<BookMove>& candidates) {
 
 DeterminateWeightTracer::DeterminateWeightTracer(WeightedBook& bookToFollow, bool verboseTrace, int weightLevels,
                                                  BookRandomSource random)
-    : WeightTracer(bookToFollow, verboseTrace, 0, 0, std::move(random)), weight_levels(weightLevels) {}
+    : WeightTracer(bookToFollow, verboseTrace, 0, 0, std::move(random)), weight_levels_(weightLevels) {}
 
 std::unique_ptr<OpeningBookTracer> DeterminateWeightTracer::clone() const {
   return std::unique_ptr<OpeningBookTracer>(new DeterminateWeightTracer(*this));
@@ -176,8 +176,8 @@ Move DeterminateWeightTracer::selectMove() {
 
   // The run of the heaviest weight levels; zero and negative weights are never candidates.
   std::vector<BookMove> kept;
-  if (!records.empty() && weight_levels > 0 && records.front().weight > 0) {
-    int levels = weight_levels;
+  if (!records.empty() && weight_levels_ > 0 && records.front().weight > 0) {
+    int levels = weight_levels_;
     kept.push_back(records.front());
     for (std::size_t i = 1; i < records.size(); ++i) {
       if (records[i].weight != records[i - 1].weight) --levels;
@@ -185,7 +185,7 @@ Move DeterminateWeightTracer::selectMove() {
       kept.push_back(records[i]);
     }
   }
-  if (verbose) std::cerr << "book: there remain " << kept.size() << " candidates of " << total << " moves\n";
+  if (verbose_) std::cerr << "book: there remain " << kept.size() << " candidates of " << total << " moves\n";
   if (kept.empty()) return MOVE_INVALID;
   return selectMoveAtRandom(kept);
 }

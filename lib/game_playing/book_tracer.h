@@ -31,16 +31,16 @@ class OpeningBookTracer {
   // The last move was taken back.
   virtual void popMove() = 0;
 
-  bool isVerbose() const { return verbose; }
+  bool isVerbose() const { return verbose_; }
 
  protected:
   OpeningBookTracer() = default;
-  explicit OpeningBookTracer(bool verboseTrace) : verbose(verboseTrace) {}
+  explicit OpeningBookTracer(bool verboseTrace) : verbose_(verboseTrace) {}
   OpeningBookTracer(const OpeningBookTracer&) = default;
   OpeningBookTracer& operator=(const OpeningBookTracer&) = default;
 
   // Progress lines on std::cerr.
-  bool verbose = false;
+  bool verbose_ = false;
 };
 
 // A tracer without a book: always out of it.
@@ -70,18 +70,18 @@ class WeightTracer : public OpeningBookTracer {
   std::unique_ptr<OpeningBookTracer> clone() const override;
   void update(Move move) override;
   Move selectMove() override;
-  bool isOutOfBook() const override { return state_index < 0; }
+  bool isOutOfBook() const override { return state_index_ < 0; }
   // Back to the state before the last update. Without an update to take back it throws
   // std::logic_error and changes nothing.
   void popMove() override;
 
   // The book state of the traced position, -1 once out of the book.
-  int stateIndex() const { return state_index; }
-  int startState() const { return start_state; }
+  int stateIndex() const { return state_index_; }
+  int startState() const { return start_state_; }
   // The side to move in the traced position.
   Player turn() const { return turn_; }
   // Updates not yet taken back.
-  int depth() const { return static_cast<int>(state_stack.size()); }
+  int depth() const { return static_cast<int>(state_stack_.size()); }
 
   // A weighted choice among the candidates: each is chosen for as many of the `sum` values of
   // r = random() mod sum as its weight, in order. Candidates must have positive weights;
@@ -98,14 +98,14 @@ class WeightTracer : public OpeningBookTracer {
   std::vector<BookMove> currentMoves();
   void leaveBrokenBook(const BookFormatError& error);
 
-  WeightedBook& book;
-  int state_index;
-  int start_state;
+  WeightedBook& book_;
+  int state_index_;
+  int start_state_;
   Player turn_ = BLACK;
-  std::vector<int> state_stack;
-  int ratio_at_start;
-  int ratio_elsewhere;
-  BookRandomSource random_source;
+  std::vector<int> state_stack_;
+  int ratio_at_start_;
+  int ratio_elsewhere_;
+  BookRandomSource random_source_;
 };
 
 // Like WeightTracer, but the candidates are the moves of the `weightLevels` heaviest distinct
@@ -118,12 +118,12 @@ class DeterminateWeightTracer : public WeightTracer {
   std::unique_ptr<OpeningBookTracer> clone() const override;
   Move selectMove() override;
 
-  int weightLevels() const { return weight_levels; }
+  int weightLevels() const { return weight_levels_; }
 
  private:
   DeterminateWeightTracer(const DeterminateWeightTracer&) = default;
 
-  int weight_levels;
+  int weight_levels_;
 };
 
 }  // namespace zuk::game_playing

@@ -13,7 +13,7 @@ bool ComputerPlayer::isReasonableMove(const GameState&, Move, int) { return true
 
 void ComputerPlayer::setInitialState(const state::SimpleState&) {}
 
-void ComputerPlayer::allowSpeculativeSearch(bool allowed) { speculative_search_allowed = allowed; }
+void ComputerPlayer::allowSpeculativeSearch(bool allowed) { speculative_search_allowed_ = allowed; }
 
 bool ComputerPlayer::stopSearchNow() { return true; }
 

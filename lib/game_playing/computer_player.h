@@ -61,14 +61,14 @@ class ComputerPlayer {
   // Asks a running search to stop; whether the request was taken.
   virtual bool stopSearchNow();
 
-  bool speculativeSearchAllowed() const { return speculative_search_allowed; }
+  bool speculativeSearchAllowed() const { return speculative_search_allowed_; }
 
  protected:
   // The flag is not carried over by copies: every clone starts without it.
   ComputerPlayer(const ComputerPlayer&) {}
   ComputerPlayer& operator=(const ComputerPlayer&) { return *this; }
 
-  bool speculative_search_allowed = false;
+  bool speculative_search_allowed_ = false;
 };
 
 // Resigns in every position.

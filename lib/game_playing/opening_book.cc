@@ -200,19 +200,19 @@ bool isValidBookMoveWord(std::int32_t word) {
 
 // --- WeightedBook ------------------------------------------------------------------------------
 
-WeightedBook::WeightedBook(const std::string& fileName) : file_name(fileName) {
-  openOrThrow(stream, fileName, "WeightedBook: open failed ");
-  const std::uint64_t size = fileSizeOf(stream);
+WeightedBook::WeightedBook(const std::string& fileName) : file_name_(fileName) {
+  openOrThrow(stream_, fileName, "WeightedBook: open failed ");
+  const std::uint64_t size = fileSizeOf(stream_);
   const std::vector<std::int32_t> header = readWords(0, 4, "header");
-  state_count = header[1];
-  move_count = header[2];
-  start_state = header[3];
-  if (state_count <= 0) fail("state count " + std::to_string(state_count) + " is not positive");
-  if (move_count < 0) fail("move count " + std::to_string(move_count) + " is negative");
-  if (start_state < 0 || start_state >= state_count)
-    fail("start state " + std::to_string(start_state) + " is not one of the " + std::to_string(state_count) +
+  state_count_ = header[1];
+  move_count_ = header[2];
+  start_state_ = header[3];
+  if (state_count_ <= 0) fail("state count " + std::to_string(state_count_) + " is not positive");
+  if (move_count_ < 0) fail("move count " + std::to_string(move_count_) + " is negative");
+  if (start_state_ < 0 || start_state_ >= state_count_)
+    fail("start state " + std::to_string(start_state_) + " is not one of the " + std::to_string(state_count_) +
          " states");
-  const std::uint64_t needed = boardsOffset() + static_cast<std::uint64_t>(state_count) * CompactBoard::BINARY_SIZE;
+  const std::uint64_t needed = boardsOffset() + static_cast<std::uint64_t>(state_count_) * CompactBoard::BINARY_SIZE;
   if (size < needed)
     fail("file holds " + std::to_string(size) + " bytes, its header promises " + std::to_string(needed));
 }
@@ -220,26 +220,26 @@ WeightedBook::WeightedBook(const std::string& fileName) : file_name(fileName) {
 WeightedBook::~WeightedBook() = default;
 
 std::uint64_t WeightedBook::movesOffset() const {
-  return HEADER_SIZE + STATE_RECORD_SIZE * static_cast<std::uint64_t>(state_count);
+  return HEADER_SIZE + STATE_RECORD_SIZE * static_cast<std::uint64_t>(state_count_);
 }
 
 std::uint64_t WeightedBook::boardsOffset() const {
-  return movesOffset() + MOVE_RECORD_SIZE * static_cast<std::uint64_t>(move_count);
+  return movesOffset() + MOVE_RECORD_SIZE * static_cast<std::uint64_t>(move_count_);
 }
 
 void WeightedBook::fail(const std::string& reason) const {
-  throw BookFormatError("WeightedBook: " + file_name + ": " + reason);
+  throw BookFormatError("WeightedBook: " + file_name_ + ": " + reason);
 }
 
 void WeightedBook::checkStateIndex(int stateIndex, const char* operation) const {
-  if (stateIndex < 0 || stateIndex >= state_count)
+  if (stateIndex < 0 || stateIndex >= state_count_)
     throw std::out_of_range(std::string("WeightedBook::") + operation + ": state " + std::to_string(stateIndex) +
-                            " is not one of the " + std::to_string(state_count) + " states");
+                            " is not one of the " + std::to_string(state_count_) + " states");
 }
 
 std::vector<std::int32_t> WeightedBook::readWords(std::uint64_t offset, std::size_t count, const char* what) {
   std::vector<std::int32_t> words;
-  if (!readWordsAt(stream, offset, count, words)) fail(unreadable(what, offset));
+  if (!readWordsAt(stream_, offset, count, words)) fail(unreadable(what, offset));
   return words;
 }
 
@@ -255,9 +255,9 @@ std::vector<BookMove> WeightedBook::moves(int stateIndex, bool all) {
   const std::string where = "state " + std::to_string(stateIndex) + ": ";
   if (record.move_count < 0) fail(where + "negative move count " + std::to_string(record.move_count));
   if (record.first_move < 0 ||
-      static_cast<std::int64_t>(record.first_move) + record.move_count > static_cast<std::int64_t>(move_count))
+      static_cast<std::int64_t>(record.first_move) + record.move_count > static_cast<std::int64_t>(move_count_))
     fail(where + "moves " + std::to_string(record.first_move) + " + " + std::to_string(record.move_count) +
-         " lie outside the " + std::to_string(move_count) + " move records");
+         " lie outside the " + std::to_string(move_count_) + " move records");
 
   std::vector<BookMove> result;
   if (record.move_count == 0) return result;
@@ -271,9 +271,9 @@ std::vector<BookMove> WeightedBook::moves(int stateIndex, bool all) {
     const std::int32_t weight = words[i + 2];
     const std::string record_name = "move record " + std::to_string(record.first_move + static_cast<int>(i / 3));
     if (!isValidBookMoveWord(stored)) fail(record_name + " holds no move: " + std::to_string(stored));
-    if (next < 0 || next >= state_count)
-      fail(record_name + " leads to state " + std::to_string(next) + ", not one of the " + std::to_string(state_count) +
-           " states");
+    if (next < 0 || next >= state_count_)
+      fail(record_name + " leads to state " + std::to_string(next) + ", not one of the " +
+           std::to_string(state_count_) + " states");
     if (all || weight != 0) result.push_back(BookMove{bookMoveWordToMove(stored), next, weight});
   }
   return result;
@@ -282,12 +282,12 @@ std::vector<BookMove> WeightedBook::moves(int stateIndex, bool all) {
 CompactBoard WeightedBook::compactBoard(int stateIndex) {
   checkStateIndex(stateIndex, "compactBoard");
   const std::uint64_t offset = boardsOffset() + static_cast<std::uint64_t>(stateIndex) * CompactBoard::BINARY_SIZE;
-  stream.clear();
-  stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+  stream_.clear();
+  stream_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
   try {
-    return readCompactBoard(stream);
+    return readCompactBoard(stream_);
   } catch (const BookFormatError& error) {
-    stream.clear();
+    stream_.clear();
     fail("board of state " + std::to_string(stateIndex) + ": " + error.what());
   }
 }
@@ -305,7 +305,7 @@ int WeightedBook::secondCount(int stateIndex) {
 }
 
 int WeightedBook::stateIndex(const std::vector<Move>& moves) {
-  int current = start_state;
+  int current = start_state_;
   for (const Move move : moves) {
     const std::vector<BookMove> records = this->moves(current, true);
     const auto found =
@@ -318,13 +318,13 @@ int WeightedBook::stateIndex(const std::vector<Move>& moves) {
 
 int WeightedBook::stateIndex(const state::SimpleState& position, bool visitZero, Player player) {
   const CompactBoard target(position);
-  if (compactBoard(start_state) == target) return start_state;
+  if (compactBoard(start_state_) == target) return start_state_;
 
   // Every index pushed comes from a checked record, so the visited flags are never indexed out
   // of range. A state is expanded once: when it comes up again all its successors have been
   // seen, since the stack finishes them before it reaches the older copy.
-  std::vector<char> visited(static_cast<std::size_t>(state_count), 0);
-  std::vector<int> stack{start_state};
+  std::vector<char> visited(static_cast<std::size_t>(state_count_), 0);
+  std::vector<int> stack{start_state_};
   while (!stack.empty()) {
     const int state = stack.back();
     stack.pop_back();
@@ -343,9 +343,9 @@ int WeightedBook::stateIndex(const state::SimpleState& position, bool visitZero,
 std::vector<int> WeightedBook::parents(int stateIndex) {
   checkStateIndex(stateIndex, "parents");
   std::vector<int> result;
-  if (stateIndex == start_state) return result;
-  std::vector<char> visited(static_cast<std::size_t>(state_count), 0);
-  std::vector<int> stack{start_state};
+  if (stateIndex == start_state_) return result;
+  std::vector<char> visited(static_cast<std::size_t>(state_count_), 0);
+  std::vector<int> stack{start_state_};
   while (!stack.empty()) {
     const int state = stack.back();
     stack.pop_back();
@@ -361,32 +361,32 @@ std::vector<int> WeightedBook::parents(int stateIndex) {
 
 // --- WinCountBook ------------------------------------------------------------------------------
 
-WinCountBook::WinCountBook(const std::string& fileName) : file_name(fileName) {
-  openOrThrow(stream, fileName, "WinCountBook: open failed ");
-  file_size = fileSizeOf(stream);
-  state_count = readWords(0, 1, "header")[0];
-  if (state_count < 0) fail("state count " + std::to_string(state_count) + " is negative");
-  const std::uint64_t needed = 4 + STATE_RECORD_SIZE * static_cast<std::uint64_t>(state_count);
-  if (file_size < needed)
-    fail("file holds " + std::to_string(file_size) + " bytes, its header promises " + std::to_string(needed));
+WinCountBook::WinCountBook(const std::string& fileName) : file_name_(fileName) {
+  openOrThrow(stream_, fileName, "WinCountBook: open failed ");
+  file_size_ = fileSizeOf(stream_);
+  state_count_ = readWords(0, 1, "header")[0];
+  if (state_count_ < 0) fail("state count " + std::to_string(state_count_) + " is negative");
+  const std::uint64_t needed = 4 + STATE_RECORD_SIZE * static_cast<std::uint64_t>(state_count_);
+  if (file_size_ < needed)
+    fail("file holds " + std::to_string(file_size_) + " bytes, its header promises " + std::to_string(needed));
 }
 
 WinCountBook::~WinCountBook() = default;
 
 void WinCountBook::fail(const std::string& reason) const {
-  throw BookFormatError("WinCountBook: " + file_name + ": " + reason);
+  throw BookFormatError("WinCountBook: " + file_name_ + ": " + reason);
 }
 
 std::vector<std::int32_t> WinCountBook::readWords(std::uint64_t offset, std::size_t count, const char* what) {
   std::vector<std::int32_t> words;
-  if (!readWordsAt(stream, offset, count, words)) fail(unreadable(what, offset));
+  if (!readWordsAt(stream_, offset, count, words)) fail(unreadable(what, offset));
   return words;
 }
 
 std::vector<std::int32_t> WinCountBook::readStateRecord(int stateIndex) {
-  if (stateIndex < 0 || stateIndex >= state_count)
+  if (stateIndex < 0 || stateIndex >= state_count_)
     throw std::out_of_range("WinCountBook: state " + std::to_string(stateIndex) + " is not one of the " +
-                            std::to_string(state_count) + " states");
+                            std::to_string(state_count_) + " states");
   return readWords(4 + STATE_RECORD_SIZE * static_cast<std::uint64_t>(stateIndex), 4, "state record");
 }
 
@@ -401,10 +401,10 @@ std::vector<std::pair<Move, int>> WinCountBook::moves(int stateIndex) {
   const std::string where = "state " + std::to_string(stateIndex) + ": ";
   if (count < 0) fail(where + "negative move count " + std::to_string(count));
   if (first < 0) fail(where + "negative first move " + std::to_string(first));
-  const std::uint64_t offset = 4 + STATE_RECORD_SIZE * static_cast<std::uint64_t>(state_count) +
+  const std::uint64_t offset = 4 + STATE_RECORD_SIZE * static_cast<std::uint64_t>(state_count_) +
                                WIN_COUNT_MOVE_RECORD_SIZE * static_cast<std::uint64_t>(first);
   // The file has no move count of its own: its size bounds the records.
-  if (offset + WIN_COUNT_MOVE_RECORD_SIZE * static_cast<std::uint64_t>(count) > file_size)
+  if (offset + WIN_COUNT_MOVE_RECORD_SIZE * static_cast<std::uint64_t>(count) > file_size_)
     fail(where + "moves " + std::to_string(first) + " + " + std::to_string(count) + " lie beyond the file's end");
 
   std::vector<std::pair<Move, int>> result;
@@ -412,9 +412,9 @@ std::vector<std::pair<Move, int>> WinCountBook::moves(int stateIndex) {
   const std::vector<std::int32_t> words = readWords(offset, 2 * static_cast<std::size_t>(count), "move records");
   result.reserve(static_cast<std::size_t>(count));
   for (std::size_t i = 0; i < words.size(); i += 2) {
-    if (words[i + 1] < 0 || words[i + 1] >= state_count)
+    if (words[i + 1] < 0 || words[i + 1] >= state_count_)
       fail(where + "a move leads to state " + std::to_string(words[i + 1]) + ", not one of the " +
-           std::to_string(state_count) + " states");
+           std::to_string(state_count_) + " states");
     result.emplace_back(Move::makeDirect(words[i]), words[i + 1]);
   }
   return result;

@@ -144,10 +144,10 @@ class WeightedBook {
   // The move records of a state in file order; with all false only those whose weight is not 0.
   // A state index outside 0 .. S-1 throws std::out_of_range.
   std::vector<BookMove> moves(int stateIndex, bool all = true);
-  int startState() const { return start_state; }
-  int stateCount() const { return state_count; }
-  int moveCount() const { return move_count; }
-  const std::string& fileName() const { return file_name; }
+  int startState() const { return start_state_; }
+  int stateCount() const { return state_count_; }
+  int moveCount() const { return move_count_; }
+  const std::string& fileName() const { return file_name_; }
 
   CompactBoard compactBoard(int stateIndex);
   // The state's compact board as a position.
@@ -185,11 +185,11 @@ class WeightedBook {
   std::uint64_t movesOffset() const;
   std::uint64_t boardsOffset() const;
 
-  std::string file_name;
-  std::ifstream stream;
-  std::int32_t state_count = 0;
-  std::int32_t move_count = 0;
-  std::int32_t start_state = 0;
+  std::string file_name_;
+  std::ifstream stream_;
+  std::int32_t state_count_ = 0;
+  std::int32_t move_count_ = 0;
+  std::int32_t start_state_ = 0;
 };
 
 // The older book format with two counts per state and moves stored as Move words; kept readable
@@ -205,7 +205,7 @@ class WinCountBook {
   WinCountBook& operator=(const WinCountBook&) = delete;
   ~WinCountBook();
 
-  int stateCount() const { return state_count; }
+  int stateCount() const { return state_count_; }
   int firstCount(int stateIndex);
   int secondCount(int stateIndex);
   // (move, next state) in file order.
@@ -216,10 +216,10 @@ class WinCountBook {
   std::vector<std::int32_t> readStateRecord(int stateIndex);
   [[noreturn]] void fail(const std::string& reason) const;
 
-  std::string file_name;
-  std::ifstream stream;
-  std::uint64_t file_size = 0;
-  std::int32_t state_count = 0;
+  std::string file_name_;
+  std::ifstream stream_;
+  std::uint64_t file_size_ = 0;
+  std::int32_t state_count_ = 0;
 };
 
 }  // namespace zuk::game_playing

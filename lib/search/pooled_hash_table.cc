@@ -122,12 +122,12 @@ struct PooledHashTable::Table {
   int table_full_count = 0;
 };
 
-PooledHashTable::PooledHashTable(std::uint32_t capacity) : storage(std::make_unique<Table>(capacity)) {}
+PooledHashTable::PooledHashTable(std::uint32_t capacity) : storage_(std::make_unique<Table>(capacity)) {}
 
 PooledHashTable::~PooledHashTable() = default;
 
 SimpleHashRecord* PooledHashTable::allocate(const hash::HashKey& key) {
-  Table& table = *storage;
+  Table& table = *storage_;
   RecordMap& map = table.map();
   if (map.size() < table.capacity) {
     map.makeRoomForOneMore();
@@ -152,23 +152,23 @@ SimpleHashRecord* PooledHashTable::find(const hash::HashKey& key) {
 
 const SimpleHashRecord* PooledHashTable::find(const hash::HashKey& key) const {
   // The counters live in the storage, not in the table object: a read-only lookup still counts.
-  Entry* found = storage->map().lookup(key);
+  Entry* found = storage_->map().lookup(key);
   if (found == nullptr) return nullptr;
-  ++storage->cache_hit_count;
+  ++storage_->cache_hit_count;
   return &found->record;
 }
 
 void PooledHashTable::clear() {
-  storage->map().clear();
-  storage->cache_hit_count = 0;
-  storage->table_full_count = 0;
+  storage_->map().clear();
+  storage_->cache_hit_count = 0;
+  storage_->table_full_count = 0;
 }
 
-std::uint32_t PooledHashTable::size() const { return storage->map().size(); }
-std::uint32_t PooledHashTable::capacity() const { return storage->capacity; }
-int PooledHashTable::cacheHitCount() const { return storage->cache_hit_count; }
-int PooledHashTable::tableFullCount() const { return storage->table_full_count; }
-std::uint32_t PooledHashTable::bucketCount() const { return storage->map().bucketCount(); }
+std::uint32_t PooledHashTable::size() const { return storage_->map().size(); }
+std::uint32_t PooledHashTable::capacity() const { return storage_->capacity; }
+int PooledHashTable::cacheHitCount() const { return storage_->cache_hit_count; }
+int PooledHashTable::tableFullCount() const { return storage_->table_full_count; }
+std::uint32_t PooledHashTable::bucketCount() const { return storage_->map().bucketCount(); }
 
 std::uint32_t PooledHashTable::bucketCountFor(std::uint64_t n) {
   for (std::uint32_t prime : BUCKET_PRIMES)
@@ -178,6 +178,6 @@ std::uint32_t PooledHashTable::bucketCountFor(std::uint64_t n) {
 
 std::size_t PooledHashTable::entryBytes() { return sizeof(Entry); }
 
-void PooledHashTable::setRecordCountForTesting(std::uint32_t n) { storage->map().setSize(n); }
+void PooledHashTable::setRecordCountForTesting(std::uint32_t n) { storage_->map().setSize(n); }
 
 }  // namespace zuk::search

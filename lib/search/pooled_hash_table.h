@@ -62,7 +62,7 @@ class PooledHashTable {
   struct Table;
 
  protected:
-  std::unique_ptr<Table> storage;
+  std::unique_ptr<Table> storage_;
 };
 
 }  // namespace zuk::search

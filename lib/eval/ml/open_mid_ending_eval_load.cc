@@ -2,12 +2,16 @@
 #include "eval/ml/open_mid_ending_eval.h"
 
 #include "core/library_config.h"
+#include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
+#include "eval/ml/king25_summary.h"
+#include "eval/ml/king3pieces.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
+#include <cstring>
 #include <iostream>
 
 namespace zuk::eval::ml {
@@ -35,6 +39,24 @@ int placeInPass(const WeightBlock& block) {
   return (block.position - FIRST_STAGE_PASS_POSITION) % STAGE_PASS_BLOCK_COUNT + 1;
 }
 
+// The stage-major blocks, by the name of the table that receives them.
+void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
+  struct Receiver {
+    const char* name;
+    void (*setUp)(const Weights&);
+  };
+  static constexpr Receiver RECEIVERS[] = {
+      {"King25EffectEach", King25EffectEach::setUp},
+      {"King25EffectEachXY", King25EffectEach::setUpXY},
+      {"King25EffectCount", King25EffectCount::setUp},
+      {"King25EffectCountY", King25EffectCount::setUpY},
+      {"King3pieces", King3pieces::setUp},
+      {"King3piecesXY", King3pieces::setUpXY},
+  };
+  for (const Receiver& receiver : RECEIVERS)
+    if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights);
+}
+
 void receiveBlock(const WeightBlock& block, const Weights& weights) {
   switch (block.layout) {
     case BlockLayout::SingleStage:
@@ -54,8 +76,9 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
         copyLane(weights, block.stage, King25EffectTables::defense);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
+      if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
       return;
-    case BlockLayout::StageMajor: return;
+    case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;
   }
 }
 

@@ -1,0 +1,37 @@
+#ifndef ZUK_EVAL_ML_GOLDS_SILVERS_H
+#define ZUK_EVAL_ML_GOLDS_SILVERS_H
+
+#include "core/move.h"
+#include "core/player.h"
+#include "eval/ml/multi_int.h"
+#include "state/num_effect_state.h"
+
+namespace zuk::eval::ml {
+
+class OpenMidEndingEval;
+
+// The learned terms of golds and silvers. The evaluation object calls each of them at a fixed step
+// of its construction and of its update; the terms read the object's counters and write only their
+// own fields, so that filling in a family changes this module and nothing else. A term not yet
+// built contributes zero and leaves its fields as construction set them (zero).
+struct SilverRetreatBlocked {
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+struct GoldRetreatBlocked {
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+struct AllGolds {
+  // From black_gold_count.
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+struct GoldSilverNearKing {
+  // From gold_silver_near_king_count.
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+}  // namespace zuk::eval::ml
+
+#endif

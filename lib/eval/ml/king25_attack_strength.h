@@ -1,0 +1,30 @@
+#ifndef ZUK_EVAL_ML_KING25_ATTACK_STRENGTH_H
+#define ZUK_EVAL_ML_KING25_ATTACK_STRENGTH_H
+
+#include "core/move.h"
+#include "core/player.h"
+#include "eval/ml/multi_int.h"
+#include "state/num_effect_state.h"
+
+namespace zuk::eval::ml {
+
+class OpenMidEndingEval;
+
+// The learned terms of the attack and defence strength at each king's area. The evaluation object
+// calls each of them at a fixed step of its construction and of its update; the terms read the
+// object's counters and write only their own fields, so that filling in a family changes this
+// module and nothing else. A term not yet built contributes zero and leaves its fields as
+// construction set them (zero).
+struct King25Attack {
+  // From king25_pieces.
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+struct King25AttackDefense {
+  // From king25_pieces.
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+}  // namespace zuk::eval::ml
+
+#endif

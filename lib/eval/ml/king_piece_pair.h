@@ -1,0 +1,27 @@
+#ifndef ZUK_EVAL_ML_KING_PIECE_PAIR_H
+#define ZUK_EVAL_ML_KING_PIECE_PAIR_H
+
+#include "core/move.h"
+#include "core/player.h"
+#include "eval/ml/multi_int.h"
+#include "state/num_effect_state.h"
+
+namespace zuk::eval::ml {
+
+class OpenMidEndingEval;
+
+// The learned terms of king-piece pairs. The evaluation object calls each of them at a fixed step
+// of its construction and of its update; the terms read the object's counters and write only their
+// own fields, so that filling in a family changes this module and nothing else. A term not yet
+// built contributes zero and leaves its fields as construction set them (zero).
+struct KingPiecePair {
+  // From scratch; writes both entries of king_piece_pair_value.
+  static void eval(const state::NumEffectState& state, OpenMidEndingEval& eval);
+  // After P's move; `state` is the position after it, with the move's change records.
+  template <Player P>
+  static void evalWithUpdate(const state::NumEffectState& state, Move move, OpenMidEndingEval& eval);
+};
+
+}  // namespace zuk::eval::ml
+
+#endif

@@ -1,0 +1,37 @@
+#ifndef ZUK_EVAL_ML_PIECE_STAND_VALUE_H
+#define ZUK_EVAL_ML_PIECE_STAND_VALUE_H
+
+#include "core/move.h"
+#include "core/player.h"
+#include "eval/ml/multi_int.h"
+#include "state/num_effect_state.h"
+
+namespace zuk::eval::ml {
+
+class OpenMidEndingEval;
+
+// The learned terms of the value, count and presence of pieces in hand. The evaluation object calls
+// each of them at a fixed step of its construction and of its update; the terms read the object's
+// counters and write only their own fields, so that filling in a family changes this module and
+// nothing else. A term not yet built contributes zero and leaves its fields as construction set
+// them (zero).
+struct PieceStandValue {
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+  // After P's move; `state` is the position after it, with the move's change records. It adjusts
+  // piece_stand_value for the piece that left or entered the mover's hand.
+  template <Player P>
+  static void evalWithUpdate(const state::NumEffectState& state, Move move, OpenMidEndingEval& eval);
+};
+
+struct NonPawnStandCount {
+  // From non_pawn_stand_count.
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+struct PieceStandPresence {
+  static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+}  // namespace zuk::eval::ml
+
+#endif
