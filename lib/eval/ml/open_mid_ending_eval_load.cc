@@ -3,8 +3,10 @@
 
 #include "core/library_config.h"
 #include "eval/ml/king25_effect_tables.h"
+#include "eval/ml/king_piece_pair.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
+#include "eval/ml/piece_pair.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -19,6 +21,7 @@ std::atomic<bool> weightsLoadedFlag{false};
 Weights piecePairWeightVector;
 
 constexpr int PIECE_PAIR_POSITION = 2;
+constexpr int KING_PIECE_PAIR_POSITION = 5;
 constexpr int KING25_EFFECT_DEFENSE_IN_PASS = 16;
 constexpr int KING25_EFFECT_DEFENSE_Y_IN_PASS = 17;
 
@@ -41,11 +44,15 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       switch (block.position) {
         case 1: PieceEval::setUp(weights); return;
         case PIECE_PAIR_POSITION:
+          PiecePair::init();
           piecePairWeightVector.resize(weights.dimension());
           for (std::size_t i = 0; i < weights.dimension(); ++i) piecePairWeightVector.setValue(i, weights[i]);
+          PiecePair::setUp(piecePairWeightVector);
+          PiecePair::compile(piecePairWeightVector);
           return;
         case 3: copyInts(weights, King25EffectTables::attack); return;
         case 4: copyInts(weights, King25EffectTables::attackY); return;
+        case KING_PIECE_PAIR_POSITION: KingPiecePair::setUp(weights); return;
         default: return;
       }
     case BlockLayout::StageLane:
