@@ -3,13 +3,19 @@
 // threatened-piece list for the last move's destination. Each source is called for the side
 // to move with an empty list, as the quiescence search does.
 
+#include "eval/piece_pair_file.h"
+#include "eval/progress_eval.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
 #include "search/quiescence_move_generator.h"
 #include "search/threatened_pieces.h"
+#include "support/temporary_directory.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -70,6 +76,18 @@ using Gen = std::remove_pointer_t<G>;
 }  // namespace
 
 int main() {
+  // The classic evaluation's capture values weigh the threats; its set-up needs a pair file,
+  // whose values play no part here, so one of zeros is written for it.
+  zuk::test::TemporaryDirectory directory;
+  const std::string pairFile = directory.file("zero.pair");
+  {
+    std::ofstream out(pairFile, std::ios::binary);
+    zuk::eval::writePiecePairFile(out, [](int, int, int, int) { return std::int8_t{0}; });
+  }
+  if (!zuk::eval::ProgressEval::setUp(pairFile)) {
+    std::fprintf(stderr, "classic evaluation set-up failed\n");
+    return 1;
+  }
   const std::vector<Sample> samples = middleGamePositions();
   std::printf("%zu middle-game positions\n", samples.size());
   report("generateCaptures<PAWN>", samples, [](auto g, const Sample& s, MoveVector& out) {
@@ -92,7 +110,7 @@ int main() {
     Gen<decltype(g)>::escapeKingForTakeBack(s.state, out, false);
   });
   report("escapeFromLastMove", samples, [](auto g, const Sample& s, MoveVector& out) {
-    Gen<decltype(g)>::template escapeFromLastMove<zuk::search::ProgressCaptureValues>(s.state, s.lastMove, out);
+    Gen<decltype(g)>::template escapeFromLastMove<zuk::eval::ProgressEval>(s.state, s.lastMove, out);
   });
   report("escapeAttackedPieces", samples,
          [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::escapeAttackedPieces(s.state, out); });
@@ -102,8 +120,8 @@ int main() {
     for (int r = 0; r < ROUNDS; ++r) {
       for (const Sample& s : samples) {
         zuk::PieceVector threatened;
-        zuk::search::listThreatenedPieces<zuk::search::ProgressCaptureValues>(s.state, s.lastMove.to(),
-                                                                              s.lastMove.ptypeO(), threatened);
+        zuk::search::listThreatenedPieces<zuk::eval::ProgressEval>(s.state, s.lastMove.to(), s.lastMove.ptypeO(),
+                                                                   threatened);
         sink = sink + threatened.size();
       }
     }

@@ -1,8 +1,8 @@
 #include "rating/check_features.h"
 
 #include "core/board_table.h"
-#include "core/ptype_table.h"
 #include "rating/move_rating_context.h"
+#include "rating/piece_reach.h"
 #include "state/num_effect_state.h"
 
 #include <sstream>
@@ -13,19 +13,6 @@ namespace {
 
 constexpr const char* CHECK_NAMES[4] = {"Di", "DO", "OC", "Bo"};
 constexpr PieceMask LONG_RANGE_NUMBERS = LANCE_NUMBERS | BISHOP_NUMBERS | ROOK_NUMBERS;
-
-// Whether a piece of type and owner `piece` standing on `from` reaches `target`: one step (or a
-// knight jump), or along a line with every cell between empty. Whatever stands on `from` itself
-// does not matter.
-bool reaches(const state::NumEffectState& state, PtypeO piece, Position from, Position target) {
-  const EffectContent effect = PtypeTable::effect(piece, from, target);
-  if (!effect.hasEffect()) return false;
-  if (effect.hasUnblockableEffect()) return true;
-  const Offset step = effect.offset();
-  for (Position square = from + step; square != target; square += step)
-    if (!state.boardWord(square).isEmptyCell()) return false;
-  return true;
-}
 
 // The move opens a line of the mover onto the king: the moving piece stands alone between the
 // king and one of the mover's long-range pieces and leaves that line.
@@ -52,7 +39,7 @@ std::string twoDigitName(const char* prefix, int first, int second) {
 int checkProperty(const state::NumEffectState& state, Move move) {
   const Position king = state.kingSquareOf(alt(move.player()));
   if (king.isPieceStand()) return -1;
-  const bool direct = reaches(state, move.ptypeO(), move.to(), king);
+  const bool direct = pieceReaches(state, move.ptypeO(), move.to(), king);
   const bool discovered = givesDiscoveredCheck(state, move, king);
   if (direct && discovered) return 3;
   if (discovered) return 2;

@@ -40,8 +40,9 @@ class MoveRatingContext {
   // Stage of the game, 0 (opening) to 15; its half is the progress class of the features.
   int progress = 0;
   // Per-square caches of the features, indexed by square value; negative means not computed.
-  std::int8_t effectCodeCache[Position::SIZE];
-  std::int32_t patternCodeCache[Position::SIZE];
+  // The features fill them through the read-only context they are given, hence mutable.
+  mutable std::int8_t effectCodeCache[Position::SIZE];
+  mutable std::int32_t patternCodeCache[Position::SIZE];
 
   MoveRatingContext();
 

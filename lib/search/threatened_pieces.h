@@ -6,6 +6,7 @@
 #include "core/piece_vector.h"
 #include "core/ptype_eval_table.h"
 #include "core/ptype_table.h"
+#include "eval/progress_eval.h"
 #include "state/num_effect_state.h"
 
 #include <cstdlib>
@@ -28,11 +29,11 @@ struct OtherEval {
   static int captureValue(PtypeO p) { return PtypeEvalTable::captureValue(p); }
 };
 
-// The classic evaluation's capture values: the table's values on its sixteen-fold scale, low
-// six bits cleared. Stands in for the classic evaluation class until that lands beside it.
-struct ProgressCaptureValues {
-  static int captureValue(PtypeO p) { return (PtypeEvalTable::captureValue(p) * 16) & ~63; }
-};
+// The classic evaluation's capture values (the table's values on its sixteen-fold scale, low
+// six bits cleared), read from the evaluation's own table, which its set-up fills: the searches
+// on the classic evaluation weigh threats exactly as that evaluation values captures. The
+// evaluation class itself serves as well; this name is kept for the callers that use it.
+using ProgressCaptureValues = eval::ProgressEval;
 
 // The learned evaluation's capture values, from a table type that offers the learned
 // `pieceValue(PtypeO)` and the progress maximum `maxProgress`: the swing of the capture at half

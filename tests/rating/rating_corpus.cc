@@ -30,6 +30,7 @@ const Fixture FIXTURES[] = {
     {"pieces on the first and last ranks", "lnsg1gsnl/9/4k4/9/9/4K4/9/9/LNSG1GSNL b RBrb 1", ""},
     {"two lances on one line, the promoted one lower-numbered", "4k4/9/9/3+ll4/9/9/4G4/9/4K4 b RS 1", ""},
     {"long pieces on open lines", "1r5k1/9/9/4b4/2B6/9/9/9/K5R2 b LNP 1", ""},
+    {"the mover's rook and lance hidden behind an opponent gold", "k8/9/9/9/9/9/4g4/4R4/4L3K b P 1", ""},
     {"a problem without the mover's king", "7nl/6gk1/7pp/9/9/9/9/9/9 b RG2S 1", ""},
     {"a position without the opponent king", "9/9/9/9/4p4/9/9/9/4K4 b RGS 1", ""},
 };

@@ -23,8 +23,9 @@ struct CorpusPosition {
 // The positions over which the rating groups are checked move by move: the initial position,
 // middle games reached by seeded random play, positions in check, with pins on both sides,
 // with promoted pieces, with kings on the edge files, with pieces on the first and last ranks,
-// with two lances on one line, and without one or the other king. Every fixture is written
-// for BLACK to move and is also present turned round, for WHITE to move. Built once.
+// with two lances on one line, with pieces hidden behind an opponent attacker, and without one
+// or the other king. Every fixture is written for BLACK to move and is also present turned
+// round, for WHITE to move. Built once.
 const std::vector<CorpusPosition>& ratingCorpus();
 
 // The legal moves of the corpus position, from the brute-force reference enumerator.

@@ -1,5 +1,7 @@
 #include "search/quiescence_move_generator.h"
 
+#include "eval/piece_pair_fixture.h"
+#include "eval/progress_eval.h"
 #include "move_generation/all_moves.h"
 #include "record/usi.h"
 #include "support/brute_force_moves.h"
@@ -409,6 +411,20 @@ TEST(QuiescenceEscapePiece, EscapesAndDefences) {
        false,
        {{"5e4d", "5e6d", "5e4e", "5e6e", "P*5d", "P*5f"}, false}},
       {"gold defences only", goldAttacked, Position(5, 5), true, {{"P*5f"}}},
+      // A gold on 5e attacked down the file; a silver on 4d and a knight on 6e both reach 5c. A
+      // block by another piece needs two supporters and may not be worth more than the attacker:
+      // against a lance (512) the knight (512) blocks and the silver (704) does not; against a
+      // rook both do.
+      {"blocks against a lance",
+       withKings({{BLACK, 5, 5, GOLD}, {WHITE, 5, 1, LANCE}, {BLACK, 4, 4, SILVER}, {BLACK, 6, 5, KNIGHT}}),
+       Position(5, 5),
+       false,
+       {{"5e6d", "5e4e", "6e5c"}, false}},
+      {"blocks against a rook",
+       withKings({{BLACK, 5, 5, GOLD}, {WHITE, 5, 1, ROOK}, {BLACK, 4, 4, SILVER}, {BLACK, 6, 5, KNIGHT}}),
+       Position(5, 5),
+       false,
+       {{"5e6d", "5e4e", "6e5c", "4d5c"}, false}},
       {"bishop dropped behind the attacker", silverAttacked, Position(5, 5), true, {{"B*2b"}}},
       {"no covered square behind the attacker", silverNoCover, Position(5, 5), true, {{}}},
   };
@@ -449,6 +465,60 @@ TEST(QuiescenceEscapeFromLastMove, PawnPushAndThreatenedPieces) {
                    state, turned ? test::flipped(drop) : drop, out);
                return false;
              });
+}
+
+// The piece in front of a pushed pawn: taking the pawn needs the upper hand on its square and
+// may promote; other moves need the upper hand too (a capture may go where the counts are
+// level) and do not promote.
+TEST(QuiescenceEscapeFromLastMove, PawnPushEscapesBySquareCounts) {
+  struct Case {
+    const char* name;
+    std::vector<PlacedPiece> pieces;
+    Position pushedTo;
+    Expected expected;
+  };
+  const std::vector<Case> cases = {
+      // The pawn pushed to 5e attacks the silver on 5f; a WHITE silver on 4d guards the pawn and
+      // covers 4e, so the silver only steps aside.
+      {"pushed pawn guarded",
+       withKings({{WHITE, 5, 5, PAWN}, {BLACK, 5, 6, SILVER}, {WHITE, 4, 4, SILVER}}),
+       Position(5, 5),
+       {{"5f6e", "5f4g", "5f6g"}, false}},
+      // A BLACK gold on 6f holds the pawn's square a second time: the gold takes the pawn.
+      {"pushed pawn held more often than guarded",
+       withKings({{WHITE, 5, 5, PAWN}, {BLACK, 5, 6, SILVER}, {WHITE, 4, 4, SILVER}, {BLACK, 6, 6, GOLD}}),
+       Position(5, 5),
+       {{"6f5e", "5f6e", "5f4g", "5f6g"}, false}},
+      // A WHITE gold on 6d guards it a second time (and covers 6e): level counts, no capture.
+      {"pushed pawn guarded as often as held",
+       withKings({{WHITE, 5, 5, PAWN},
+                  {BLACK, 5, 6, SILVER},
+                  {WHITE, 4, 4, SILVER},
+                  {BLACK, 6, 6, GOLD},
+                  {WHITE, 6, 4, GOLD}}),
+       Position(5, 5),
+       {{"5f4g", "5f6g"}, false}},
+      // The pawn pushed to 5c, guarded by a gold on 4c: the silver takes the gold without
+      // promoting and steps to 6c without promoting.
+      {"no promotion away from the pawn",
+       withKings({{WHITE, 5, 3, PAWN}, {BLACK, 5, 4, SILVER}, {WHITE, 4, 3, GOLD}}),
+       Position(5, 3),
+       {{"5d4c", "5d6c", "5d4e", "5d6e"}, false}},
+      // Unguarded, the pawn may be taken with or without promotion.
+      {"taking the pawn may promote",
+       withKings({{WHITE, 5, 3, PAWN}, {BLACK, 5, 4, SILVER}}),
+       Position(5, 3),
+       {{"5d5c", "5d5c+", "5d4c", "5d6c", "5d4e", "5d6e"}, false}},
+  };
+  for (const Case& c : cases) {
+    const Move push(Position(c.pushedTo.x(), c.pushedTo.y() - 1), c.pushedTo, PAWN, PTYPE_EMPTY, false, WHITE);
+    expectBoth(c.name, place(c.pieces), c.expected,
+               [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
+                 GeneratorOf<decltype(gen)>::template escapeFromLastMove<OtherEval>(
+                     state, turned ? test::flipped(push) : push, out);
+                 return false;
+               });
+  }
 }
 
 // The walk over threatened pieces is checked against escapePiece (tested above) on the pieces
@@ -522,6 +592,28 @@ TEST(QuiescenceEscapeAttackedPieces, MajorPiecesFirstElseTheBestPiece) {
              });
 }
 
+// An attacked knight escapes and is defended; a promoted one is only defended, as lances and
+// pawns are.
+TEST(QuiescenceEscapeAttackedPieces, PromotedKnightIsOnlyDefended) {
+  struct Case {
+    const char* name;
+    Ptype knight;
+    Expected expected;
+  };
+  const std::vector<Case> cases = {
+      {"knight", KNIGHT, {{"5e4c", "5e6c", "P*5f"}, false}},
+      {"promoted knight", PKNIGHT, {{"P*5f"}, false}},
+  };
+  for (const Case& c : cases) {
+    // WHITE's gold on 5d attacks the knight on 5e and neither square the knight jumps to.
+    const SimpleState fixture = place(withKings({{BLACK, 5, 5, c.knight}, {WHITE, 5, 4, GOLD}, {BLACK, 0, 0, PAWN}}));
+    expectBoth(c.name, fixture, c.expected, [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
+      GeneratorOf<decltype(gen)>::escapeAttackedPieces(state, out);
+      return false;
+    });
+  }
+}
+
 // Every source over random positions, some without one king or both
 
 // Each source's output in its own list, so that a mirror mismatch names the source.
@@ -558,7 +650,7 @@ std::vector<std::vector<Move>> everySource(const NumEffectState& state, std::vec
     const Piece piece = state.pieceWord(number);
     const Move last(piece.square(), piece.square(), piece.ptype(), PTYPE_EMPTY, false, alt(P));
     G::template escapeFromLastMove<OtherEval>(state, last, lists[8]);
-    G::template escapeFromLastMove<ProgressCaptureValues>(state, last, lists[8]);
+    G::template escapeFromLastMove<eval::ProgressEval>(state, last, lists[8]);
   });
   std::vector<std::vector<Move>> all;
   for (const MoveVector& list : lists) all.emplace_back(list.begin(), list.end());
@@ -569,7 +661,18 @@ std::vector<std::vector<Move>> everySource(const NumEffectState& state, std::vec
   return state.turn() == BLACK ? everySource<BLACK>(state, composed) : everySource<WHITE>(state, composed);
 }
 
-TEST(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
+// The classic evaluation's capture values weigh the threats of the last move; they exist once it
+// is set up (the pair file plays no part here).
+class QuiescenceMoveSources : public eval::test::PiecePairFixture {
+ protected:
+  void SetUp() override {
+    eval::ProgressEval::resetForTesting();
+    ASSERT_TRUE(eval::ProgressEval::setUp(zeroFile()));
+  }
+  void TearDown() override { eval::ProgressEval::resetForTesting(); }
+};
+
+TEST_F(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
   std::mt19937 rng(57);
   for (int round = 0; round < 300; ++round) {
     test::RandomPositionOptions options;

@@ -1,11 +1,14 @@
 #include "search/threatened_pieces.h"
 
 #include "core/ptype_eval_table.h"
+#include "eval/piece_pair_fixture.h"
+#include "eval/progress_eval.h"
 #include "support/flip.h"
 #include "support/position_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace zuk::search {
@@ -102,9 +105,19 @@ const std::vector<ThreatCase>& classicCases() {
   return cases;
 }
 
-TEST(ListThreatenedPieces, ClassicValuesForBothPlayers) {
+// The classic evaluation's values exist once it is set up; the pair file plays no part here.
+class ListThreatenedPiecesOnTheClassicEvaluation : public eval::test::PiecePairFixture {
+ protected:
+  void SetUp() override {
+    eval::ProgressEval::resetForTesting();
+    ASSERT_TRUE(eval::ProgressEval::setUp(zeroFile()));
+  }
+  void TearDown() override { eval::ProgressEval::resetForTesting(); }
+};
+
+TEST_F(ListThreatenedPiecesOnTheClassicEvaluation, ClassicValuesForBothPlayers) {
   checkCases<OtherEval>(classicCases());
-  checkCases<ProgressCaptureValues>(classicCases());
+  checkCases<eval::ProgressEval>(classicCases());
 }
 
 TEST(ListThreatenedPieces, TheValueSourceDecidesWhichDefendedPiecesCount) {
@@ -117,12 +130,17 @@ TEST(ListThreatenedPieces, TheValueSourceDecidesWhichDefendedPiecesCount) {
   });
 }
 
-TEST(ListThreatenedPieces, ValuesOfEachSource) {
+TEST_F(ListThreatenedPiecesOnTheClassicEvaluation, ValuesOfEachSource) {
   const PtypeO whiteDragon = newPtypeO(WHITE, PROOK);
   EXPECT_EQ(threatValue<OtherEval>(whiteDragon), 2880);
   EXPECT_EQ(threatValue<OtherEval>(newPtypeO(BLACK, PAWN)), 256);
-  EXPECT_EQ(threatValue<ProgressCaptureValues>(whiteDragon), 2880 * 16);
-  EXPECT_EQ(threatValue<ProgressCaptureValues>(newPtypeO(BLACK, GOLD)), 1536 * 16);
+  EXPECT_EQ(threatValue<eval::ProgressEval>(whiteDragon), 2880 * 16);
+  EXPECT_EQ(threatValue<eval::ProgressEval>(newPtypeO(BLACK, GOLD)), 1536 * 16);
+  // Sixteen times the classic value with the low six bits cleared, for every kind and owner.
+  for (int v = PTYPEO_MIN; v <= PTYPEO_MAX; ++v) {
+    const PtypeO p = static_cast<PtypeO>(v);
+    EXPECT_EQ(threatValue<eval::ProgressEval>(p), std::abs((PtypeEvalTable::captureValue(p) * 16) & ~63)) << v;
+  }
   // (5000 - (-301)) * 3 = 15903, bit 0 cleared; for BLACK's promoted pawn the swing is
   // negative, so clearing bit 0 moves it away from zero before the sign is dropped.
   EXPECT_EQ(threatValue<LearnedCaptureValues<HeavyPawnValues>>(newPtypeO(WHITE, PPAWN)), 15902);

@@ -10,10 +10,11 @@ namespace zuk::eval::ml {
 
 class OpenMidEndingEval;
 
-// The learned terms of the attack and defence strength at each king's area. The evaluation object calls each of them at a fixed step of
-// its construction and of its update; the terms read the object's counters and write only their
-// own fields, so that filling in a family changes this module and nothing else. A term not yet
-// built contributes zero and leaves its fields as construction set them (zero).
+// The learned terms of the attack and defence strength at each king's area. The evaluation object
+// calls each of them at a fixed step of its construction and of its update; the terms read the
+// object's counters and write only their own fields, so that filling in a family changes this
+// module and nothing else. A term not yet built contributes zero and leaves its fields as
+// construction set them (zero).
 struct King25Attack {
   // From king25_pieces.
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);

@@ -10,14 +10,16 @@ namespace zuk::eval::ml {
 
 class OpenMidEndingEval;
 
-// The learned terms of the effect class of every square of each king's 5 x 5 area. The evaluation object calls each of them at a fixed step of
-// its construction and of its update; the terms read the object's counters and write only their
-// own fields, so that filling in a family changes this module and nothing else. A term not yet
-// built contributes zero and leaves its fields as construction set them (zero).
+// The learned terms of the effect class of every square of each king's 5 x 5 area. The evaluation
+// object calls each of them at a fixed step of its construction and of its update; the terms read
+// the object's counters and write only their own fields, so that filling in a family changes this
+// module and nothing else. A term not yet built contributes zero and leaves its fields as
+// construction set them (zero).
 struct King25EffectEach {
   // From scratch; writes both entries of king25_effect_each.
   static void eval(const state::NumEffectState& state, OpenMidEndingEval& eval);
-  // After P's move; `state` is the position after it, with the move's change records. It recomputes a king's entry when the move changed effects in that king's area.
+  // After P's move; `state` is the position after it, with the move's change records. It recomputes
+  // a king's entry when the move changed effects in that king's area.
   template <Player P>
   static void evalWithUpdate(const state::NumEffectState& state, Move move, OpenMidEndingEval& eval);
 };

@@ -10,10 +10,12 @@ namespace zuk::eval::ml {
 
 class OpenMidEndingEval;
 
-// The learned terms of the summary of each king's 5 x 5 area and its effect-count terms. The evaluation object calls each of them at a fixed step of
-// its construction and of its update; the terms read the object's counters and write only their
-// own fields, so that filling in a family changes this module and nothing else. A term not yet
-// built contributes zero and leaves its fields as construction set them (zero).
+// The learned terms of the summary of each king's 5 x 5 area and its effect-count terms. The
+// evaluation object calls each of them at a fixed step of its construction and of its update; the
+// terms read the object's counters and write only their own fields, so that filling in a family
+// changes this module and nothing else. A term not yet built contributes zero and leaves its fields
+// as construction set them (zero).
+
 // Writes the summary of the area around Attacker's opponent's king: king25_pieces,
 // king25_supported, attacked_row_bits and safe_row_bits of that king, king25_attack and
 // king25_supported_count of Attacker and king25_defense of the king's owner.

@@ -10,14 +10,17 @@ namespace zuk::eval::ml {
 
 class OpenMidEndingEval;
 
-// The learned terms of the attacked pieces other than pawns, by attacker type. The evaluation object calls each of them at a fixed step of
-// its construction and of its update; the terms read the object's counters and write only their
-// own fields, so that filling in a family changes this module and nothing else. A term not yet
-// built contributes zero and leaves its fields as construction set them (zero).
+// The learned terms of the attacked pieces other than pawns, by attacker type. The evaluation
+// object calls each of them at a fixed step of its construction and of its update; the terms read
+// the object's counters and write only their own fields, so that filling in a family changes this
+// module and nothing else. A term not yet built contributes zero and leaves its fields as
+// construction set them (zero).
 struct NonPawnAttackedPtype {
-  // From scratch; writes both entries of non_pawn_attacked_ptype and the attacker_mask entries of the pieces it counts.
+  // From scratch; writes both entries of non_pawn_attacked_ptype and the attacker_mask entries of
+  // the pieces it counts.
   static void eval(const state::NumEffectState& state, OpenMidEndingEval& eval);
-  // After P's move; `state` is the position after it, with the move's change records. It reads the stored non_pawn_effected_mask of the position before the move.
+  // After P's move; `state` is the position after it, with the move's change records. It reads the
+  // stored non_pawn_effected_mask of the position before the move.
   template <Player P>
   static void evalWithUpdate(const state::NumEffectState& state, Move move, OpenMidEndingEval& eval);
 };

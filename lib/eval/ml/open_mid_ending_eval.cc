@@ -281,6 +281,24 @@ int OpenMidEndingEval::value() const {
   return cached_value;
 }
 
+int OpenMidEndingEval::estimateAfterMove(const NumEffectState&, Move move) const {
+  if (move.isPass()) return value();
+  int material = material_value;
+  if (move.isPromotion())
+    material = wrappingAdd(material, wrappingSub(pieceValue(move.ptypeO()), pieceValue(move.oldPtypeO())));
+  if (move.isCapture()) {
+    const int gained = pieceValue(newPtypeO(move.player(), unpromote(move.capturePtype())));
+    material = wrappingAdd(material, wrappingSub(gained, pieceValue(move.capturePtypeO())));
+  }
+  const int h = NewProgress::maxProgress() / 2;
+  const int p = progress.progress();
+  const MultiInt stages = stageSum();
+  int estimate = wrappingMul(h - p, stages[0]);
+  estimate = wrappingAdd(estimate, wrappingMul(p, stages[2]));
+  estimate = wrappingAdd(estimate, wrappingMul(h, material));
+  return estimate & ~1;
+}
+
 void OpenMidEndingEval::printFeatures() const {
   const int t = playerToIndex(turn);
   const std::pair<const char*, int> lines[] = {

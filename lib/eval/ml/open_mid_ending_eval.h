@@ -90,6 +90,10 @@ class alignas(16) OpenMidEndingEval {
   int integerTerms() const;
   MultiInt stageSum() const;
 
+  // An estimate of the score after `move` without an update: the material changed as the update
+  // would change it, blended with the opening and ending lanes only. The cache is left alone.
+  int estimateAfterMove(const state::NumEffectState& state, Move move) const;
+
   // The opening lane of the printed fields, 32 lines on std::cerr.
   void printFeatures() const;
 

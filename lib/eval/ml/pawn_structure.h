@@ -10,8 +10,8 @@ namespace zuk::eval::ml {
 
 class OpenMidEndingEval;
 
-// The learned terms of the pawn structure. The evaluation object calls each of them at a fixed step of
-// its construction and of its update; the terms read the object's counters and write only their
+// The learned terms of the pawn structure. The evaluation object calls each of them at a fixed step
+// of its construction and of its update; the terms read the object's counters and write only their
 // own fields, so that filling in a family changes this module and nothing else. A term not yet
 // built contributes zero and leaves its fields as construction set them (zero).
 struct PawnShortage {

@@ -10,13 +10,15 @@ namespace zuk::eval::ml {
 
 class OpenMidEndingEval;
 
-// The learned terms of the value, count and presence of pieces in hand. The evaluation object calls each of them at a fixed step of
-// its construction and of its update; the terms read the object's counters and write only their
-// own fields, so that filling in a family changes this module and nothing else. A term not yet
-// built contributes zero and leaves its fields as construction set them (zero).
+// The learned terms of the value, count and presence of pieces in hand. The evaluation object calls
+// each of them at a fixed step of its construction and of its update; the terms read the object's
+// counters and write only their own fields, so that filling in a family changes this module and
+// nothing else. A term not yet built contributes zero and leaves its fields as construction set
+// them (zero).
 struct PieceStandValue {
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
-  // After P's move; `state` is the position after it, with the move's change records. It adjusts piece_stand_value for the piece that left or entered the mover's hand.
+  // After P's move; `state` is the position after it, with the move's change records. It adjusts
+  // piece_stand_value for the piece that left or entered the mover's hand.
   template <Player P>
   static void evalWithUpdate(const state::NumEffectState& state, Move move, OpenMidEndingEval& eval);
 };

@@ -10,10 +10,10 @@ namespace zuk::eval::ml {
 
 class OpenMidEndingEval;
 
-// The learned terms of promoted minor pieces. The evaluation object calls each of them at a fixed step of
-// its construction and of its update; the terms read the object's counters and write only their
-// own fields, so that filling in a family changes this module and nothing else. A term not yet
-// built contributes zero and leaves its fields as construction set them (zero).
+// The learned terms of promoted minor pieces. The evaluation object calls each of them at a fixed
+// step of its construction and of its update; the terms read the object's counters and write only
+// their own fields, so that filling in a family changes this module and nothing else. A term not
+// yet built contributes zero and leaves its fields as construction set them (zero).
 struct PromotedMinorPiece {
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
   // After P's move; `state` is the position after it, with the move's change records.

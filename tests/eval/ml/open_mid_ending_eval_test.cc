@@ -131,6 +131,31 @@ TEST_F(OpenMidEndingEvalTest, TheScoreReadsTheSideToMovesEntries) {
   EXPECT_EQ(eval.value(), 16) << "two passes restore the score";
 }
 
+TEST_F(OpenMidEndingEvalTest, EstimateAfterMoveChangesTheMaterialOnly) {
+  loadGenerated(GeneratedDataMode::Material);
+  // Progress 0, h = 16: the estimate is 16 S0 + 16 m, with S0 = 3 set by hand.
+  struct Case {
+    const char* sfen;
+    const char* move;
+    int material;
+  } const cases[] = {
+      {"4k4/9/9/9/4r4/9/9/4R4/4K4 b - 1", "5h5e", 2 * 1216},
+      {"4k4/9/9/9/4r4/9/9/4R4/4K4 w - 1", "5e5h+", -2 * 1216 - (1664 - 1216)},
+      {"4k4/9/4+r4/9/9/9/9/4R4/4K4 b - 1", "5h5c+", (1664 - 1216) + 1216 + 1664},
+      {"4k4/9/9/9/9/9/9/4R4/4K4 b - 1", "5h5b", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sfen) + " " + c.move);
+    const NumEffectState state = position(c.sfen);
+    OpenMidEndingEval eval(state);
+    eval.recalculated_stage_value = MultiInt(3, 1000, 1000);
+    const int m = eval.material_value + c.material;
+    EXPECT_EQ(eval.estimateAfterMove(state, record::usi::strToMove(c.move, state)), 16 * 3 + 16 * m);
+    EXPECT_EQ(eval.cached_value, OpenMidEndingEval::INVALID_CACHE);
+    EXPECT_EQ(eval.estimateAfterMove(state, Move::makePass(state.turn())), eval.value());
+  }
+}
+
 TEST(OpenMidEndingEvalCountersTest, GoldsAndSilversNearTheirKing) {
   // BLACK's king on 5i: a gold three files and two ranks away (2g) counts at distance 3, one two
   // files and three ranks away (3f) does not; a promoted silver on 4g counts at 2, a silver on

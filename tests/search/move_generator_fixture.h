@@ -1,0 +1,134 @@
+#ifndef ZUK_TESTS_SEARCH_MOVE_GENERATOR_FIXTURE_H
+#define ZUK_TESTS_SEARCH_MOVE_GENERATOR_FIXTURE_H
+
+#include "game_playing/move_stack.h"
+#include "rating/feature_set.h"
+#include "rating/scripted_features.h"
+#include "search/move_generator.h"
+#include "search/search_state2.h"
+#include "search/simple_hash_record.h"
+#include "state/num_effect_state.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace zuk::search::test {
+
+// A rating model whose rating of each move is written down by the test: one group with a
+// feature per distinct rating, selected by a lookup of the move word, in check too. Moves the
+// script does not name get `others`. Ratings become costs through the model's own cost tables.
+class ScriptedModel : public rating::test::TestFeatureSet {
+ public:
+  explicit ScriptedModel(const std::vector<std::pair<Move, int>>& ratings, int others = 0) {
+    auto featureOf = std::make_shared<std::map<int, int>>();
+    std::vector<int> featureRatings{others};
+    for (const auto& [move, rating] : ratings) {
+      (*featureOf)[move.intValue()] = static_cast<int>(featureRatings.size());
+      featureRatings.push_back(rating);
+    }
+    const auto script = [featureOf](const state::NumEffectState&, Move move) {
+      const auto found = featureOf->find(move.intValue());
+      return found == featureOf->end() ? 0 : found->second;
+    };
+    add(std::make_unique<rating::test::ScriptedGroup>("Scripted", static_cast<int>(featureRatings.size()), script,
+                                                      true));
+    addFinished();
+    for (int f = 0; f < static_cast<int>(featureRatings.size()); ++f)
+      setWeight(f, rating::test::weightForRating(featureRatings[f]));
+  }
+};
+
+// Installs a model as the generators' shared one for the life of the scope.
+class ModelScope {
+ public:
+  explicit ModelScope(const rating::FeatureSet& model) { MoveGenerator::setRatingModel(&model); }
+  ~ModelScope() { MoveGenerator::setRatingModel(nullptr); }
+  ModelScope(const ModelScope&) = delete;
+  ModelScope& operator=(const ModelScope&) = delete;
+};
+
+// A node of a search: the position, the search state whose path ends with the move that led
+// there (none, or a pass, when so built) and the node's table record, with its in-check flag
+// taken from the position.
+struct Node {
+  state::NumEffectState state;
+  std::unique_ptr<SearchState2Core> search;
+  SimpleHashRecord record;
+
+  // The position itself, reached without history.
+  explicit Node(const state::SimpleState& position) : state(position) { finish(game_playing::MoveStack()); }
+  // The position after `lastMove`, which the side to move in `before` makes.
+  Node(const state::SimpleState& before, Move lastMove) : state(before) {
+    state.makeMove(lastMove);
+    game_playing::MoveStack history;
+    history.push(lastMove);
+    finish(history);
+  }
+
+  // Sets the generator up for this node with the position's own pin masks and progress 0.
+  void initGenerator(MoveGenerator& generator, int limit, bool relaxCosts = true, Move tableMove = MOVE_INVALID,
+                     bool exchangeMode = false) const {
+    RatingInputs inputs;
+    inputs.myPinned = state.pinnedPieces(state.turn());
+    inputs.opPinned = state.pinnedPieces(alt(state.turn()));
+    generator.initWith(limit, &record, inputs, state, relaxCosts, tableMove, exchangeMode);
+  }
+
+ private:
+  void finish(const game_playing::MoveStack& history) {
+    search = std::make_unique<SearchState2Core>(state, nullptr);
+    search->setHistory(history);
+    record.qrecord.in_check = rating::FeatureSet::isInCheck(state) ? 1 : 0;
+  }
+};
+
+// A move as the node searcher received it, with the phase the generator was in.
+struct HandedMove {
+  Move move;
+  int cost;
+  int phase;
+};
+
+// Pulls moves as the node searcher does: the listed ones first, then the next phase's.
+inline void pull(MoveGenerator& generator, const SearchState2Core& search, bool tactical,
+                 std::vector<HandedMove>& out) {
+  const bool black = search.state.turn() == BLACK;
+  for (;;) {
+    rating::MoveLogProb next;
+    if (generator.hasListedMove())
+      next = generator.takeListed();
+    else if (tactical)
+      next = black ? generator.nextTacticalMove<BLACK>(search) : generator.nextTacticalMove<WHITE>(search);
+    else
+      next = black ? generator.nextMove<BLACK>(search) : generator.nextMove<WHITE>(search);
+    if (!next.move.isNormal()) return;
+    out.push_back(HandedMove{next.move, next.logProb, generator.phase});
+  }
+}
+
+// Every move of the node: the tactical phases, then the late ones.
+inline std::vector<HandedMove> drainNode(MoveGenerator& generator, const SearchState2Core& search) {
+  std::vector<HandedMove> out;
+  pull(generator, search, true, out);
+  pull(generator, search, false, out);
+  return out;
+}
+
+inline std::vector<HandedMove> movesOfPhase(const std::vector<HandedMove>& handed, int phase) {
+  std::vector<HandedMove> out;
+  for (const HandedMove& h : handed)
+    if (h.phase == phase) out.push_back(h);
+  return out;
+}
+
+inline int occurrences(const std::vector<HandedMove>& handed, Move move) {
+  int n = 0;
+  for (const HandedMove& h : handed) n += h.move == move ? 1 : 0;
+  return n;
+}
+
+}  // namespace zuk::search::test
+
+#endif

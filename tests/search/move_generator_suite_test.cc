@@ -1,0 +1,197 @@
+// The staged move generator over positions from seeded random games: every move it hands out is
+// valid, none comes twice except the mate-threat answers, every move the rating model can afford
+// comes out (the table move apart) at the cost the model and the forcing-move rule give it, and
+// the root list holds legal moves only.
+#include "search/move_generator.h"
+
+#include "move_generation/all_moves.h"
+#include "search/move_generator_fixture.h"
+#include "support/brute_force_moves.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zuk::search {
+namespace {
+
+using move_generation::MoveVector;
+using state::NumEffectState;
+using test::HandedMove;
+using test::Node;
+
+// Ratings spread from -400 to 1500 by a hash of the move word: orders and costs vary from move to
+// move and from node to node, as with a learned model, but every run rates alike.
+class HashedModel : public rating::test::TestFeatureSet {
+ public:
+  static constexpr int FEATURES = 20;
+  HashedModel() {
+    const auto script = [](const state::NumEffectState&, Move move) {
+      const std::uint32_t h = static_cast<std::uint32_t>(move.intValue()) * 2654435761u;
+      return static_cast<int>((h >> 16) % FEATURES);
+    };
+    add(std::make_unique<rating::test::ScriptedGroup>("Hashed", FEATURES, script, true));
+    addFinished();
+    for (int f = 0; f < FEATURES; ++f) setWeight(f, rating::test::weightForRating(-400 + 100 * f));
+  }
+};
+
+bool givesCheckByMaking(const NumEffectState& state, Move move) {
+  NumEffectState after(state);
+  after.makeMove(move);
+  return zuk::test::isKingAttacked(after, after.turn());
+}
+
+struct SuiteNode {
+  state::SimpleState before;
+  Move lastMove;
+  Move tableMove;
+  Move threat;
+};
+
+// Positions along seeded random games, each with the move that led there (a check at every
+// other node when one is on offer), mostly a table move, and at every other node not in check a
+// move of the opponent recorded as a mate threat.
+std::vector<SuiteNode> suiteNodes() {
+  std::vector<SuiteNode> nodes;
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    NumEffectState state;
+    for (int ply = 1; ply <= 110; ++ply) {
+      MoveVector legal;
+      move_generation::generateAllLegalMoves(state, legal);
+      if (legal.empty()) break;
+      Move move = legal[rng() % legal.size()];
+      const bool sample = ply >= 8 && ply % 9 == 0;
+      if (sample && ply % 2 == 1) {
+        // Every other sampled node is in check when a check is on offer.
+        std::vector<Move> checks;
+        for (const Move m : legal)
+          if (givesCheckByMaking(state, m)) checks.push_back(m);
+        if (!checks.empty()) move = checks[rng() % checks.size()];
+      }
+      if (sample) {
+        NumEffectState after(state);
+        after.makeMove(move);
+        MoveVector replies;
+        move_generation::generateAllLegalMoves(after, replies);
+        if (!replies.empty()) {
+          SuiteNode node{state, move, MOVE_INVALID, MOVE_INVALID};
+          if (rng() % 3 != 0) node.tableMove = replies[rng() % replies.size()];
+          if (ply % 2 == 0 && !rating::FeatureSet::isInCheck(after)) {
+            state::SimpleState opponentToMove(after);
+            opponentToMove.changeTurn();
+            MoveVector threats;
+            move_generation::generateAllMoves(opponentToMove.turn(), NumEffectState(opponentToMove), threats);
+            if (!threats.empty()) node.threat = threats[rng() % threats.size()];
+          }
+          nodes.push_back(node);
+        }
+      }
+      state.makeMove(move);
+    }
+  }
+  return nodes;
+}
+
+// The costs ALL would give, worked out from the model and the forcing-move rule directly.
+std::map<int, int> affordableCosts(const rating::FeatureSet& model, const NumEffectState& state, int limit,
+                                   bool relaxCosts) {
+  rating::MoveRatingContext context;
+  context.make(state, state.pinnedPieces(state.turn()), state.pinnedPieces(alt(state.turn())), 0);
+  rating::LogProbVector rated;
+  model.generateLogProb(state, context, limit, rated, relaxCosts);
+  std::map<int, int> costs;
+  for (const rating::MoveLogProb& entry : rated) {
+    int cost = entry.logProb;
+    const Move m = entry.move;
+    if (limit >= 400 && (m.isCapture() || m.isPromotion() || (relaxCosts && givesCheckByMaking(state, m))))
+      cost = std::min(cost, 400);
+    if (cost <= limit) costs[m.intValue()] = cost;
+  }
+  return costs;
+}
+
+void checkNode(const rating::FeatureSet& model, const SuiteNode& suiteNode, int limit, bool relaxCosts,
+               const std::string& label) {
+  Node node(suiteNode.before, suiteNode.lastMove);
+  node.record.qrecord.threatmate.threatmate_move[playerToIndex(node.state.turn())] = suiteNode.threat;
+  auto generator = std::make_unique<MoveGenerator>();
+  node.initGenerator(*generator, limit, relaxCosts, suiteNode.tableMove);
+  const std::vector<HandedMove> handed = test::drainNode(*generator, *node.search);
+
+  std::vector<Move> threatAnswers;
+  std::vector<Move> others;
+  for (const HandedMove& h : handed) {
+    ASSERT_TRUE(node.state.isValidMove(h.move, false)) << label << " " << h.move;
+    (h.phase == MoveGenerator::BREAK_THREATMATE ? threatAnswers : others).push_back(h.move);
+    if (h.move == suiteNode.tableMove)
+      EXPECT_TRUE(h.phase == MoveGenerator::KING_ESCAPE || h.phase == MoveGenerator::BREAK_THREATMATE)
+          << label << " table move from phase " << h.phase;
+    if (h.phase > MoveGenerator::BREAK_THREATMATE)
+      EXPECT_EQ(std::count(threatAnswers.begin(), threatAnswers.end(), h.move), 0) << label << " " << h.move;
+  }
+  std::sort(others.begin(), others.end());
+  EXPECT_TRUE(std::adjacent_find(others.begin(), others.end()) == others.end()) << label;
+
+  const std::map<int, int> affordable = affordableCosts(model, node.state, limit, relaxCosts);
+  for (const auto& [word, cost] : affordable) {
+    const Move move = Move::makeDirect(word);
+    if (move == suiteNode.tableMove) continue;
+    EXPECT_TRUE(std::any_of(handed.begin(), handed.end(), [&](const HandedMove& h) { return h.move == move; }))
+        << label << " missing " << move << " at cost " << cost;
+  }
+  for (const HandedMove& h : handed) {
+    if (h.phase != MoveGenerator::ALL) continue;
+    const auto found = affordable.find(h.move.intValue());
+    ASSERT_NE(found, affordable.end()) << label << " " << h.move;
+    EXPECT_EQ(h.cost, found->second) << label << " " << h.move;
+  }
+}
+
+void checkRootList(const SuiteNode& suiteNode, const std::string& label) {
+  const Node node(suiteNode.before, suiteNode.lastMove);
+  auto generator = std::make_unique<MoveGenerator>();
+  node.initGenerator(*generator, 1000, true, suiteNode.tableMove);
+  rating::LogProbVector out;
+  generator->generateAll(node.state.turn(), *node.search, out);
+  std::vector<Move> legal = zuk::test::bruteForceLegalMoves(node.state);
+  std::sort(legal.begin(), legal.end());
+  for (const rating::MoveLogProb& entry : out) {
+    EXPECT_TRUE(std::binary_search(legal.begin(), legal.end(), entry.move)) << label << " " << entry.move;
+    EXPECT_GT(entry.logProb, 0) << label;
+  }
+}
+
+// Runs the whole suite over one rating model.
+void checkSuite(const rating::FeatureSet& model) {
+  const test::ModelScope scope(model);
+  const std::vector<SuiteNode> nodes = suiteNodes();
+  ASSERT_GE(nodes.size(), 100u);
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    for (const int limit : {300, 450, 800, 1400}) {
+      for (const bool relax : {true, false}) {
+        const std::string label =
+            "node " + std::to_string(i) + " limit " + std::to_string(limit) + (relax ? " relaxed" : " strict");
+        checkNode(model, nodes[i], limit, relax, label);
+      }
+    }
+    checkRootList(nodes[i], "root " + std::to_string(i));
+  }
+}
+
+TEST(MoveGeneratorSuite, HashedRatings) {
+  const HashedModel model;
+  checkSuite(model);
+}
+
+// The engine's own rating model with weights the data generator writes runs through checkSuite
+// here as well, once that model is part of the library.
+
+}  // namespace
+}  // namespace zuk::search
