@@ -7,6 +7,10 @@
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/piece_pair.h"
+#include "eval/ml/piece_stand_combination.h"
+#include "eval/ml/piece_stand_turn_y.h"
+#include "eval/ml/piece_stand_value.h"
+#include "eval/ml/ptype_count_value.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -57,12 +61,26 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       }
     case BlockLayout::StageLane:
       if (block.position >= FIRST_STAGE_PASS_POSITION + STAGE_COUNT * STAGE_PASS_BLOCK_COUNT) return;
+      if (placeInPass(block) == 1) PieceStandValue::setUp(weights, block.stage);
+      if (placeInPass(block) == 15) NonPawnStandCount::setUp(weights, block.stage);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defense);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
       return;
-    case BlockLayout::StageMajor: return;
+    case BlockLayout::StageMajor:
+      switch (block.position) {
+        case 84: PieceStandTurn::setUp(weights); return;
+        case 89: PieceStandY::setUp(weights); return;
+        case 120: PtypeCountValue::setUp(weights); return;
+        case 123: PtypeCountValue::setUpOwnKing(weights); return;
+        case 124: PtypeCountValue::setUpOpponentKing(weights); return;
+        case 130: OwnedPtypeSet::setUp(weights); return;
+        case 131: PieceStandPresence::setUp(weights); return;
+        case 151: PieceStandCombination::setUp(weights); return;
+        case 152: PieceStandCombination::setUpCheckPossible(weights); return;
+        default: return;
+      }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "eval/ml/family_fixture.h"
 
 #include "move_generation/all_moves.h"
+#include "record/usi.h"
 #include "state/apply_move.h"
 #include "support/sfen_fixture.h"
 
@@ -12,7 +13,21 @@ namespace zuk::test {
 
 using state::NumEffectState;
 
-NumEffectState positionOf(const std::string& sfen) { return NumEffectState(stateFromSfen(sfen, WHITE)); }
+NumEffectState positionOf(const std::string& sfen, Player restTo) {
+  return NumEffectState(stateFromSfen(sfen, restTo));
+}
+
+eval::ml::OpenMidEndingEval updatedAfter(const NumEffectState& before, Move move) {
+  NumEffectState state = before;
+  eval::ml::OpenMidEndingEval eval(state);
+  state::makeUnmakeMove(state, move, [&](Position) { eval.update(state, move); });
+  return eval;
+}
+
+eval::ml::OpenMidEndingEval updatedAfter(const std::string& sfen, const std::string& usiMove) {
+  const NumEffectState state = positionOf(sfen);
+  return updatedAfter(state, record::usi::strToMove(usiMove, state));
+}
 
 std::string mirroredSfen(const std::string& sfen) {
   const std::size_t space = sfen.find(' ');
