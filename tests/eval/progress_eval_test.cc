@@ -255,7 +255,9 @@ TEST_F(ProgressEvalSetUpTest, UpdateEqualsConstructionAlongRandomGames) {
         const AfterMove after = playOne(s, e, m);
         ProgressEval updated = after.updated;
         ProgressEval fresh = after.fresh;
-        if (!m.isPass()) ASSERT_EQ(updated.cachedValue, ProgressEval::NOT_COMPUTED);
+        if (!m.isPass()) {
+          ASSERT_EQ(updated.cachedValue, ProgressEval::NOT_COMPUTED);
+        }
         ASSERT_EQ(updated.value(), fresh.value()) << "game " << game << " ply " << ply << " " << m;
         updated.invalidateCache();
         fresh.invalidateCache();

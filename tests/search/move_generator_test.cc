@@ -171,7 +171,9 @@ TEST(MoveGeneratorPhases, TakebackKeepsCostsUpToTheSmallerOfLimitAnd200) {
                               "/" + std::to_string(row.goldRating);
     expectHanded(movesOfPhase(handed, MoveGenerator::TAKEBACK), row.expected, label);
     // Nothing comes before the take-backs at a node not in check.
-    if (!row.expected.empty()) EXPECT_EQ(handed.front().phase, MoveGenerator::TAKEBACK) << label;
+    if (!row.expected.empty()) {
+      EXPECT_EQ(handed.front().phase, MoveGenerator::TAKEBACK) << label;
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 #include "eval/ml/open_mid_ending_eval.h"
 
 #include "core/library_config.h"
+#include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
+#include "eval/ml/king25_summary.h"
+#include "eval/ml/king3pieces.h"
 #include "eval/ml/king_piece_pair.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
@@ -14,6 +17,7 @@
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
+#include <cstring>
 #include <iostream>
 
 namespace zuk::eval::ml {
@@ -42,6 +46,33 @@ int placeInPass(const WeightBlock& block) {
   return (block.position - FIRST_STAGE_PASS_POSITION) % STAGE_PASS_BLOCK_COUNT + 1;
 }
 
+// The stage-major blocks, by the name of the table that receives them.
+void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
+  struct Receiver {
+    const char* name;
+    void (*setUp)(const Weights&);
+  };
+  static constexpr Receiver RECEIVERS[] = {
+      {"King25EffectEach", King25EffectEach::setUp},
+      {"King25EffectEachXY", King25EffectEach::setUpXY},
+      {"King25EffectCount", King25EffectCount::setUp},
+      {"King25EffectCountY", King25EffectCount::setUpY},
+      {"King3pieces", King3pieces::setUp},
+      {"King3piecesXY", King3pieces::setUpXY},
+      {"PieceStandTurn", PieceStandTurn::setUp},
+      {"PieceStandY", PieceStandY::setUp},
+      {"PtypeCountValue", PtypeCountValue::setUp},
+      {"PtypeCountValueOwnKing", PtypeCountValue::setUpOwnKing},
+      {"PtypeCountValueOpponentKing", PtypeCountValue::setUpOpponentKing},
+      {"OwnedPtypeSet", OwnedPtypeSet::setUp},
+      {"PieceStandPresence", PieceStandPresence::setUp},
+      {"PieceStandCombination", PieceStandCombination::setUp},
+      {"PieceStandCombinationCheckPossible", PieceStandCombination::setUpCheckPossible},
+  };
+  for (const Receiver& receiver : RECEIVERS)
+    if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights);
+}
+
 void receiveBlock(const WeightBlock& block, const Weights& weights) {
   switch (block.layout) {
     case BlockLayout::SingleStage:
@@ -61,26 +92,15 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       }
     case BlockLayout::StageLane:
       if (block.position >= FIRST_STAGE_PASS_POSITION + STAGE_COUNT * STAGE_PASS_BLOCK_COUNT) return;
-      if (placeInPass(block) == 1) PieceStandValue::setUp(weights, block.stage);
-      if (placeInPass(block) == 15) NonPawnStandCount::setUp(weights, block.stage);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defense);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
+      if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
+      if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       return;
-    case BlockLayout::StageMajor:
-      switch (block.position) {
-        case 84: PieceStandTurn::setUp(weights); return;
-        case 89: PieceStandY::setUp(weights); return;
-        case 120: PtypeCountValue::setUp(weights); return;
-        case 123: PtypeCountValue::setUpOwnKing(weights); return;
-        case 124: PtypeCountValue::setUpOpponentKing(weights); return;
-        case 130: OwnedPtypeSet::setUp(weights); return;
-        case 131: PieceStandPresence::setUp(weights); return;
-        case 151: PieceStandCombination::setUp(weights); return;
-        case 152: PieceStandCombination::setUpCheckPossible(weights); return;
-        default: return;
-      }
+    case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;
   }
 }
 
