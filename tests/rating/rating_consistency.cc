@@ -51,7 +51,8 @@ ConsistencySummary checkGroupConsistency(const rating::Group& group, const Consi
   long ordinal = 0;
   for (const CorpusPosition& entry : ratingCorpus()) {
     if (reports >= MAX_REPORTS) break;
-    const state::NumEffectState state(entry.position);
+    // Not const: the mate-threat features make and undo moves on the position they rate.
+    state::NumEffectState state(entry.position);
     rating::MoveRatingContext context = corpusContext(entry, state);
     for (const Move move : corpusMoves(entry)) {
       if (reports >= MAX_REPORTS) break;
