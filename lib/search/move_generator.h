@@ -50,8 +50,7 @@ int learnedRatingProgress(int progressSum, int maxProgress);
 //
 // One generator per ply is allocated once and set up again with init for every node, so nothing
 // is allocated per node. The rating model is one process-wide set shared by every generator and
-// only read. Costs never enter the list beyond its 600 entries: a phase stops appending when the
-// list is full.
+// only read. The list never grows past its 600 entries: a phase stops appending when it is full.
 class MoveGenerator {
  public:
   enum Phase {

@@ -11,6 +11,7 @@
 #include "support/brute_force_moves.h"
 #include "support/flip.h"
 #include "support/position_builder.h"
+#include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
@@ -646,6 +647,38 @@ TEST(MoveGeneratorRoot, GenerateByPhaseListsEachPhaseOnItsOwn) {
   ASSERT_EQ(phases.size(), 1u);
   EXPECT_STREQ(phases[0].name, "KING_ESCAPE");
   EXPECT_EQ(phases[0].moves.size(), 2u);
+}
+
+TEST(MoveGeneratorPhases, AFullListTakesNoMore) {
+  // More than 500 moves for BLACK, and a take-back onto the pawn WHITE just dropped on 4d.
+  const SimpleState before = zuk::test::stateFromSfen("R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 w RBGSNLP3g3n17p 1");
+  const Move lastMove = usi(before, "P*4d");
+  const ScriptedModel model({}, 1500);
+  const ModelScope scope(model);
+  const Node node(before, lastMove);
+  const struct {
+    const char* label;
+    bool exchange;
+    void (MoveGenerator::*phase)(const SearchState2Core&);
+  } rows[] = {
+      {"ALL", false, &MoveGenerator::allMovesPhase<BLACK>},
+      {"TAKEBACK", false, &MoveGenerator::takeBackPhase<BLACK>},
+      {"TAKEBACK by exchange", true, &MoveGenerator::takeBackPhase<BLACK>},
+      {"TESUJI by exchange", true, &MoveGenerator::tesujiPhase<BLACK>},
+  };
+  for (const auto& row : rows) {
+    auto generator = newGenerator();
+    node.initGenerator(*generator, 5000, true, MOVE_INVALID, row.exchange);
+    // Entries of an earlier phase, leaving room for one move.
+    while (generator->moves.size() < rating::LogProbVector::capacity() - 1)
+      generator->moves.pushBack(rating::MoveLogProb(MOVE_INVALID, 1));
+    generator->phase = MoveGenerator::ALL;
+    (generator.get()->*row.phase)(*node.search);
+    EXPECT_EQ(generator->moves.size(), rating::LogProbVector::capacity()) << row.label;
+    EXPECT_EQ(generator->phase, MoveGenerator::ALL) << row.label;
+    EXPECT_EQ(generator->cursor, 0u) << row.label;
+    EXPECT_EQ(generator->limit, 5000) << row.label;
+  }
 }
 
 TEST(MoveGeneratorInputs, ProgressFromBothEvaluationsStaysWithin0To15) {

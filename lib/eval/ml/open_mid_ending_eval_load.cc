@@ -9,9 +9,15 @@
 #include "eval/ml/king25_rows.h"
 #include "eval/ml/king3pieces.h"
 #include "eval/ml/king_mobility.h"
+#include "eval/ml/king_piece_pair.h"
 #include "eval/ml/king_side_blocked.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
+#include "eval/ml/piece_pair.h"
+#include "eval/ml/piece_stand_combination.h"
+#include "eval/ml/piece_stand_turn_y.h"
+#include "eval/ml/piece_stand_value.h"
+#include "eval/ml/ptype_count_value.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -27,6 +33,7 @@ std::atomic<bool> weightsLoadedFlag{false};
 Weights piecePairWeightVector;
 
 constexpr int PIECE_PAIR_POSITION = 2;
+constexpr int KING_PIECE_PAIR_POSITION = 5;
 constexpr int KING25_EFFECT_DEFENSE_IN_PASS = 16;
 constexpr int KING25_EFFECT_DEFENSE_Y_IN_PASS = 17;
 
@@ -50,7 +57,6 @@ void receiveStageLaneBlock(const WeightBlock& block, const Weights& weights) {
     void (*setUp)(const Weights&, int);
   };
   static constexpr Receiver RECEIVERS[] = {
-      {"King25EffectEachBase", King25EffectEach::setUpBase},
       {"KingSideBlockedX", KingSideBlockedX::setUp},
       {"KingSideBlockedXY", KingSideBlockedXY::setUp},
       {"KingInCorner", KingInCorner::setUp},
@@ -90,6 +96,15 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"KingMobilityWithHand", KingMobilityWithHand::setUp},
       {"KingMobilityWithRook", KingMobilityWithHand::setUpRook},
       {"KingMobilityWithBishop", KingMobilityWithHand::setUpBishop},
+      {"PieceStandTurn", PieceStandTurn::setUp},
+      {"PieceStandY", PieceStandY::setUp},
+      {"PtypeCountValue", PtypeCountValue::setUp},
+      {"PtypeCountValueOwnKing", PtypeCountValue::setUpOwnKing},
+      {"PtypeCountValueOpponentKing", PtypeCountValue::setUpOpponentKing},
+      {"OwnedPtypeSet", OwnedPtypeSet::setUp},
+      {"PieceStandPresence", PieceStandPresence::setUp},
+      {"PieceStandCombination", PieceStandCombination::setUp},
+      {"PieceStandCombinationCheckPossible", PieceStandCombination::setUpCheckPossible},
   };
   for (const Receiver& receiver : RECEIVERS)
     if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights);
@@ -101,11 +116,15 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       switch (block.position) {
         case 1: PieceEval::setUp(weights); return;
         case PIECE_PAIR_POSITION:
+          PiecePair::init();
           piecePairWeightVector.resize(weights.dimension());
           for (std::size_t i = 0; i < weights.dimension(); ++i) piecePairWeightVector.setValue(i, weights[i]);
+          PiecePair::setUp(piecePairWeightVector);
+          PiecePair::compile(piecePairWeightVector);
           return;
         case 3: copyInts(weights, King25EffectTables::attack); return;
         case 4: copyInts(weights, King25EffectTables::attackY); return;
+        case KING_PIECE_PAIR_POSITION: KingPiecePair::setUp(weights); return;
         default: return;
       }
     case BlockLayout::StageLane:
@@ -114,6 +133,9 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
         copyLane(weights, block.stage, King25EffectTables::defense);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
+      if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
+      if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       receiveStageLaneBlock(block, weights);
       return;
     case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;

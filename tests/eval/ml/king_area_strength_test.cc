@@ -36,10 +36,19 @@ void clear(MultiInt (&table)[N]) {
   std::fill(std::begin(table), std::end(table), MultiInt());
 }
 
-// Restores every table of this file to zero when a test ends.
+// Every table of this file is zero while a test runs (other tests load random weights) and
+// after it.
 class KingAreaStrengthTest : public test::LearnedDataTest {
  protected:
+  void SetUp() override {
+    test::LearnedDataTest::SetUp();
+    clearTables();
+  }
   void TearDown() override {
+    clearTables();
+    test::LearnedDataTest::TearDown();
+  }
+  static void clearTables() {
     clear(King25AttackedRows::table);
     clear(King25AttackedRows::tableX);
     clear(King25AttackedRows::tableY);
@@ -50,7 +59,6 @@ class KingAreaStrengthTest : public test::LearnedDataTest {
     clear(King25Attack::tableY);
     clear(King25AttackDefense::table);
     clear(King25AttackDefense::tableY);
-    test::LearnedDataTest::TearDown();
   }
 };
 

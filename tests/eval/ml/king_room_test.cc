@@ -37,10 +37,19 @@ void clear(MultiInt (&table)[N]) {
   std::fill(std::begin(table), std::end(table), MultiInt());
 }
 
-// Restores every table of this file to zero when a test ends.
+// Every table of this file is zero while a test runs (other tests load random weights) and
+// after it.
 class KingRoomTest : public test::LearnedDataTest {
  protected:
+  void SetUp() override {
+    test::LearnedDataTest::SetUp();
+    clearTables();
+  }
   void TearDown() override {
+    clearTables();
+    test::LearnedDataTest::TearDown();
+  }
+  static void clearTables() {
     clear(KingBothSidesBlocked::tableX);
     clear(KingBothSidesBlocked::tableXY);
     clear(KingSideBlockedXY::table);
@@ -53,7 +62,6 @@ class KingRoomTest : public test::LearnedDataTest {
     clear(KingMobilityWithHand::rookTable);
     clear(KingMobilityWithHand::bishopTable);
     clear(KingMobilityWithHand::rookBishopTable);
-    test::LearnedDataTest::TearDown();
   }
 };
 
