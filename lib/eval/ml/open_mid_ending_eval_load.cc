@@ -11,13 +11,16 @@
 #include "eval/ml/king_mobility.h"
 #include "eval/ml/king_piece_pair.h"
 #include "eval/ml/king_side_blocked.h"
+#include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/piece_pair.h"
 #include "eval/ml/piece_stand_combination.h"
 #include "eval/ml/piece_stand_turn_y.h"
 #include "eval/ml/piece_stand_value.h"
+#include "eval/ml/pinned_piece.h"
 #include "eval/ml/ptype_count_value.h"
+#include "eval/ml/rook_bishop_lines.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -60,6 +63,11 @@ void receiveStageLaneBlock(const WeightBlock& block, const Weights& weights) {
       {"KingSideBlockedX", KingSideBlockedX::setUp},
       {"KingSideBlockedXY", KingSideBlockedXY::setUp},
       {"KingInCorner", KingInCorner::setUp},
+      {"RookMobility", RookMobility::setUp},
+      {"BishopMobility", BishopMobility::setUp},
+      {"LanceMobility", LanceMobility::setUp},
+      {"RookEffectKingOffset", RookEffect::setUpKingOffset},
+      {"BishopEffectKingOffset", BishopEffect::setUpKingOffset},
   };
   for (const Receiver& receiver : RECEIVERS)
     if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights, block.stage);
@@ -96,6 +104,17 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"KingMobilityWithHand", KingMobilityWithHand::setUp},
       {"KingMobilityWithRook", KingMobilityWithHand::setUpRook},
       {"KingMobilityWithBishop", KingMobilityWithHand::setUpBishop},
+      {"RookEffectBase", RookEffect::setUpBase},
+      {"BishopEffectBase", BishopEffect::setUpBase},
+      {"RookEffect", RookEffect::setUp},
+      {"BishopEffect", BishopEffect::setUp},
+      {"BishopMobilityDiagonal", BishopMobility::setUpDiagonal},
+      {"RookMobilitySum", RookMobility::setUpSum},
+      {"RookMobilityX", RookMobility::setUpX},
+      {"RookMobilityY", RookMobility::setUpY},
+      {"PinnedPiece", PinnedPiece::setUp},
+      {"PinnedPieceDistance", PinnedPiece::setUpDistance},
+      {"PinnedPiecePawnThreat", PinnedPiece::setUpPawnThreat},
       {"PieceStandTurn", PieceStandTurn::setUp},
       {"PieceStandY", PieceStandY::setUp},
       {"PtypeCountValue", PtypeCountValue::setUp},
