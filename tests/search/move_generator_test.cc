@@ -3,6 +3,8 @@
 // marker, exchange mode, the root list and the rating inputs taken from the evaluations.
 #include "search/move_generator.h"
 
+#include "eval/ml/learned_data_fixture.h"
+#include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
 #include "eval/see.h"
 #include "move_generation/break_threatmate.h"
@@ -726,6 +728,32 @@ TEST(MoveGeneratorInputs, SetUpTakesPinsFromTheEvaluationAndHistoryFromThePath) 
   EXPECT_FALSE(generator->relaxCosts);
   generator->nextTacticalMove<BLACK>(*node.search);
   EXPECT_EQ(generator->context.history, node.search->path);
+}
+
+// The learned evaluation's loaded flags are process-wide: cleared before and after.
+class MoveGeneratorLearnedInputs : public zuk::test::LearnedDataTest {};
+
+TEST_F(MoveGeneratorLearnedInputs, PinsComeFromTheObjectAndWithoutProgressWeightsTheStageIsTheOpening) {
+  for (const bool mirrored : {false, true}) {
+    const SimpleState black = pinnedRook(false);
+    const NumEffectState state(mirrored ? flipped(black) : black);
+    const Player turn = state.turn();
+    const eval::ml::OpenMidEndingEval e(state);
+    const RatingInputs inputs = ratingInputsOf(e, turn);
+    const Position rookSquare = mirrored ? flipped(Position(5, 6)) : Position(5, 6);
+    EXPECT_TRUE(inputs.myPinned.test(state.boardWord(rookSquare).number())) << mirrored;
+    EXPECT_EQ(inputs.myPinned, state.pinnedPieces(turn)) << mirrored;
+    EXPECT_EQ(inputs.opPinned, state.pinnedPieces(alt(turn))) << mirrored;
+    // No progress file loaded: a maximum of 0, which must not divide.
+    ASSERT_EQ(eval::ml::NewProgress::maxProgress(), 0);
+    EXPECT_EQ(inputs.progress, 0) << mirrored;
+
+    const Node node(mirrored ? flipped(black) : black);
+    auto generator = newGenerator();
+    generator->init(800, &node.record, e, node.state, true, MOVE_INVALID, false);
+    EXPECT_EQ(generator->context.myPinned, inputs.myPinned) << mirrored;
+    EXPECT_EQ(generator->context.progress, 0) << mirrored;
+  }
 }
 
 }  // namespace
