@@ -55,8 +55,9 @@ struct RookMobility {
 // The reach of the long line of piece `number` (32..39) travelling in absolute direction d.
 int longLineReach(const state::NumEffectState& state, int number, Direction d);
 
-// True when the moved piece is an unpromoted knight after the move, two ranks-of-two ahead of
-// `square` for the side to move, on the same file or two files away. Nothing calls it.
+// True when the moved piece is an unpromoted knight after the move whose destination lies four
+// ranks from `square` (rank + 4 when BLACK is to move, rank - 4 when WHITE is), on the same file
+// or two files away. Nothing calls it.
 bool reachesInTwoKnightJumps(const state::NumEffectState& state, Move move, Position square);
 
 }  // namespace zuk::eval::ml

@@ -5,6 +5,7 @@
 #include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
 #include "eval/ml/king25_summary.h"
+#include "eval/ml/drop_forks.h"
 #include "eval/ml/king25_attack_strength.h"
 #include "eval/ml/king25_rows.h"
 #include "eval/ml/king3pieces.h"
@@ -13,6 +14,8 @@
 #include "eval/ml/king_side_blocked.h"
 #include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
+#include "eval/ml/non_pawn_attacked.h"
+#include "eval/ml/non_pawn_attacked_ptype.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/piece_pair.h"
 #include "eval/ml/piece_stand_combination.h"
@@ -115,6 +118,11 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"PinnedPiece", PinnedPiece::setUp},
       {"PinnedPieceDistance", PinnedPiece::setUpDistance},
       {"PinnedPiecePawnThreat", PinnedPiece::setUpPawnThreat},
+      {"NonPawnAttackedBase", NonPawnAttacked::setUpBase},
+      {"NonPawnAttacked", NonPawnAttacked::setUp},
+      {"NonPawnAttackedPtype", NonPawnAttackedPtype::setUp},
+      {"SilverFork", SilverFork::setUp},
+      {"BishopRookFork", BishopRookFork::setUp},
       {"PieceStandTurn", PieceStandTurn::setUp},
       {"PieceStandY", PieceStandY::setUp},
       {"PtypeCountValue", PtypeCountValue::setUp},
