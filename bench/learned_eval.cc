@@ -10,6 +10,7 @@
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
 #include "state/apply_move.h"
+#include "state/king_area_tables.h"
 
 #include <boost/filesystem.hpp>
 
@@ -64,6 +65,23 @@ bool loadRandomWeights() {
   return loaded;
 }
 
+// How many king-area summaries the update rebuilds after this move (0, 1 or 2): the same test
+// as the update's, on the parent's summary and the position after the move. `touched` counts
+// those whose area the move touched; the others are rebuilt for the attacked-set test alone.
+int rebuiltSummaries(const OpenMidEndingEval& parent, const NumEffectState& state, Move move, long& touched) {
+  zuk::SquareSet changed = state.changedEffects(zuk::BLACK) | state.changedEffects(zuk::WHITE);
+  if (!move.isDrop()) changed.set(move.from());
+  changed.set(move.to());
+  int rebuilt = 0;
+  for (zuk::Player king : {zuk::BLACK, zuk::WHITE}) {
+    const int k = zuk::playerToIndex(king);
+    const bool inArea = changed.intersects(zuk::Area5x5Table::area(state.kingSquareOf(king)));
+    touched += inArea;
+    rebuilt += inArea || (parent.king25_pieces[k] & state.effectedMask(zuk::alt(king))) != parent.king25_supported[k];
+  }
+  return rebuilt;
+}
+
 }  // namespace
 
 int main() {
@@ -104,7 +122,15 @@ int main() {
         sink += e.value();
       }
   });
+  long rebuilt = 0, touched = 0;
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    for (const Move move : samples[i].moves)
+      zuk::state::makeUnmakeMove(samples[i].state, move, [&](Position) {
+        rebuilt += rebuiltSummaries(evals[i], samples[i].state, move, touched);
+      });
   std::printf("%zu positions, %ld moves\n", samples.size(), moveCount);
+  std::printf("king-area summaries rebuilt per update %.3f (of 2), %.3f with the area touched\n",
+              static_cast<double>(rebuilt) / moveCount, static_cast<double>(touched) / moveCount);
   std::printf("sizeof %zu bytes, alignof %zu\n", sizeof(OpenMidEndingEval), alignof(OpenMidEndingEval));
   std::printf("make+copy+update+value+undo %8.1f ns, %7.2f M/s\n", withEvalNs, 1e3 / withEvalNs);
   std::printf("make+undo alone             %8.1f ns, %7.2f M/s\n", makeOnlyNs, 1e3 / makeOnlyNs);

@@ -130,11 +130,13 @@ void checkNode(const rating::FeatureSet& model, const SuiteNode& suiteNode, int 
   for (const HandedMove& h : handed) {
     ASSERT_TRUE(node.state.isValidMove(h.move, false)) << label << " " << h.move;
     (h.phase == MoveGenerator::BREAK_THREATMATE ? threatAnswers : others).push_back(h.move);
-    if (h.move == suiteNode.tableMove)
+    if (h.move == suiteNode.tableMove) {
       EXPECT_TRUE(h.phase == MoveGenerator::KING_ESCAPE || h.phase == MoveGenerator::BREAK_THREATMATE)
           << label << " table move from phase " << h.phase;
-    if (h.phase > MoveGenerator::BREAK_THREATMATE)
+    }
+    if (h.phase > MoveGenerator::BREAK_THREATMATE) {
       EXPECT_EQ(std::count(threatAnswers.begin(), threatAnswers.end(), h.move), 0) << label << " " << h.move;
+    }
   }
   std::sort(others.begin(), others.end());
   EXPECT_TRUE(std::adjacent_find(others.begin(), others.end()) == others.end()) << label;
