@@ -30,6 +30,30 @@ int PiecePairTerm<Table>::sumWithBoardPieces(const NumEffectState& state, int x)
 }
 
 template <class Table>
+int PiecePairTerm<Table>::sumChangeWithBoardPieces(const NumEffectState& state, int plus, int minus) {
+  int sum = 0;
+  for (int n = 0; n < Piece::SIZE; ++n) {
+    const Piece piece = state.pieceWord(n);
+    if (!piece.isOnBoard()) continue;
+    const int i = indexOf(piece);
+    sum += T(i, plus) - T(i, minus);
+  }
+  return sum;
+}
+
+template <class Table>
+int PiecePairTerm<Table>::sumChangeWithBoardPieces(const NumEffectState& state, int plus, int minus, int minus2) {
+  int sum = 0;
+  for (int n = 0; n < Piece::SIZE; ++n) {
+    const Piece piece = state.pieceWord(n);
+    if (!piece.isOnBoard()) continue;
+    const int i = indexOf(piece);
+    sum += T(i, plus) - T(i, minus) - T(i, minus2);
+  }
+  return sum;
+}
+
+template <class Table>
 int PiecePairTerm<Table>::fullValue(const NumEffectState& state) {
   int indexes[Piece::SIZE];
   for (int n = 0; n < Piece::SIZE; ++n) indexes[n] = indexOf(state.pieceWord(n));
@@ -48,13 +72,12 @@ int PiecePairTerm<Table>::dropDiffAfter(const NumEffectState& after, int n) {
 
 template <class Table>
 int PiecePairTerm<Table>::moveDiffAfter(const NumEffectState& after, int o, int n) {
-  return sumWithBoardPieces(after, n) - sumWithBoardPieces(after, o) + T(n, o) - T(o, o);
+  return sumChangeWithBoardPieces(after, n, o) + T(n, o) - T(o, o);
 }
 
 template <class Table>
 int PiecePairTerm<Table>::captureDiffAfter(const NumEffectState& after, int o, int c, int n) {
-  return sumWithBoardPieces(after, n) - sumWithBoardPieces(after, o) - sumWithBoardPieces(after, c) + T(n, o) +
-         T(n, c) - T(o, o) - T(c, c) - T(o, c);
+  return sumChangeWithBoardPieces(after, n, o, c) + T(n, o) + T(n, c) - T(o, o) - T(c, c) - T(o, c);
 }
 
 template <class Table>
@@ -78,7 +101,7 @@ int PiecePairTerm<Table>::placementValue(const NumEffectState& before, Position 
 
 template <class Table>
 int PiecePairTerm<Table>::moveDiff(const NumEffectState& before, int o, int n) {
-  return sumWithBoardPieces(before, n) - sumWithBoardPieces(before, o) + T(n, n) - T(o, n);
+  return sumChangeWithBoardPieces(before, n, o) + T(n, n) - T(o, n);
 }
 
 template <class Table>
@@ -90,8 +113,7 @@ int PiecePairTerm<Table>::moveDiff(const NumEffectState& before, Position from, 
 
 template <class Table>
 int PiecePairTerm<Table>::captureDiff(const NumEffectState& before, int o, int c, int n) {
-  return sumWithBoardPieces(before, n) - sumWithBoardPieces(before, o) - sumWithBoardPieces(before, c) + T(n, n) +
-         T(o, c) - T(o, n) - T(c, n);
+  return sumChangeWithBoardPieces(before, n, o, c) + T(n, n) + T(o, c) - T(o, n) - T(c, n);
 }
 
 template <class Table>

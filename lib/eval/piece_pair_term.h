@@ -65,6 +65,9 @@ class PiecePairTerm {
  protected:
   // S(x): x against every piece on the board.
   static int sumWithBoardPieces(const state::NumEffectState& state, int x);
+  // S(plus) - S(minus) (- S(minus2)) in one pass over the pieces.
+  static int sumChangeWithBoardPieces(const state::NumEffectState& state, int plus, int minus);
+  static int sumChangeWithBoardPieces(const state::NumEffectState& state, int plus, int minus, int minus2);
   static int T(int a, int b);
 
   int value_ = 0;

@@ -271,6 +271,33 @@ TEST_F(ProgressEvalSetUpTest, UpdateEqualsConstructionAlongRandomGames) {
   }
 }
 
+// Problem positions lack a king: building and updating must still agree, with no term reading
+// a missing king's square.
+TEST_F(ProgressEvalSetUpTest, PositionsWithoutAKing) {
+  ASSERT_TRUE(ProgressEval::setUp(symmetricRandomFile(364)));
+  std::mt19937 rng(3602);
+  for (int round = 0; round < 60; ++round) {
+    zuk::test::RandomPositionOptions options;
+    options.blackKing = round % 3 != 0;
+    options.whiteKing = round % 3 == 0 || round % 2 == 0;
+    NumEffectState s(zuk::test::randomPosition(rng, options));
+    if (s.hasEffectAt(s.turn(), s.kingSquareOf(alt(s.turn())))) continue;  // the mover could take the king
+    ProgressEval e(s);
+    ASSERT_EQ(e.value() % 64, 0);
+    move_generation::MoveVector legal;
+    move_generation::generateAllLegalMoves(s, legal);
+    for (std::size_t i = 0; i < legal.size() && i < 8; ++i) {
+      const Move m = legal[rng() % legal.size()];
+      if (m.isCapture() && m.capturePtype() == KING) continue;
+      AfterMove after = playOne(s, e, m);
+      ASSERT_EQ(after.updated.value(), after.fresh.value()) << "round " << round << " " << m;
+      after.updated.invalidateCache();
+      after.fresh.invalidateCache();
+      ASSERT_EQ(after.updated, after.fresh) << "round " << round << " " << m;
+    }
+  }
+}
+
 // At progress16 0 the endgame component and the progress bonus drop out.
 TEST_F(ProgressEvalSetUpTest, ValueAtProgressZeroIsTheOpeningComponentAndTheAdditiveTerms) {
   ASSERT_TRUE(ProgressEval::setUp(symmetricRandomFile(360)));
