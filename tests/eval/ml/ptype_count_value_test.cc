@@ -4,6 +4,7 @@
 #include "eval/ml/evaluation_harness.h"
 #include "eval/ml/family_fixture.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "record/usi.h"
 #include "support/flip.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,16 @@ TEST_F(PtypeCountTest, CapturesAndPromotionsMoveCountsBetweenTypesAndOwners) {
   EXPECT_EQ(promotion.ptype_count[BLACK_INDEX][PSILVER], 1);
   EXPECT_EQ(promotion.ptype_board_count[BLACK_INDEX][PSILVER], 1);
   EXPECT_EQ(promotion.ptype_count[BLACK_INDEX][SILVER], 0);
+  // A king that captures: the counts change as for any capture, the term is computed afresh.
+  const NumEffectState beforeKing = positionOf("4k4/9/9/9/9/9/9/4+p4/4K4 b - 1");
+  const Move kingCapture = record::usi::strToMove("5i5h", beforeKing);
+  const OpenMidEndingEval king = test::updatedAfter(beforeKing, kingCapture);
+  NumEffectState afterKing = beforeKing;
+  afterKing.makeMove(kingCapture);
+  const OpenMidEndingEval fresh(afterKing);
+  EXPECT_EQ(king.ptype_count[BLACK_INDEX][PAWN], 1);
+  EXPECT_EQ(king.ptype_count_value, fresh.ptype_count_value);
+  EXPECT_EQ(king.ptypeo_mask, fresh.ptypeo_mask);
   const OpenMidEndingEval drop = test::updatedAfter("4k4/9/9/9/9/9/9/9/4K4 b S 1", "S*5e");
   EXPECT_EQ(drop.ptype_count[BLACK_INDEX][SILVER], 1);
   EXPECT_EQ(drop.ptype_board_count[BLACK_INDEX][SILVER], 1);
