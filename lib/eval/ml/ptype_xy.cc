@@ -44,10 +44,11 @@ MultiInt sumOverBoard(const NumEffectState& state, Entry entry) {
   return sum;
 }
 
-MultiInt xEntry(Player, Ptype ptype, Position square) { return Ptypex::entry(ptype, square.x()); }
-MultiInt yEntry(Player owner, Ptype ptype, Position square) {
+// Function objects rather than functions, so that the loops above inline them.
+constexpr auto xEntry = [](Player, Ptype ptype, Position square) { return Ptypex::entry(ptype, square.x()); };
+constexpr auto yEntry = [](Player owner, Ptype ptype, Position square) {
   return Ptypey::entry(ptype, Ptypey::rankIndex(owner, square));
-}
+};
 
 }  // namespace
 
