@@ -2,12 +2,17 @@
 #include "eval/ml/open_mid_ending_eval.h"
 
 #include "core/library_config.h"
+#include "eval/ml/king25_attack_strength.h"
 #include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
+#include "eval/ml/king25_rows.h"
 #include "eval/ml/king25_summary.h"
 #include "eval/ml/king3pieces.h"
+#include "eval/ml/king_mobility.h"
 #include "eval/ml/king_piece_pair.h"
 #include "eval/ml/king_relative_placement.h"
+#include "eval/ml/king_side_blocked.h"
+#include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/nosupport.h"
 #include "eval/ml/piece_eval.h"
@@ -15,9 +20,11 @@
 #include "eval/ml/piece_stand_combination.h"
 #include "eval/ml/piece_stand_turn_y.h"
 #include "eval/ml/piece_stand_value.h"
+#include "eval/ml/pinned_piece.h"
 #include "eval/ml/promoted_minor_piece.h"
 #include "eval/ml/ptype_count_value.h"
 #include "eval/ml/ptype_xy.h"
+#include "eval/ml/rook_bishop_lines.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -50,6 +57,26 @@ int placeInPass(const WeightBlock& block) {
   return (block.position - FIRST_STAGE_PASS_POSITION) % STAGE_PASS_BLOCK_COUNT + 1;
 }
 
+// The per-stage blocks of the stage passes, by name.
+void receiveStageLaneBlock(const WeightBlock& block, const Weights& weights) {
+  struct Receiver {
+    const char* name;
+    void (*setUp)(const Weights&, int);
+  };
+  static constexpr Receiver RECEIVERS[] = {
+      {"KingSideBlockedX", KingSideBlockedX::setUp},
+      {"KingSideBlockedXY", KingSideBlockedXY::setUp},
+      {"KingInCorner", KingInCorner::setUp},
+      {"RookMobility", RookMobility::setUp},
+      {"BishopMobility", BishopMobility::setUp},
+      {"LanceMobility", LanceMobility::setUp},
+      {"RookEffectKingOffset", RookEffect::setUpKingOffset},
+      {"BishopEffectKingOffset", BishopEffect::setUpKingOffset},
+  };
+  for (const Receiver& receiver : RECEIVERS)
+    if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights, block.stage);
+}
+
 // The stage-major blocks, by the name of the table that receives them.
 void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
   struct Receiver {
@@ -63,6 +90,35 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"King25EffectCountY", King25EffectCount::setUpY},
       {"King3pieces", King3pieces::setUp},
       {"King3piecesXY", King3pieces::setUpXY},
+      {"King25AttackedRows", King25AttackedRows::setUp},
+      {"King25AttackedRowsX", King25AttackedRows::setUpX},
+      {"King25AttackedRowsY", King25AttackedRows::setUpY},
+      {"King25SafeRows", King25SafeRows::setUp},
+      {"King25SafeRowsX", King25SafeRows::setUpX},
+      {"King25SafeRowsY", King25SafeRows::setUpY},
+      {"King25Attack", King25Attack::setUp},
+      {"King25AttackY", King25Attack::setUpY},
+      {"King25AttackDefense", King25AttackDefense::setUp},
+      {"King25AttackDefenseY", King25AttackDefense::setUpY},
+      {"KingBothSidesBlockedX", KingBothSidesBlocked::setUpX},
+      {"KingBothSidesBlockedXY", KingBothSidesBlocked::setUpXY},
+      {"KingSideBlockedPatternX", KingSideBlockedPattern::setUpX},
+      {"KingSideBlockedPattern", KingSideBlockedPattern::setUp},
+      {"KingMobility", KingMobility::setUp},
+      {"KingMobilityWithHand", KingMobilityWithHand::setUp},
+      {"KingMobilityWithRook", KingMobilityWithHand::setUpRook},
+      {"KingMobilityWithBishop", KingMobilityWithHand::setUpBishop},
+      {"RookEffectBase", RookEffect::setUpBase},
+      {"BishopEffectBase", BishopEffect::setUpBase},
+      {"RookEffect", RookEffect::setUp},
+      {"BishopEffect", BishopEffect::setUp},
+      {"BishopMobilityDiagonal", BishopMobility::setUpDiagonal},
+      {"RookMobilitySum", RookMobility::setUpSum},
+      {"RookMobilityX", RookMobility::setUpX},
+      {"RookMobilityY", RookMobility::setUpY},
+      {"PinnedPiece", PinnedPiece::setUp},
+      {"PinnedPieceDistance", PinnedPiece::setUpDistance},
+      {"PinnedPiecePawnThreat", PinnedPiece::setUpPawnThreat},
       {"PieceStandTurn", PieceStandTurn::setUp},
       {"PieceStandY", PieceStandY::setUp},
       {"PtypeCountValue", PtypeCountValue::setUp},
@@ -110,6 +166,7 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       if (std::strcmp(block.name, "Ptypex") == 0) Ptypex::setUp(weights, block.stage);
       if (std::strcmp(block.name, "Ptypey") == 0) Ptypey::setUp(weights, block.stage);
+      receiveStageLaneBlock(block, weights);
       return;
     case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;
   }
