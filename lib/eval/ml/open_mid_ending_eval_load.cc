@@ -2,27 +2,31 @@
 #include "eval/ml/open_mid_ending_eval.h"
 
 #include "core/library_config.h"
-#include "eval/ml/king25_effect_each.h"
-#include "eval/ml/king25_effect_tables.h"
-#include "eval/ml/king25_summary.h"
 #include "eval/ml/drop_forks.h"
 #include "eval/ml/king25_attack_strength.h"
+#include "eval/ml/king25_effect_each.h"
+#include "eval/ml/king25_effect_tables.h"
 #include "eval/ml/king25_rows.h"
+#include "eval/ml/king25_summary.h"
 #include "eval/ml/king3pieces.h"
 #include "eval/ml/king_mobility.h"
 #include "eval/ml/king_piece_pair.h"
+#include "eval/ml/king_relative_placement.h"
 #include "eval/ml/king_side_blocked.h"
 #include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/non_pawn_attacked.h"
 #include "eval/ml/non_pawn_attacked_ptype.h"
+#include "eval/ml/nosupport.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/piece_pair.h"
 #include "eval/ml/piece_stand_combination.h"
 #include "eval/ml/piece_stand_turn_y.h"
 #include "eval/ml/piece_stand_value.h"
 #include "eval/ml/pinned_piece.h"
+#include "eval/ml/promoted_minor_piece.h"
 #include "eval/ml/ptype_count_value.h"
+#include "eval/ml/ptype_xy.h"
 #include "eval/ml/rook_bishop_lines.h"
 #include "eval/ml/weight_file_reader.h"
 
@@ -132,6 +136,10 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"PieceStandPresence", PieceStandPresence::setUp},
       {"PieceStandCombination", PieceStandCombination::setUp},
       {"PieceStandCombinationCheckPossible", PieceStandCombination::setUpCheckPossible},
+      {"PromotedMinorPiece", PromotedMinorPiece::setUp},
+      {"PromotedMinorPieceY", PromotedMinorPiece::setUpY},
+      {"Nosupport", Nosupport::setUp},
+      {"PtypeYy", PtypeYy::setUp},
   };
   for (const Receiver& receiver : RECEIVERS)
     if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights);
@@ -155,6 +163,7 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
         default: return;
       }
     case BlockLayout::StageLane:
+      if (std::strcmp(block.name, "KingTableValue") == 0) KingTableValue::setUp(weights, block.stage);
       if (block.position >= FIRST_STAGE_PASS_POSITION + STAGE_COUNT * STAGE_PASS_BLOCK_COUNT) return;
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defense);
@@ -163,6 +172,8 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
       if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "Ptypex") == 0) Ptypex::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "Ptypey") == 0) Ptypey::setUp(weights, block.stage);
       receiveStageLaneBlock(block, weights);
       return;
     case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;
