@@ -77,35 +77,42 @@ report() {
   violations=$((violations + 1))
 }
 
+# Only the quoted include lines are read, all files at once: a line-by-line read in the shell is
+# slow on a loaded machine.
+declare -A file_layer
 while IFS= read -r -d '' file; do
   files=$((files + 1))
   rel="${file#"$lib_dir"/}"
   layer_of "$rel"
-  from="$layer"
-  if [ -z "$from" ]; then
-    report "lib/$rel: the folder is in no layer (add it to LAYERS in scripts/check-layers.sh)"
+  file_layer[$rel]="$layer"
+  [ -n "$layer" ] || report "lib/$rel: the folder is in no layer (add it to LAYERS in scripts/check-layers.sh)"
+done < <(find "$lib_dir" -type f \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+
+while IFS= read -r match; do
+  file="${match%%:*}"
+  rest="${match#*:}"
+  line_number="${rest%%:*}"
+  line="${rest#*:}"
+  rel="${file#"$lib_dir"/}"
+  from="${file_layer[$rel]:-}"
+  [ -n "$from" ] || continue
+  [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
+  target="${BASH_REMATCH[1]}"
+  [[ "$target" == */* ]] || continue
+  where="lib/$rel:$line_number: includes \"$target\""
+  if [[ "$target" == usi/* ]]; then
+    report "$where: the library never includes the front end"
     continue
   fi
-  line_number=0
-  while IFS= read -r line || [ -n "$line" ]; do
-    line_number=$((line_number + 1))
-    [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
-    target="${BASH_REMATCH[1]}"
-    [[ "$target" == */* ]] || continue
-    where="lib/$rel:$line_number: includes \"$target\""
-    if [[ "$target" == usi/* ]]; then
-      report "$where: the library never includes the front end"
-      continue
-    fi
-    layer_of "$target"
-    to="$layer"
-    if [ -z "$to" ]; then
-      report "$where: a folder that is in no layer"
-    elif [ "${rank_of_layer[$to]}" -gt "${rank_of_layer[$from]}" ]; then
-      report "$where: $to lies above $from"
-    fi
-  done <"$file"
-done < <(find "$lib_dir" -type f \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z)
+  layer_of "$target"
+  to="$layer"
+  if [ -z "$to" ]; then
+    report "$where: a folder that is in no layer"
+  elif [ "${rank_of_layer[$to]}" -gt "${rank_of_layer[$from]}" ]; then
+    report "$where: $to lies above $from"
+  fi
+done < <(find "$lib_dir" -type f \( -name '*.h' -o -name '*.cc' \) -print0 | sort -z |
+         xargs -0 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' || true)
 
 if [ "$violations" -ne 0 ]; then
   echo "check-layers: $violations include(s) against the layer order" >&2

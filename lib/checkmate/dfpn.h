@@ -210,6 +210,32 @@ class Dfpn {
   template <Player P>
   void finishDisproven(PieceStand candidate);
 
+  // Parts of the defence node body.
+  struct DefensePass {
+    enum Ended { NOT_ENDED, DISPROVEN_BY, LOOP };
+    std::uint32_t minimum;  // smallest disproof number
+    std::uint32_t second;   // the next smallest
+    int best;               // the escape holding minimum, or -1 (the disproving escape when ended so)
+    std::uint32_t total;    // the node's proof number
+    int maxDist;            // bound on the node's distance from its children's entries
+    Ended ended;
+  };
+  template <Player P>
+  bool setUpDefenseChildren(std::uint32_t entryCount, std::int32_t& average);
+  template <Player P>
+  DefensePass scanEscapes(int passNumber);
+  template <Player P>
+  void searchEscape(const DefensePass& pass, std::int32_t average);
+  template <Player P>
+  void defensePasses(std::uint32_t entryCount, std::int32_t average);
+  template <Player P>
+  void finishDisprovenByEscape(int index, std::uint32_t entryCount, bool addNodes);
+  template <Player P>
+  void refuteEscape(int index);
+  void finishAsLoop();
+  template <Player P>
+  PieceStand interpositionPieces(PieceStand pieces) const;
+
   DfpnTable* table_ = nullptr;
   std::unique_ptr<DfpnSearchTree> tree_;
   DfpnPathTable path_table_;

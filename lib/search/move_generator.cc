@@ -2,6 +2,8 @@
 
 #include "core/board_table.h"
 #include "core/ptype_table.h"
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
 #include "eval/see.h"
 #include "search/search_state2.h"
@@ -29,6 +31,14 @@ RatingInputs ratingInputsOf(const eval::ProgressEval& eval, Player turn) {
   inputs.opPinned = eval.pinnedPieces[playerToIndex(alt(turn))];
   inputs.progress = rating::MoveRatingContext::progressFromKingAreaSum(eval.progressRecord.progress(0) +
                                                                        eval.progressRecord.progress(1));
+  return inputs;
+}
+
+RatingInputs ratingInputsOf(const eval::ml::OpenMidEndingEval& eval, Player turn) {
+  RatingInputs inputs;
+  inputs.myPinned = eval.pin_mask[playerToIndex(turn)];
+  inputs.opPinned = eval.pin_mask[playerToIndex(alt(turn))];
+  inputs.progress = learnedRatingProgress(eval.progress.rawValue(), eval::ml::NewProgress::maxProgress());
   return inputs;
 }
 

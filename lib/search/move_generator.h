@@ -13,6 +13,9 @@
 namespace zuk::eval {
 struct ProgressEval;
 }
+namespace zuk::eval::ml {
+class OpenMidEndingEval;
+}
 namespace zuk::rating {
 class FeatureSet;
 }
@@ -31,6 +34,8 @@ struct RatingInputs {
 };
 // The classic evaluation keeps both pin masks, and its king-area measure gives the stage.
 RatingInputs ratingInputsOf(const eval::ProgressEval& eval, Player turn);
+// So does the learned one; its stage comes from its progress measure (learnedRatingProgress).
+RatingInputs ratingInputsOf(const eval::ml::OpenMidEndingEval& eval, Player turn);
 // The stage from the learned progress measure: the sum of its fourteen components, held to
 // 0..maxProgress - 2, halved and scaled to 16 steps. A maximum below 2 (which a successful load
 // never gives) reads as the opening rather than dividing by zero.
@@ -50,8 +55,7 @@ int learnedRatingProgress(int progressSum, int maxProgress);
 //
 // One generator per ply is allocated once and set up again with init for every node, so nothing
 // is allocated per node. The rating model is one process-wide set shared by every generator and
-// only read. Costs never enter the list beyond its 600 entries: a phase stops appending when the
-// list is full.
+// only read. The list never grows past its 600 entries: a phase stops appending when it is full.
 class MoveGenerator {
  public:
   enum Phase {

@@ -125,7 +125,7 @@ TEST(DfpnRootTest, RootsSetUpFrameZeroAndStartFromAnEmptyPathTable) {
     EXPECT_EQ(dfpn.pathTableDistance(first.key), -1);
 
     table.setAttack(alt(escape.state.turn()));
-    EXPECT_EQ(dfpn.hasEscapeMove(escape.state, escape.key, escape.path, 50, MOVE_INVALID), ProofDisproof(1, 1));
+    EXPECT_EQ(dfpn.hasEscapeMove(escape.state, escape.key, escape.path, 50, MOVE_INVALID), ProofDisproof::NoEscape());
     EXPECT_EQ(dfpn.pathTableDistance(escape.key), 7);
     EXPECT_EQ(dfpn.pathTableDistance(second.key), -1);
     EXPECT_EQ(dfpn.tree().frames[0].threshold, ProofDisproof(0x4000000, 0x4000000));

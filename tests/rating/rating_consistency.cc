@@ -13,9 +13,10 @@
 namespace zuk::test {
 namespace {
 
-// Feature tests per group and run: enough to sweep every feature for a few hundred moves of the
-// largest groups while keeping the whole check to seconds.
-constexpr long FULL_SWEEP_BUDGET = 40'000'000;
+// Feature tests per group and run: every feature is swept for about a hundred spread-out moves of
+// the largest groups (tens of thousands of features) and for every move of the small ones, while
+// the whole check stays short also in the sanitizer build.
+constexpr long FULL_SWEEP_BUDGET = 4'000'000;
 // A group that fails keeps reporting only this many moves.
 constexpr int MAX_REPORTS = 5;
 
@@ -50,7 +51,8 @@ ConsistencySummary checkGroupConsistency(const rating::Group& group, const Consi
   long ordinal = 0;
   for (const CorpusPosition& entry : ratingCorpus()) {
     if (reports >= MAX_REPORTS) break;
-    const state::NumEffectState state(entry.position);
+    // Not const: the mate-threat features make and undo moves on the position they rate.
+    state::NumEffectState state(entry.position);
     rating::MoveRatingContext context = corpusContext(entry, state);
     for (const Move move : corpusMoves(entry)) {
       if (reports >= MAX_REPORTS) break;

@@ -3,6 +3,8 @@
 // marker, exchange mode, the root list and the rating inputs taken from the evaluations.
 #include "search/move_generator.h"
 
+#include "eval/ml/learned_data_fixture.h"
+#include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
 #include "eval/see.h"
 #include "move_generation/break_threatmate.h"
@@ -11,6 +13,7 @@
 #include "support/brute_force_moves.h"
 #include "support/flip.h"
 #include "support/position_builder.h"
+#include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
@@ -648,6 +651,38 @@ TEST(MoveGeneratorRoot, GenerateByPhaseListsEachPhaseOnItsOwn) {
   EXPECT_EQ(phases[0].moves.size(), 2u);
 }
 
+TEST(MoveGeneratorPhases, AFullListTakesNoMore) {
+  // More than 500 moves for BLACK, and a take-back onto the pawn WHITE just dropped on 4d.
+  const SimpleState before = zuk::test::stateFromSfen("R8/2K1S1SSk/4B4/9/9/9/9/9/1L1L1L3 w RBGSNLP3g3n17p 1");
+  const Move lastMove = usi(before, "P*4d");
+  const ScriptedModel model({}, 1500);
+  const ModelScope scope(model);
+  const Node node(before, lastMove);
+  const struct {
+    const char* label;
+    bool exchange;
+    void (MoveGenerator::*phase)(const SearchState2Core&);
+  } rows[] = {
+      {"ALL", false, &MoveGenerator::allMovesPhase<BLACK>},
+      {"TAKEBACK", false, &MoveGenerator::takeBackPhase<BLACK>},
+      {"TAKEBACK by exchange", true, &MoveGenerator::takeBackPhase<BLACK>},
+      {"TESUJI by exchange", true, &MoveGenerator::tesujiPhase<BLACK>},
+  };
+  for (const auto& row : rows) {
+    auto generator = newGenerator();
+    node.initGenerator(*generator, 5000, true, MOVE_INVALID, row.exchange);
+    // Entries of an earlier phase, leaving room for one move.
+    while (generator->moves.size() < rating::LogProbVector::capacity() - 1)
+      generator->moves.pushBack(rating::MoveLogProb(MOVE_INVALID, 1));
+    generator->phase = MoveGenerator::ALL;
+    (generator.get()->*row.phase)(*node.search);
+    EXPECT_EQ(generator->moves.size(), rating::LogProbVector::capacity()) << row.label;
+    EXPECT_EQ(generator->phase, MoveGenerator::ALL) << row.label;
+    EXPECT_EQ(generator->cursor, 0u) << row.label;
+    EXPECT_EQ(generator->limit, 5000) << row.label;
+  }
+}
+
 TEST(MoveGeneratorInputs, ProgressFromBothEvaluationsStaysWithin0To15) {
   const struct {
     int blackSide;
@@ -693,6 +728,32 @@ TEST(MoveGeneratorInputs, SetUpTakesPinsFromTheEvaluationAndHistoryFromThePath) 
   EXPECT_FALSE(generator->relaxCosts);
   generator->nextTacticalMove<BLACK>(*node.search);
   EXPECT_EQ(generator->context.history, node.search->path);
+}
+
+// The learned evaluation's loaded flags are process-wide: cleared before and after.
+class MoveGeneratorLearnedInputs : public zuk::test::LearnedDataTest {};
+
+TEST_F(MoveGeneratorLearnedInputs, PinsComeFromTheObjectAndWithoutProgressWeightsTheStageIsTheOpening) {
+  for (const bool mirrored : {false, true}) {
+    const SimpleState black = pinnedRook(false);
+    const NumEffectState state(mirrored ? flipped(black) : black);
+    const Player turn = state.turn();
+    const eval::ml::OpenMidEndingEval e(state);
+    const RatingInputs inputs = ratingInputsOf(e, turn);
+    const Position rookSquare = mirrored ? flipped(Position(5, 6)) : Position(5, 6);
+    EXPECT_TRUE(inputs.myPinned.test(state.boardWord(rookSquare).number())) << mirrored;
+    EXPECT_EQ(inputs.myPinned, state.pinnedPieces(turn)) << mirrored;
+    EXPECT_EQ(inputs.opPinned, state.pinnedPieces(alt(turn))) << mirrored;
+    // No progress file loaded: a maximum of 0, which must not divide.
+    ASSERT_EQ(eval::ml::NewProgress::maxProgress(), 0);
+    EXPECT_EQ(inputs.progress, 0) << mirrored;
+
+    const Node node(mirrored ? flipped(black) : black);
+    auto generator = newGenerator();
+    generator->init(800, &node.record, e, node.state, true, MOVE_INVALID, false);
+    EXPECT_EQ(generator->context.myPinned, inputs.myPinned) << mirrored;
+    EXPECT_EQ(generator->context.progress, 0) << mirrored;
+  }
 }
 
 }  // namespace

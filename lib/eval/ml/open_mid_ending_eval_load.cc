@@ -6,8 +6,14 @@
 #include "eval/ml/king25_effect_tables.h"
 #include "eval/ml/king25_summary.h"
 #include "eval/ml/king3pieces.h"
+#include "eval/ml/king_piece_pair.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
+#include "eval/ml/piece_pair.h"
+#include "eval/ml/piece_stand_combination.h"
+#include "eval/ml/piece_stand_turn_y.h"
+#include "eval/ml/piece_stand_value.h"
+#include "eval/ml/ptype_count_value.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -23,6 +29,7 @@ std::atomic<bool> weightsLoadedFlag{false};
 Weights piecePairWeightVector;
 
 constexpr int PIECE_PAIR_POSITION = 2;
+constexpr int KING_PIECE_PAIR_POSITION = 5;
 constexpr int KING25_EFFECT_DEFENSE_IN_PASS = 16;
 constexpr int KING25_EFFECT_DEFENSE_Y_IN_PASS = 17;
 
@@ -52,6 +59,15 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"King25EffectCountY", King25EffectCount::setUpY},
       {"King3pieces", King3pieces::setUp},
       {"King3piecesXY", King3pieces::setUpXY},
+      {"PieceStandTurn", PieceStandTurn::setUp},
+      {"PieceStandY", PieceStandY::setUp},
+      {"PtypeCountValue", PtypeCountValue::setUp},
+      {"PtypeCountValueOwnKing", PtypeCountValue::setUpOwnKing},
+      {"PtypeCountValueOpponentKing", PtypeCountValue::setUpOpponentKing},
+      {"OwnedPtypeSet", OwnedPtypeSet::setUp},
+      {"PieceStandPresence", PieceStandPresence::setUp},
+      {"PieceStandCombination", PieceStandCombination::setUp},
+      {"PieceStandCombinationCheckPossible", PieceStandCombination::setUpCheckPossible},
   };
   for (const Receiver& receiver : RECEIVERS)
     if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights);
@@ -63,11 +79,15 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       switch (block.position) {
         case 1: PieceEval::setUp(weights); return;
         case PIECE_PAIR_POSITION:
+          PiecePair::init();
           piecePairWeightVector.resize(weights.dimension());
           for (std::size_t i = 0; i < weights.dimension(); ++i) piecePairWeightVector.setValue(i, weights[i]);
+          PiecePair::setUp(piecePairWeightVector);
+          PiecePair::compile(piecePairWeightVector);
           return;
         case 3: copyInts(weights, King25EffectTables::attack); return;
         case 4: copyInts(weights, King25EffectTables::attackY); return;
+        case KING_PIECE_PAIR_POSITION: KingPiecePair::setUp(weights); return;
         default: return;
       }
     case BlockLayout::StageLane:
@@ -77,6 +97,8 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
       if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
+      if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       return;
     case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;
   }

@@ -1,8 +1,10 @@
 // The weight-file loader: its reading rules, its flag and where each block goes.
 #include "eval/ml/generated_data.h"
 #include "eval/ml/king25_effect_tables.h"
+#include "eval/ml/king_piece_pair.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/ml/piece_eval.h"
+#include "eval/ml/piece_pair.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include "core/library_config.h"
@@ -14,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -218,7 +221,15 @@ TEST_F(IndexCodedWeights, TheLoaderFillsItsOwnTablesAndThePieceValues) {
   }
   const Weights& pairs = OpenMidEndingEval::piecePairWeights();
   ASSERT_EQ(pairs.dimension(), 13296u);
-  for (std::size_t i = 0; i < pairs.dimension(); ++i) ASSERT_EQ(pairs[i], 200 + static_cast<int>(i % 100)) << i;
+  // The set-up clears weight 0 and the opposite-owner numbers of pairs of equal types.
+  std::set<std::size_t> cleared = {0};
+  for (int t = PPAWN; t <= ROOK; ++t)
+    for (int d = 0; d < PiecePair::RELATIONS; ++d) cleared.insert(std::abs(PiecePair::plainIndex(d, 16 + t, t)));
+  for (std::size_t i = 0; i < pairs.dimension(); ++i)
+    ASSERT_EQ(pairs[i], cleared.count(i) != 0 ? 0 : 200 + static_cast<int>(i % 100)) << i;
+  // The king-piece pairs take the upper triangle of each block: 1 x 315 + 2 = 317.
+  EXPECT_EQ(KingPiecePair::entry(0, 1, 2), 517);
+  EXPECT_EQ(KingPiecePair::entry(0, 2, 1), 517);
 
   for (int i = 0; i < King25EffectTables::SIZE; ++i) {
     ASSERT_EQ(King25EffectTables::attack[i], 300 + i % 100) << i;

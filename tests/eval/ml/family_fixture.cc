@@ -1,0 +1,81 @@
+#include "eval/ml/family_fixture.h"
+
+#include "move_generation/all_moves.h"
+#include "record/usi.h"
+#include "state/apply_move.h"
+#include "support/sfen_fixture.h"
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+namespace zuk::test {
+
+using state::NumEffectState;
+
+NumEffectState positionOf(const std::string& sfen, Player restTo) {
+  return NumEffectState(stateFromSfen(sfen, restTo));
+}
+
+eval::ml::OpenMidEndingEval updatedAfter(const NumEffectState& before, Move move) {
+  NumEffectState state = before;
+  eval::ml::OpenMidEndingEval eval(state);
+  state::makeUnmakeMove(state, move, [&](Position) { eval.update(state, move); });
+  return eval;
+}
+
+eval::ml::OpenMidEndingEval updatedAfter(const std::string& sfen, const std::string& usiMove) {
+  const NumEffectState state = positionOf(sfen);
+  return updatedAfter(state, record::usi::strToMove(usiMove, state));
+}
+
+std::string mirroredSfen(const std::string& sfen) {
+  const std::size_t space = sfen.find(' ');
+  const std::string board = sfen.substr(0, space);
+  std::string mirrored;
+  std::stringstream rows(board);
+  std::string row;
+  bool first = true;
+  while (std::getline(rows, row, '/')) {
+    // Tokens: a digit run, or a piece letter with its promotion sign.
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (row[i] == '+') {
+        tokens.push_back(row.substr(i, 2));
+        ++i;
+      } else {
+        tokens.emplace_back(1, row[i]);
+      }
+    }
+    std::reverse(tokens.begin(), tokens.end());
+    if (!first) mirrored += '/';
+    first = false;
+    for (const std::string& token : tokens) mirrored += token;
+  }
+  return mirrored + (space == std::string::npos ? "" : sfen.substr(space));
+}
+
+void fillRandom(eval::ml::Weights& weights, std::uint32_t seed, int range) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(-range, range);
+  for (std::size_t i = 0; i < weights.dimension(); ++i) weights.setValue(i, static_cast<std::int16_t>(value(random)));
+}
+
+void forEveryLegalMove(const std::vector<std::string>& starts, std::uint32_t seed, int games, int plies,
+                       const MoveCheck& check) {
+  std::mt19937 random(seed);
+  for (const std::string& start : starts)
+    for (int game = 0; game < games; ++game) {
+      NumEffectState state = positionOf(start);
+      for (int ply = 0; ply < plies; ++ply) {
+        move_generation::MoveVector moves;
+        move_generation::generateAllLegalMoves(state, moves);
+        if (moves.empty()) break;
+        const NumEffectState before = state;
+        for (Move move : moves) state::makeUnmakeMove(state, move, [&](Position) { check(before, state, move); });
+        state.makeMove(moves[random() % moves.size()]);
+      }
+    }
+}
+
+}  // namespace zuk::test
