@@ -8,6 +8,8 @@
 #include "eval/ml/king3pieces.h"
 #include "eval/ml/king_piece_pair.h"
 #include "eval/ml/new_progress.h"
+#include "eval/ml/pawn_drop.h"
+#include "eval/ml/pawn_structure.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/piece_pair.h"
 #include "eval/ml/piece_stand_combination.h"
@@ -59,6 +61,15 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"King25EffectCountY", King25EffectCount::setUpY},
       {"King3pieces", King3pieces::setUp},
       {"King3piecesXY", King3pieces::setUpXY},
+      {"PawnDropX", PawnDropX::setUp},
+      {"PawnDropStand", PawnDropStand::setUp},
+      {"PawnDropStandX", PawnDropStandX::setUp},
+      {"PawnDropStandY", PawnDropStandY::setUp},
+      {"PawnDropFile", PawnDropFile::setUp},
+      {"PawnDropFileX", PawnDropFileX::setUp},
+      {"PawnPtypeo", PawnPtypeo::setUp},
+      {"PawnPtypeoY", PawnPtypeo::setUpY},
+      {"PtypeYPawnY", PtypeYPawnY::setUp},
       {"PieceStandTurn", PieceStandTurn::setUp},
       {"PieceStandY", PieceStandY::setUp},
       {"PtypeCountValue", PtypeCountValue::setUp},
@@ -97,6 +108,10 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
       if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
+      if (std::strcmp(block.name, "PawnDrop") == 0) PawnDrop::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnDropY") == 0) PawnDropY::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnAdvance") == 0) PawnAdvance::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnShortage") == 0) PawnShortage::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       return;
