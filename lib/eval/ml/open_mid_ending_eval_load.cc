@@ -18,6 +18,8 @@
 #include "eval/ml/non_pawn_attacked.h"
 #include "eval/ml/non_pawn_attacked_ptype.h"
 #include "eval/ml/nosupport.h"
+#include "eval/ml/pawn_drop.h"
+#include "eval/ml/pawn_structure.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/piece_pair.h"
 #include "eval/ml/piece_stand_combination.h"
@@ -127,6 +129,15 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"NonPawnAttackedPtype", NonPawnAttackedPtype::setUp},
       {"SilverFork", SilverFork::setUp},
       {"BishopRookFork", BishopRookFork::setUp},
+      {"PawnDropX", PawnDropX::setUp},
+      {"PawnDropStand", PawnDropStand::setUp},
+      {"PawnDropStandX", PawnDropStandX::setUp},
+      {"PawnDropStandY", PawnDropStandY::setUp},
+      {"PawnDropFile", PawnDropFile::setUp},
+      {"PawnDropFileX", PawnDropFileX::setUp},
+      {"PawnPtypeo", PawnPtypeo::setUp},
+      {"PawnPtypeoY", PawnPtypeo::setUpY},
+      {"PtypeYPawnY", PtypeYPawnY::setUp},
       {"PieceStandTurn", PieceStandTurn::setUp},
       {"PieceStandY", PieceStandY::setUp},
       {"PtypeCountValue", PtypeCountValue::setUp},
@@ -170,6 +181,10 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
       if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
+      if (std::strcmp(block.name, "PawnDrop") == 0) PawnDrop::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnDropY") == 0) PawnDropY::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnAdvance") == 0) PawnAdvance::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnShortage") == 0) PawnShortage::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       if (std::strcmp(block.name, "Ptypex") == 0) Ptypex::setUp(weights, block.stage);
