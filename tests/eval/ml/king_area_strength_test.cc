@@ -369,7 +369,9 @@ TEST_F(KingAreaStrengthRandomTest, TurningTheBoardRoundNegatesTheTerms) {
     EXPECT_EQ(King25Attack::eval(flippedState, flipped), negated(King25Attack::eval(state, eval)));
     EXPECT_EQ(King25AttackDefense::eval(flippedState, flipped), negated(King25AttackDefense::eval(state, eval)));
     EXPECT_NE(eval.king25_attacked_rows[0], MultiInt()) << "the random tables reach the fixture";
-    if (std::string(sfen) != "startpos") EXPECT_NE(King25Attack::eval(state, eval), MultiInt());
+    if (std::string(sfen) != "startpos") {
+      EXPECT_NE(King25Attack::eval(state, eval), MultiInt());
+    }
   }
 }
 

@@ -201,11 +201,6 @@ TEST_F(LongLineTest, TheFoldedTablesEqualWalkingTheLines) {
   EXPECT_GT(checked, 200);
 }
 
-// Index of the piece weight block (role 0 = the opponent's king), within one lane.
-int pieceWeight(int role, int p, int kind, int ptypeOIndex, int adx, int cell) {
-  return 19584 * role + 9792 * p + 4896 * kind + 153 * ptypeOIndex + 17 * adx + cell;
-}
-
 TEST_F(LongLineTest, LineEndsOnTheFrameOnPiecesAndNextToThePiece) {
   constexpr int EDGE_SLOT = 4896 + 153;  // kind 1, PtypeO index 1, first cell
   struct Case {
