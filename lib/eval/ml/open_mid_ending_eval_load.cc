@@ -12,6 +12,7 @@
 #include "eval/ml/king_piece_pair.h"
 #include "eval/ml/king_relative_placement.h"
 #include "eval/ml/king_side_blocked.h"
+#include "eval/ml/knights_lances.h"
 #include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/nosupport.h"
@@ -101,6 +102,10 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"PawnPtypeo", PawnPtypeo::setUp},
       {"PawnPtypeoY", PawnPtypeo::setUpY},
       {"PtypeYPawnY", PtypeYPawnY::setUp},
+      {"KnightHead", KnightHead::setUp},
+      {"KnightHeadPtype", KnightHead::setUpPtype},
+      {"KnightCheckY", KnightCheck::setUpY},
+      {"LanceEffectPiece", LanceEffectPiece::setUp},
       {"King25AttackedRows", King25AttackedRows::setUp},
       {"King25AttackedRowsX", King25AttackedRows::setUpX},
       {"King25AttackedRowsY", King25AttackedRows::setUpY},
@@ -177,6 +182,8 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (std::strcmp(block.name, "PawnDropY") == 0) PawnDropY::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PawnAdvance") == 0) PawnAdvance::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PawnShortage") == 0) PawnShortage::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "KnightBlocked") == 0) KnightBlocked::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "KnightCheck") == 0) KnightCheck::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       if (std::strcmp(block.name, "Ptypex") == 0) Ptypex::setUp(weights, block.stage);
