@@ -2,6 +2,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 
 #include "core/library_config.h"
+#include "eval/ml/golds_silvers.h"
 #include "eval/ml/king25_attack_strength.h"
 #include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
@@ -106,6 +107,11 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"KnightHeadPtype", KnightHead::setUpPtype},
       {"KnightCheckY", KnightCheck::setUpY},
       {"LanceEffectPiece", LanceEffectPiece::setUp},
+      {"SilverHead", SilverHead::setUp},
+      {"GoldSideBlocked", GoldSideBlocked::setUp},
+      {"GoldKnightSquareOpen", GoldKnightSquareOpen::setUp},
+      {"GoldSilverNearKing", GoldSilverNearKing::setUp},
+      {"GoldSilverNearKingCombination", GoldSilverNearKing::setUpCombination},
       {"King25AttackedRows", King25AttackedRows::setUp},
       {"King25AttackedRowsX", King25AttackedRows::setUpX},
       {"King25AttackedRowsY", King25AttackedRows::setUpY},
@@ -184,6 +190,9 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (std::strcmp(block.name, "PawnShortage") == 0) PawnShortage::setUp(weights, block.stage);
       if (std::strcmp(block.name, "KnightBlocked") == 0) KnightBlocked::setUp(weights, block.stage);
       if (std::strcmp(block.name, "KnightCheck") == 0) KnightCheck::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "SilverRetreatBlocked") == 0) SilverRetreatBlocked::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "GoldRetreatBlocked") == 0) GoldRetreatBlocked::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "AllGolds") == 0) AllGolds::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       if (std::strcmp(block.name, "Ptypex") == 0) Ptypex::setUp(weights, block.stage);
