@@ -3,6 +3,7 @@
 
 #include "core/library_config.h"
 #include "eval/ml/drop_forks.h"
+#include "eval/ml/golds_silvers.h"
 #include "eval/ml/king25_attack_strength.h"
 #include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
@@ -13,6 +14,7 @@
 #include "eval/ml/king_piece_pair.h"
 #include "eval/ml/king_relative_placement.h"
 #include "eval/ml/king_side_blocked.h"
+#include "eval/ml/knights_lances.h"
 #include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/non_pawn_attacked.h"
@@ -95,6 +97,24 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"King25EffectCountY", King25EffectCount::setUpY},
       {"King3pieces", King3pieces::setUp},
       {"King3piecesXY", King3pieces::setUpXY},
+      {"PawnDropX", PawnDropX::setUp},
+      {"PawnDropStand", PawnDropStand::setUp},
+      {"PawnDropStandX", PawnDropStandX::setUp},
+      {"PawnDropStandY", PawnDropStandY::setUp},
+      {"PawnDropFile", PawnDropFile::setUp},
+      {"PawnDropFileX", PawnDropFileX::setUp},
+      {"PawnPtypeo", PawnPtypeo::setUp},
+      {"PawnPtypeoY", PawnPtypeo::setUpY},
+      {"PtypeYPawnY", PtypeYPawnY::setUp},
+      {"KnightHead", KnightHead::setUp},
+      {"KnightHeadPtype", KnightHead::setUpPtype},
+      {"KnightCheckY", KnightCheck::setUpY},
+      {"LanceEffectPiece", LanceEffectPiece::setUp},
+      {"SilverHead", SilverHead::setUp},
+      {"GoldSideBlocked", GoldSideBlocked::setUp},
+      {"GoldKnightSquareOpen", GoldKnightSquareOpen::setUp},
+      {"GoldSilverNearKing", GoldSilverNearKing::setUp},
+      {"GoldSilverNearKingCombination", GoldSilverNearKing::setUpCombination},
       {"King25AttackedRows", King25AttackedRows::setUp},
       {"King25AttackedRowsX", King25AttackedRows::setUpX},
       {"King25AttackedRowsY", King25AttackedRows::setUpY},
@@ -185,6 +205,11 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
       if (std::strcmp(block.name, "PawnDropY") == 0) PawnDropY::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PawnAdvance") == 0) PawnAdvance::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PawnShortage") == 0) PawnShortage::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "KnightBlocked") == 0) KnightBlocked::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "KnightCheck") == 0) KnightCheck::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "SilverRetreatBlocked") == 0) SilverRetreatBlocked::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "GoldRetreatBlocked") == 0) GoldRetreatBlocked::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "AllGolds") == 0) AllGolds::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
       if (std::strcmp(block.name, "Ptypex") == 0) Ptypex::setUp(weights, block.stage);

@@ -1,0 +1,225 @@
+// Knights and lances: blocked knights, knight heads, kings open to a knight check, and the piece
+// ending each lance's line.
+#include "eval/ml/knights_lances.h"
+#include "eval/ml/evaluation_harness.h"
+#include "eval/ml/family_fixture.h"
+#include "eval/ml/generated_data.h"
+#include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/weight_file_format.h"
+#include "record/usi.h"
+#include "support/flip.h"
+#include "support/sfen_fixture.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zuk::eval::ml {
+namespace {
+
+using state::NumEffectState;
+using state::SimpleState;
+using test::positionOf;
+
+struct Table {
+  const char* name;
+  MultiInt* entries;
+  int size;
+  std::function<void(const Weights&, int)> perStage;  // empty for stage-major tables
+  std::function<void(const Weights&)> stageMajor;
+};
+
+const std::vector<Table>& tables() {
+  static const std::vector<Table> all = {
+      {"KnightBlocked", KnightBlocked::table, KnightBlocked::SIZE, KnightBlocked::setUp, {}},
+      {"KnightCheck", KnightCheck::table, 1, KnightCheck::setUp, {}},
+      {"KnightCheckY", KnightCheck::tableY, 9, {}, KnightCheck::setUpY},
+      {"KnightHead", KnightHead::table, KnightHead::SIZE, {}, KnightHead::setUp},
+      {"KnightHeadPtype", KnightHead::tablePtype, KnightHead::PTYPE_ENTRIES, {}, KnightHead::setUpPtype},
+      {"LanceEffectPiece", LanceEffectPiece::table, LanceEffectPiece::SIZE, {}, LanceEffectPiece::setUp},
+  };
+  return all;
+}
+
+// Fills every table: random (seeded per table), or all zero but for `probe`'s lane-0 cells.
+void install(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
+  std::uint32_t seed = 450;
+  for (const Table& t : tables()) {
+    ++seed;
+    const bool probed = t.name == probe;
+    const int count = t.perStage ? t.size : 3 * t.size;
+    for (int stage = 0; stage < (t.perStage ? 3 : 1); ++stage) {
+      Weights w(count);
+      if (random)
+        test::fillRandom(w, seed * 3 + stage);
+      else
+        for (int i = 0; i < count; ++i) w.setValue(i, 0);
+      if (probed && stage == 0)
+        for (int cell : cells) w.setValue(cell, 1);
+      if (t.perStage)
+        t.perStage(w, stage);
+      else
+        t.stageMajor(w);
+    }
+  }
+}
+
+std::vector<int> allCells(int size) {
+  std::vector<int> cells(size);
+  for (int i = 0; i < size; ++i) cells[i] = i;
+  return cells;
+}
+
+struct Terms {
+  MultiInt blocked, head, check, lance;
+  bool operator==(const Terms&) const = default;
+};
+
+Terms termsOf(const OpenMidEndingEval& e) {
+  return {e.knight_blocked, e.knight_head, e.knight_check, e.lance_effect_piece};
+}
+Terms termsOf(const NumEffectState& state) { return termsOf(OpenMidEndingEval(state)); }
+int laneZeroSum(const Terms& t) { return t.blocked[0] + t.head[0] + t.check[0] + t.lance[0]; }
+
+class KnightsLancesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { install(true); }
+  void TearDown() override { install(false); }
+};
+
+TEST_F(KnightsLancesTest, SetUpsPlaceEachWeightInItsEntryAndLane) {
+  for (const Table& t : tables()) {
+    if (t.perStage) {
+      for (int stage = 0; stage < 3; ++stage) {
+        Weights w(t.size);
+        for (int i = 0; i < t.size; ++i) w.setValue(i, static_cast<std::int16_t>(1000 * stage + i));
+        t.perStage(w, stage);
+      }
+      for (int i = 0; i < t.size; ++i) ASSERT_EQ(t.entries[i], MultiInt(i, 1000 + i, 2000 + i)) << t.name << " " << i;
+    } else {
+      Weights w(3 * t.size);
+      for (int i = 0; i < 3 * t.size; ++i) w.setValue(i, static_cast<std::int16_t>(i % 30011));
+      t.stageMajor(w);
+      for (int i = 0; i < t.size; ++i)
+        ASSERT_EQ(t.entries[i], MultiInt(i % 30011, (t.size + i) % 30011, (2 * t.size + i) % 30011)) << t.name << i;
+    }
+  }
+}
+
+// Index-coded data: integer i of block b is 100 b + i mod 100.
+TEST(KnightsLancesLoad, TheLoaderRoutesEveryBlockToItsTable) {
+  test::TemporaryDirectory home;
+  GeneratedDataOptions index;
+  index.mode = GeneratedDataMode::Index;
+  generateLearnedData(home.path(), index);
+  OpenMidEndingEval::resetForTesting();
+  ASSERT_TRUE(OpenMidEndingEval::load(home.file("data/test-eval.txt")));
+  for (const Table& t : tables()) {
+    int positions[3] = {0, 0, 0};
+    for (const WeightBlock& block : weightFileBlocks())
+      if (std::strcmp(block.name, t.name) == 0) positions[block.stage] = block.position;
+    for (int i = 0; i < t.size; ++i) {
+      MultiInt expected;
+      for (int lane = 0; lane < 3; ++lane)
+        expected[lane] = t.perStage ? 100 * positions[lane] + i % 100 : 100 * positions[0] + (lane * t.size + i) % 100;
+      ASSERT_EQ(t.entries[i], expected) << t.name << " " << i;
+    }
+  }
+  OpenMidEndingEval::resetForTesting();
+  install(false);
+}
+
+// One-hot or all-ones probes in lane 0; the expected lane-0 sum of the four terms.
+TEST(KnightsLancesProbeTest, EachTermOnItsFixtures) {
+  const int pawnEnd = (newPtypeO(WHITE, PAWN) + 16) * 153 + 4 * 17 + (-2 + 8);  // 4 files, 2 ranks beyond
+  struct Case {
+    const char* name;
+    const char* table;
+    std::vector<int> cells;
+    const char* sfen;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"edge knight, other jump square own", "KnightBlocked", allCells(9), "k8/9/9/9/7P1/9/8N/9/K8 b - 1", 1},
+      {"edge knight, other jump square empty", "KnightBlocked", allCells(9), "k8/9/9/9/9/9/8N/9/K8 b - 1", 0},
+      {"edge knight, other jump square the opponent's", "KnightBlocked", allCells(9), "k8/9/9/9/7p1/9/8N/9/K8 b - 1",
+       0},
+      {"promoted knight", "KnightBlocked", allCells(9), "k8/9/9/9/7P1/9/8+N/9/K8 b - 1", 0},
+      {"WHITE edge knight", "KnightBlocked", allCells(9), "8k/9/n8/9/1p7/9/9/9/K8 b - 1", -1},
+      {"head free for a pawn drop", "KnightHead", allCells(9), "k8/9/9/9/9/9/4N4/9/K8 b P 1", 1},
+      {"head attacked more by the opponent", "KnightHead", allCells(9), "k8/9/9/9/4g4/9/4N4/9/K8 b P 1", 0},
+      {"no pawn in hand", "KnightHead", allCells(9), "k8/9/9/9/9/9/4N4/9/K8 b - 1", 0},
+      {"own pawn on the file", "KnightHead", allCells(9), "k8/9/9/4P4/9/9/4N4/9/K8 b P 1", 0},
+      {"opponent's silver on the head, opponent holds a pawn",
+       "KnightHeadPtype",
+       {SILVER * 9 + 6},
+       "k8/9/9/9/9/4s4/4N4/9/K8 b - 1",
+       1},
+      {"promoted knight's head", "KnightHead", allCells(9), "k8/9/9/9/9/9/4+N4/9/K8 b P 1", 0},
+      // BLACK's king on 5i: 6g defended by the gold, 4g holds BLACK's pawn which WHITE's knight on
+      // 5e attacks and BLACK does not defend.
+      {"own piece on an undefended check square", "KnightCheck", {0}, "k8/9/9/9/4n4/9/5P3/2G6/4K4 b - 1", 1},
+      {"both check squares defended", "KnightCheck", {0}, "k8/9/9/9/4n4/9/5P3/2G2S3/4K4 b - 1", 0},
+      {"empty check square, knight in hand", "KnightCheck", {0}, "k8/9/9/9/9/9/9/9/4K4 b - 1", 1},
+      {"by the king's rank", "KnightCheckY", allCells(9), "k8/9/9/9/9/9/9/9/4K4 b - 1", 1},
+      {"lance line to the edge", "LanceEffectPiece", {153, 5049}, "k8/9/9/9/9/9/9/9/K7L b - 1", 2},
+      {"lance line to the edge, kings elsewhere", "LanceEffectPiece", {153, 5049}, "9/9/9/9/4k4/9/9/4K4/8L b - 1", 2},
+      {"WHITE lance line to the edge", "LanceEffectPiece", {153, 5049}, "l8/9/9/9/9/9/9/9/4K3k b - 1", -2},
+      {"promoted lance", "LanceEffectPiece", {153, 5049}, "k8/9/9/9/9/9/9/9/K7+L b - 1", 0},
+      {"lance line ends at a pawn", "LanceEffectPiece", {pawnEnd}, "4k4/9/8p/9/9/9/9/9/K7L b - 1", 1},
+      {"WHITE lance line ends at a pawn", "LanceEffectPiece", {pawnEnd}, "l7k/9/9/9/9/9/P8/9/4K4 b - 1", -1},
+  };
+  for (const Case& c : cases) {
+    install(false, c.table, c.cells);
+    EXPECT_EQ(laneZeroSum(termsOf(positionOf(c.sfen))), c.expected) << c.name;
+  }
+  install(false);
+}
+
+// Every legal move along seeded games: the four terms updated equal a fresh construction.
+TEST_F(KnightsLancesTest, EveryLegalMoveUpdatesLikeAFreshConstruction) {
+  const std::vector<std::string> starts = {
+      "startpos",
+      "ln1g1g1nl/1ks2r3/1pppp1bpp/p4pp2/9/P1P1P1P2/1P1PSPNPP/1BK1G2R1/LNSG4L b - 1",
+      "l3k3l/9/1n2n4/9/4N4/9/2N6/9/L3K3L b Pp 1",
+  };
+  int checked = 0;
+  std::string failure;
+  test::forEveryLegalMove(starts, 45, 2, 60, [&](const NumEffectState& before, const NumEffectState& after, Move move) {
+    ++checked;
+    if (failure.empty() && !(termsOf(test::updatedAfter(before, move)) == termsOf(after)))
+      failure = record::usi::moveToStr(move);
+  });
+  EXPECT_EQ(failure, "");
+  EXPECT_GT(checked, 1000);
+}
+
+TEST_F(KnightsLancesTest, TheHarnessPassesWithTheBlocksRandom) {
+  test::HarnessOptions options;
+  options.seed = 45;
+  EXPECT_GT(test::expectUpdatesMatchConstruction(options), 1000);
+}
+
+TEST_F(KnightsLancesTest, TurningTheBoardRoundNegatesTheTerms) {
+  const char* sfens[] = {
+      "ln1g1g1nl/1ks2r3/1pppp1bpp/p4pp2/9/P1P1P1P2/1P1PSPNPP/1BK1G2R1/LNSG4L b - 1",
+      "l3k3l/9/1n2n4/9/4N4/9/2N6/9/L3K3L b Pp 1",
+      "k8/9/9/9/4n4/9/5P3/2G6/4K4 b - 1",
+  };
+  for (const char* sfen : sfens) {
+    const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
+    const Terms original = termsOf(NumEffectState(fixture));
+    const Terms turned = termsOf(NumEffectState(test::flipped(fixture)));
+    EXPECT_EQ(original.blocked + turned.blocked, MultiInt()) << sfen;
+    EXPECT_EQ(original.head + turned.head, MultiInt()) << sfen;
+    EXPECT_EQ(original.check + turned.check, MultiInt()) << sfen;
+    EXPECT_EQ(original.lance + turned.lance, MultiInt()) << sfen;
+  }
+}
+
+}  // namespace
+}  // namespace zuk::eval::ml
