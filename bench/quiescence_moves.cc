@@ -3,6 +3,9 @@
 // threatened-piece list for the last move's destination. Each source is called for the side
 // to move with an empty list, as the quiescence search does.
 
+#include "eval/ml/generated_data.h"
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_file.h"
 #include "eval/progress_eval.h"
 #include "median_timing.h"
@@ -70,6 +73,21 @@ void report(const char* name, const std::vector<Sample>& samples, Source source)
   std::printf("%-28s %12.0f calls/s  %8.1f ns/call\n", name, 1e9 / ns, ns);
 }
 
+template <class Eval>
+void reportThreatLists(const char* name, const std::vector<Sample>& samples) {
+  constexpr int ROUNDS = 2000;
+  const double ns = zuk::bench::medianNanosecondsPerOp(static_cast<long>(samples.size()) * ROUNDS, [&] {
+    for (int r = 0; r < ROUNDS; ++r) {
+      for (const Sample& s : samples) {
+        zuk::PieceVector threatened;
+        zuk::search::listThreatenedPieces<Eval>(s.state, s.lastMove.to(), s.lastMove.ptypeO(), threatened);
+        sink = sink + threatened.size();
+      }
+    }
+  });
+  std::printf("%-28s %12.1f ns/call\n", name, ns);
+}
+
 template <class G>
 using Gen = std::remove_pointer_t<G>;
 
@@ -86,6 +104,15 @@ int main() {
   }
   if (!zuk::eval::ProgressEval::setUp(pairFile)) {
     std::fprintf(stderr, "classic evaluation set-up failed\n");
+    return 1;
+  }
+  // The learned evaluation's threat values come from its piece values and the progress maximum:
+  // learned data of the material kind serves.
+  zuk::eval::ml::generateLearnedData(directory.path(), zuk::eval::ml::GeneratedDataOptions{});
+  const std::string data = directory.path() + "/data/";
+  if (!zuk::eval::ml::OpenMidEndingEval::load(data + zuk::eval::ml::WEIGHT_FILE_NAME) ||
+      !zuk::eval::ml::NewProgress::load(data + zuk::eval::ml::PROGRESS_FILE_NAME)) {
+    std::fprintf(stderr, "learned evaluation set-up failed\n");
     return 1;
   }
   const std::vector<Sample> samples = middleGamePositions();
@@ -112,20 +139,13 @@ int main() {
   report("escapeFromLastMove", samples, [](auto g, const Sample& s, MoveVector& out) {
     Gen<decltype(g)>::template escapeFromLastMove<zuk::eval::ProgressEval>(s.state, s.lastMove, out);
   });
+  report("escapeFromLastMove<learned>", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::template escapeFromLastMove<zuk::eval::ml::OpenMidEndingEval>(s.state, s.lastMove, out);
+  });
   report("escapeAttackedPieces", samples,
          [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::escapeAttackedPieces(s.state, out); });
 
-  constexpr int ROUNDS = 2000;
-  const double ns = zuk::bench::medianNanosecondsPerOp(static_cast<long>(samples.size()) * ROUNDS, [&] {
-    for (int r = 0; r < ROUNDS; ++r) {
-      for (const Sample& s : samples) {
-        zuk::PieceVector threatened;
-        zuk::search::listThreatenedPieces<zuk::eval::ProgressEval>(s.state, s.lastMove.to(), s.lastMove.ptypeO(),
-                                                                   threatened);
-        sink = sink + threatened.size();
-      }
-    }
-  });
-  std::printf("%-28s %12.1f ns/call\n", "listThreatenedPieces", ns);
+  reportThreatLists<zuk::eval::ProgressEval>("listThreatenedPieces", samples);
+  reportThreatLists<zuk::eval::ml::OpenMidEndingEval>("listThreatenedPieces<learned>", samples);
   return 0;
 }

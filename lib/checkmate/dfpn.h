@@ -223,7 +223,7 @@ class Dfpn {
   template <Player P>
   bool setUpDefenseChildren(std::uint32_t entryCount, std::int32_t& average);
   template <Player P>
-  DefensePass scanEscapes(int passNumber);
+  DefensePass scanEscapes();
   template <Player P>
   void searchEscape(const DefensePass& pass, std::int32_t average);
   template <Player P>

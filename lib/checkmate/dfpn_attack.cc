@@ -135,7 +135,7 @@ bool Dfpn::setUpAttackChildren(std::uint32_t entryCount, std::uint32_t& average)
   }
   const state::King8Info info = estimateKingInfo(state, alt(P));
   int unsearched = 0;
-  std::int32_t proofSum = 0;
+  std::int64_t proofSum = 0;  // wide enough for 600 children of any number
   for (int i = 0; i < count; ++i) {
     if (hasBit(record.solved_children, i)) continue;
     const Move m = frame.moves[i];
@@ -149,7 +149,7 @@ bool Dfpn::setUpAttackChildren(std::uint32_t entryCount, std::uint32_t& average)
     }
     if (child.node_count == 0) {
       ++unsearched;
-      proofSum += static_cast<std::int32_t>(child.proof_disproof.proof());
+      proofSum += child.proof_disproof.proof();
     }
     if (child.proof_disproof == ProofDisproof::NoEscape() && isPawnDrop(m)) {
       child.proof_disproof = ProofDisproof::PawnCheckmate();

@@ -112,7 +112,7 @@ bool Dfpn::setUpDefenseChildren(std::uint32_t entryCount, std::int32_t& average)
     frame.child_path_entries.pushBack(nullptr);
   }
   int tries = 0;
-  std::int32_t disproofSum = 0;
+  std::int64_t disproofSum = 0;  // wide enough for 600 children of any number
   for (int i = 0; i < count; ++i) {
     if (hasBit(record.solved_children, i)) continue;
     const Move m = frame.moves[i];
@@ -140,7 +140,7 @@ bool Dfpn::setUpDefenseChildren(std::uint32_t entryCount, std::int32_t& average)
         refuteEscape<P>(i);
       } else {
         ++tries;
-        disproofSum += static_cast<std::int32_t>(result.disproof());
+        disproofSum += result.disproof();
       }
     }
     const DfpnPathEntry* entry = path_table_.find(frame.child_keys[i]);
@@ -160,7 +160,7 @@ bool Dfpn::setUpDefenseChildren(std::uint32_t entryCount, std::int32_t& average)
       return true;
     }
   }
-  average = tries > 0 ? disproofSum / tries : 1;
+  average = tries > 0 ? static_cast<std::int32_t>(disproofSum / tries) : 1;
   return false;
 }
 
@@ -210,7 +210,7 @@ void Dfpn::defense() {
 // One pass over the escapes: the most promising one and the node's numbers; the node ends in
 // the pass when an escape disproves it or closes a loop.
 template <Player P>
-Dfpn::DefensePass Dfpn::scanEscapes(int passNumber) {
+Dfpn::DefensePass Dfpn::scanEscapes() {
   DfpnFrame& frame = tree_->frames[tree_->depth];
   DfpnRecord& record = frame.record;
   const NumEffectState& state = tree_->state;
@@ -300,7 +300,6 @@ Dfpn::DefensePass Dfpn::scanEscapes(int passNumber) {
   }
   if (record.defense_flag != 0) sum = maxP;
   pass.total = static_cast<std::uint32_t>(std::min(sum + gRep + gDrop, SUM_CAP));
-  static_cast<void>(passNumber);
   return pass;
 }
 
@@ -341,7 +340,7 @@ void Dfpn::defensePasses(std::uint32_t entryCount, std::int32_t average) {
     table_->store(frame.key, record, thread_index_);
   };
   for (int passNumber = 0;; ++passNumber) {
-    const DefensePass pass = scanEscapes<P>(passNumber);
+    const DefensePass pass = scanEscapes<P>();
     if (pass.ended == DefensePass::DISPROVEN_BY) {
       finishDisprovenByEscape<P>(pass.best, entryCount, false);
       return;

@@ -6,10 +6,14 @@
 #include "core/piece_vector.h"
 #include "core/ptype_eval_table.h"
 #include "core/ptype_table.h"
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/wrapping_arithmetic.h"
 #include "eval/progress_eval.h"
 #include "state/num_effect_state.h"
 
-#include <cstdlib>
+#include <cstdint>
+#include <limits>
 
 namespace zuk::search {
 
@@ -36,19 +40,42 @@ struct OtherEval {
 using ProgressCaptureValues = eval::ProgressEval;
 
 // The learned evaluation's capture values, from a table type that offers the learned
-// `pieceValue(PtypeO)` and the progress maximum `maxProgress`: the swing of the capture at half
-// the progress range, bit 0 cleared.
+// `pieceValue(PtypeO)` and the progress maximum `maxProgress()`: the swing of the capture at
+// half the progress range, bit 0 cleared. Both come from data files, so the arithmetic wraps
+// as the evaluation's own does instead of overflowing.
 template <class LearnedValues>
 struct LearnedCaptureValues {
   static int captureValue(PtypeO p) {
-    const int swing = LearnedValues::pieceValue(captured(p)) - LearnedValues::pieceValue(p);
-    return (swing * (LearnedValues::maxProgress / 2)) & ~1;
+    const std::int32_t swing =
+        eval::ml::wrappingSub(LearnedValues::pieceValue(captured(p)), LearnedValues::pieceValue(p));
+    return eval::ml::wrappingMul(swing, LearnedValues::maxProgress() / 2) & ~1;
   }
 };
 
+// The learned evaluation's piece values and the progress measure's maximum, as loaded.
+struct LearnedEvalValues {
+  static int pieceValue(PtypeO p) { return eval::ml::OpenMidEndingEval::pieceValue(p); }
+  static int maxProgress() { return eval::ml::NewProgress::maxProgress(); }
+};
+
+// Where an evaluation's threat values come from: the evaluation itself, or for the learned
+// one its piece values on the progress scale.
+template <class Eval>
+struct ThreatValueSource {
+  using type = Eval;
+};
+template <>
+struct ThreatValueSource<eval::ml::OpenMidEndingEval> {
+  using type = LearnedCaptureValues<LearnedEvalValues>;
+};
+
+// The absolute capture value. The one value without a positive counterpart, the most negative
+// integer, reads as the largest, so that no data file can make the comparisons overflow.
 template <class Eval>
 int threatValue(PtypeO p) {
-  return std::abs(Eval::captureValue(p));
+  const int value = ThreatValueSource<Eval>::type::captureValue(p);
+  if (value == std::numeric_limits<int>::min()) return std::numeric_limits<int>::max();
+  return value < 0 ? -value : value;
 }
 
 // What one walk of listThreatenedPieces gathers.

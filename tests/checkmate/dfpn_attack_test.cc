@@ -184,7 +184,6 @@ TEST_F(DfpnAttackTest, TheNodeBudgetEndsPassesAndSearches) {
 TEST_F(DfpnAttackTest, DistantDropsOfOneKindAddTheirLargestDisproofPlusOneEach) {
   forBothPlayers([&](bool turned) {
     load("4k4/9/9/9/9/9/9/9/4K4 b R 1", turned);
-    const Player p = attacker_;
     std::vector<int> live;
     const std::uint32_t proofs[] = {50, 60, 70}, disproofs[] = {2, 5, 3};
     for (int k = 0; k < 3; ++k) {
@@ -196,7 +195,6 @@ TEST_F(DfpnAttackTest, DistantDropsOfOneKindAddTheirLargestDisproofPlusOneEach) 
     EXPECT_EQ(node(3, ProofDisproof(1000, 1000), 0, live).proof_disproof, ProofDisproof(50, 7));
     // Never visited, the same checks add their disproofs.
     EXPECT_EQ(node(3, ProofDisproof(1000, 1000)).proof_disproof, ProofDisproof(50, 10));
-    static_cast<void>(p);
   });
 }
 

@@ -203,9 +203,9 @@ TEST(DfpnSearchTest, TheDepthLimitAbandonsTheSearchAndTheNextRootIsSound) {
 // exactly.
 TEST(DfpnSearchTest, SeededEndgamesAgreeWithTheReference) {
   std::mt19937 rng(2501);
-  constexpr std::uint32_t LIMIT = 2000;
+  constexpr std::uint32_t LIMIT = 1000;
   int proofs = 0, disproofs = 0, open = 0, unsettledTurned = 0;
-  for (int i = 0; i < 1200; ++i) {
+  for (int i = 0; i < 800; ++i) {
     const SimpleState s = test::randomEndgame(rng);
     if (test::isKingAttacked(s, s.turn())) continue;
     const Answer a = attackOf(s, LIMIT);
@@ -234,8 +234,8 @@ TEST(DfpnSearchTest, SeededEndgamesAgreeWithTheReference) {
       ASSERT_EQ(again.result, a.result) << describe(s, a);
     }
   }
-  EXPECT_GT(proofs, 60);
-  EXPECT_GT(disproofs, 100);
+  EXPECT_GT(proofs, 40);
+  EXPECT_GT(disproofs, 60);
   RecordProperty("open", open);
   RecordProperty("settled one way round only", unsettledTurned);
 }

@@ -293,7 +293,7 @@ TEST_F(DfpnNodeEntryTest, AVisitingEntryOfTheSameHandIsTakenNotStopped) {
 
 TEST_F(DfpnNodeEntryTest, DistancesComeFromTheParentAndOnlyDecrease) {
   const HashKey key = keyWith(hand(1));
-  DfpnFrame& frame = frameAt(4, key, 10);
+  frameAt(4, key, 10);
   dfpn_.defense<BLACK>();
   EXPECT_EQ(dfpn_.pathTableDistance(key), 11);
   frameAt(4, key, 6);
@@ -309,7 +309,6 @@ TEST_F(DfpnNodeEntryTest, DistancesComeFromTheParentAndOnlyDecrease) {
   dfpn_.attack<WHITE>();
   EXPECT_EQ(dfpn_.pathTableDistance(key), root.path.depth());
   EXPECT_EQ(root.path.depth(), 41);
-  static_cast<void>(frame);
 }
 
 TEST_F(DfpnNodeEntryTest, AttackNodesBelowTheDepthLimitThrowAndLeaveThePath) {

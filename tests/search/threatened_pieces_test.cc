@@ -1,14 +1,18 @@
 #include "search/threatened_pieces.h"
 
 #include "core/ptype_eval_table.h"
+#include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_fixture.h"
 #include "eval/progress_eval.h"
+#include "search/learned_piece_values.h"
 #include "support/flip.h"
 #include "support/position_builder.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace zuk::search {
@@ -20,7 +24,7 @@ using test::PlacedPiece;
 // A learned table whose pawn is worth far more than the classic scale says, and whose
 // promoted pawn is odd so that the cleared bit 0 shows.
 struct HeavyPawnValues {
-  static constexpr int maxProgress = 7;  // half of it, 3, scales every swing
+  static int maxProgress() { return 7; }  // half of it, 3, scales every swing
   static int pieceValue(PtypeO p) {
     const Ptype t = getPtype(p);
     const int black = t == PAWN ? 5000 : t == PPAWN ? 301 : PtypeEvalTable::value(t);
@@ -145,6 +149,68 @@ TEST_F(ListThreatenedPiecesOnTheClassicEvaluation, ValuesOfEachSource) {
   // negative, so clearing bit 0 moves it away from zero before the sign is dropped.
   EXPECT_EQ(threatValue<LearnedCaptureValues<HeavyPawnValues>>(newPtypeO(WHITE, PPAWN)), 15902);
   EXPECT_EQ(threatValue<LearnedCaptureValues<HeavyPawnValues>>(newPtypeO(BLACK, PPAWN)), 15904);
+}
+
+// The learned evaluation weighs threats by its own piece values on the progress scale.
+class ListThreatenedPiecesOnTheLearnedEvaluation : public testing::Test {
+ protected:
+  void TearDown() override { test::clearLearnedPieceValues(); }
+  test::TemporaryDirectory directory_;
+};
+
+TEST_F(ListThreatenedPiecesOnTheLearnedEvaluation, ValuesFollowTheLoadedPiecesAndProgressMaximum) {
+  using Learned = eval::ml::OpenMidEndingEval;
+  // The material kind of learned data with a maximum of 32: sixteen times the classic capture
+  // value, for every kind and owner, kings included.
+  test::setLearnedPieceValues(directory_, test::classicPieceWeights(), 32);
+  for (int t = PPAWN; t <= PTYPE_MAX; ++t) {
+    for (Player owner : {BLACK, WHITE}) {
+      const PtypeO p = newPtypeO(owner, static_cast<Ptype>(t));
+      EXPECT_EQ(threatValue<Learned>(p), std::abs(PtypeEvalTable::captureValue(p)) * 16) << p;
+    }
+  }
+
+  struct Case {
+    const char* name;
+    std::map<Ptype, int> weights;
+    int maxProgress;
+    PtypeO piece;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      // (5000 + 301) x 3 = 15903: an odd maximum is halved downwards, bit 0 is cleared, and for
+      // BLACK's piece the negative swing moves away from zero before the sign is dropped.
+      {"WHITE's promoted pawn", {{PAWN, 5000}, {PPAWN, 301}}, 7, newPtypeO(WHITE, PPAWN), 15902},
+      {"BLACK's promoted pawn", {{PAWN, 5000}, {PPAWN, 301}}, 7, newPtypeO(BLACK, PPAWN), 15904},
+      // 32768 x 65536 is 2^31, which wraps to the most negative integer; it reads as the largest.
+      {"a wrapped swing", {{PAWN, 16384}}, 131072, newPtypeO(WHITE, PAWN), INT_MAX},
+      {"a swing wrapped past zero", {{PAWN, 16384}}, 262144, newPtypeO(WHITE, PAWN), 0},
+  };
+  for (const Case& c : cases) {
+    test::setLearnedPieceValues(directory_, c.weights, c.maxProgress);
+    EXPECT_EQ(threatValue<Learned>(c.piece), c.expected) << c.name;
+  }
+}
+
+TEST_F(ListThreatenedPiecesOnTheLearnedEvaluation, ListsFollowTheLearnedValues) {
+  using Learned = eval::ml::OpenMidEndingEval;
+  test::setLearnedPieceValues(directory_, test::classicPieceWeights(), 32);
+  checkCases<Learned>(classicCases());
+  // A pawn worth more than a silver: the silver's attack on a defended pawn counts.
+  std::map<Ptype, int> heavyPawn = test::classicPieceWeights();
+  heavyPawn[PAWN] = 5000;
+  test::setLearnedPieceValues(directory_, heavyPawn, 32);
+  checkCases<Learned>({
+      {"defended pawn worth attacking",
+       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
+       Position(5, 5),
+       {Position(4, 4)}},
+      // Now the defended pawn's gain, less the rook's value, beats the undefended gold.
+      {"rook: the defended pawn before the undefended gold",
+       withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, GOLD}, {WHITE, 2, 5, PAWN}, {WHITE, 2, 4, GOLD}}),
+       Position(5, 5),
+       {Position(2, 5), Position(5, 3)}},
+  });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "eval/ml/king_piece_pair.h"
 
+#include "core/piece_mask.h"
 #include "eval/ml/open_mid_ending_eval.h"
 
 namespace zuk::eval::ml {
@@ -56,13 +57,13 @@ bool inZone(Position square) {
 // The indexes of P's pieces in the camp, in piece-number order; returns their number.
 template <Player P>
 int zoneIndexes(const NumEffectState& state, const Camp<P>& camp, int (&indexes)[Piece::SIZE]) {
+  PieceMask candidates = state.onBoardMask(P) - state.promotedMask();
+  candidates.reset(Piece::kingNumber(P));
   int count = 0;
-  for (int i = 0; i < Piece::SIZE; ++i) {
-    const Piece piece = state.pieceWord(i);
-    if (!piece.isOnBoard() || piece.owner() != P || piece.ptype() == KING || piece.isPromoted()) continue;
-    if (!inZone<P>(piece.square())) continue;
-    indexes[count++] = camp.index(piece.square(), piece.ptype());
-  }
+  candidates.forEach([&](int number) {
+    const Piece piece = state.pieceWord(number);
+    if (inZone<P>(piece.square())) indexes[count++] = camp.index(piece.square(), piece.ptype());
+  });
   return count;
 }
 

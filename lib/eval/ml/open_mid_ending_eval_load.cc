@@ -2,18 +2,34 @@
 #include "eval/ml/open_mid_ending_eval.h"
 
 #include "core/library_config.h"
+#include "eval/ml/drop_forks.h"
+#include "eval/ml/king25_attack_strength.h"
 #include "eval/ml/king25_effect_each.h"
 #include "eval/ml/king25_effect_tables.h"
+#include "eval/ml/king25_rows.h"
 #include "eval/ml/king25_summary.h"
 #include "eval/ml/king3pieces.h"
+#include "eval/ml/king_mobility.h"
 #include "eval/ml/king_piece_pair.h"
+#include "eval/ml/king_relative_placement.h"
+#include "eval/ml/king_side_blocked.h"
+#include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
+#include "eval/ml/non_pawn_attacked.h"
+#include "eval/ml/non_pawn_attacked_ptype.h"
+#include "eval/ml/nosupport.h"
+#include "eval/ml/pawn_drop.h"
+#include "eval/ml/pawn_structure.h"
 #include "eval/ml/piece_eval.h"
 #include "eval/ml/piece_pair.h"
 #include "eval/ml/piece_stand_combination.h"
 #include "eval/ml/piece_stand_turn_y.h"
 #include "eval/ml/piece_stand_value.h"
+#include "eval/ml/pinned_piece.h"
+#include "eval/ml/promoted_minor_piece.h"
 #include "eval/ml/ptype_count_value.h"
+#include "eval/ml/ptype_xy.h"
+#include "eval/ml/rook_bishop_lines.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -46,6 +62,26 @@ int placeInPass(const WeightBlock& block) {
   return (block.position - FIRST_STAGE_PASS_POSITION) % STAGE_PASS_BLOCK_COUNT + 1;
 }
 
+// The per-stage blocks of the stage passes, by name.
+void receiveStageLaneBlock(const WeightBlock& block, const Weights& weights) {
+  struct Receiver {
+    const char* name;
+    void (*setUp)(const Weights&, int);
+  };
+  static constexpr Receiver RECEIVERS[] = {
+      {"KingSideBlockedX", KingSideBlockedX::setUp},
+      {"KingSideBlockedXY", KingSideBlockedXY::setUp},
+      {"KingInCorner", KingInCorner::setUp},
+      {"RookMobility", RookMobility::setUp},
+      {"BishopMobility", BishopMobility::setUp},
+      {"LanceMobility", LanceMobility::setUp},
+      {"RookEffectKingOffset", RookEffect::setUpKingOffset},
+      {"BishopEffectKingOffset", BishopEffect::setUpKingOffset},
+  };
+  for (const Receiver& receiver : RECEIVERS)
+    if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights, block.stage);
+}
+
 // The stage-major blocks, by the name of the table that receives them.
 void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
   struct Receiver {
@@ -59,6 +95,49 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"King25EffectCountY", King25EffectCount::setUpY},
       {"King3pieces", King3pieces::setUp},
       {"King3piecesXY", King3pieces::setUpXY},
+      {"King25AttackedRows", King25AttackedRows::setUp},
+      {"King25AttackedRowsX", King25AttackedRows::setUpX},
+      {"King25AttackedRowsY", King25AttackedRows::setUpY},
+      {"King25SafeRows", King25SafeRows::setUp},
+      {"King25SafeRowsX", King25SafeRows::setUpX},
+      {"King25SafeRowsY", King25SafeRows::setUpY},
+      {"King25Attack", King25Attack::setUp},
+      {"King25AttackY", King25Attack::setUpY},
+      {"King25AttackDefense", King25AttackDefense::setUp},
+      {"King25AttackDefenseY", King25AttackDefense::setUpY},
+      {"KingBothSidesBlockedX", KingBothSidesBlocked::setUpX},
+      {"KingBothSidesBlockedXY", KingBothSidesBlocked::setUpXY},
+      {"KingSideBlockedPatternX", KingSideBlockedPattern::setUpX},
+      {"KingSideBlockedPattern", KingSideBlockedPattern::setUp},
+      {"KingMobility", KingMobility::setUp},
+      {"KingMobilityWithHand", KingMobilityWithHand::setUp},
+      {"KingMobilityWithRook", KingMobilityWithHand::setUpRook},
+      {"KingMobilityWithBishop", KingMobilityWithHand::setUpBishop},
+      {"RookEffectBase", RookEffect::setUpBase},
+      {"BishopEffectBase", BishopEffect::setUpBase},
+      {"RookEffect", RookEffect::setUp},
+      {"BishopEffect", BishopEffect::setUp},
+      {"BishopMobilityDiagonal", BishopMobility::setUpDiagonal},
+      {"RookMobilitySum", RookMobility::setUpSum},
+      {"RookMobilityX", RookMobility::setUpX},
+      {"RookMobilityY", RookMobility::setUpY},
+      {"PinnedPiece", PinnedPiece::setUp},
+      {"PinnedPieceDistance", PinnedPiece::setUpDistance},
+      {"PinnedPiecePawnThreat", PinnedPiece::setUpPawnThreat},
+      {"NonPawnAttackedBase", NonPawnAttacked::setUpBase},
+      {"NonPawnAttacked", NonPawnAttacked::setUp},
+      {"NonPawnAttackedPtype", NonPawnAttackedPtype::setUp},
+      {"SilverFork", SilverFork::setUp},
+      {"BishopRookFork", BishopRookFork::setUp},
+      {"PawnDropX", PawnDropX::setUp},
+      {"PawnDropStand", PawnDropStand::setUp},
+      {"PawnDropStandX", PawnDropStandX::setUp},
+      {"PawnDropStandY", PawnDropStandY::setUp},
+      {"PawnDropFile", PawnDropFile::setUp},
+      {"PawnDropFileX", PawnDropFileX::setUp},
+      {"PawnPtypeo", PawnPtypeo::setUp},
+      {"PawnPtypeoY", PawnPtypeo::setUpY},
+      {"PtypeYPawnY", PtypeYPawnY::setUp},
       {"PieceStandTurn", PieceStandTurn::setUp},
       {"PieceStandY", PieceStandY::setUp},
       {"PtypeCountValue", PtypeCountValue::setUp},
@@ -68,6 +147,10 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"PieceStandPresence", PieceStandPresence::setUp},
       {"PieceStandCombination", PieceStandCombination::setUp},
       {"PieceStandCombinationCheckPossible", PieceStandCombination::setUpCheckPossible},
+      {"PromotedMinorPiece", PromotedMinorPiece::setUp},
+      {"PromotedMinorPieceY", PromotedMinorPiece::setUpY},
+      {"Nosupport", Nosupport::setUp},
+      {"PtypeYy", PtypeYy::setUp},
   };
   for (const Receiver& receiver : RECEIVERS)
     if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights);
@@ -91,14 +174,22 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
         default: return;
       }
     case BlockLayout::StageLane:
+      if (std::strcmp(block.name, "KingTableValue") == 0) KingTableValue::setUp(weights, block.stage);
       if (block.position >= FIRST_STAGE_PASS_POSITION + STAGE_COUNT * STAGE_PASS_BLOCK_COUNT) return;
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defense);
       if (placeInPass(block) == KING25_EFFECT_DEFENSE_Y_IN_PASS)
         copyLane(weights, block.stage, King25EffectTables::defenseY);
       if (std::strcmp(block.name, "King25EffectEachBase") == 0) King25EffectEach::setUpBase(weights, block.stage);
+      if (std::strcmp(block.name, "PawnDrop") == 0) PawnDrop::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnDropY") == 0) PawnDropY::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnAdvance") == 0) PawnAdvance::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "PawnShortage") == 0) PawnShortage::setUp(weights, block.stage);
       if (std::strcmp(block.name, "PieceStandValue") == 0) PieceStandValue::setUp(weights, block.stage);
       if (std::strcmp(block.name, "NonPawnStandCount") == 0) NonPawnStandCount::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "Ptypex") == 0) Ptypex::setUp(weights, block.stage);
+      if (std::strcmp(block.name, "Ptypey") == 0) Ptypey::setUp(weights, block.stage);
+      receiveStageLaneBlock(block, weights);
       return;
     case BlockLayout::StageMajor: receiveStageMajorBlock(block, weights); return;
   }

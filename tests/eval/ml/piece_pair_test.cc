@@ -4,6 +4,7 @@
 
 #include "eval/ml/evaluation_harness.h"
 #include "eval/ml/family_fixture.h"
+#include "eval/ml/open_mid_ending_eval.h"
 #include "support/flip.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,7 @@ constexpr int B(int ptype) { return 16 + ptype; }
 constexpr int W(int ptype) { return ptype; }
 bool isPieceSlot(int slot) { return (slot & 15) >= PPAWN; }
 
-// Random weights installed as the loader installs them; the tables are left as a load of zeros
-// leaves them, so that other tests of the program see empty tables.
+// Random weights installed as the loader installs them.
 class PiecePairTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -34,8 +34,13 @@ class PiecePairTest : public ::testing::Test {
     PiecePair::setUp(*weights_);
     PiecePair::compile(*weights_);
   }
+  // The compiled tables go back to the resident weights, which the evaluation from scratch reads.
   static void TearDownTestSuite() {
-    PiecePair::compile(Weights(PiecePair::DIMENSION));
+    const Weights& resident = OpenMidEndingEval::piecePairWeights();
+    if (resident.dimension() != 0)
+      PiecePair::compile(resident);
+    else
+      PiecePair::compile(Weights(PiecePair::DIMENSION));
     weights_.reset();
   }
   static int value(const NumEffectState& state) { return PiecePair::eval(state, *weights_); }

@@ -185,6 +185,25 @@ TEST_F(HandTermsTest, SideToMoveEntriesDifferByTheRolesOfTheHoldersPieces) {
   }
 }
 
+TEST(HandSetUpTest, StagePassesFillOneLaneAndStageMajorBlocksAllThree) {
+  for (int stage = 0; stage < 3; ++stage) {
+    Weights counts(NonPawnStandCount::DIMENSION);
+    for (int i = 0; i < NonPawnStandCount::DIMENSION; ++i)
+      counts.setValue(i, static_cast<std::int16_t>(100 * stage + i));
+    NonPawnStandCount::setUp(counts, stage);
+  }
+  EXPECT_EQ(NonPawnStandCount::eval(20, 3), MultiInt(17, 17, 17));
+  EXPECT_EQ(NonPawnStandCount::eval(0, 1), MultiInt(-1, -1, -1));
+  Weights turn(3 * PieceStandTurn::DIMENSION);
+  for (int i = 0; i < 3 * PieceStandTurn::DIMENSION; ++i) turn.setValue(i, static_cast<std::int16_t>(i));
+  PieceStandTurn::setUp(turn);
+  // Role 1, the first rook (ordinal 38): entry 22 + 20 = 42.
+  EXPECT_EQ(PieceStandTurn::entry(1, 38), MultiInt(42, 44 + 42, 88 + 42));
+  EXPECT_EQ(PieceStandTurn::entry(0, 18), MultiInt(0, 44, 88));
+  for (int stage = 0; stage < 3; ++stage) NonPawnStandCount::setUp(Weights(NonPawnStandCount::DIMENSION), stage);
+  PieceStandTurn::setUp(Weights(3 * PieceStandTurn::DIMENSION));
+}
+
 TEST(PieceStandYTest, PrefixSumsAndTheKingRanksAsTheHolderSeesThem) {
   Weights indexed(3 * PieceStandY::DIMENSION);
   for (int i = 0; i < PieceStandY::DIMENSION; ++i) indexed.setValue(i, static_cast<std::int16_t>(i));
@@ -273,6 +292,29 @@ TEST_F(HandTermsTest, AMoveThatChangesNoHandAndNoFlagKeepsTheCombination) {
       else
         EXPECT_EQ(copy.piece_stand_combination, marker) << usi;
     });
+  }
+}
+
+TEST_F(HandTermsTest, TurningTheBoardNegatesTheHandTermsAndSwapsTheSideToMoveEntries) {
+  for (const std::string& sfen : test::harnessStarts()) {
+    const NumEffectState state = positionOf(sfen);
+    const NumEffectState flipped(test::flipped(state));
+    const MultiInt zero;
+    EXPECT_EQ(PieceStandValue::eval(flipped), zero - PieceStandValue::eval(state)) << sfen;
+    EXPECT_EQ(PieceStandY::eval(flipped), zero - PieceStandY::eval(state)) << sfen;
+    EXPECT_EQ(PieceStandPresence::eval(flipped), zero - PieceStandPresence::eval(state)) << sfen;
+    const bool flags[PLAYER_SIZE] = {checkPossible(state, BLACK), checkPossible(state, WHITE)};
+    const bool flippedFlags[PLAYER_SIZE] = {checkPossible(flipped, BLACK), checkPossible(flipped, WHITE)};
+    EXPECT_EQ(flippedFlags[0], flags[1]) << sfen;
+    EXPECT_EQ(flippedFlags[1], flags[0]) << sfen;
+    EXPECT_EQ(PieceStandCombination::eval(flipped, {flags[1], flags[0]}),
+              zero - PieceStandCombination::eval(state, {flags[0], flags[1]}))
+        << sfen;
+    MultiInt turn[PLAYER_SIZE], flippedTurn[PLAYER_SIZE];
+    PieceStandTurn::eval(state, turn);
+    PieceStandTurn::eval(flipped, flippedTurn);
+    EXPECT_EQ(flippedTurn[0], zero - turn[1]) << sfen;
+    EXPECT_EQ(flippedTurn[1], zero - turn[0]) << sfen;
   }
 }
 

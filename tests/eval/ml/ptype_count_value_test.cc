@@ -4,6 +4,8 @@
 #include "eval/ml/evaluation_harness.h"
 #include "eval/ml/family_fixture.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "record/usi.h"
+#include "support/flip.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,32 @@ TEST_F(PtypeCountTest, TheDifferencesOfACountsSlotsSumToTheCountsValue) {
   EXPECT_EQ(mismatch, "");
 }
 
+TEST(PtypeCountSetUpTest, TheBaseEntersEveryLookupOnceThroughTheOwnKingsFilePart) {
+  Weights base(3 * PtypeCountValue::SLOTS);
+  base.setValue(5, 1);
+  base.setValue(PtypeCountValue::SLOTS + 5, 2);
+  PtypeCountValue::setUp(base);
+  Weights own(3 * PtypeCountValue::KING_DIMENSION);
+  // Own king's rank part, slot 5, rank index 8: weight 800 + 5 x 9 + 8 of lane 0.
+  own.setValue(800 + 5 * 9 + 8, 10);
+  PtypeCountValue::setUpOwnKing(own);
+  Weights opponent(3 * PtypeCountValue::KING_DIMENSION);
+  // Opponent king's file part, slot 5, file index 4 (file 5): lane 2.
+  opponent.setValue(2 * PtypeCountValue::KING_DIMENSION + 5 * 5 + 4, 100);
+  PtypeCountValue::setUpOpponentKing(opponent);
+  const NumEffectState state = positionOf("4k4/9/9/9/9/9/9/9/4K4 b - 1");
+  EXPECT_EQ(PtypeCountValue::value(state, BLACK, 5), MultiInt(11, 2, 100));
+  EXPECT_EQ(PtypeCountValue::value(state, WHITE, 5), MultiInt(11, 2, 100));
+  EXPECT_EQ(PtypeCountValue::value(positionOf("4k4/9/9/9/9/9/9/4K4/9 b - 1"), BLACK, 5), MultiInt(1, 2, 100));
+  EXPECT_EQ(PtypeCountValue::value(state, BLACK, 6), MultiInt());
+  // Slot 5 is the sixth pawn: its difference is its entry minus the fifth's.
+  EXPECT_EQ(PtypeCountValue::difference(state, BLACK, 5), MultiInt(11, 2, 100));
+  EXPECT_EQ(PtypeCountValue::difference(state, BLACK, 6), MultiInt(-11, -2, -100));
+  PtypeCountValue::setUp(Weights(3 * PtypeCountValue::SLOTS));
+  PtypeCountValue::setUpOwnKing(Weights(3 * PtypeCountValue::KING_DIMENSION));
+  PtypeCountValue::setUpOpponentKing(Weights(3 * PtypeCountValue::KING_DIMENSION));
+}
+
 TEST_F(PtypeCountTest, CapturesAndPromotionsMoveCountsBetweenTypesAndOwners) {
   // BLACK's lance takes WHITE's only promoted silver; WHITE keeps unpromoted silvers.
   const OpenMidEndingEval capture = test::updatedAfter("4k4/9/9/4+s4/4L4/9/9/9/4K4 b - 1", "5e5d");
@@ -107,6 +135,16 @@ TEST_F(PtypeCountTest, CapturesAndPromotionsMoveCountsBetweenTypesAndOwners) {
   EXPECT_EQ(promotion.ptype_count[BLACK_INDEX][PSILVER], 1);
   EXPECT_EQ(promotion.ptype_board_count[BLACK_INDEX][PSILVER], 1);
   EXPECT_EQ(promotion.ptype_count[BLACK_INDEX][SILVER], 0);
+  // A king that captures: the counts change as for any capture, the term is computed afresh.
+  const NumEffectState beforeKing = positionOf("4k4/9/9/9/9/9/9/4+p4/4K4 b - 1");
+  const Move kingCapture = record::usi::strToMove("5i5h", beforeKing);
+  const OpenMidEndingEval king = test::updatedAfter(beforeKing, kingCapture);
+  NumEffectState afterKing = beforeKing;
+  afterKing.makeMove(kingCapture);
+  const OpenMidEndingEval fresh(afterKing);
+  EXPECT_EQ(king.ptype_count[BLACK_INDEX][PAWN], 1);
+  EXPECT_EQ(king.ptype_count_value, fresh.ptype_count_value);
+  EXPECT_EQ(king.ptypeo_mask, fresh.ptypeo_mask);
   const OpenMidEndingEval drop = test::updatedAfter("4k4/9/9/9/9/9/9/9/4K4 b S 1", "S*5e");
   EXPECT_EQ(drop.ptype_count[BLACK_INDEX][SILVER], 1);
   EXPECT_EQ(drop.ptype_board_count[BLACK_INDEX][SILVER], 1);
@@ -132,6 +170,15 @@ TEST_F(PtypeCountTest, OwnedTypeSetsAreReadWithBothBitGroupsReversed) {
   EXPECT_EQ(OwnedPtypeSet::typeSet(mask, BLACK), (1 << 7) | (1 << 5));
   EXPECT_EQ(OwnedPtypeSet::typeSet(mask, WHITE), 1 << 6);
   EXPECT_EQ(OwnedPtypeSet::eval(mask), OwnedPtypeSet::entry((1 << 7) | (1 << 5)) - OwnedPtypeSet::entry(1 << 6));
+}
+
+TEST_F(PtypeCountTest, TurningTheBoardNegatesTheCountsAndTheTypeSets) {
+  for (const std::string& sfen : test::harnessStarts()) {
+    const OpenMidEndingEval eval(positionOf(sfen));
+    const OpenMidEndingEval flipped(NumEffectState(test::flipped(positionOf(sfen))));
+    EXPECT_EQ(flipped.ptype_count_value, MultiInt() - eval.ptype_count_value) << sfen;
+    EXPECT_EQ(OwnedPtypeSet::eval(flipped.ptypeo_mask), MultiInt() - OwnedPtypeSet::eval(eval.ptypeo_mask)) << sfen;
+  }
 }
 
 TEST_F(PtypeCountTest, UpdatesEqualFreshConstructions) {
