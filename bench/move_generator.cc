@@ -2,14 +2,15 @@
 // late ones) as the node searcher pulls them, and the root list (generateAll), over positions
 // from seeded random games.
 //
-// The rating model here is a stand-in of one group whose rating is a hash of the move, so the
-// figures measure the generator's own work (phases, marker, move generation, the cost tables) and
-// not the rating features, which the engine's model adds on top.
+// Two rating models: a stand-in of one group whose rating is a hash of the move, so that the
+// figures measure the generator's own work (phases, marker, move generation, the cost tables),
+// and the engine's own model built from the generated data, which adds the rating features.
 
 #include "search/move_generator.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
 #include "rating/scripted_features.h"
+#include "rating/standard_set_fixture.h"
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
 
@@ -102,21 +103,17 @@ long drain(MoveGenerator& generator, const SearchState2Core& search) {
 
 volatile long sink = 0;
 
-}  // namespace
-
-int main() {
-  const HashedModel model;
+void measure(const char* modelName, const zuk::rating::FeatureSet& model, const std::vector<Sample>& samples,
+             int rounds) {
   MoveGenerator::setRatingModel(&model);
-  const std::vector<Sample> samples = middleGameNodes();
   auto generator = std::make_unique<MoveGenerator>();
-  std::printf("%zu middle-game nodes, generator %zu bytes\n", samples.size(), sizeof(MoveGenerator));
-  constexpr int ROUNDS = 20;
-  const long nodes = static_cast<long>(samples.size()) * ROUNDS;
+  std::printf("%s:\n", modelName);
+  const long nodes = static_cast<long>(samples.size()) * rounds;
   for (const int limit : {400, 800, 1200}) {
     long moves = 0;
     const double ns = zuk::bench::medianNanosecondsPerOp(nodes, [&] {
       moves = 0;
-      for (int r = 0; r < ROUNDS; ++r) {
+      for (int r = 0; r < rounds; ++r) {
         for (const Sample& s : samples) {
           setUp(*generator, s, limit);
           moves += s.search->state.turn() == BLACK ? drain<BLACK>(*generator, *s.search)
@@ -131,7 +128,7 @@ int main() {
   long rootMoves = 0;
   const double rootNs = zuk::bench::medianNanosecondsPerOp(nodes, [&] {
     rootMoves = 0;
-    for (int r = 0; r < ROUNDS; ++r) {
+    for (int r = 0; r < rounds; ++r) {
       for (const Sample& s : samples) {
         setUp(*generator, s, 1000);
         LogProbVector out;
@@ -144,5 +141,15 @@ int main() {
   std::printf("generateAll at the root, limit 1000  %10.0f lists/s  %8.1f ns/list  %5.1f moves/list\n", 1e9 / rootNs,
               rootNs, static_cast<double>(rootMoves) / static_cast<double>(nodes));
   MoveGenerator::setRatingModel(nullptr);
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<Sample> samples = middleGameNodes();
+  std::printf("%zu middle-game nodes, generator %zu bytes\n", samples.size(), sizeof(MoveGenerator));
+  const HashedModel model;
+  measure("stand-in model (one hashed group)", model, samples, 20);
+  measure("engine's model (generated data, every rating 0)", zuk::test::neutralStandardSet(), samples, 2);
   return 0;
 }

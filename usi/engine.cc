@@ -5,6 +5,7 @@
 #include "core/library_config.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "rating/standard_feature_set.h"
 
 namespace front_end {
 
@@ -26,11 +27,19 @@ void Engine::setOption(const std::string& line) { front_end::setOption(options_,
 void Engine::isReady() {
   // The learned evaluation and its progress weights load once per process; a failure is
   // reported on standard error by the loader and keeps the searches on the learned evaluation
-  // from starting, so the answer stays "readyok". Staged: the move-rating model.
+  // from starting, so the answer stays "readyok". The move-rating model comes after them; its
+  // loader leaves its last message without a line end, which is ended here before the failure
+  // is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
   if (homeProblem_.empty()) {
     zuk::eval::ml::OpenMidEndingEval::setUp();
     zuk::eval::ml::NewProgress::setUp();
+    try {
+      zuk::rating::StandardFeatureSet::instance();
+    } catch (const std::exception& e) {
+      writeError("");
+      throw EngineUnusable(e.what());
+    }
   }
   if (!homeProblem_.empty() && !homeProblemTold_) {
     writeLine("info string " + homeProblem_);

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace front_end {
@@ -28,6 +29,13 @@ namespace front_end {
 // At most one game runs, on one search thread. A "go" whose position is the running game plus
 // the opponent's reply hands the reply to that thread; any other "go" ends the running game
 // (its search, if any, is stopped and still answers) and starts a new one with a new player.
+// A failure after which the engine cannot play at all (its move-rating model could not be
+// loaded): the command loop reports it like any failed command, then ends as on "quit".
+class EngineUnusable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Engine {
  public:
   Engine();
@@ -40,7 +48,9 @@ class Engine {
   OptionValues& options() { return options_; }
   // Handles a whole "setoption" line.
   void setOption(const std::string& line);
-  // "isready": what the engine has to tell before "readyok", then "readyok".
+  // "isready": what the engine has to tell before "readyok", then "readyok". Builds the
+  // move-rating model; without it no search can run, so a failed load throws EngineUnusable
+  // (with the loader's message) and "readyok" is not sent.
   void isReady();
 
   // The game of a "position" command; the running game learns of it at the next "go".

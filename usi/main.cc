@@ -50,10 +50,9 @@ int runUsi(const std::string& commandFile) {
   }
   front_end::Engine engine;
   try {
-    if (commandFile.empty())
-      front_end::usiLoop(engine, std::cin, false);
-    else
-      front_end::usiLoop(engine, file, true);
+    const bool usable = commandFile.empty() ? front_end::usiLoop(engine, std::cin, false)
+                                            : front_end::usiLoop(engine, file, true);
+    if (!usable) return FailureStatus;
   } catch (const std::exception& e) {
     front_end::writeError(std::string("engine failed: ") + e.what());
     return FailureStatus;

@@ -53,16 +53,17 @@ class CommandLoop {
   CommandLoop(Engine& target, std::istream& source, bool fromFile)
       : engine_(target), input_(source), readFromFile_(fromFile) {}
 
-  void run() {
+  bool run() {
     std::string line;
     readLine(input_, line);
     writeHandshake(engine_.options());
     openInputLog(line);
     while (readLine(input_, line)) {
       if (inputLog_.is_open()) inputLog_ << line << "\n" << std::flush;
-      if (!dispatch(line)) return;
+      if (!dispatch(line)) return !unusable_;
     }
     endOfInput();
+    return true;
   }
 
  private:
@@ -80,6 +81,11 @@ class CommandLoop {
   bool dispatch(const std::string& line) {
     try {
       return dispatchCommand(line);
+    } catch (const EngineUnusable& e) {
+      reportFailure(line, e.what());
+      engine_.quit();
+      unusable_ = true;
+      return false;
     } catch (const std::exception& e) {
       reportFailure(line, e.what());
     } catch (...) {
@@ -192,10 +198,13 @@ class CommandLoop {
   std::istream& input_;
   const bool readFromFile_;
   std::ofstream inputLog_;
+  bool unusable_ = false;
 };
 
 }  // namespace
 
-void usiLoop(Engine& engine, std::istream& input, bool readFromFile) { CommandLoop(engine, input, readFromFile).run(); }
+bool usiLoop(Engine& engine, std::istream& input, bool readFromFile) {
+  return CommandLoop(engine, input, readFromFile).run();
+}
 
 }  // namespace front_end

@@ -15,8 +15,10 @@ namespace front_end {
 //
 // A command that fails (a position that cannot be read, a file that cannot be written) is
 // reported and the loop reads on: nothing a GUI sends ends the engine but "quit" and the end of
-// its input.
-void usiLoop(Engine& engine, std::istream& input, bool readFromFile);
+// its input. The one exception is a failure that leaves the engine unable to play (a move-rating
+// model that cannot be loaded): reported the same way, it ends the loop as "quit" would, and
+// the result is false (true otherwise).
+bool usiLoop(Engine& engine, std::istream& input, bool readFromFile);
 
 }  // namespace front_end
 

@@ -6,17 +6,21 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
 #include "eval/see.h"
+#include "rating/standard_feature_set.h"
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
 
 namespace zuk::search {
 
 namespace {
 
-const rating::FeatureSet* sharedModel = nullptr;
+// Set once by whichever searcher comes first, read by all: atomic so that the first setting is
+// seen whole by every thread.
+std::atomic<const rating::FeatureSet*> sharedModel{nullptr};
 
 constexpr const char* PHASE_NAMES[MoveGenerator::PHASE_COUNT] = {
     "INITIAL", "KING_ESCAPE", "TAKEBACK", "BREAK_THREATMATE", "TACTICAL", "SENTINEL", "TESUJI", "ALL"};
@@ -83,9 +87,16 @@ bool passesRootFilter(const state::NumEffectState& state, Move move) {
 
 const char* MoveGenerator::phaseName(int phase) { return PHASE_NAMES[phase]; }
 
-void MoveGenerator::setRatingModel(const rating::FeatureSet* model) { sharedModel = model; }
+void MoveGenerator::setRatingModel(const rating::FeatureSet* model) { sharedModel.store(model); }
 
-const rating::FeatureSet* MoveGenerator::ratingModel() { return sharedModel; }
+const rating::FeatureSet* MoveGenerator::ratingModel() { return sharedModel.load(std::memory_order_acquire); }
+
+void MoveGenerator::initOnce() {
+  if (ratingModel() != nullptr) return;
+  const rating::FeatureSet* model = &rating::StandardFeatureSet::instance();
+  const rating::FeatureSet* none = nullptr;
+  sharedModel.compare_exchange_strong(none, model);
+}
 
 void MoveGenerator::initWith(int nodeLimit, const SimpleHashRecord* nodeRecord, const RatingInputs& inputs,
                              const state::NumEffectState& state, bool relax, Move tableMove, bool exchange) {

@@ -84,6 +84,10 @@ class MoveGenerator {
   // The shared rating model. Until it is set only exchange mode can run.
   static void setRatingModel(const rating::FeatureSet* model);
   static const rating::FeatureSet* ratingModel();
+  // Sets the engine's own model (rating::StandardFeatureSet::instance, built on first use) unless
+  // a model is set already. A failed build propagates its exception and sets nothing. Root
+  // searchers call it when they are made; any thread may.
+  static void initOnce();
 
   MoveGenerator() = default;
   MoveGenerator(const MoveGenerator&) = delete;

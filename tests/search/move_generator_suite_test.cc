@@ -5,8 +5,13 @@
 #include "search/move_generator.h"
 
 #include "move_generation/all_moves.h"
+#include "rating/rating_data_writer.h"
+#include "rating/standard_feature_set.h"
+#include "rating/standard_set_fixture.h"
 #include "search/move_generator_fixture.h"
 #include "support/brute_force_moves.h"
+#include "support/stderr_capture.h"
+#include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -192,8 +198,33 @@ TEST(MoveGeneratorSuite, HashedRatings) {
   checkSuite(model);
 }
 
-// The engine's own rating model with weights the data generator writes runs through checkSuite
-// here as well, once that model is part of the library.
+// The engine's own model with the weights the data generator writes: every rating 0, so the costs
+// come from the ranks and classes alone.
+TEST(MoveGeneratorSuite, StandardModelWithGeneratedData) { checkSuite(zuk::test::neutralStandardSet()); }
+
+// initOnce sets the engine's model, built from the library's home, unless one is set already; a
+// model that cannot be loaded sets nothing.
+TEST(MoveGeneratorSuite, InitOnceSetsTheEngineModelOnlyWhenNoneIsSet) {
+  const zuk::test::TemporaryDirectory emptyHome;
+  {
+    const zuk::test::LibraryHomeScope home(emptyHome.path());
+    zuk::test::StderrCapture errors;
+    EXPECT_THROW(MoveGenerator::initOnce(), std::runtime_error);
+    EXPECT_EQ(MoveGenerator::ratingModel(), nullptr);
+  }
+  const HashedModel hashed;
+  {
+    const test::ModelScope scope(hashed);
+    MoveGenerator::initOnce();
+    EXPECT_EQ(MoveGenerator::ratingModel(), &hashed);
+  }
+  const zuk::test::TemporaryDirectory home;
+  rating::writeNeutralRatingData(home.path() + "/data/rating");
+  const zuk::test::LibraryHomeScope scope(home.path());
+  MoveGenerator::initOnce();
+  EXPECT_EQ(MoveGenerator::ratingModel(), &rating::StandardFeatureSet::instance());
+  MoveGenerator::setRatingModel(nullptr);
+}
 
 }  // namespace
 }  // namespace zuk::search

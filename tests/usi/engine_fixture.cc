@@ -2,6 +2,7 @@
 
 #include "game_playing/book_writer.h"
 #include "move_generation/all_moves.h"
+#include "rating/rating_data_writer.h"
 #include "record/usi.h"
 #include "state/num_effect_state.h"
 
@@ -11,7 +12,11 @@
 
 namespace zuk::test {
 
-EngineWorld::EngineWorld() { boost::filesystem::create_directories(directory_.file("home/data")); }
+// The engine cannot play without its move-rating model, so every world has our generated one.
+EngineWorld::EngineWorld() {
+  boost::filesystem::create_directories(directory_.file("home/data"));
+  rating::writeNeutralRatingData(directory_.file("home/data/rating"));
+}
 
 std::map<std::string, std::string> EngineWorld::environment() const {
   return {{"HOME", directory_.path()}, {"ZUK_HOME", directory_.file("home")}};

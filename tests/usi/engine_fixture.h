@@ -15,7 +15,8 @@
 namespace zuk::test {
 
 // A world of its own for each engine run: HOME (where the option file lives) and the library's
-// home (where the opening book lives) in a fresh temporary directory.
+// home (where the opening book and the generated move-rating data live) in a fresh temporary
+// directory.
 class EngineWorld {
  public:
   EngineWorld();

@@ -17,8 +17,9 @@ TEST(LearnedDataTest, IsreadyLoadsTheGeneratedData) {
   EXPECT_EQ(run.errors, "");
 }
 
-// Without data both loaders say so, and "isready" is still answered; a second "isready" tries
-// again (the searches on the learned evaluation refuse to start meanwhile).
+// Without learned data (the home holds the move-rating files only) both loaders say so, and
+// "isready" is still answered; a second "isready" tries again (the searches on the learned
+// evaluation refuse to start meanwhile).
 TEST(LearnedDataTest, AnEmptyHomeIsReportedAndStillAnswered) {
   EngineWorld world;
   const EngineRun run = world.run("usi\nisready\nisready\nquit\n");
