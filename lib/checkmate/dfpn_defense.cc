@@ -60,7 +60,7 @@ PieceStand Dfpn::interpositionPieces(PieceStand pieces) const {
 }
 
 template <Player P>
-void Dfpn::finishDisprovenByEscape(int index, std::uint32_t entryCount, bool addNodes) {
+void Dfpn::finishDisprovenByEscape(int index, std::uint32_t entryCount, bool addNodes, bool store) {
   DfpnFrame& frame = tree_->frames[tree_->depth];
   DfpnRecord& record = frame.record;
   const DfpnRecord& child = frame.child_records[index];
@@ -78,7 +78,7 @@ void Dfpn::finishDisprovenByEscape(int index, std::uint32_t entryCount, bool add
   record.proof_disproof_pieces = pieces;
   record.solved_state = DfpnRecord::DISPROVEN;
   if (addNodes) record.node_count += node_count_ - entryCount;
-  table_->store(frame.key, record, thread_index_);
+  if (store) table_->store(frame.key, record, thread_index_);
 }
 
 template <Player P>
@@ -397,5 +397,12 @@ void Dfpn::defensePasses(std::uint32_t entryCount, std::int32_t average) {
 
 template void Dfpn::defense<BLACK>();
 template void Dfpn::defense<WHITE>();
+// Shared with the replay nodes.
+template void Dfpn::finishDisprovenByEscape<BLACK>(int, std::uint32_t, bool, bool);
+template void Dfpn::finishDisprovenByEscape<WHITE>(int, std::uint32_t, bool, bool);
+template void Dfpn::refuteEscape<BLACK>(int);
+template void Dfpn::refuteEscape<WHITE>(int);
+template PieceStand Dfpn::interpositionPieces<BLACK>(PieceStand) const;
+template PieceStand Dfpn::interpositionPieces<WHITE>(PieceStand) const;
 
 }  // namespace zuk::checkmate

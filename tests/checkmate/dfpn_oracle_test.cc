@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checkmate/dfpn.h"
+#include "support/flip.h"
+#include "support/sfen_fixture.h"
+#include "support/stderr_capture.h"
+
+namespace zuk::checkmate {
+namespace {
+
+using hash::HashKey;
+using state::NumEffectState;
+using state::SimpleState;
+
+Dfpn& searcher() {
+  static Dfpn shared;
+  return shared;
+}
+
+SimpleState oriented(const char* sfen, bool turned) {
+  const SimpleState s = test::stateFromSfen(sfen);
+  return turned ? test::flipped(s) : s;
+}
+
+DualDfpn::OracleEntry oracleOf(const SimpleState& s) {
+  DualDfpn::OracleEntry entry;
+  entry.key = HashKey::fromState(s);
+  entry.white_hand = PieceStand::fromState(WHITE, s);
+  return entry;
+}
+
+struct Replay {
+  ProofDisproof result;
+  Move best;
+  std::uint32_t nodes;
+};
+
+Replay replay(DfpnTable& table, const SimpleState& s, const DualDfpn::OracleEntry& oracle, bool full,
+              std::uint32_t level = 0) {
+  Dfpn& dfpn = searcher();
+  dfpn.setTable(&table);
+  const NumEffectState state(s);
+  Replay r{ProofDisproof(), MOVE_INVALID, 0};
+  const HashKey key = HashKey::fromState(state);
+  const PathEncoding path(s.turn());
+  r.result = full ? dfpn.tryProof(state, key, path, oracle, level, r.best, MOVE_INVALID)
+                  : dfpn.tryProofLight(state, key, path, oracle, level, r.best, MOVE_INVALID);
+  r.nodes = dfpn.nodeCount();
+  dfpn.setTable(nullptr);
+  return r;
+}
+
+Replay search(DfpnTable& table, const SimpleState& s) {
+  Dfpn& dfpn = searcher();
+  dfpn.setTable(&table);
+  const NumEffectState state(s);
+  Replay r{ProofDisproof(), MOVE_INVALID, 0};
+  r.result =
+      dfpn.hasCheckmateMove(state, HashKey::fromState(state), PathEncoding(s.turn()), 100000, r.best, MOVE_INVALID);
+  r.nodes = dfpn.nodeCount();
+  dfpn.setTable(nullptr);
+  return r;
+}
+
+// Each mate X and X' = X with one more attacker's piece far from both kings: the proof of X,
+// replayed, must prove X' with X's first move.
+struct ReplayFixture {
+  const char* proven;
+  const char* similar;
+};
+constexpr ReplayFixture REPLAY_FIXTURES[] = {
+    {"k8/+r8/1+P7/9/9/9/9/9/9 b R 1", "k8/+r8/1+P7/9/9/9/8P/9/9 b R 1"},
+    {"k8/9/9/9/9/9/9/2K6/9 b RBL 1", "k8/9/9/9/9/9/8P/2K6/9 b RBL 1"},
+    {"9/9/9/9/9/r8/1K7/3+p5/9 w rp 1", "8p/9/9/9/9/r8/1K7/3+p5/9 w rp 1"},
+    {"9/k8/9/9/9/9/4+r4/2K6/4b4 w - 1", "8p/k8/9/9/9/9/4+r4/2K6/4b4 w - 1"},
+    {"5k3/9/9/9/9/9/9/3+b1b3/5KN2 w gp 1", "p4k3/9/9/9/9/9/9/3+b1b3/5KN2 w gp 1"},
+    {"9/9/9/9/2k6/9/9/3K5/9 w 2rb 1", "8p/9/9/9/2k6/9/9/3K5/9 w 2rb 1"},
+    {"9/9/9/9/9/3g5/9/1K7/6k2 w rsn 1", "8p/9/9/9/9/3g5/9/1K7/6k2 w rsn 1"},
+};
+
+TEST(DfpnOracleTest, TheProofOfAPositionProvesASimilarOneCheaplyThroughBothRoots) {
+  for (const ReplayFixture& f : REPLAY_FIXTURES) {
+    for (const bool turned : {false, true}) {
+      const SimpleState x = oriented(f.proven, turned);
+      const SimpleState similar = oriented(f.similar, turned);
+      DfpnTable fresh(similar.turn());
+      const Replay searched = search(fresh, similar);
+      ASSERT_TRUE(searched.result.isProven()) << f.similar;
+      for (const bool full : {false, true}) {
+        SCOPED_TRACE(std::string(f.proven) + (turned ? " turned" : "") + (full ? " full" : " light"));
+        DfpnTable table(x.turn());
+        const Replay original = search(table, x);
+        ASSERT_TRUE(original.result.isProven());
+        const std::uint32_t sizeBefore = table.size();
+        const HashKey similarKey = HashKey::fromState(similar);
+        const PieceStand similarWhite = PieceStand::fromState(WHITE, similar);
+        const Replay r = replay(table, similar, oracleOf(x), full);
+        EXPECT_TRUE(r.result.isProven()) << r.result;
+        EXPECT_EQ(r.best, original.best);
+        EXPECT_LT(r.nodes, searched.nodes);
+        const DfpnRecord stored = x.turn() == BLACK ? table.probe<BLACK>(similarKey, similarWhite)
+                                                    : table.probe<WHITE>(similarKey, similarWhite);
+        if (full) {
+          EXPECT_TRUE(stored.proof_disproof.isProven());
+          EXPECT_EQ(stored.best_move, original.best);
+        } else {
+          EXPECT_EQ(table.size(), sizeBefore);
+          EXPECT_FALSE(stored.proof_disproof.isSolved());
+          EXPECT_EQ(searcher().pathTable().boardCount(), 0u);
+        }
+      }
+    }
+  }
+}
+
+// The oracle's move as the current board allows it: (position, oracle move, the oracle's attacker
+// hand, fits, the move played).
+TEST(DfpnOracleTest, TheOracleMoveIsAdaptedToTheCurrentBoard) {
+  const Position h2(2, 8), d2(2, 4), h5(5, 8), a5(5, 1), e5(5, 5), c5(5, 3), c8(8, 3);
+  const Position g7(7, 7), c3(3, 3), h8(8, 8);
+  struct Case {
+    const char* what;
+    const char* sfen;
+    Move oracle;
+    PieceStand oracleHand;
+    bool fits;
+    Move played;
+  };
+  PieceStand gold;
+  gold.add(GOLD);
+  const Case cases[] = {
+      {"the captured type comes from the board", "4k4/9/7s1/9/9/9/9/7R1/4K4 b - 1",
+       Move(h2, Position(2, 3), ROOK, GOLD, false, BLACK), PieceStand(), true,
+       Move(h2, Position(2, 3), ROOK, SILVER, false, BLACK)},
+      {"an emptied destination captures nothing", "4k4/9/9/9/9/9/9/7R1/4K4 b - 1",
+       Move(h2, d2, ROOK, GOLD, false, BLACK), PieceStand(), true, Move(h2, d2, ROOK, PTYPE_EMPTY, false, BLACK)},
+      {"a king on the destination", "4k4/9/9/9/9/9/9/4R4/8K b - 1", Move(h5, a5, ROOK, PTYPE_EMPTY, false, BLACK),
+       PieceStand(), false, Move()},
+      {"the rook on the oracle's line", "8k/9/1R7/9/9/9/9/4R4/K8 b - 1", Move(e5, c5, ROOK, PTYPE_EMPTY, false, BLACK),
+       PieceStand(), true, Move(h5, c5, ROOK, PTYPE_EMPTY, false, BLACK)},
+      {"the rook from another direction", "8k/9/1R7/9/9/9/9/9/K8 b - 1", Move(e5, c5, ROOK, PTYPE_EMPTY, false, BLACK),
+       PieceStand(), true, Move(c8, c5, ROOK, PTYPE_EMPTY, false, BLACK)},
+      {"no rook reaches the destination", "8k/9/9/1R7/9/9/9/9/K8 b - 1", Move(e5, c5, ROOK, PTYPE_EMPTY, false, BLACK),
+       PieceStand(), false, Move()},
+      {"a promoting bishop played by a horse", "4k4/9/9/9/9/9/9/1+B7/K8 b - 1",
+       Move(g7, c3, PBISHOP, PTYPE_EMPTY, true, BLACK), PieceStand(), true,
+       Move(h8, c3, PBISHOP, PTYPE_EMPTY, false, BLACK)},
+      {"a drop the oracle cannot make", "4k4/9/9/9/9/9/9/9/K8 b G 1", Move(c5, GOLD, BLACK), PieceStand(), false,
+       Move()},
+      {"a drop the oracle can make", "4k4/9/9/9/9/9/9/9/K8 b G 1", Move(c5, GOLD, BLACK), gold, true,
+       Move(c5, GOLD, BLACK)},
+  };
+  Dfpn& dfpn = searcher();
+  for (const Case& c : cases) {
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (turned ? " turned" : ""));
+      const NumEffectState state(oriented(c.sfen, turned));
+      dfpn.beginSearchForTesting(state, HashKey::fromState(state), PathEncoding(state.turn()), 1000, MOVE_INVALID);
+      Move m = turned ? c.oracle.rotate180() : c.oracle;
+      const bool fits =
+          turned ? dfpn.adaptOracleMove<WHITE>(m, c.oracleHand) : dfpn.adaptOracleMove<BLACK>(m, c.oracleHand);
+      EXPECT_EQ(fits, c.fits);
+      if (c.fits) EXPECT_EQ(m, turned ? c.played.rotate180() : c.played);
+    }
+  }
+}
+
+TEST(DfpnOracleTest, TheRootsAnswerWithoutReplayingWhenThereIsNothingToReplay) {
+  const ReplayFixture& f = REPLAY_FIXTURES[0];
+  for (const bool turned : {false, true}) {
+    const SimpleState x = oriented(f.proven, turned);
+    const SimpleState similar = oriented(f.similar, turned);
+    const HashKey key = HashKey::fromState(similar);
+    const PieceStand white = PieceStand::fromState(WHITE, similar);
+    for (const bool full : {false, true}) {
+      SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
+      {  // no table: (1, 1), the best move untouched
+        Dfpn& dfpn = searcher();
+        dfpn.setTable(nullptr);
+        Move best = Move(Position(1, 1), GOLD, BLACK);
+        const NumEffectState state(similar);
+        const ProofDisproof r =
+            full ? dfpn.tryProof(state, key, PathEncoding(state.turn()), oracleOf(x), 0, best, MOVE_INVALID)
+                 : dfpn.tryProofLight(state, key, PathEncoding(state.turn()), oracleOf(x), 0, best, MOVE_INVALID);
+        EXPECT_EQ(r, ProofDisproof(1, 1));
+        EXPECT_EQ(best, Move(Position(1, 1), GOLD, BLACK));
+      }
+      DfpnTable table(x.turn());
+      const Replay original = search(table, x);
+      ASSERT_TRUE(original.result.isProven());
+      // A root record above the level: answered as it stands; at the level: replayed.
+      DfpnRecord raised(key.blackStand(), white);
+      raised.oracle_level = 5;
+      table.store(key, raised, -1);
+      const Replay refused = replay(table, similar, oracleOf(x), full, 4);
+      EXPECT_EQ(refused.result, ProofDisproof(1, 1));
+      EXPECT_EQ(refused.nodes, 0u);
+      const Replay accepted = replay(table, similar, oracleOf(x), full, 5);
+      EXPECT_TRUE(accepted.result.isProven());
+      // An oracle with no proven record: the probed record comes back.
+      DfpnTable empty(x.turn());
+      const Replay nothing = replay(empty, similar, oracleOf(x), full);
+      EXPECT_FALSE(nothing.result.isSolved());
+      // A root already proven: answered from the table.
+      const Replay proven = search(empty, similar);
+      ASSERT_TRUE(proven.result.isProven());
+      const Replay again = replay(empty, similar, oracleOf(x), full);
+      EXPECT_TRUE(again.result.isProven());
+      EXPECT_EQ(again.best, proven.best);
+      EXPECT_EQ(again.nodes, 0u);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zuk::checkmate
