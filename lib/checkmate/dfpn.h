@@ -140,6 +140,17 @@ class Dfpn {
   template <Player P>
   bool adaptOracleMove(Move& m, PieceStand oracleAttackerHand) const;
 
+  // Proof simulations at a defence node of the main search (frame at the tree's depth, after its
+  // first pass): replay the proof of the proven escape a on every other open escape onto its
+  // square; replay, for escape i, the proof of move j of another frame.
+  template <Player P>
+  void simulateSameSquareEscapes(int a, const DfpnOracle& oracle);
+  template <Player P>
+  void simulateEscape(int i, const DfpnFrame& other, int j);
+  // On by default; off only to measure what the simulations save.
+  void setSimulateProofs(bool on) { simulate_proofs_ = on; }
+  bool simulateProofs() const { return simulate_proofs_; }
+
   // The smallest distance at which the last root search reached the position, or -1.
   int pathTableDistance(const hash::HashKey& key) const;
 
@@ -280,7 +291,11 @@ class Dfpn {
   template <Player P, bool Full>
   bool oracleDefenseFirstPass(std::uint32_t entryCount);
   template <Player P>
-  void replayEscape(int index, const DfpnOracle& oracle, bool full);
+  void replayEscape(int index, const DfpnOracle& childOracle, bool full);
+  template <Player P>
+  void simulateProvenDrops();
+  template <Player P>
+  void simulateFromGrandparent(int index);
   template <Player P>
   PieceStand interpositionPieces(PieceStand pieces) const;
 
@@ -291,6 +306,7 @@ class Dfpn {
   std::uint32_t node_limit_ = 0;
   int thread_index_ = -1;
   bool verify_full_escapes_ = true;
+  bool simulate_proofs_ = true;
   NodeScript defense_script_ = nullptr;
   void* defense_script_context_ = nullptr;
   NodeScript attack_script_ = nullptr;

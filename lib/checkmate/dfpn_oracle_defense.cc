@@ -43,9 +43,10 @@ bool repeatsAbove(const DfpnSearchTree& tree) {
 
 }  // namespace
 
-// Escapes move the oracle along and run the attack node below on the next frame.
+// Plays escape index and runs the replay's attack node on the next frame with the oracle of the
+// position after it.
 template <Player P>
-void Dfpn::replayEscape(int index, const DfpnOracle& oracle, bool full) {
+void Dfpn::replayEscape(int index, const DfpnOracle& childOracle, bool full) {
   const int depth = tree_->depth;
   DfpnFrame& frame = tree_->frames[depth];
   const Move m = frame.moves[index];
@@ -55,7 +56,7 @@ void Dfpn::replayEscape(int index, const DfpnOracle& oracle, bool full) {
   childFrame.path = frame.path;
   childFrame.clearLists();
   childFrame.key = frame.child_keys[index];
-  const DfpnOracle moved{oracle.key.newHashWithMove(m), oracle.white_hand.nextStand(WHITE, m)};
+  const DfpnOracle& moved = childOracle;
   tree_->depth = depth + 1;
   childFrame.path.pushMove(m);
   if (full)
@@ -178,7 +179,8 @@ void Dfpn::oracleDefenseNode(const DfpnOracle& oracle) {
       const int defenders = state.countEffect(D, m.to());
       if (m.isDrop() ? defenders == 0 : defenders <= 1) continue;
     }
-    replayEscape<P>(i, oracle, Full);
+    const DfpnOracle moved{oracle.key.newHashWithMove(m), oracle.white_hand.nextStand(WHITE, m)};
+    replayEscape<P>(i, moved, Full);
     const DfpnRecord& child = frame.child_records[i];
     if (child.proof_disproof.isDisproven()) {
       finishDisprovenByEscape<P>(i, entryCount, true, Full);

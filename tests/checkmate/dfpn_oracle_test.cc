@@ -214,5 +214,111 @@ TEST(DfpnOracleTest, TheRootsAnswerWithoutReplayingWhenThereIsNothingToReplay) {
   }
 }
 
+// A defence node of the replay run directly on the root frame (the defender to move).
+ProofDisproof runDefense(DfpnTable& table, const SimpleState& s, bool full, PieceStand* pieces = nullptr,
+                         int repeatDepth = 0) {
+  Dfpn& dfpn = searcher();
+  dfpn.setTable(&table);
+  const NumEffectState state(s);
+  const HashKey key = HashKey::fromState(state);
+  dfpn.beginSearchForTesting(state, key, PathEncoding(state.turn()), 1000, MOVE_INVALID);
+  DfpnSearchTree& tree = dfpn.tree();
+  if (repeatDepth > 0) {  // the same key repeatDepth plies up
+    tree.frames[repeatDepth] = tree.frames[0];
+    tree.frames[0].key = key;
+    tree.depth = repeatDepth;
+  }
+  const DfpnOracle oracle{key, PieceStand::fromState(WHITE, state)};
+  const bool blackAttacks = state.turn() == WHITE;
+  if (full)
+    blackAttacks ? dfpn.proofOracleDefense<BLACK>(oracle) : dfpn.proofOracleDefense<WHITE>(oracle);
+  else
+    blackAttacks ? dfpn.proofOracleDefenseLight<BLACK>(oracle) : dfpn.proofOracleDefenseLight<WHITE>(oracle);
+  const DfpnRecord& record = tree.frames[tree.depth].record;
+  if (pieces != nullptr) *pieces = record.proof_disproof_pieces;
+  tree.depth = 0;
+  dfpn.setTable(nullptr);
+  return record.proof_disproof;
+}
+
+TEST(DfpnOracleTest, ReplayDefenceNodesAnswerMatesNonChecksAndRepetitions) {
+  PieceStand rookAndGold;
+  rookAndGold.add(ROOK);
+  rookAndGold.add(GOLD);
+  struct Case {
+    const char* what;
+    const char* sfen;
+    int repeatDepth;
+    bool lightOnly;
+    ProofDisproof answer;
+    PieceStand pieces;
+    bool counted;
+  };
+  const Case cases[] = {
+      {"a distant mate needs the attacker's whole hand", "8k/6S2/7G1/9/9/9/9/9/4K3L w RG 1", 0, false,
+       ProofDisproof::NoEscape(), rookAndGold, true},
+      {"a contact mate needs no pieces", "8k/6S1G/7G1/9/9/9/9/9/4K4 w RG 1", 0, false, ProofDisproof::NoEscape(),
+       PieceStand(), true},
+      {"not in check", "8k/6S2/7G1/9/9/9/9/9/4K4 w RG 1", 0, false, ProofDisproof::NoCheckmate(), PieceStand(), true},
+      {"the same position 4 plies up", "8k/6S2/7G1/9/9/9/9/9/4K4 w RG 1", 4, true, ProofDisproof(1, 1), PieceStand(),
+       false},
+      {"the same position 6 plies up", "8k/6S2/7G1/9/9/9/9/9/4K4 w RG 1", 6, true, ProofDisproof(1, 1), PieceStand(),
+       false},
+      {"2 plies up is no repetition", "8k/6S2/7G1/9/9/9/9/9/4K4 w RG 1", 2, true, ProofDisproof::NoCheckmate(),
+       PieceStand(), true},
+  };
+  for (const Case& c : cases) {
+    for (const bool turned : {false, true}) {
+      for (const bool full : {false, true}) {
+        if (full && c.lightOnly) continue;
+        SCOPED_TRACE(std::string(c.what) + (turned ? " turned" : "") + (full ? " full" : " light"));
+        const SimpleState s = oriented(c.sfen, turned);
+        DfpnTable table(alt(s.turn()));
+        PieceStand pieces;
+        EXPECT_EQ(runDefense(table, s, full, &pieces, c.repeatDepth), c.answer);
+        EXPECT_EQ(pieces, c.pieces);
+        EXPECT_EQ(searcher().nodeCount(), c.counted ? 1u : 0u);
+        EXPECT_EQ(table.size(), 0u);
+      }
+    }
+  }
+}
+
+TEST(DfpnOracleTest, AReplayDeeperThanTheTreeAllowsIsAbandoned) {
+  for (const bool turned : {false, true}) {
+    for (const bool full : {false, true}) {
+      SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
+      const SimpleState s = oriented("4k4/9/9/9/9/9/9/9/4K4 b G 1", turned);
+      DfpnTable table(s.turn());
+      Dfpn& dfpn = searcher();
+      dfpn.setTable(&table);
+      const NumEffectState state(s);
+      const HashKey key = HashKey::fromState(state);
+      dfpn.beginSearchForTesting(state, key, PathEncoding(state.turn()), 1000, MOVE_INVALID);
+      DfpnSearchTree& tree = dfpn.tree();
+      const int deep = Dfpn::MAX_ATTACK_DEPTH + 1;
+      DfpnPathEntry parent;
+      tree.frames[deep - 1].path_entry = &parent;
+      tree.frames[deep].key = key;
+      tree.frames[deep].path = PathEncoding(state.turn());
+      tree.frames[deep].white_hand = PieceStand::fromState(WHITE, state);
+      tree.depth = deep;
+      const DfpnOracle oracle{key, PieceStand::fromState(WHITE, state)};
+      test::StderrCapture captured;
+      const bool black = state.turn() == BLACK;
+      if (full)
+        EXPECT_THROW(black ? dfpn.proofOracleAttack<BLACK>(oracle) : dfpn.proofOracleAttack<WHITE>(oracle),
+                     Dfpn::DepthLimitReached);
+      else
+        EXPECT_THROW(black ? dfpn.proofOracleAttackLight<BLACK>(oracle) : dfpn.proofOracleAttackLight<WHITE>(oracle),
+                     Dfpn::DepthLimitReached);
+      EXPECT_EQ(captured.text(), "throw -1\n");
+      if (full) EXPECT_FALSE(tree.frames[deep].path_entry->on_path);
+      tree.depth = 0;
+      dfpn.setTable(nullptr);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zuk::checkmate
