@@ -320,5 +320,38 @@ TEST(DfpnOracleTest, AReplayDeeperThanTheTreeAllowsIsAbandoned) {
   }
 }
 
+TEST(DfpnOracleTest, AShortMateIsProvenByTheTryAndAPawnDropMateIsNoProof) {
+  for (const bool turned : {false, true}) {
+    for (const bool full : {false, true}) {
+      SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
+      {  // proven by the 2-ply try without any oracle record; only the full root stores it
+        const SimpleState s = oriented("8R/6k2/9/5K3/9/9/9/9/9 b R 1", turned);
+        DfpnTable table(s.turn());
+        const Replay r = replay(table, s, oracleOf(s), full);
+        EXPECT_TRUE(r.result.isProven());
+        EXPECT_EQ(r.nodes, 2u);
+        EXPECT_EQ(table.size(), full ? 1u : 0u);
+      }
+      {  // the oracle mates by a pawn drop: the replay plays it and refuses the mate
+        const SimpleState oracle = oriented("7lk/7p1/8K/9/9/9/9/9/9 b P 1", turned);
+        const SimpleState similar = oriented("7lk/7p1/8K/9/9/9/P8/9/9 b P 1", turned);
+        DfpnTable table(oracle.turn());
+        const HashKey oracleKey = HashKey::fromState(oracle);
+        DfpnRecord proven(oracleKey.blackStand(), PieceStand::fromState(WHITE, oracle));
+        proven.proof_disproof = ProofDisproof(0, 1);
+        proven.solved_state = DfpnRecord::PROVEN;
+        proven.best_move = turned ? Move(Position(1, 2), PAWN, BLACK).rotate180() : Move(Position(1, 2), PAWN, BLACK);
+        table.store(oracleKey, proven);
+        const Replay r = replay(table, similar, oracleOf(oracle), full);
+        EXPECT_FALSE(r.result.isProven()) << r.result;
+        const DfpnFrame& root = searcher().tree().frames[0];
+        ASSERT_EQ(root.moves.size(), 1u);
+        EXPECT_EQ(root.moves[0], proven.best_move);
+        EXPECT_EQ(root.child_records[0].proof_disproof, ProofDisproof::PawnCheckmate());
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zuk::checkmate
