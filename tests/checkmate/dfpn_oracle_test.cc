@@ -353,5 +353,40 @@ TEST(DfpnOracleTest, AShortMateIsProvenByTheTryAndAPawnDropMateIsNoProof) {
   }
 }
 
+// The king boxed in by a gold, checked up the file: every escape is a drop. The first escape's
+// position is disproven in the table, so the node is disproven by it: the drop adds one piece
+// of its kind to the disproof pieces (the defender held one), and only the full node stores it.
+TEST(DfpnOracleTest, AnEscapeDisprovenInTheTableDisprovesTheReplayNode) {
+  for (const bool turned : {false, true}) {
+    for (const bool full : {false, true}) {
+      SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
+      const SimpleState s = oriented("8k/6G2/9/9/9/9/9/9/K7R w gs 1", turned);
+      const NumEffectState state(s);
+      move_generation::MoveVector escapes;
+      if (s.turn() == WHITE)
+        Dfpn::generateEscape<BLACK>(state, true, Position(), escapes);
+      else
+        Dfpn::generateEscape<WHITE>(state, true, Position(), escapes);
+      ASSERT_FALSE(escapes.empty());
+      const Move first = escapes[0];
+      ASSERT_TRUE(first.isDrop());
+      DfpnTable table(alt(s.turn()));
+      const HashKey child = HashKey::fromState(state).newHashWithMove(first);
+      DfpnRecord disproven(child.blackStand(), PieceStand::fromState(WHITE, state).nextStand(WHITE, first));
+      disproven.proof_disproof = ProofDisproof(7, 0);
+      disproven.solved_state = DfpnRecord::DISPROVEN;
+      disproven.node_count = 3;
+      table.store(child, disproven);
+      PieceStand pieces;
+      const ProofDisproof answer = runDefense(table, s, full, &pieces);
+      EXPECT_EQ(answer, ProofDisproof(7, 0));
+      PieceStand expected;
+      expected.add(first.ptype());
+      EXPECT_EQ(pieces, expected);
+      EXPECT_EQ(table.size(), full ? 2u : 1u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zuk::checkmate
