@@ -216,7 +216,7 @@ TEST(DfpnOracleTest, TheRootsAnswerWithoutReplayingWhenThereIsNothingToReplay) {
 
 // A defence node of the replay run directly on the root frame (the defender to move).
 ProofDisproof runDefense(DfpnTable& table, const SimpleState& s, bool full, PieceStand* pieces = nullptr,
-                         int repeatDepth = 0) {
+                         int repeatDepth = 0, const PieceStand* oracleDefenderHand = nullptr) {
   Dfpn& dfpn = searcher();
   dfpn.setTable(&table);
   const NumEffectState state(s);
@@ -228,8 +228,14 @@ ProofDisproof runDefense(DfpnTable& table, const SimpleState& s, bool full, Piec
     tree.frames[0].key = key;
     tree.depth = repeatDepth;
   }
-  const DfpnOracle oracle{key, PieceStand::fromState(WHITE, state)};
+  DfpnOracle oracle{key, PieceStand::fromState(WHITE, state)};
   const bool blackAttacks = state.turn() == WHITE;
+  if (oracleDefenderHand != nullptr) {
+    if (blackAttacks)
+      oracle.white_hand = *oracleDefenderHand;
+    else
+      oracle.key = HashKey(key.boardKey(), oracleDefenderHand->getFlags());
+  }
   if (full)
     blackAttacks ? dfpn.proofOracleDefense<BLACK>(oracle) : dfpn.proofOracleDefense<WHITE>(oracle);
   else
@@ -385,6 +391,33 @@ TEST(DfpnOracleTest, AnEscapeDisprovenInTheTableDisprovesTheReplayNode) {
       EXPECT_EQ(pieces, expected);
       EXPECT_EQ(table.size(), full ? 2u : 1u);
     }
+  }
+}
+
+// The boxed king again: the oracle's defender lacks the kind of the first drop. The light node
+// gives up there; the full node goes on and replays the defended drop of the other kind.
+TEST(DfpnOracleTest, ADropTheOracleCannotFollowEndsOnlyTheLightNode) {
+  for (const bool turned : {false, true}) {
+    const SimpleState s = oriented("8k/6G2/9/9/9/9/9/9/K7R w gs 1", turned);
+    const NumEffectState state(s);
+    move_generation::MoveVector escapes;
+    if (s.turn() == WHITE)
+      Dfpn::generateEscape<BLACK>(state, true, Position(), escapes);
+    else
+      Dfpn::generateEscape<WHITE>(state, true, Position(), escapes);
+    ASSERT_TRUE(escapes[0].isDrop());
+    PieceStand oracleHand;
+    oracleHand.add(escapes[0].ptype() == GOLD ? SILVER : GOLD);
+    std::uint32_t nodes[2] = {0, 0};
+    for (const bool full : {false, true}) {
+      SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
+      DfpnTable table(alt(s.turn()));
+      EXPECT_FALSE(runDefense(table, s, full, nullptr, 0, &oracleHand).isSolved());
+      nodes[full] = searcher().nodeCount();
+    }
+    // The node itself and one try per escape; the full node replays more.
+    EXPECT_EQ(nodes[0], 1u + escapes.size());
+    EXPECT_GT(nodes[1], nodes[0]);
   }
 }
 
