@@ -421,5 +421,48 @@ TEST(DfpnOracleTest, ADropTheOracleCannotFollowEndsOnlyTheLightNode) {
   }
 }
 
+// The same board earlier on the path with the attacker holding at least as much: the full replay
+// node answers (1, 1) uncounted and remembers its path as a loop; an entry of exactly its own
+// hand is its own entry, no loop.
+TEST(DfpnOracleTest, TheFullReplayNodeStopsAtALoopThroughADominatingEntry) {
+  struct Case {
+    const char* sfen;
+    int extraBlackPawns;  // the other entry's BLACK hand: the node's plus (or minus) pawns
+    bool loop;
+  };
+  const Case cases[] = {
+      {"4k4/9/9/9/9/9/9/9/4K4 b G 1", 1, true},    {"4k4/9/9/9/9/9/9/9/4K4 w gP 1", -1, true},
+      {"4k4/9/9/9/9/9/9/9/4K4 b G 1", 0, false},   {"4k4/9/9/9/9/9/9/9/4K4 w gP 1", 0, false},
+      {"4k4/9/9/9/9/9/9/9/4K4 b GP 1", -1, false}, {"4k4/9/9/9/9/9/9/9/4K4 w g 1", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sfen) + " " + std::to_string(c.extraBlackPawns));
+    const SimpleState s = test::stateFromSfen(c.sfen);
+    DfpnTable table(s.turn());
+    Dfpn& dfpn = searcher();
+    dfpn.setTable(&table);
+    const NumEffectState state(s);
+    const HashKey key = HashKey::fromState(state);
+    dfpn.beginSearchForTesting(state, key, PathEncoding(state.turn()), 1000, MOVE_INVALID);
+    PieceStand hand = key.blackStand();
+    if (c.extraBlackPawns > 0) hand.add(PAWN);
+    if (c.extraBlackPawns < 0) hand.sub(PAWN);
+    DfpnPathEntry*& head = dfpn.pathTable().entries(key);
+    dfpn.pathTable().addEntry(head, hand)->on_path = true;
+    const DfpnOracle oracle{key, PieceStand::fromState(WHITE, state)};
+    if (s.turn() == BLACK)
+      dfpn.proofOracleAttack<BLACK>(oracle);
+    else
+      dfpn.proofOracleAttack<WHITE>(oracle);
+    const DfpnFrame& root = dfpn.tree().frames[0];
+    ASSERT_NE(root.path_entry, nullptr);
+    EXPECT_FALSE(root.path_entry->on_path);
+    EXPECT_EQ(root.path_entry->hasLoopPath(root.path.code()), c.loop);
+    EXPECT_EQ(dfpn.nodeCount(), c.loop ? 0u : 2u);
+    if (c.loop) EXPECT_EQ(root.record.proof_disproof, ProofDisproof(1, 1));
+    dfpn.setTable(nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace zuk::checkmate
