@@ -464,5 +464,33 @@ TEST(DfpnOracleTest, TheFullReplayNodeStopsAtALoopThroughADominatingEntry) {
   }
 }
 
+// The recapture square is fixed at the first expansion of a record: one already in the record is
+// kept whatever the last moves are now; a fresh record gets the defender king's square here (the
+// root frame has no recapture pattern).
+TEST(DfpnOracleTest, TheInterpositionSquareIsFixedOnce) {
+  for (const bool turned : {false, true}) {
+    for (const bool full : {false, true}) {
+      for (const bool stored : {false, true}) {
+        SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light") + (stored ? " stored" : ""));
+        const SimpleState s = oriented("8k/6G2/9/9/9/9/9/9/K7R w gs 1", turned);
+        const NumEffectState state(s);
+        const HashKey key = HashKey::fromState(state);
+        const Position kept = turned ? Position(1, 5).rotate180() : Position(1, 5);
+        DfpnTable table(alt(s.turn()));
+        if (stored) {
+          DfpnRecord record(key.blackStand(), PieceStand::fromState(WHITE, state));
+          record.proof_disproof = ProofDisproof(2, 2);
+          record.node_count = 1;
+          record.interposition_square = kept;
+          table.store(key, record);
+        }
+        runDefense(table, s, full);
+        const Position king = state.kingSquareOf(s.turn());
+        EXPECT_EQ(searcher().tree().frames[0].record.interposition_square, stored ? kept : king);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zuk::checkmate
