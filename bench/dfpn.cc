@@ -1,13 +1,14 @@
 // The proof-number checkmate search on whole questions: "can the side to move force mate?"
 //
-//   dfpn [--nodes N] [--suite | POSITION]
+//   dfpn [--nodes N] [--no-simulation] [--suite | POSITION]
 //
 // POSITION is the argument text of a USI "position" command ("startpos ..." or "sfen ...");
 // with options but no POSITION, one position per line is read from standard input; with no
 // argument at all, or with --suite, the fixed suite runs: seeded small endgames with the
 // attacker to move and neither king attacked. Per position one line on standard output: "mate <move> <nodes>",
 // "nomate <nodes>" or "unknown <nodes>"; totals, nodes per second and peak resident memory on
-// standard error. The default budget is 100000 nodes per position.
+// standard error. The default budget is 100000 nodes per position. --no-simulation turns off the
+// proof simulations of the defence nodes, to measure the nodes they save.
 #include "checkmate/dfpn.h"
 #include "record/usi.h"
 #include "state/hash_key.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
   std::uint32_t limit = 100000;
   std::string position;
   bool suite = argc == 1;
+  bool simulate = true;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--nodes" && i + 1 < argc) {
@@ -106,14 +108,17 @@ int main(int argc, char** argv) {
       limit = static_cast<std::uint32_t>(value);
     } else if (word == "--suite") {
       suite = true;
+    } else if (word == "--no-simulation") {
+      simulate = false;
     } else if (word.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "usage: dfpn [--nodes N] [--suite | POSITION]\n");
+      std::fprintf(stderr, "usage: dfpn [--nodes N] [--no-simulation] [--suite | POSITION]\n");
       return 2;
     } else {
       position += (position.empty() ? "" : " ") + word;
     }
   }
   checkmate::Dfpn dfpn;
+  dfpn.setSimulateProofs(simulate);
   Totals totals;
   bool ok = true;
   if (!position.empty()) {

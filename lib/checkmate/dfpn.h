@@ -28,6 +28,7 @@
 #include "checkmate/dfpn_path_table.h"
 #include "checkmate/dfpn_record.h"
 #include "checkmate/dfpn_table.h"
+#include "checkmate/dual_dfpn.h"
 #include "checkmate/path_encoding.h"
 #include "checkmate/proof_disproof.h"
 #include "core/basic_type.h"
@@ -69,11 +70,18 @@ struct DfpnSearchTree {
   DfpnFrame frames[FRAME_COUNT];
 };
 
+// A proven position whose proof a replay follows: its key and WHITE's hand.
+struct DfpnOracle {
+  hash::HashKey key;
+  PieceStand white_hand;
+};
+
 class Dfpn {
  public:
   // Attack nodes deeper than this end the search.
   static constexpr int MAX_ATTACK_DEPTH = 253;
   static constexpr std::uint32_t ROOT_THRESHOLD = 0x4000000;
+  static constexpr std::uint32_t ORACLE_NODE_LIMIT = 1000000;
 
   // Thrown by an attack node at a depth above MAX_ATTACK_DEPTH; the roots catch it.
   struct DepthLimitReached {};
@@ -106,6 +114,42 @@ class Dfpn {
   // side to move is not in check.
   ProofDisproof hasEscapeMove(const state::NumEffectState& state, const hash::HashKey& key, const PathEncoding& path,
                               std::uint32_t limit, Move lastMove);
+
+  // Tries to prove the side to move's mate by replaying the stored proof of the oracle's
+  // position. Cheap: only the oracle's moves are played, plus a 2-ply try per fresh position.
+  // The light form writes nothing outside the searcher; the full form keeps path entries,
+  // stores what it proves and stores the root record. No replay when the root is already solved
+  // or its record's oracle level is above the level.
+  ProofDisproof tryProofLight(const state::NumEffectState& state, const hash::HashKey& key, const PathEncoding& path,
+                              const DualDfpn::OracleEntry& oracle, std::uint32_t level, Move& best, Move lastMove);
+  ProofDisproof tryProof(const state::NumEffectState& state, const hash::HashKey& key, const PathEncoding& path,
+                         const DualDfpn::OracleEntry& oracle, std::uint32_t level, Move& best, Move lastMove);
+
+  // The replay nodes, on the frame at the tree's depth, attacker P.
+  template <Player P>
+  void proofOracleAttackLight(const DfpnOracle& oracle);
+  template <Player P>
+  void proofOracleAttack(const DfpnOracle& oracle);
+  template <Player P>
+  void proofOracleDefenseLight(const DfpnOracle& oracle);
+  template <Player P>
+  void proofOracleDefense(const DfpnOracle& oracle);
+
+  // The oracle's move m adapted to the working position (attacker P to move); false when it
+  // does not fit.
+  template <Player P>
+  bool adaptOracleMove(Move& m, PieceStand oracleAttackerHand) const;
+
+  // Proof simulations at a defence node of the main search (frame at the tree's depth, after its
+  // first pass): replay the proof of the proven escape a on every other open escape onto its
+  // square; replay, for escape i, the proof of move j of another frame.
+  template <Player P>
+  void simulateSameSquareEscapes(int a, const DfpnOracle& oracle);
+  template <Player P>
+  void simulateEscape(int i, const DfpnFrame& other, int j);
+  // On by default; off only to measure what the simulations save.
+  void setSimulateProofs(bool on) { simulate_proofs_ = on; }
+  bool simulateProofs() const { return simulate_proofs_; }
 
   // The smallest distance at which the last root search reached the position, or -1.
   int pathTableDistance(const hash::HashKey& key) const;
@@ -229,10 +273,29 @@ class Dfpn {
   template <Player P>
   void defensePasses(std::uint32_t entryCount, std::int32_t average);
   template <Player P>
-  void finishDisprovenByEscape(int index, std::uint32_t entryCount, bool addNodes);
+  void finishDisprovenByEscape(int index, std::uint32_t entryCount, bool addNodes, bool store = true);
   template <Player P>
   void refuteEscape(int index);
   void finishAsLoop();
+
+  // The replay.
+  ProofDisproof tryProofRoot(bool full, const state::NumEffectState& state, const hash::HashKey& key,
+                             const PathEncoding& path, const DualDfpn::OracleEntry& oracle, std::uint32_t level,
+                             Move& best, Move lastMove);
+  template <Player P, bool Full>
+  void oracleAttackNode(const DfpnOracle& oracle);
+  template <Player P, bool Full>
+  void oracleDefenseNode(const DfpnOracle& oracle);
+  template <Player P, bool Full>
+  void searchOracleCheck(const DfpnOracle& oracle, Move m, std::uint32_t entryCount);
+  template <Player P, bool Full>
+  bool oracleDefenseFirstPass(std::uint32_t entryCount);
+  template <Player P>
+  void replayEscape(int index, const DfpnOracle& childOracle, bool full);
+  template <Player P>
+  void simulateProvenDrops();
+  template <Player P>
+  void simulateFromGrandparent(int index);
   template <Player P>
   PieceStand interpositionPieces(PieceStand pieces) const;
 
@@ -243,6 +306,7 @@ class Dfpn {
   std::uint32_t node_limit_ = 0;
   int thread_index_ = -1;
   bool verify_full_escapes_ = true;
+  bool simulate_proofs_ = true;
   NodeScript defense_script_ = nullptr;
   void* defense_script_context_ = nullptr;
   NodeScript attack_script_ = nullptr;
@@ -259,6 +323,31 @@ template <Player P>
 struct DfpnAttackCallback {
   Dfpn* dfpn;
   void operator()(Position) const { dfpn->attack<P>(); }
+};
+
+template <Player P>
+struct DfpnProofOracleAttackLightCallback {
+  Dfpn* dfpn;
+  const DfpnOracle* oracle;
+  void operator()(Position) const { dfpn->proofOracleAttackLight<P>(*oracle); }
+};
+template <Player P>
+struct DfpnProofOracleAttackCallback {
+  Dfpn* dfpn;
+  const DfpnOracle* oracle;
+  void operator()(Position) const { dfpn->proofOracleAttack<P>(*oracle); }
+};
+template <Player P>
+struct DfpnProofOracleDefenseLightCallback {
+  Dfpn* dfpn;
+  const DfpnOracle* oracle;
+  void operator()(Position) const { dfpn->proofOracleDefenseLight<P>(*oracle); }
+};
+template <Player P>
+struct DfpnProofOracleDefenseCallback {
+  Dfpn* dfpn;
+  const DfpnOracle* oracle;
+  void operator()(Position) const { dfpn->proofOracleDefense<P>(*oracle); }
 };
 
 }  // namespace zuk::checkmate

@@ -60,7 +60,7 @@ PieceStand Dfpn::interpositionPieces(PieceStand pieces) const {
 }
 
 template <Player P>
-void Dfpn::finishDisprovenByEscape(int index, std::uint32_t entryCount, bool addNodes) {
+void Dfpn::finishDisprovenByEscape(int index, std::uint32_t entryCount, bool addNodes, bool store) {
   DfpnFrame& frame = tree_->frames[tree_->depth];
   DfpnRecord& record = frame.record;
   const DfpnRecord& child = frame.child_records[index];
@@ -78,7 +78,7 @@ void Dfpn::finishDisprovenByEscape(int index, std::uint32_t entryCount, bool add
   record.proof_disproof_pieces = pieces;
   record.solved_state = DfpnRecord::DISPROVEN;
   if (addNodes) record.node_count += node_count_ - entryCount;
-  table_->store(frame.key, record, thread_index_);
+  if (store) table_->store(frame.key, record, thread_index_);
 }
 
 template <Player P>
@@ -153,8 +153,8 @@ bool Dfpn::setUpDefenseChildren(std::uint32_t entryCount, std::int32_t& average)
         return true;
       }
     }
-    // Staged: the proof simulation from the grandparent's refuted escape comes with the proof
-    // oracle; it only adds proofs.
+    if (simulate_proofs_ && child.proof_disproof == ProofDisproof(1, 1) && capturesInterposition())
+      simulateFromGrandparent<P>(i);
     if (child.proof_disproof.isDisproven()) {
       finishDisprovenByEscape<P>(i, entryCount, false);
       return true;
@@ -199,9 +199,10 @@ void Dfpn::defense() {
   }
   std::int32_t average = 1;
   if (setUpDefenseChildren<P>(entryCount, average)) return;
-  // Staged: with the full list just generated, the proven drops are replayed on the other
-  // escapes onto their squares once the proof oracle lands; only the flag moves on here.
-  if (record.all_escapes == 1) record.all_escapes = 2;
+  if (record.all_escapes == 1) {
+    record.all_escapes = 2;
+    if (simulate_proofs_) simulateProvenDrops<P>();
+  }
   if (record.last_move.isNormal() && record.last_move != frame.last_move) markRepeatedPath();
   record.last_move = frame.last_move;
   defensePasses<P>(entryCount, average);
@@ -390,12 +391,21 @@ void Dfpn::defensePasses(std::uint32_t entryCount, std::int32_t average) {
       store(true);
       return;
     }
-    // Staged: a proven drop escape is replayed on the other escapes onto its square once the
-    // proof oracle lands.
+    if (simulate_proofs_ && child.proof_disproof.isProven() && frame.moves[pass.best].isDrop()) {
+      const DfpnFrame& childFrame = tree_->frames[tree_->depth + 1];
+      simulateSameSquareEscapes<P>(pass.best, DfpnOracle{childFrame.key, childFrame.white_hand});
+    }
   }
 }
 
 template void Dfpn::defense<BLACK>();
 template void Dfpn::defense<WHITE>();
+// Shared with the replay nodes.
+template void Dfpn::finishDisprovenByEscape<BLACK>(int, std::uint32_t, bool, bool);
+template void Dfpn::finishDisprovenByEscape<WHITE>(int, std::uint32_t, bool, bool);
+template void Dfpn::refuteEscape<BLACK>(int);
+template void Dfpn::refuteEscape<WHITE>(int);
+template PieceStand Dfpn::interpositionPieces<BLACK>(PieceStand) const;
+template PieceStand Dfpn::interpositionPieces<WHITE>(PieceStand) const;
 
 }  // namespace zuk::checkmate
