@@ -162,7 +162,9 @@ TEST(DfpnOracleTest, TheOracleMoveIsAdaptedToTheCurrentBoard) {
       const bool fits =
           turned ? dfpn.adaptOracleMove<WHITE>(m, c.oracleHand) : dfpn.adaptOracleMove<BLACK>(m, c.oracleHand);
       EXPECT_EQ(fits, c.fits);
-      if (c.fits) EXPECT_EQ(m, turned ? c.played.rotate180() : c.played);
+      if (c.fits) {
+        EXPECT_EQ(m, turned ? c.played.rotate180() : c.played);
+      }
     }
   }
 }
@@ -319,7 +321,9 @@ TEST(DfpnOracleTest, AReplayDeeperThanTheTreeAllowsIsAbandoned) {
         EXPECT_THROW(black ? dfpn.proofOracleAttackLight<BLACK>(oracle) : dfpn.proofOracleAttackLight<WHITE>(oracle),
                      Dfpn::DepthLimitReached);
       EXPECT_EQ(captured.text(), "throw -1\n");
-      if (full) EXPECT_FALSE(tree.frames[deep].path_entry->on_path);
+      if (full) {
+        EXPECT_FALSE(tree.frames[deep].path_entry->on_path);
+      }
       tree.depth = 0;
       dfpn.setTable(nullptr);
     }
@@ -459,7 +463,9 @@ TEST(DfpnOracleTest, TheFullReplayNodeStopsAtALoopThroughADominatingEntry) {
     EXPECT_FALSE(root.path_entry->on_path);
     EXPECT_EQ(root.path_entry->hasLoopPath(root.path.code()), c.loop);
     EXPECT_EQ(dfpn.nodeCount(), c.loop ? 0u : 2u);
-    if (c.loop) EXPECT_EQ(root.record.proof_disproof, ProofDisproof(1, 1));
+    if (c.loop) {
+      EXPECT_EQ(root.record.proof_disproof, ProofDisproof(1, 1));
+    }
     dfpn.setTable(nullptr);
   }
 }

@@ -65,11 +65,14 @@ void compareOnAndOff(const SimpleState& s, std::uint32_t limit, int& changed, in
   const Answer on = attackOf(s, limit, true);
   const Answer off = attackOf(s, limit, false);
   const Verdict von = verdictOf(on.result), voff = verdictOf(off.result);
-  if (von != Verdict::OPEN && voff != Verdict::OPEN) ASSERT_EQ(von, voff) << describe(s, on, off);
+  if (von != Verdict::OPEN && voff != Verdict::OPEN) {
+    ASSERT_EQ(von, voff) << describe(s, on, off);
+  }
   if (von == Verdict::PROVEN) {
     // The search need not find the shortest mate.
-    if (mateLength > 0 && mateLength <= 5)
+    if (mateLength > 0 && mateLength <= 5) {
       ASSERT_TRUE(test::referenceMoveMatesWithin(s, on.best, mateLength + 4)) << describe(s, on, off);
+    }
     const std::vector<Move> checks = test::referenceChecks(s);
     ASSERT_NE(std::find(checks.begin(), checks.end(), on.best), checks.end()) << describe(s, on, off);
   }
