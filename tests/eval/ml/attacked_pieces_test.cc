@@ -1,6 +1,7 @@
 // The learned tactical terms: attacked pieces by type, defence, side to move and place, the same
 // pieces by the types that attack them, and the forks one dropped piece would make.
 #include "eval/ml/drop_forks.h"
+#include "eval/ml/family_fixture.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/learned_data_fixture.h"
 #include "eval/ml/non_pawn_attacked.h"
@@ -24,15 +25,11 @@ namespace {
 
 using state::NumEffectState;
 
+using test::clear;
+using test::negated;
+
 // Hands hold exactly what the text says; pieces it leaves out are not in play.
-NumEffectState position(const std::string& sfen, bool flip = false) {
-  const state::SimpleState simple = test::stateFromSfen(sfen);
-  return NumEffectState(flip ? test::flipped(simple) : simple);
-}
-
-MultiInt negated(const MultiInt& v) { return MultiInt() - v; }
-
-void clear(MultiInt* table, int entries) { std::fill(table, table + entries, MultiInt()); }
+NumEffectState position(const std::string& sfen, bool flip = false) { return test::position(sfen, flip, false); }
 
 // Every table of this file is zero while a test runs (other tests load random weights) and
 // after it.
@@ -127,21 +124,11 @@ TEST_F(AttackedPiecesTest, OneEntryPerAttackerByItsType) {
   }
 }
 
-struct Updated {
-  OpenMidEndingEval before, after;
-};
+using Updated = test::BeforeAndAfter;
 
 Updated updatedAfter(const std::string& sfen, const std::string& usi, bool flip) {
-  NumEffectState state = position(sfen, flip);
   const Move parsed = record::usi::strToMove(usi, position(sfen));
-  const Move move = flip ? test::flipped(parsed) : parsed;
-  Updated u{OpenMidEndingEval(state), OpenMidEndingEval(state)};
-  state::makeUnmakeMove(state, move, [&](Position) {
-    u.after.update(state, move);
-    EXPECT_EQ(firstDifference(u.after, OpenMidEndingEval(state), state), "") << usi;
-    EXPECT_EQ(u.after.value(), OpenMidEndingEval(state).value()) << usi;
-  });
-  return u;
+  return test::updatedAndChecked(position(sfen, flip), flip ? test::flipped(parsed) : parsed);
 }
 
 TEST_F(AttackedPiecesTest, PromotingWhileAttackedStartsTheCount) {
@@ -153,21 +140,7 @@ TEST_F(AttackedPiecesTest, PromotingWhileAttackedStartsTheCount) {
   }
 }
 
-class AttackedPiecesRandomTest : public test::LearnedDataTest {
- protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    GeneratedDataOptions options;
-    options.mode = GeneratedDataMode::Random;
-    options.seed = 43;
-    options.maxProgress = 1000;
-    generateLearnedData(directory_.path(), options);
-    ASSERT_TRUE(OpenMidEndingEval::load(directory_.file("data/test-eval.txt")));
-    ASSERT_TRUE(NewProgress::load(directory_.file("data/test-progress.txt")));
-  }
-
-  test::TemporaryDirectory directory_;
-};
+using AttackedPiecesRandomTest = test::RandomLearnedDataTest<43>;
 
 TEST_F(AttackedPiecesRandomTest, UpdatesEqualAFreshEvaluation) {
   struct Case {

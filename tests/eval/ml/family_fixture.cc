@@ -3,7 +3,10 @@
 #include "move_generation/all_moves.h"
 #include "record/usi.h"
 #include "state/apply_move.h"
+#include "support/flip.h"
 #include "support/sfen_fixture.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
@@ -15,6 +18,22 @@ using state::NumEffectState;
 
 NumEffectState positionOf(const std::string& sfen, Player restTo) {
   return NumEffectState(stateFromSfen(sfen, restTo));
+}
+
+NumEffectState position(const std::string& sfen, bool flip, bool complete) {
+  const state::SimpleState simple = complete ? stateFromSfen(sfen, WHITE) : stateFromSfen(sfen);
+  return NumEffectState(flip ? flipped(simple) : simple);
+}
+
+BeforeAndAfter updatedAndChecked(NumEffectState state, Move move) {
+  BeforeAndAfter result{eval::ml::OpenMidEndingEval(state), eval::ml::OpenMidEndingEval(state)};
+  state::makeUnmakeMove(state, move, [&](Position) {
+    result.after.update(state, move);
+    const eval::ml::OpenMidEndingEval fresh(state);
+    EXPECT_EQ(eval::ml::firstDifference(result.after, fresh, state), "") << move;
+    EXPECT_EQ(result.after.value(), fresh.value()) << move;
+  });
+  return result;
 }
 
 eval::ml::OpenMidEndingEval updatedAfter(const NumEffectState& before, Move move) {

@@ -1,5 +1,6 @@
 // The learned terms that follow long lines: what the lines of rooks and bishops reach, how far
 // lances, bishops and rooks can move, and pieces pinned against their own king.
+#include "eval/ml/family_fixture.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/learned_data_fixture.h"
 #include "eval/ml/mobility.h"
@@ -28,16 +29,9 @@ namespace {
 
 using state::NumEffectState;
 
-// With `complete`, the pieces the text leaves out go to WHITE's hand; without, they are left out,
-// so that the hands hold exactly what the text says.
-NumEffectState position(const std::string& sfen, bool flip = false, bool complete = true) {
-  const state::SimpleState simple = complete ? test::stateFromSfen(sfen, WHITE) : test::stateFromSfen(sfen);
-  return NumEffectState(flip ? test::flipped(simple) : simple);
-}
-
-MultiInt negated(const MultiInt& v) { return MultiInt() - v; }
-
-void clear(MultiInt* table, int entries) { std::fill(table, table + entries, MultiInt()); }
+using test::clear;
+using test::negated;
+using test::position;
 
 template <Ptype T>
 void clearLineTables() {
@@ -421,21 +415,7 @@ TEST_F(LongLineTest, TheLoaderHandsEachBlockToItsTable) {
   EXPECT_NE(LongLineTerm<ROOK>::line[LongLineTerm<ROOK>::lineIndex(0, 0, 0, 0, -3, 16 + ROOK)], MultiInt());
 }
 
-class LongLineRandomTest : public test::LearnedDataTest {
- protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    GeneratedDataOptions options;
-    options.mode = GeneratedDataMode::Random;
-    options.seed = 42;
-    options.maxProgress = 1000;
-    generateLearnedData(directory_.path(), options);
-    ASSERT_TRUE(OpenMidEndingEval::load(directory_.file("data/test-eval.txt")));
-    ASSERT_TRUE(NewProgress::load(directory_.file("data/test-progress.txt")));
-  }
-
-  test::TemporaryDirectory directory_;
-};
+using LongLineRandomTest = test::RandomLearnedDataTest<42>;
 
 const char* const FIXTURES[] = {
     "startpos",
@@ -463,19 +443,11 @@ TEST_F(LongLineRandomTest, TurningTheBoardRoundNegatesTheTerms) {
   EXPECT_TRUE(reached) << "the random tables reach the fixtures";
 }
 
-struct Updated {
-  OpenMidEndingEval before, after;
-};
+using Updated = test::BeforeAndAfter;
 
 Updated updatedAfter(const std::string& sfen, const std::string& usi) {
-  NumEffectState state = position(sfen);
-  const Move move = record::usi::strToMove(usi, state);
-  Updated u{OpenMidEndingEval(state), OpenMidEndingEval(state)};
-  state::makeUnmakeMove(state, move, [&](Position) {
-    u.after.update(state, move);
-    EXPECT_EQ(firstDifference(u.after, OpenMidEndingEval(state), state), "") << usi;
-  });
-  return u;
+  const NumEffectState state = position(sfen);
+  return test::updatedAndChecked(state, record::usi::strToMove(usi, state));
 }
 
 TEST_F(LongLineRandomTest, UpdatesKeepOrRecomputeTheLineTerms) {
