@@ -31,19 +31,10 @@ using test::negated;
 // Hands hold exactly what the text says; pieces it leaves out are not in play.
 NumEffectState position(const std::string& sfen, bool flip = false) { return test::position(sfen, flip, false); }
 
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class AttackedPiecesTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class AttackedPiecesTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clear(NonPawnAttacked::base, 64);
     clear(NonPawnAttacked::table, NonPawnAttacked::SIZE);
     clear(NonPawnAttackedPtype::table, 1024);

@@ -43,6 +43,21 @@ void clear(eval::ml::MultiInt (&table)[N]) {
 }
 inline void clear(eval::ml::MultiInt* table, int entries) { std::fill(table, table + entries, eval::ml::MultiInt()); }
 
+// The tables a fixture names in clearTables are zero while each of its tests runs (other tests
+// load random weights) and after it.
+class ZeroedTablesTest : public LearnedDataTest {
+ protected:
+  void SetUp() override {
+    LearnedDataTest::SetUp();
+    clearTables();
+  }
+  void TearDown() override {
+    clearTables();
+    LearnedDataTest::TearDown();
+  }
+  virtual void clearTables() = 0;
+};
+
 // Every learned table filled from seeded random data, as the loader fills them, so that the terms
 // reach ordinary positions; cleared again afterwards by the base fixture.
 template <std::uint32_t Seed>

@@ -27,19 +27,10 @@ using test::clear;
 using test::negated;
 using test::position;
 
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class KingAreaStrengthTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class KingAreaStrengthTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clear(King25AttackedRows::table);
     clear(King25AttackedRows::tableX);
     clear(King25AttackedRows::tableY);

@@ -28,19 +28,10 @@ using test::clear;
 using test::negated;
 using test::position;
 
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class KingRoomTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class KingRoomTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clear(KingBothSidesBlocked::tableX);
     clear(KingBothSidesBlocked::tableXY);
     clear(KingSideBlockedXY::table);

@@ -42,19 +42,10 @@ void clearLineTables() {
   clear(Term::self, Term::ROLES * Term::SELF_ENTRIES);
 }
 
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class LongLineTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class LongLineTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clearLineTables<ROOK>();
     clearLineTables<BISHOP>();
     clear(LanceMobility::table, 9);
