@@ -25,6 +25,7 @@ namespace {
 
 using state::NumEffectState;
 
+using test::blockNamed;
 using test::clear;
 using test::negated;
 
@@ -272,13 +273,6 @@ TEST_F(AttackedPiecesTest, ForkSetUps) {
   EXPECT_EQ(BishopRookFork::table[256 + 16 * 9 + 12], MultiInt(0, 7, 0));
   EXPECT_EQ(BishopRookFork::table[256 + 16 * 12 + 9], MultiInt(0, 7, 0));
   EXPECT_EQ(BishopRookFork::table[16 * 8 + 8], MultiInt(0, 0, 2));
-}
-
-// The place of a block in the file.
-const WeightBlock& blockNamed(const std::string& name) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name) return block;
-  throw std::logic_error("no block " + name);
 }
 
 TEST_F(AttackedPiecesTest, TheLoaderHandsEachBlockToItsTable) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace zuk::test {
 
@@ -23,6 +24,12 @@ NumEffectState positionOf(const std::string& sfen, Player restTo) {
 NumEffectState position(const std::string& sfen, bool flip, bool complete) {
   const state::SimpleState simple = complete ? stateFromSfen(sfen, WHITE) : stateFromSfen(sfen);
   return NumEffectState(flip ? flipped(simple) : simple);
+}
+
+const eval::ml::WeightBlock& blockNamed(const std::string& name, int stage) {
+  for (const eval::ml::WeightBlock& block : eval::ml::weightFileBlocks())
+    if (name == block.name && block.stage == stage) return block;
+  throw std::logic_error("no block " + name);
 }
 
 BeforeAndAfter updatedAndChecked(NumEffectState state, Move move) {

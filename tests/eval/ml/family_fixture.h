@@ -6,6 +6,7 @@
 #include "eval/ml/learned_data_fixture.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/weight_file_format.h"
 #include "eval/ml/weights.h"
 #include "state/num_effect_state.h"
 #include "support/temporary_directory.h"
@@ -32,6 +33,10 @@ std::string mirroredSfen(const std::string& sfen);
 
 // Every entry uniform in -range..range, from the seed.
 void fillRandom(eval::ml::Weights& weights, std::uint32_t seed, int range = 1000);
+
+// The place of a block in the weight file (its stage pass for per-stage blocks); throws for a
+// name the file does not have.
+const eval::ml::WeightBlock& blockNamed(const std::string& name, int stage = 0);
 
 // What a term is worth to the other player: turning the board round must give this.
 inline eval::ml::MultiInt negated(const eval::ml::MultiInt& v) { return eval::ml::MultiInt() - v; }

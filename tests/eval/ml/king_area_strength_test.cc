@@ -23,6 +23,7 @@ namespace {
 
 using state::NumEffectState;
 
+using test::blockNamed;
 using test::clear;
 using test::negated;
 using test::position;
@@ -278,13 +279,6 @@ TEST_F(KingAreaStrengthTest, TheRankCountsFromTheAttackersSide) {
       King25Attack::tableY[9 * attack + c.r] = MultiInt();
       King25AttackDefense::tableY[9 * defense + c.r] = MultiInt();
     }
-}
-
-// The place of a block in the file (its stage pass for per-stage blocks).
-const WeightBlock& blockNamed(const std::string& name) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name) return block;
-  throw std::logic_error("no block " + name);
 }
 
 TEST_F(KingAreaStrengthTest, TheLoaderHandsEachBlockToItsTable) {

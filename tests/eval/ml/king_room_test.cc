@@ -24,6 +24,7 @@ namespace {
 
 using state::NumEffectState;
 
+using test::blockNamed;
 using test::clear;
 using test::negated;
 using test::position;
@@ -322,13 +323,6 @@ TEST_F(KingRoomTest, LineEntriesByPlaceLineAndLength) {
       EXPECT_EQ(value[2], flip ? -1 : 1);
       KingMobilityWithHand::table[i] = MultiInt();
     }
-}
-
-// The place of a block in the file (its stage pass for per-stage blocks).
-const WeightBlock& blockNamed(const std::string& name, int stage = 0) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name && block.stage == stage) return block;
-  throw std::logic_error("no block " + name);
 }
 
 TEST_F(KingRoomTest, TheLoaderHandsEachBlockToItsTable) {

@@ -29,6 +29,7 @@ namespace {
 
 using state::NumEffectState;
 
+using test::blockNamed;
 using test::clear;
 using test::negated;
 using test::position;
@@ -363,13 +364,6 @@ TEST(PieceKingRelativeTest, TypesByOffsetFromTheirKing) {
   EXPECT_EQ(MaskedPtypeValue::eval(state, golds, PieceMask()), 3);
   EXPECT_EQ(MaskedPtypeValue::eval(state, PieceMask(), golds), -3);
   MaskedPtypeValue::setUp(Weights(16));
-}
-
-// The place of a block in the file (its stage pass for per-stage blocks).
-const WeightBlock& blockNamed(const std::string& name, int stage = 0) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name && block.stage == stage) return block;
-  throw std::logic_error("no block " + name);
 }
 
 TEST_F(LongLineTest, TheLoaderHandsEachBlockToItsTable) {
