@@ -13,10 +13,10 @@
 #include "rating/standard_set_fixture.h"
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
+#include "seeded_random_games.h"
 
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -24,7 +24,6 @@ namespace {
 using zuk::BLACK;
 using zuk::Move;
 using zuk::WHITE;
-using zuk::move_generation::MoveVector;
 using zuk::rating::LogProbVector;
 using zuk::rating::MoveLogProb;
 using zuk::search::MoveGenerator;
@@ -53,25 +52,17 @@ struct Sample {
 
 std::vector<Sample> middleGameNodes() {
   std::vector<Sample> samples;
-  for (unsigned seed = 1; seed <= 16; ++seed) {
-    std::mt19937 rng(seed);
-    NumEffectState state;
-    zuk::game_playing::MoveStack path;
-    for (int ply = 1; ply <= 90; ++ply) {
-      MoveVector legal;
-      zuk::move_generation::generateAllLegalMoves(state, legal);
-      if (legal.empty()) break;
-      const Move move = legal[rng() % legal.size()];
-      state.makeMove(move);
-      path.push(move);
-      if (ply >= 30 && ply % 5 == 0) {
-        Sample sample{std::make_unique<SearchState2Core>(state, nullptr), SimpleHashRecord()};
-        sample.search->setHistory(path);
-        sample.record.qrecord.in_check = zuk::rating::FeatureSet::isInCheck(state) ? 1 : 0;
-        samples.push_back(std::move(sample));
-      }
+  zuk::game_playing::MoveStack path;
+  zuk::bench::playSeededRandomGames(16, 90, [&](const NumEffectState& state, Move move, int ply) {
+    if (ply == 1) path = zuk::game_playing::MoveStack();  // a new game
+    path.push(move);
+    if (ply >= 30 && ply % 5 == 0) {
+      Sample sample{std::make_unique<SearchState2Core>(state, nullptr), SimpleHashRecord()};
+      sample.search->setHistory(path);
+      sample.record.qrecord.in_check = zuk::rating::FeatureSet::isInCheck(state) ? 1 : 0;
+      samples.push_back(std::move(sample));
     }
-  }
+  });
   return samples;
 }
 

@@ -12,12 +12,12 @@
 #include "move_generation/all_moves.h"
 #include "search/quiescence_move_generator.h"
 #include "search/threatened_pieces.h"
+#include "seeded_random_games.h"
 #include "support/temporary_directory.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -37,18 +37,9 @@ struct Sample {
 
 std::vector<Sample> middleGamePositions() {
   std::vector<Sample> samples;
-  for (unsigned seed = 1; seed <= 16; ++seed) {
-    std::mt19937 rng(seed);
-    NumEffectState state;
-    for (int ply = 1; ply <= 90; ++ply) {
-      MoveVector legal;
-      zuk::move_generation::generateAllLegalMoves(state, legal);
-      if (legal.empty()) break;
-      const Move move = legal[rng() % legal.size()];
-      state.makeMove(move);
-      if (ply >= 40 && ply % 5 == 0) samples.push_back(Sample{state, move});
-    }
-  }
+  zuk::bench::playSeededRandomGames(16, 90, [&](const NumEffectState& state, Move move, int ply) {
+    if (ply >= 40 && ply % 5 == 0) samples.push_back(Sample{state, move});
+  });
   return samples;
 }
 

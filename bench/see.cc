@@ -8,11 +8,11 @@
 #include "eval/king_area_progress.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
+#include "seeded_random_games.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
-#include <random>
 #include <vector>
 
 namespace {
@@ -41,20 +41,12 @@ struct Sample {
 
 std::vector<Sample> middleGamePositions() {
   std::vector<Sample> samples;
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    std::mt19937 rng(seed);
-    NumEffectState state;
-    for (int ply = 1; ply <= 80; ++ply) {
-      zuk::move_generation::MoveVector legal;
-      zuk::move_generation::generateAllLegalMoves(state, legal);
-      if (legal.empty()) break;
-      state.makeMove(legal[rng() % legal.size()]);
-      if (ply < 40 || ply % 10 != 0) continue;
-      legal.clear();
-      zuk::move_generation::generateAllLegalMoves(state, legal);
-      samples.push_back(Sample{state, std::vector<Move>(legal.begin(), legal.end())});
-    }
-  }
+  zuk::bench::playSeededRandomGames(12, 80, [&](const NumEffectState& state, Move, int ply) {
+    if (ply < 40 || ply % 10 != 0) return;
+    zuk::move_generation::MoveVector legal;
+    zuk::move_generation::generateAllLegalMoves(state, legal);
+    samples.push_back(Sample{state, std::vector<Move>(legal.begin(), legal.end())});
+  });
   return samples;
 }
 

@@ -3,6 +3,7 @@
 #include "core/board_table.h"
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <cstdlib>
 
@@ -14,11 +15,6 @@ alignas(16) MultiInt SilverFork::table[5];
 alignas(16) MultiInt BishopRookFork::table[512];
 
 namespace {
-
-void copyStageMajor(const Weights& weights, MultiInt* table, int entries) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < entries; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * entries + i)];
-}
 
 MultiInt signedFor(Player owner, const MultiInt& value) { return owner == BLACK ? value : MultiInt() - value; }
 

@@ -2,6 +2,7 @@
 
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <algorithm>
 
@@ -15,12 +16,6 @@ alignas(16) MultiInt King25AttackDefense::table[SIZE];
 alignas(16) MultiInt King25AttackDefense::tableY[Y_SIZE];
 
 namespace {
-
-template <int N>
-void copyStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
 
 // Silvers, golds, both kings, bishops and rooks, promoted or not.
 constexpr PieceMask HEAVY(SILVER_NUMBER_RANGE.bits() | GOLD_NUMBER_RANGE.bits() | KING_NUMBER_RANGE.bits() |

@@ -1,6 +1,7 @@
 #include "eval/ml/king25_rows.h"
 
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 namespace zuk::eval::ml {
 
@@ -14,12 +15,6 @@ alignas(16) MultiInt King25SafeRows::tableX[X_SIZE];
 alignas(16) MultiInt King25SafeRows::tableY[Y_SIZE];
 
 namespace {
-
-template <int N>
-void copyStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
 
 // Where P's king stands, in its owner's view: the folded file c (0..4), the rank index m (0..8)
 // and whether the file table reads the patterns from the other side.

@@ -2,6 +2,7 @@
 
 #include "eval/ml/king25_effect_tables.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 #include "eval/ml/wrapping_arithmetic.h"
 
 #include <algorithm>
@@ -22,11 +23,6 @@ constexpr int view(int coordinate) {
 }
 
 // Copies a stage-major block of 3 x n weights into the three lanes of n entries.
-void copyStageMajor(const Weights& weights, MultiInt* table, int n) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < n; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * n + i)];
-}
-
 // The king's rank counted from its owner's side, minus 1.
 int rankIndex(const NumEffectState& state, Player king) {
   const int y = state.kingSquareOf(king).y();

@@ -1,6 +1,7 @@
 #include "eval/ml/king3pieces.h"
 
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,8 +81,7 @@ bool nextToKing(Position square, Position king) {
 }  // namespace
 
 void King3pieces::setUp(const Weights& weights) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < SIZE; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * SIZE + i)];
+  copyStageMajor(weights, table);
 }
 
 void King3pieces::setUpXY(const Weights& weights) {

@@ -2,6 +2,7 @@
 
 #include "core/direction.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 #include "state/king8_info.h"
 #include "state/king_area_tables.h"
 
@@ -18,17 +19,6 @@ alignas(16) MultiInt KingSideBlockedPattern::table[720];
 alignas(16) MultiInt KingInCorner::table[4];
 
 namespace {
-
-template <int N>
-void copyStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
-
-template <int N>
-void copyLane(const Weights& weights, int stage, MultiInt (&table)[N]) {
-  for (int i = 0; i < N; ++i) table[i][stage] = weights[static_cast<std::size_t>(i)];
-}
 
 constexpr unsigned bit(Direction d) { return 1u << d; }
 constexpr unsigned LEFT_SIDE = bit(UL) | bit(L) | bit(DL);

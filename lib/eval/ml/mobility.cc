@@ -2,6 +2,7 @@
 
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <cstdlib>
 
@@ -19,16 +20,6 @@ alignas(16) MultiInt RookMobility::x[324];
 alignas(16) MultiInt RookMobility::y[324];
 
 namespace {
-
-template <int N>
-void copyLane(const Weights& weights, int stage, MultiInt (&table)[N]) {
-  for (int i = 0; i < N; ++i) table[i][stage] = weights[static_cast<std::size_t>(i)];
-}
-
-void copyStageMajor(const Weights& weights, MultiInt* table, int entries) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < entries; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * entries + i)];
-}
 
 MultiInt signedFor(Player owner, const MultiInt& value) { return owner == BLACK ? value : MultiInt() - value; }
 

@@ -2,6 +2,7 @@
 
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <cstdlib>
 
@@ -13,11 +14,6 @@ alignas(16) MultiInt NonPawnAttacked::base[64];
 alignas(16) MultiInt NonPawnAttacked::table[SIZE];
 
 namespace {
-
-void copyStageMajor(const Weights& weights, MultiInt* table, int entries) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < entries; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * entries + i)];
-}
 
 constexpr PieceMask KINGS(KING_NUMBER_RANGE.bits());
 

@@ -3,6 +3,7 @@
 #include "core/piece_numbers.h"
 #include "eval/ml/non_pawn_attacked.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 namespace zuk::eval::ml {
 
@@ -104,8 +105,7 @@ void updateSide(const NumEffectState& state, OpenMidEndingEval& eval, const Side
 }  // namespace
 
 void NonPawnAttackedPtype::setUp(const Weights& weights) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < 1024; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * 1024 + i)];
+  copyStageMajor(weights, table, 1024);
 }
 
 void NonPawnAttackedPtype::eval(const NumEffectState& state, OpenMidEndingEval& eval) {

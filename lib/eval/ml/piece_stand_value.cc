@@ -2,6 +2,7 @@
 
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 namespace zuk::eval::ml {
 
@@ -14,7 +15,7 @@ alignas(16) MultiInt PieceStandPresence::table_[DIMENSION];
 int handOrdinal(Ptype basic, int t) { return pieceNumberRange(basic).first + t; }
 
 void PieceStandValue::setUp(const Weights& weights, int stage) {
-  for (int i = 0; i < DIMENSION; ++i) table_[i][stage] = weights[i];
+  copyLane(weights, stage, table_);
 }
 
 MultiInt PieceStandValue::eval(const NumEffectState& state) {
@@ -51,7 +52,7 @@ template void PieceStandValue::evalWithUpdate<BLACK>(const NumEffectState&, Move
 template void PieceStandValue::evalWithUpdate<WHITE>(const NumEffectState&, Move, OpenMidEndingEval&);
 
 void NonPawnStandCount::setUp(const Weights& weights, int stage) {
-  for (int i = 0; i < DIMENSION; ++i) table_[i][stage] = weights[i];
+  copyLane(weights, stage, table_);
 }
 
 MultiInt NonPawnStandCount::eval(const NumEffectState&, const OpenMidEndingEval& eval) {

@@ -2,6 +2,7 @@
 
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,12 +18,6 @@ alignas(16) MultiInt PieceKingRelative::table[16 * 153];
 int MaskedPtypeValue::table[16];
 
 namespace {
-
-template <int N>
-void copyStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
 
 constexpr int FILE_CASE = 0, RANK_CASE = 1, FRONT_CASE = 2, BEHIND_CASE = 3, LANCE_CASE = 4;
 

@@ -1,6 +1,7 @@
 #include "eval/ml/ptype_xy.h"
 
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 namespace zuk::eval::ml {
 
@@ -53,7 +54,7 @@ constexpr auto yEntry = [](Player owner, Ptype ptype, Position square) {
 }  // namespace
 
 void Ptypex::setUp(const Weights& weights, int stage) {
-  for (int i = 0; i < DIMENSION; ++i) table_[i][stage] = weights[i];
+  copyLane(weights, stage, table_);
 }
 
 MultiInt Ptypex::eval(const NumEffectState& state) { return sumOverBoard(state, xEntry); }
@@ -66,7 +67,7 @@ void Ptypex::evalWithUpdate(const NumEffectState&, Move move, OpenMidEndingEval&
 }
 
 void Ptypey::setUp(const Weights& weights, int stage) {
-  for (int i = 0; i < DIMENSION; ++i) table_[i][stage] = weights[i];
+  copyLane(weights, stage, table_);
 }
 
 MultiInt Ptypey::eval(const NumEffectState& state) { return sumOverBoard(state, yEntry); }

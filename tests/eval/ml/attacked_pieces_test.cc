@@ -1,6 +1,7 @@
 // The learned tactical terms: attacked pieces by type, defence, side to move and place, the same
 // pieces by the types that attack them, and the forks one dropped piece would make.
 #include "eval/ml/drop_forks.h"
+#include "eval/ml/family_fixture.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/learned_data_fixture.h"
 #include "eval/ml/non_pawn_attacked.h"
@@ -24,29 +25,17 @@ namespace {
 
 using state::NumEffectState;
 
+using test::blockNamed;
+using test::clear;
+using test::negated;
+
 // Hands hold exactly what the text says; pieces it leaves out are not in play.
-NumEffectState position(const std::string& sfen, bool flip = false) {
-  const state::SimpleState simple = test::stateFromSfen(sfen);
-  return NumEffectState(flip ? test::flipped(simple) : simple);
-}
+NumEffectState position(const std::string& sfen, bool flip = false) { return test::position(sfen, flip, false); }
 
-MultiInt negated(const MultiInt& v) { return MultiInt() - v; }
-
-void clear(MultiInt* table, int entries) { std::fill(table, table + entries, MultiInt()); }
-
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class AttackedPiecesTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class AttackedPiecesTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clear(NonPawnAttacked::base, 64);
     clear(NonPawnAttacked::table, NonPawnAttacked::SIZE);
     clear(NonPawnAttackedPtype::table, 1024);
@@ -127,21 +116,11 @@ TEST_F(AttackedPiecesTest, OneEntryPerAttackerByItsType) {
   }
 }
 
-struct Updated {
-  OpenMidEndingEval before, after;
-};
+using Updated = test::BeforeAndAfter;
 
 Updated updatedAfter(const std::string& sfen, const std::string& usi, bool flip) {
-  NumEffectState state = position(sfen, flip);
   const Move parsed = record::usi::strToMove(usi, position(sfen));
-  const Move move = flip ? test::flipped(parsed) : parsed;
-  Updated u{OpenMidEndingEval(state), OpenMidEndingEval(state)};
-  state::makeUnmakeMove(state, move, [&](Position) {
-    u.after.update(state, move);
-    EXPECT_EQ(firstDifference(u.after, OpenMidEndingEval(state), state), "") << usi;
-    EXPECT_EQ(u.after.value(), OpenMidEndingEval(state).value()) << usi;
-  });
-  return u;
+  return test::updatedAndChecked(position(sfen, flip), flip ? test::flipped(parsed) : parsed);
 }
 
 TEST_F(AttackedPiecesTest, PromotingWhileAttackedStartsTheCount) {
@@ -153,21 +132,7 @@ TEST_F(AttackedPiecesTest, PromotingWhileAttackedStartsTheCount) {
   }
 }
 
-class AttackedPiecesRandomTest : public test::LearnedDataTest {
- protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    GeneratedDataOptions options;
-    options.mode = GeneratedDataMode::Random;
-    options.seed = 43;
-    options.maxProgress = 1000;
-    generateLearnedData(directory_.path(), options);
-    ASSERT_TRUE(OpenMidEndingEval::load(directory_.file("data/test-eval.txt")));
-    ASSERT_TRUE(NewProgress::load(directory_.file("data/test-progress.txt")));
-  }
-
-  test::TemporaryDirectory directory_;
-};
+using AttackedPiecesRandomTest = test::RandomLearnedDataTest<43>;
 
 TEST_F(AttackedPiecesRandomTest, UpdatesEqualAFreshEvaluation) {
   struct Case {
@@ -308,13 +273,6 @@ TEST_F(AttackedPiecesTest, ForkSetUps) {
   EXPECT_EQ(BishopRookFork::table[256 + 16 * 9 + 12], MultiInt(0, 7, 0));
   EXPECT_EQ(BishopRookFork::table[256 + 16 * 12 + 9], MultiInt(0, 7, 0));
   EXPECT_EQ(BishopRookFork::table[16 * 8 + 8], MultiInt(0, 0, 2));
-}
-
-// The place of a block in the file.
-const WeightBlock& blockNamed(const std::string& name) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name) return block;
-  throw std::logic_error("no block " + name);
 }
 
 TEST_F(AttackedPiecesTest, TheLoaderHandsEachBlockToItsTable) {

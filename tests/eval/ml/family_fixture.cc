@@ -3,11 +3,15 @@
 #include "move_generation/all_moves.h"
 #include "record/usi.h"
 #include "state/apply_move.h"
+#include "support/flip.h"
 #include "support/sfen_fixture.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 namespace zuk::test {
 
@@ -15,6 +19,28 @@ using state::NumEffectState;
 
 NumEffectState positionOf(const std::string& sfen, Player restTo) {
   return NumEffectState(stateFromSfen(sfen, restTo));
+}
+
+NumEffectState position(const std::string& sfen, bool flip, bool complete) {
+  const state::SimpleState simple = complete ? stateFromSfen(sfen, WHITE) : stateFromSfen(sfen);
+  return NumEffectState(flip ? flipped(simple) : simple);
+}
+
+const eval::ml::WeightBlock& blockNamed(const std::string& name, int stage) {
+  for (const eval::ml::WeightBlock& block : eval::ml::weightFileBlocks())
+    if (name == block.name && block.stage == stage) return block;
+  throw std::logic_error("no block " + name);
+}
+
+BeforeAndAfter updatedAndChecked(NumEffectState state, Move move) {
+  BeforeAndAfter result{eval::ml::OpenMidEndingEval(state), eval::ml::OpenMidEndingEval(state)};
+  state::makeUnmakeMove(state, move, [&](Position) {
+    result.after.update(state, move);
+    const eval::ml::OpenMidEndingEval fresh(state);
+    EXPECT_EQ(eval::ml::firstDifference(result.after, fresh, state), "") << move;
+    EXPECT_EQ(result.after.value(), fresh.value()) << move;
+  });
+  return result;
 }
 
 eval::ml::OpenMidEndingEval updatedAfter(const NumEffectState& before, Move move) {

@@ -2,10 +2,16 @@
 #define ZUK_TESTS_EVAL_ML_FAMILY_FIXTURE_H
 
 #include "core/move.h"
+#include "eval/ml/generated_data.h"
+#include "eval/ml/learned_data_fixture.h"
+#include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/weight_file_format.h"
 #include "eval/ml/weights.h"
 #include "state/num_effect_state.h"
+#include "support/temporary_directory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,11 +24,71 @@ namespace zuk::test {
 
 // Pieces the text leaves out go to `restTo`'s hand.
 state::NumEffectState positionOf(const std::string& sfen, Player restTo = WHITE);
+// The position of `sfen`, turned round with `flip`. With `complete`, the pieces the text leaves
+// out go to WHITE's hand; without, they are left out, so that the hands hold exactly what the text
+// says.
+state::NumEffectState position(const std::string& sfen, bool flip = false, bool complete = true);
 // The SFEN of the left-right mirror image (file f -> 10 - f), hands and side to move unchanged.
 std::string mirroredSfen(const std::string& sfen);
 
 // Every entry uniform in -range..range, from the seed.
 void fillRandom(eval::ml::Weights& weights, std::uint32_t seed, int range = 1000);
+
+// The place of a block in the weight file (its stage pass for per-stage blocks); throws for a
+// name the file does not have.
+const eval::ml::WeightBlock& blockNamed(const std::string& name, int stage = 0);
+
+// What a term is worth to the other player: turning the board round must give this.
+inline eval::ml::MultiInt negated(const eval::ml::MultiInt& v) { return eval::ml::MultiInt() - v; }
+
+// Zeros a table of learned values, whole or its first `entries`.
+template <int N>
+void clear(eval::ml::MultiInt (&table)[N]) {
+  std::fill(std::begin(table), std::end(table), eval::ml::MultiInt());
+}
+inline void clear(eval::ml::MultiInt* table, int entries) { std::fill(table, table + entries, eval::ml::MultiInt()); }
+
+// The tables a fixture names in clearTables are zero while each of its tests runs (other tests
+// load random weights) and after it.
+class ZeroedTablesTest : public LearnedDataTest {
+ protected:
+  void SetUp() override {
+    LearnedDataTest::SetUp();
+    clearTables();
+  }
+  void TearDown() override {
+    clearTables();
+    LearnedDataTest::TearDown();
+  }
+  virtual void clearTables() = 0;
+};
+
+// Every learned table filled from seeded random data, as the loader fills them, so that the terms
+// reach ordinary positions; cleared again afterwards by the base fixture.
+template <std::uint32_t Seed>
+class RandomLearnedDataTest : public LearnedDataTest {
+ protected:
+  void SetUp() override {
+    LearnedDataTest::SetUp();
+    eval::ml::GeneratedDataOptions options;
+    options.mode = eval::ml::GeneratedDataMode::Random;
+    options.seed = Seed;
+    options.maxProgress = 1000;
+    eval::ml::generateLearnedData(directory_.path(), options);
+    ASSERT_TRUE(eval::ml::OpenMidEndingEval::load(directory_.file("data/test-eval.txt")));
+    ASSERT_TRUE(eval::ml::NewProgress::load(directory_.file("data/test-progress.txt")));
+  }
+
+  TemporaryDirectory directory_;
+};
+
+// The evaluation objects before and after a move, the second updated from the first.
+struct BeforeAndAfter {
+  eval::ml::OpenMidEndingEval before, after;
+};
+// Makes `move` on `state` and checks that the updated object equals one computed afresh, entry by
+// entry and in its score.
+BeforeAndAfter updatedAndChecked(state::NumEffectState state, Move move);
 
 // The evaluation object after `move`, updated from the object of the position before it.
 eval::ml::OpenMidEndingEval updatedAfter(const state::NumEffectState& before, Move move);

@@ -1,5 +1,6 @@
 // The learned terms that read the king-area summary: the attacked and safe row patterns of each
 // king's area and the attack and defence strength at it.
+#include "eval/ml/family_fixture.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/king25_attack_strength.h"
 #include "eval/ml/king25_rows.h"
@@ -22,33 +23,15 @@ namespace {
 
 using state::NumEffectState;
 
-// With `complete`, the pieces the text leaves out go to WHITE's hand; without, they are left out,
-// so that the hands hold exactly what the text says.
-NumEffectState position(const std::string& sfen, bool flip = false, bool complete = true) {
-  const state::SimpleState simple = complete ? test::stateFromSfen(sfen, WHITE) : test::stateFromSfen(sfen);
-  return NumEffectState(flip ? test::flipped(simple) : simple);
-}
+using test::blockNamed;
+using test::clear;
+using test::negated;
+using test::position;
 
-MultiInt negated(const MultiInt& v) { return MultiInt() - v; }
-
-template <int N>
-void clear(MultiInt (&table)[N]) {
-  std::fill(std::begin(table), std::end(table), MultiInt());
-}
-
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class KingAreaStrengthTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class KingAreaStrengthTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clear(King25AttackedRows::table);
     clear(King25AttackedRows::tableX);
     clear(King25AttackedRows::tableY);
@@ -298,13 +281,6 @@ TEST_F(KingAreaStrengthTest, TheRankCountsFromTheAttackersSide) {
     }
 }
 
-// The place of a block in the file (its stage pass for per-stage blocks).
-const WeightBlock& blockNamed(const std::string& name) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name) return block;
-  throw std::logic_error("no block " + name);
-}
-
 TEST_F(KingAreaStrengthTest, TheLoaderHandsEachBlockToItsTable) {
   test::TemporaryDirectory directory;
   GeneratedDataOptions options;
@@ -333,21 +309,7 @@ TEST_F(KingAreaStrengthTest, TheLoaderHandsEachBlockToItsTable) {
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
-class KingAreaStrengthRandomTest : public test::LearnedDataTest {
- protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    GeneratedDataOptions options;
-    options.mode = GeneratedDataMode::Random;
-    options.seed = 38;
-    options.maxProgress = 1000;
-    generateLearnedData(directory_.path(), options);
-    ASSERT_TRUE(OpenMidEndingEval::load(directory_.file("data/test-eval.txt")));
-    ASSERT_TRUE(NewProgress::load(directory_.file("data/test-progress.txt")));
-  }
-
-  test::TemporaryDirectory directory_;
-};
+using KingAreaStrengthRandomTest = test::RandomLearnedDataTest<38>;
 
 const char* const FIXTURES[] = {
     "startpos",

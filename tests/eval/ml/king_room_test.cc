@@ -1,5 +1,6 @@
 // The learned terms of a king's room: kings blocked at the side, kings in the corner and the
 // empty squares along a king's eight lines.
+#include "eval/ml/family_fixture.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/king_mobility.h"
 #include "eval/ml/king_side_blocked.h"
@@ -23,33 +24,15 @@ namespace {
 
 using state::NumEffectState;
 
-// With `complete`, the pieces the text leaves out go to WHITE's hand; without, they are left out,
-// so that the hands hold exactly what the text says.
-NumEffectState position(const std::string& sfen, bool flip = false, bool complete = true) {
-  const state::SimpleState simple = complete ? test::stateFromSfen(sfen, WHITE) : test::stateFromSfen(sfen);
-  return NumEffectState(flip ? test::flipped(simple) : simple);
-}
+using test::blockNamed;
+using test::clear;
+using test::negated;
+using test::position;
 
-MultiInt negated(const MultiInt& v) { return MultiInt() - v; }
-
-template <int N>
-void clear(MultiInt (&table)[N]) {
-  std::fill(std::begin(table), std::end(table), MultiInt());
-}
-
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class KingRoomTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class KingRoomTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clear(KingBothSidesBlocked::tableX);
     clear(KingBothSidesBlocked::tableXY);
     clear(KingSideBlockedXY::table);
@@ -342,13 +325,6 @@ TEST_F(KingRoomTest, LineEntriesByPlaceLineAndLength) {
     }
 }
 
-// The place of a block in the file (its stage pass for per-stage blocks).
-const WeightBlock& blockNamed(const std::string& name, int stage = 0) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name && block.stage == stage) return block;
-  throw std::logic_error("no block " + name);
-}
-
 TEST_F(KingRoomTest, TheLoaderHandsEachBlockToItsTable) {
   test::TemporaryDirectory directory;
   GeneratedDataOptions options;
@@ -383,21 +359,7 @@ TEST_F(KingRoomTest, TheLoaderHandsEachBlockToItsTable) {
   for (const Case& c : cases) EXPECT_EQ(c.actual, c.expected) << c.what;
 }
 
-class KingRoomRandomTest : public test::LearnedDataTest {
- protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    GeneratedDataOptions options;
-    options.mode = GeneratedDataMode::Random;
-    options.seed = 380;
-    options.maxProgress = 1000;
-    generateLearnedData(directory_.path(), options);
-    ASSERT_TRUE(OpenMidEndingEval::load(directory_.file("data/test-eval.txt")));
-    ASSERT_TRUE(NewProgress::load(directory_.file("data/test-progress.txt")));
-  }
-
-  test::TemporaryDirectory directory_;
-};
+using KingRoomRandomTest = test::RandomLearnedDataTest<380>;
 
 TEST_F(KingRoomRandomTest, TurningTheBoardRoundNegatesTheTerms) {
   for (const char* sfen : FIXTURES) {
@@ -426,19 +388,11 @@ TEST_F(KingRoomRandomTest, TheLinesAreNotMirroredWithTheFile) {
   EXPECT_NE(KingMobilityWithHand::evalFor<BLACK>(state), KingMobilityWithHand::evalFor<BLACK>(mirror));
 }
 
-struct Updated {
-  OpenMidEndingEval before, after;
-};
+using Updated = test::BeforeAndAfter;
 
 Updated updatedAfter(const std::string& sfen, const std::string& usi) {
-  NumEffectState state = position(sfen);
-  const Move move = record::usi::strToMove(usi, state);
-  Updated u{OpenMidEndingEval(state), OpenMidEndingEval(state)};
-  state::makeUnmakeMove(state, move, [&](Position) {
-    u.after.update(state, move);
-    EXPECT_EQ(firstDifference(u.after, OpenMidEndingEval(state), state), "") << usi;
-  });
-  return u;
+  const NumEffectState state = position(sfen);
+  return test::updatedAndChecked(state, record::usi::strToMove(usi, state));
 }
 
 TEST_F(KingRoomRandomTest, BlockedKingsAreRecomputedOnlyWhenTheirBlockChanged) {

@@ -1,5 +1,6 @@
 // The learned terms that follow long lines: what the lines of rooks and bishops reach, how far
 // lances, bishops and rooks can move, and pieces pinned against their own king.
+#include "eval/ml/family_fixture.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/learned_data_fixture.h"
 #include "eval/ml/mobility.h"
@@ -28,16 +29,10 @@ namespace {
 
 using state::NumEffectState;
 
-// With `complete`, the pieces the text leaves out go to WHITE's hand; without, they are left out,
-// so that the hands hold exactly what the text says.
-NumEffectState position(const std::string& sfen, bool flip = false, bool complete = true) {
-  const state::SimpleState simple = complete ? test::stateFromSfen(sfen, WHITE) : test::stateFromSfen(sfen);
-  return NumEffectState(flip ? test::flipped(simple) : simple);
-}
-
-MultiInt negated(const MultiInt& v) { return MultiInt() - v; }
-
-void clear(MultiInt* table, int entries) { std::fill(table, table + entries, MultiInt()); }
+using test::blockNamed;
+using test::clear;
+using test::negated;
+using test::position;
 
 template <Ptype T>
 void clearLineTables() {
@@ -48,19 +43,10 @@ void clearLineTables() {
   clear(Term::self, Term::ROLES * Term::SELF_ENTRIES);
 }
 
-// Every table of this file is zero while a test runs (other tests load random weights) and
-// after it.
-class LongLineTest : public test::LearnedDataTest {
+// Every table of this file is zero while a test runs.
+class LongLineTest : public test::ZeroedTablesTest {
  protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    clearTables();
-  }
-  void TearDown() override {
-    clearTables();
-    test::LearnedDataTest::TearDown();
-  }
-  static void clearTables() {
+  void clearTables() override {
     clearLineTables<ROOK>();
     clearLineTables<BISHOP>();
     clear(LanceMobility::table, 9);
@@ -380,13 +366,6 @@ TEST(PieceKingRelativeTest, TypesByOffsetFromTheirKing) {
   MaskedPtypeValue::setUp(Weights(16));
 }
 
-// The place of a block in the file (its stage pass for per-stage blocks).
-const WeightBlock& blockNamed(const std::string& name, int stage = 0) {
-  for (const WeightBlock& block : weightFileBlocks())
-    if (name == block.name && block.stage == stage) return block;
-  throw std::logic_error("no block " + name);
-}
-
 TEST_F(LongLineTest, TheLoaderHandsEachBlockToItsTable) {
   test::TemporaryDirectory directory;
   GeneratedDataOptions options;
@@ -421,21 +400,7 @@ TEST_F(LongLineTest, TheLoaderHandsEachBlockToItsTable) {
   EXPECT_NE(LongLineTerm<ROOK>::line[LongLineTerm<ROOK>::lineIndex(0, 0, 0, 0, -3, 16 + ROOK)], MultiInt());
 }
 
-class LongLineRandomTest : public test::LearnedDataTest {
- protected:
-  void SetUp() override {
-    test::LearnedDataTest::SetUp();
-    GeneratedDataOptions options;
-    options.mode = GeneratedDataMode::Random;
-    options.seed = 42;
-    options.maxProgress = 1000;
-    generateLearnedData(directory_.path(), options);
-    ASSERT_TRUE(OpenMidEndingEval::load(directory_.file("data/test-eval.txt")));
-    ASSERT_TRUE(NewProgress::load(directory_.file("data/test-progress.txt")));
-  }
-
-  test::TemporaryDirectory directory_;
-};
+using LongLineRandomTest = test::RandomLearnedDataTest<42>;
 
 const char* const FIXTURES[] = {
     "startpos",
@@ -463,19 +428,11 @@ TEST_F(LongLineRandomTest, TurningTheBoardRoundNegatesTheTerms) {
   EXPECT_TRUE(reached) << "the random tables reach the fixtures";
 }
 
-struct Updated {
-  OpenMidEndingEval before, after;
-};
+using Updated = test::BeforeAndAfter;
 
 Updated updatedAfter(const std::string& sfen, const std::string& usi) {
-  NumEffectState state = position(sfen);
-  const Move move = record::usi::strToMove(usi, state);
-  Updated u{OpenMidEndingEval(state), OpenMidEndingEval(state)};
-  state::makeUnmakeMove(state, move, [&](Position) {
-    u.after.update(state, move);
-    EXPECT_EQ(firstDifference(u.after, OpenMidEndingEval(state), state), "") << usi;
-  });
-  return u;
+  const NumEffectState state = position(sfen);
+  return test::updatedAndChecked(state, record::usi::strToMove(usi, state));
 }
 
 TEST_F(LongLineRandomTest, UpdatesKeepOrRecomputeTheLineTerms) {

@@ -27,7 +27,7 @@ using test::positionOf;
 // A position with exactly the pieces the text gives.
 NumEffectState exact(const std::string& sfen) { return NumEffectState(test::stateFromSfen(sfen)); }
 
-MultiInt negated(const MultiInt& value) { return MultiInt() - value; }
+using test::negated;
 
 // Every placement table random, as the loader fills them; zeros again afterwards.
 void installPlacementTables(bool random) {
