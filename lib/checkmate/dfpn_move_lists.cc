@@ -41,7 +41,7 @@ bool hasRoom(const MoveVector& moves) { return moves.size() < MoveVector::capaci
 }  // namespace
 
 template <Player P>
-bool dfpnMoveGivesCheck(const NumEffectState& state, Move move) {
+bool moveGivesCheck(const NumEffectState& state, Move move) {
   const Position king = state.kingSquareOf(alt(P));
   const Position to = move.to();
   const EffectContent reach = PtypeTable::effect(newPtypeO(P, move.ptype()), to, king);
@@ -72,7 +72,7 @@ void generateDfpnChecks(const NumEffectState& state, MoveVector& moves, bool& pa
     }
     for (const Move m : escapes) {
       if (!hasRoom(moves)) break;
-      if (dfpnMoveGivesCheck<P>(state, m)) moves.pushBack(m);
+      if (moveGivesCheck<P>(state, m)) moves.pushBack(m);
     }
   } else {
     move_generation::generateChecks<P>(state, defenderKing, moves, pawnDropMateLeftOut);
@@ -139,8 +139,8 @@ void generateDfpnEscapes(const NumEffectState& state, bool fullWidth, Position c
   }
 }
 
-template bool dfpnMoveGivesCheck<BLACK>(const NumEffectState&, Move);
-template bool dfpnMoveGivesCheck<WHITE>(const NumEffectState&, Move);
+template bool moveGivesCheck<BLACK>(const NumEffectState&, Move);
+template bool moveGivesCheck<WHITE>(const NumEffectState&, Move);
 template void generateDfpnChecks<BLACK>(const NumEffectState&, MoveVector&, bool&);
 template void generateDfpnChecks<WHITE>(const NumEffectState&, MoveVector&, bool&);
 template void generateDfpnEscapes<BLACK>(const NumEffectState&, bool, Position, MoveVector&);

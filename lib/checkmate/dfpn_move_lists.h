@@ -36,9 +36,10 @@ template <Player P>
 void generateDfpnEscapes(const state::NumEffectState& state, bool fullWidth, Position captureSquare,
                          move_generation::MoveVector& moves);
 
-// Whether P's move (not yet made) checks the opponent's king, directly or by discovery.
+// Whether P's move (not yet made) checks the opponent's king, directly or by discovery. The
+// df-pn lists and the fixed-depth search share it.
 template <Player P>
-bool dfpnMoveGivesCheck(const state::NumEffectState& state, Move move);
+bool moveGivesCheck(const state::NumEffectState& state, Move move);
 
 }  // namespace zuk::checkmate
 

@@ -1,5 +1,6 @@
 #include "checkmate/fixed_depth_searcher.h"
 
+#include "checkmate/dfpn_move_lists.h"
 #include "checkmate/immediate_checkmate.h"
 #include "checkmate/proof_number_table.h"
 #include "core/board_table.h"
@@ -324,21 +325,7 @@ void FixedDepthSearcher::generateSupportedBlocks(Piece defenderKing, Position ch
 
 template <Player P>
 bool FixedDepthSearcher::givesCheck(Move move) const {
-  const NumEffectState& state = *state_;
-  const Position king = state.kingSquareOf(alt(P));
-  const Position to = move.to();
-  const EffectContent reach = PtypeTable::effect(newPtypeO(P, move.ptype()), to, king);
-  if (reach.hasUnblockableEffect()) return true;
-  if (reach.hasBlockableEffect()) {
-    const Offset step = reach.offset();
-    Position square = to + step;
-    while (square != king && state.boardWord(square).isEmptyCell()) square += step;
-    if (square == king) return true;
-  }
-  if (move.isDrop()) return false;
-  const Piece mover = state.boardWord(move.from());
-  if (!mover.isPiece() || !state.pinMask(alt(P)).test(mover.number())) return false;
-  return BoardTable::longDirection(Offset32(move.from(), king)) != BoardTable::longDirection(Offset32(to, king));
+  return moveGivesCheck<P>(*state_, move);
 }
 
 template <Player P>
