@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checkmate/dfpn.h"
+#include "checkmate/dfpn_fixtures.h"
 #include "support/flip.h"
 #include "support/sfen_fixture.h"
 
@@ -16,35 +17,15 @@ namespace {
 using hash::HashKey;
 using state::NumEffectState;
 
-// What the scripted defence nodes saw and answer.
-struct DefenseScript {
-  ProofDisproof answer = ProofDisproof(50, 50);
-  std::vector<ProofDisproof> thresholds;
-  std::vector<Move> moves;
+using DefenseScript = test::ScriptedNode;
 
-  static void run(Dfpn& dfpn, void* context) {
-    auto* script = static_cast<DefenseScript*>(context);
-    DfpnFrame& frame = dfpn.tree().frames[dfpn.tree().depth];
-    script->thresholds.push_back(frame.threshold);
-    script->moves.push_back(frame.last_move);
-    frame.record.proof_disproof = script->answer;
-  }
-};
-
-PieceStand stand(std::initializer_list<std::pair<Ptype, unsigned>> counts) {
-  PieceStand result;
-  for (const auto& [kind, n] : counts) result.add(kind, n);
-  return result;
-}
+using test::stand;
 
 // An attack node on a fixture (BLACK to move, or turned round for WHITE) whose checks' children
 // are records written into the table beforehand, and whose defence nodes are the script.
 class DfpnAttackTest : public ::testing::Test {
  protected:
-  static Dfpn& dfpn() {
-    static Dfpn shared;
-    return shared;
-  }
+  static Dfpn& dfpn() { return test::sharedDfpn(); }
 
   void load(const std::string& sfen, bool turned) {
     const state::SimpleState base = test::stateFromSfen(sfen);

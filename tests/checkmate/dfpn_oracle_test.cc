@@ -3,6 +3,7 @@
 #include <string>
 
 #include "checkmate/dfpn.h"
+#include "checkmate/dfpn_fixtures.h"
 #include "support/flip.h"
 #include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
@@ -14,10 +15,7 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-Dfpn& searcher() {
-  static Dfpn shared;
-  return shared;
-}
+Dfpn& searcher() { return test::sharedDfpn(); }
 
 SimpleState oriented(const char* sfen, bool turned) {
   const SimpleState s = test::stateFromSfen(sfen);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "checkmate/dfpn.h"
+#include "checkmate/dfpn_fixtures.h"
 
 namespace zuk::checkmate {
 namespace {
@@ -35,10 +36,7 @@ class DfpnRepeatedPathTest : public ::testing::Test {
     current().key = HashKey(BoardKey(12, 34, 56, 78), 0);
   }
 
-  static Dfpn& dfpn() {
-    static Dfpn shared;
-    return shared;
-  }
+  static Dfpn& dfpn() { return test::sharedDfpn(); }
   DfpnFrame& frame(int i) { return dfpn().tree().frames[i]; }
   DfpnFrame& current() { return frame(DEPTH); }
 

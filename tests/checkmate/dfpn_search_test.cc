@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "checkmate/dfpn.h"
+#include "checkmate/dfpn_fixtures.h"
 #include "mate_fixtures.h"
 #include "support/brute_force_moves.h"
 #include "support/flip.h"
@@ -21,10 +22,7 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-Dfpn& searcher() {
-  static Dfpn shared;
-  return shared;
-}
+Dfpn& searcher() { return test::sharedDfpn(); }
 
 struct Answer {
   ProofDisproof result;

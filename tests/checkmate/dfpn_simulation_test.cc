@@ -6,6 +6,7 @@
 #include <string>
 
 #include "checkmate/dfpn.h"
+#include "checkmate/dfpn_fixtures.h"
 #include "mate_fixtures.h"
 #include "support/brute_force_moves.h"
 #include "support/flip.h"
@@ -19,10 +20,7 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-Dfpn& searcher() {
-  static Dfpn shared;
-  return shared;
-}
+Dfpn& searcher() { return test::sharedDfpn(); }
 
 struct Answer {
   ProofDisproof result;

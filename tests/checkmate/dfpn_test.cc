@@ -1,4 +1,5 @@
 #include "checkmate/dfpn.h"
+#include "checkmate/dfpn_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,8 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-// One searcher for the whole file: it is large, and every root entry starts afresh anyway.
-Dfpn& searcher() {
-  static Dfpn shared;
-  return shared;
-}
+// One searcher for the whole program: it is large, and every root entry starts afresh anyway.
+Dfpn& searcher() { return test::sharedDfpn(); }
 
 struct Root {
   explicit Root(const std::string& sfen, bool turned = false)
