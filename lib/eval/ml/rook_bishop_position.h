@@ -14,9 +14,24 @@ class OpenMidEndingEval;
 // a fixed step of its construction and of its update; the terms read the object's counters and
 // write only their own fields, so that filling in a family changes this module and nothing else. A
 // term not yet built contributes zero and leaves its fields as construction set them (zero).
+class Weights;
+
+// A rook's rank (as its owner sees it) against the rank of its owner's unpromoted pawn on the same
+// file (0 for none), plain and by the file distance to each king; promoted rooks use the second half.
 struct RookPawn {
+  static constexpr int SIZE = 180;
+  static MultiInt table[SIZE];
+  static void setUp(const Weights& weights);
   // From pawn_y.
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
+};
+
+struct RookPawnX {
+  static constexpr int SIZE = 1620;
+  static MultiInt opponentKingTable[SIZE];
+  static MultiInt ownKingTable[SIZE];
+  // One stage-major block: in each lane the opponent-king half, then the own-king half.
+  static void setUp(const Weights& weights);
 };
 
 struct BishopHead {
@@ -27,7 +42,11 @@ struct RookPromoteDefense {
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
 };
 
+// For a player holding a bishop, the piece on the centre square of the opponent's third rank.
 struct BishopStandCenterPiece {
+  static constexpr int SIZE = 32;
+  static MultiInt table[SIZE];
+  static void setUp(const Weights& weights);
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
 };
 
