@@ -13,6 +13,9 @@ alignas(16) MultiInt RookPawn::table[SIZE];
 alignas(16) MultiInt RookPawnX::opponentKingTable[SIZE];
 alignas(16) MultiInt RookPawnX::ownKingTable[SIZE];
 alignas(16) MultiInt BishopStandCenterPiece::table[SIZE];
+alignas(16) MultiInt BishopHead::table[SIZE];
+alignas(16) MultiInt BishopHead::baseTable[32];
+alignas(16) MultiInt BishopHead::kingRelativeTable[KING_RELATIVE_SIZE];
 
 namespace {
 
@@ -69,7 +72,48 @@ MultiInt RookPawn::eval(const NumEffectState& state, const OpenMidEndingEval& ev
   return sum;
 }
 
-MultiInt BishopHead::eval(const NumEffectState&, const OpenMidEndingEval&) { return {}; }
+void BishopHead::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+
+void BishopHead::setUpBase(const Weights& weights) { setUpStageMajor(weights, baseTable); }
+
+void BishopHead::setUpKingRelative(const Weights& weights) {
+  setUpStageMajor(weights, kingRelativeTable);
+  for (int q = 0; q < 32; ++q)
+    for (int i = 0; i < 153; ++i) kingRelativeTable[153 * q + i] += baseTable[q];
+  // A WHITE bishop's empty front square reads index 0 (the flipped empty PtypeO): make it the empty
+  // entry; index 17 likewise mirrors the frame's index 1.
+  for (int i = 0; i < 153; ++i) {
+    kingRelativeTable[i] = kingRelativeTable[153 * 16 + i];
+    kingRelativeTable[153 * 17 + i] = kingRelativeTable[153 + i];
+  }
+}
+
+MultiInt BishopHead::eval(const NumEffectState& state, const OpenMidEndingEval&) {
+  MultiInt sum;
+  for (int number = BISHOP_NUMBER_RANGE.first; number < BISHOP_NUMBER_RANGE.limit; ++number) {
+    const Piece bishop = state.pieceWord(number);
+    if (!bishop.isOnBoard() || bishop.isPromoted()) continue;
+    const Player owner = bishop.owner();
+    const Position square = bishop.square();
+    const int x = square.x();
+    const int y = square.y();
+    if (owner == BLACK ? y < 2 : y > 8) continue;
+    const Position front(x, owner == BLACK ? y - 1 : y + 1);
+    if (state.countEffect(owner, front) != 0) continue;
+    const PtypeO q = state.boardWord(front).ptypeO();
+    const Position king = state.kingSquareOf(owner);
+    const int dx = std::abs(x - king.x());
+    const int folded = x <= 5 ? x : 10 - x;
+    if (owner == BLACK) {
+      sum += kingRelativeTable[153 * (q + 16) + 17 * dx + (y - king.y()) + 8] + table[5 * (q + 16) + folded - 1];
+    } else {
+      const int flipped = static_cast<int>(alt(q)) + 16;
+      sum -=
+          kingRelativeTable[153 * flipped + 17 * dx + (king.y() - y) + 8] + table[5 * exchangedIndex(q) + folded - 1];
+    }
+  }
+  return sum;
+}
 
 MultiInt RookPromoteDefense::eval(const NumEffectState&, const OpenMidEndingEval&) { return {}; }
 

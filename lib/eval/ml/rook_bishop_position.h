@@ -34,7 +34,18 @@ struct RookPawnX {
   static void setUp(const Weights& weights);
 };
 
+// The piece in front of an unpromoted bishop whose own side does not defend that square, plain by
+// folded file and relative to the own king.
 struct BishopHead {
+  static constexpr int SIZE = 160;
+  static constexpr int KING_RELATIVE_SIZE = 4896;
+  static MultiInt table[SIZE];
+  static MultiInt baseTable[32];
+  static MultiInt kingRelativeTable[KING_RELATIVE_SIZE];
+  static void setUp(const Weights& weights);
+  static void setUpBase(const Weights& weights);
+  // Folds in the base table, which the weight file gives first.
+  static void setUpKingRelative(const Weights& weights);
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
 };
 

@@ -1,4 +1,5 @@
-// Rooks against their own pawns and a bishop in hand against the centre square.
+// Bishops by what stands in front of them, rooks against their own pawns and a bishop in hand
+// against the centre square.
 #include "eval/ml/rook_bishop_position.h"
 #include "eval/ml/evaluation_harness.h"
 #include "eval/ml/family_fixture.h"
@@ -38,6 +39,10 @@ const std::vector<Table>& tables() {
        [](int i) -> MultiInt& {
          return i < RookPawnX::SIZE ? RookPawnX::opponentKingTable[i] : RookPawnX::ownKingTable[i - RookPawnX::SIZE];
        }},
+      {"BishopHead", BishopHead::SIZE, BishopHead::setUp, [](int i) -> MultiInt& { return BishopHead::table[i]; }},
+      {"BishopHeadBase", 32, BishopHead::setUpBase, [](int i) -> MultiInt& { return BishopHead::baseTable[i]; }},
+      {"BishopHeadKingRelative", BishopHead::KING_RELATIVE_SIZE, BishopHead::setUpKingRelative,
+       [](int i) -> MultiInt& { return BishopHead::kingRelativeTable[i]; }},
       {"BishopStandCenterPiece", BishopStandCenterPiece::SIZE, BishopStandCenterPiece::setUp,
        [](int i) -> MultiInt& { return BishopStandCenterPiece::table[i]; }},
   };
@@ -60,6 +65,15 @@ void install(bool random, const std::string& probe = "", const std::vector<int>&
 }
 
 MultiInt rookPawnOf(const NumEffectState& state) { return OpenMidEndingEval(state).rook_pawn; }
+std::vector<int> allCells(int size) {
+  std::vector<int> cells(size);
+  for (int i = 0; i < size; ++i) cells[i] = i;
+  return cells;
+}
+
+bool foldsInTheBase(const Table& t) { return std::strcmp(t.name, "BishopHeadKingRelative") == 0; }
+
+MultiInt headOf(const NumEffectState& state) { return OpenMidEndingEval(state).bishop_head; }
 MultiInt centreOf(const NumEffectState& state) { return BishopStandCenterPiece::eval(state, OpenMidEndingEval(state)); }
 
 class RookBishopPositionTest : public ::testing::Test {
@@ -73,8 +87,16 @@ TEST(RookBishopPositionSetUp, EachWeightLandsInItsEntryAndLane) {
     Weights w(3 * t.size);
     for (int i = 0; i < 3 * t.size; ++i) w.setValue(i, static_cast<std::int16_t>(i % 30011));
     t.setUp(w);
-    for (int i = 0; i < t.size; ++i)
-      ASSERT_EQ(t.entry(i), MultiInt(i % 30011, (t.size + i) % 30011, (2 * t.size + i) % 30011)) << t.name << i;
+    for (int i = 0; i < t.size; ++i) {
+      MultiInt expected(i % 30011, (t.size + i) % 30011, (2 * t.size + i) % 30011);
+      if (foldsInTheBase(t)) {
+        // Index 0 repeats the empty index 16, index 17 the frame's index 1; each adds its base.
+        const int q = i / 153 == 0 ? 16 : i / 153 == 17 ? 1 : i / 153;
+        const int j = 153 * q + i % 153;
+        expected = MultiInt(j % 30011, (t.size + j) % 30011, (2 * t.size + j) % 30011) + MultiInt(q, 32 + q, 64 + q);
+      }
+      ASSERT_EQ(t.entry(i), expected) << t.name << i;
+    }
   }
   install(false);
 }
@@ -92,6 +114,7 @@ TEST(RookBishopPositionLoad, TheLoaderRoutesEveryBlockToItsTable) {
     for (const WeightBlock& block : weightFileBlocks())
       if (std::strcmp(block.name, t.name) == 0) position = block.position;
     ASSERT_GE(position, 0) << t.name;
+    if (foldsInTheBase(t)) continue;  // its set-up is checked above
     for (int i = 0; i < t.size; ++i) {
       MultiInt expected;
       for (int lane = 0; lane < 3; ++lane) expected[lane] = 100 * position + (lane * t.size + i) % 100;
@@ -111,13 +134,13 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
     const char* table;
     std::vector<int> cells;
     const char* sfen;
-    bool centre;  // BishopStandCenterPiece, else RookPawn
+    int term;  // 0 RookPawn, 1 BishopStandCenterPiece, 2 BishopHead
     int expected;
   };
   const std::vector<Case> cases = {
       // BLACK rook on 2h (rank 8), own pawn on 2g (rank 7).
-      {"rook and own pawn", "RookPawn", {10 * 7 + 7}, "4k4/9/9/9/9/9/7P1/7R1/4K4 b - 1", false, 1},
-      {"rook on a file without its own pawn", "RookPawn", {10 * 7 + 0}, "4k4/9/9/9/9/9/9/7R1/4K4 b - 1", false, 1},
+      {"rook and own pawn", "RookPawn", {10 * 7 + 7}, "4k4/9/9/9/9/9/7P1/7R1/4K4 b - 1", 0, 1},
+      {"rook on a file without its own pawn", "RookPawn", {10 * 7 + 0}, "4k4/9/9/9/9/9/9/7R1/4K4 b - 1", 0, 1},
       {"opponent's pawn on the file is no own pawn",
        "RookPawn",
        {10 * 7 + 0},
@@ -131,18 +154,56 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
        false,
        1},
       // WHITE rook on 2b: its rank 8, its pawn on 2c its rank 7.
-      {"WHITE rook and own pawn", "RookPawn", {10 * 7 + 7}, "4k4/7r1/7p1/9/9/9/9/9/4K4 b - 1", false, -1},
+      {"WHITE rook and own pawn", "RookPawn", {10 * 7 + 7}, "4k4/7r1/7p1/9/9/9/9/9/4K4 b - 1", 0, -1},
       // BLACK rook on 2h, kings on 5a and 8i: |dx| 3 to the opponent's, 6 to its own.
-      {"by the opponent king's file distance", "RookPawnX", {90 * 3 + 70}, "4k4/9/9/9/9/9/9/7R1/1K7 b - 1", false, 1},
+      {"by the opponent king's file distance", "RookPawnX", {90 * 3 + 70}, "4k4/9/9/9/9/9/9/7R1/1K7 b - 1", 0, 1},
       {"by the own king's file distance",
        "RookPawnX",
        {opponentKingHalf + 90 * 6 + 70},
        "4k4/9/9/9/9/9/9/7R1/1K7 b - 1",
        false,
        1},
-      {"rook in hand", "RookPawn", {70}, "4k4/9/9/9/9/9/9/9/4K4 b R 1", false, 0},
-      {"bishop in hand, empty centre", "BishopStandCenterPiece", {16}, "4k4/9/9/9/9/9/9/9/B3K4 b B 1", true, 1},
-      {"WHITE bishop in hand, empty centre", "BishopStandCenterPiece", {16}, "4k4/9/9/9/9/9/9/9/4K4 b b 1", true, -1},
+      {"rook in hand", "RookPawn", {70}, "4k4/9/9/9/9/9/9/9/4K4 b R 1", 0, 0},
+      // BLACK bishop on 2h, king on 5i: empty front 2g, |dx| 3, dy -1, folded file 2.
+      {"bishop with an empty undefended front", "BishopHead", {5 * 16 + 1}, "4k4/9/9/9/9/9/9/7B1/4K4 b B 1", 2, 1},
+      {"empty front, king-relative cell",
+       "BishopHeadKingRelative",
+       {153 * 16 + 17 * 3 + 7},
+       "4k4/9/9/9/9/9/9/7B1/4K4 b B 1",
+       2,
+       1},
+      // WHITE bishop on 2b, king on 5a: empty front 2c reads the same cells, negated.
+      {"WHITE bishop with an empty undefended front",
+       "BishopHead",
+       {5 * 16 + 1},
+       "4k4/7b1/9/9/9/9/9/9/4K4 b B 1",
+       2,
+       -1},
+      {"WHITE empty front, king-relative cell",
+       "BishopHeadKingRelative",
+       {153 * 16 + 17 * 3 + 7},
+       "4k4/7b1/9/9/9/9/9/9/4K4 b B 1",
+       2,
+       -1},
+      {"BLACK bishop on rank 1", "BishopHead", allCells(BishopHead::SIZE), "4k2B1/9/9/9/9/9/9/9/4K4 b B 1", 2, 0},
+      {"promoted bishop", "BishopHead", allCells(BishopHead::SIZE), "4k4/9/9/9/9/9/9/7+B1/4K4 b B 1", 2, 0},
+      {"front defended by its own side", "BishopHead", allCells(BishopHead::SIZE), "4k4/9/9/9/9/7G1/9/7B1/4K4 b B 1", 2,
+       0},
+      // The opponent's pawn in front: BLACK reads WHITE's pawn, WHITE reads it with owners exchanged.
+      {"opponent's pawn in front",
+       "BishopHead",
+       {5 * (newPtypeO(WHITE, PAWN) + 16) + 1},
+       "4k4/9/9/9/9/9/7p1/7B1/4K4 b B 1",
+       2,
+       1},
+      {"WHITE: opponent's pawn in front",
+       "BishopHead",
+       {5 * (newPtypeO(WHITE, PAWN) + 16) + 1},
+       "4k4/7b1/7P1/9/9/9/9/9/4K4 b B 1",
+       2,
+       -1},
+      {"bishop in hand, empty centre", "BishopStandCenterPiece", {16}, "4k4/9/9/9/9/9/9/9/B3K4 b B 1", 1, 1},
+      {"WHITE bishop in hand, empty centre", "BishopStandCenterPiece", {16}, "4k4/9/9/9/9/9/9/9/4K4 b b 1", 1, -1},
       {"bishop in hand, opponent's pawn on the centre",
        "BishopStandCenterPiece",
        {newPtypeO(WHITE, PAWN) + 16},
@@ -155,7 +216,7 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
        "4k4/9/9/9/9/9/4P4/9/4K4 b b 1",
        true,
        -1},
-      {"no bishop in hand", "BishopStandCenterPiece", {16}, "4k4/9/9/9/9/9/9/9/B3K3B b - 1", true, 0},
+      {"no bishop in hand", "BishopStandCenterPiece", {16}, "4k4/9/9/9/9/9/9/9/B3K3B b - 1", 1, 0},
       {"no bishop in hand, a piece on the centre",
        "BishopStandCenterPiece",
        {newPtypeO(WHITE, PAWN) + 16},
@@ -166,7 +227,8 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
   for (const Case& c : cases) {
     install(false, c.table, c.cells);
     const NumEffectState state = positionOf(c.sfen);
-    EXPECT_EQ((c.centre ? centreOf(state) : rookPawnOf(state))[0], c.expected) << c.name;
+    const MultiInt value = c.term == 0 ? rookPawnOf(state) : c.term == 1 ? centreOf(state) : headOf(state);
+    EXPECT_EQ(value[0], c.expected) << c.name;
   }
   install(false);
 }
@@ -182,6 +244,7 @@ TEST_F(RookBishopPositionTest, TurningTheBoardRoundNegatesTheTerms) {
       "ln1g1g1nl/1ks2r3/1pppp1bpp/p4pp2/9/P1P1P1P2/1P1PSPNPP/1BK1G2R1/LNSG4L b - 1",
       "4k4/9/4p4/9/9/9/7P1/7+R1/1K7 b Bb 1",
       "4k4/7r1/7p1/9/9/9/4P4/9/4K4 b B 1",
+      "4k4/7b1/7P1/9/9/9/1p7/1B7/4K4 b - 1",
   };
   for (const char* sfen : sfens) {
     const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
@@ -189,6 +252,7 @@ TEST_F(RookBishopPositionTest, TurningTheBoardRoundNegatesTheTerms) {
     const NumEffectState turned(test::flipped(fixture));
     EXPECT_EQ(rookPawnOf(original) + rookPawnOf(turned), MultiInt()) << sfen;
     EXPECT_EQ(centreOf(original) + centreOf(turned), MultiInt()) << sfen;
+    EXPECT_EQ(headOf(original) + headOf(turned), MultiInt()) << sfen;
   }
 }
 
