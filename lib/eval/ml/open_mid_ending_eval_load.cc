@@ -122,6 +122,8 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"BishopHead", BishopHead::setUp},
       {"BishopHeadBase", BishopHead::setUpBase},
       {"BishopHeadKingRelative", BishopHead::setUpKingRelative},
+      {"RookPromoteDefense", RookPromoteDefense::setUp},
+      {"RookPromoteDefenseByRook", RookPromoteDefense::setUpByRook},
       {"King25AttackedRows", King25AttackedRows::setUp},
       {"King25AttackedRowsX", King25AttackedRows::setUpX},
       {"King25AttackedRowsY", King25AttackedRows::setUpY},

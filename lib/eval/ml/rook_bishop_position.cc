@@ -14,6 +14,8 @@ alignas(16) MultiInt RookPawnX::opponentKingTable[SIZE];
 alignas(16) MultiInt RookPawnX::ownKingTable[SIZE];
 alignas(16) MultiInt BishopStandCenterPiece::table[SIZE];
 alignas(16) MultiInt BishopHead::table[SIZE];
+alignas(16) MultiInt RookPromoteDefense::table[SIZE];
+alignas(16) MultiInt RookPromoteDefense::byRookTable[BY_ROOK_SIZE];
 alignas(16) MultiInt BishopHead::baseTable[32];
 alignas(16) MultiInt BishopHead::kingRelativeTable[KING_RELATIVE_SIZE];
 
@@ -115,7 +117,39 @@ MultiInt BishopHead::eval(const NumEffectState& state, const OpenMidEndingEval&)
   return sum;
 }
 
-MultiInt RookPromoteDefense::eval(const NumEffectState&, const OpenMidEndingEval&) { return {}; }
+void RookPromoteDefense::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+
+void RookPromoteDefense::setUpByRook(const Weights& weights) { setUpStageMajor(weights, byRookTable); }
+
+MultiInt RookPromoteDefense::eval(const NumEffectState& state, const OpenMidEndingEval&) {
+  MultiInt sum;
+  for (int number = ROOK_NUMBER_RANGE.first; number < ROOK_NUMBER_RANGE.limit; ++number) {
+    const Piece rook = state.pieceWord(number);
+    if (!rook.isOnBoard() || rook.isPromoted()) continue;
+    const Player owner = rook.owner();
+    const Player opponent = alt(owner);
+    if (owner == BLACK ? rook.square().y() < 4 : rook.square().y() > 6) continue;
+    const Position end = state.longEffectEnd(number, owner == BLACK ? U : D);
+    const Piece blocker = state.boardWord(end);
+    if (!blocker.isPlayerPiece(opponent)) continue;
+    const PieceMask defenders = state.attackersOf(opponent, end);
+    if (defenders.countBit() != 1) continue;
+    const Piece defender = state.pieceWord(defenders.lowestNumber());
+    MultiInt value = table[16 * blocker.ptype() + defender.ptype()];
+    if (defender.ptype() == ROOK && defender.square().x() != rook.square().x()) {
+      const Position left = state.longEffectEnd(number, L);
+      const Position right = state.longEffectEnd(number, R);
+      const int m = left.x() - right.x() - 2 + (state.boardWord(left).isPlayerPiece(opponent) ? 1 : 0) +
+                    (state.boardWord(right).isPlayerPiece(opponent) ? 1 : 0);
+      value += byRookTable[9 * blocker.ptype() + m];
+    }
+    if (owner == BLACK)
+      sum += value;
+    else
+      sum -= value;
+  }
+  return sum;
+}
 
 MultiInt BishopStandCenterPiece::eval(const NumEffectState& state, const OpenMidEndingEval&) {
   MultiInt result;

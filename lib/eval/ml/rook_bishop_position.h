@@ -49,7 +49,16 @@ struct BishopHead {
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
 };
 
+// An unpromoted rook outside its promotion zone whose forward line stops at an opponent's piece
+// that exactly one opponent's piece defends: by the two types, and when that defender is a rook on
+// another file, by the squares of its rank this rook can move to.
 struct RookPromoteDefense {
+  static constexpr int SIZE = 256;
+  static constexpr int BY_ROOK_SIZE = 144;
+  static MultiInt table[SIZE];
+  static MultiInt byRookTable[BY_ROOK_SIZE];
+  static void setUp(const Weights& weights);
+  static void setUpByRook(const Weights& weights);
   static MultiInt eval(const state::NumEffectState& state, const OpenMidEndingEval& eval);
 };
 

@@ -41,6 +41,10 @@ const std::vector<Table>& tables() {
        }},
       {"BishopHead", BishopHead::SIZE, BishopHead::setUp, [](int i) -> MultiInt& { return BishopHead::table[i]; }},
       {"BishopHeadBase", 32, BishopHead::setUpBase, [](int i) -> MultiInt& { return BishopHead::baseTable[i]; }},
+      {"RookPromoteDefense", RookPromoteDefense::SIZE, RookPromoteDefense::setUp,
+       [](int i) -> MultiInt& { return RookPromoteDefense::table[i]; }},
+      {"RookPromoteDefenseByRook", RookPromoteDefense::BY_ROOK_SIZE, RookPromoteDefense::setUpByRook,
+       [](int i) -> MultiInt& { return RookPromoteDefense::byRookTable[i]; }},
       {"BishopHeadKingRelative", BishopHead::KING_RELATIVE_SIZE, BishopHead::setUpKingRelative,
        [](int i) -> MultiInt& { return BishopHead::kingRelativeTable[i]; }},
       {"BishopStandCenterPiece", BishopStandCenterPiece::SIZE, BishopStandCenterPiece::setUp,
@@ -73,6 +77,7 @@ std::vector<int> allCells(int size) {
 
 bool foldsInTheBase(const Table& t) { return std::strcmp(t.name, "BishopHeadKingRelative") == 0; }
 
+MultiInt promoteDefenseOf(const NumEffectState& state) { return OpenMidEndingEval(state).rook_promote_defense; }
 MultiInt headOf(const NumEffectState& state) { return OpenMidEndingEval(state).bishop_head; }
 MultiInt centreOf(const NumEffectState& state) { return BishopStandCenterPiece::eval(state, OpenMidEndingEval(state)); }
 
@@ -134,7 +139,7 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
     const char* table;
     std::vector<int> cells;
     const char* sfen;
-    int term;  // 0 RookPawn, 1 BishopStandCenterPiece, 2 BishopHead
+    int term;  // 0 RookPawn, 1 BishopStandCenterPiece, 2 BishopHead, 3 RookPromoteDefense
     int expected;
   };
   const std::vector<Case> cases = {
@@ -189,6 +194,37 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
       {"promoted bishop", "BishopHead", allCells(BishopHead::SIZE), "4k4/9/9/9/9/9/9/7+B1/4K4 b B 1", 2, 0},
       {"front defended by its own side", "BishopHead", allCells(BishopHead::SIZE), "4k4/9/9/9/9/7G1/9/7B1/4K4 b B 1", 2,
        0},
+      // BLACK rook on 2e stopped by WHITE's pawn on 2c, which only WHITE's silver on 3b defends.
+      {"blocker defended once", "RookPromoteDefense", {16 * PAWN + SILVER}, "4k4/6s2/7p1/9/7R1/9/9/9/4K4 b - 1", 3, 1},
+      {"blocker defended twice", "RookPromoteDefense", allCells(RookPromoteDefense::SIZE),
+       "4k4/6sg1/7p1/9/7R1/9/9/9/4K4 b - 1", 3, 0},
+      {"BLACK rook on rank 3", "RookPromoteDefense", allCells(RookPromoteDefense::SIZE),
+       "4k4/6s2/7R1/7p1/9/9/9/9/4K4 b - 1", 3, 0},
+      {"promoted rook", "RookPromoteDefense", allCells(RookPromoteDefense::SIZE), "4k4/6s2/7p1/9/7+R1/9/9/9/4K4 b - 1",
+       3, 0},
+      // WHITE rook on 2e stopped by BLACK's pawn on 2g, defended by BLACK's silver on 3h only.
+      {"WHITE blocker defended once",
+       "RookPromoteDefense",
+       {16 * PAWN + SILVER},
+       "4k4/9/9/9/7r1/9/7P1/6S2/4K4 b - 1",
+       3,
+       -1},
+      {"WHITE rook on rank 7", "RookPromoteDefense", allCells(RookPromoteDefense::SIZE),
+       "4k4/9/9/9/9/7P1/7r1/6S2/4K4 b - 1", 3, 0},
+      // Defended by WHITE's rook on 9c from another file; BLACK's rook on 2e moves along rank 5 to
+      // 3e..9e and 1e: 8 squares; with a pawn on 5e, 3e, 4e, 5e and 1e: 4.
+      {"blocker defended by a rook, by the rook's mobility",
+       "RookPromoteDefenseByRook",
+       {9 * PAWN + 8},
+       "4k4/9/r6p1/9/7R1/9/9/9/4K4 b - 1",
+       3,
+       1},
+      {"the rook's mobility counts a capture at a line end",
+       "RookPromoteDefenseByRook",
+       {9 * PAWN + 4},
+       "4k4/9/r6p1/9/4p2R1/9/9/9/4K4 b - 1",
+       3,
+       1},
       // The opponent's pawn in front: BLACK reads WHITE's pawn, WHITE reads it with owners exchanged.
       {"opponent's pawn in front",
        "BishopHead",
@@ -227,7 +263,10 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
   for (const Case& c : cases) {
     install(false, c.table, c.cells);
     const NumEffectState state = positionOf(c.sfen);
-    const MultiInt value = c.term == 0 ? rookPawnOf(state) : c.term == 1 ? centreOf(state) : headOf(state);
+    const MultiInt value = c.term == 0   ? rookPawnOf(state)
+                           : c.term == 1 ? centreOf(state)
+                           : c.term == 2 ? headOf(state)
+                                         : promoteDefenseOf(state);
     EXPECT_EQ(value[0], c.expected) << c.name;
   }
   install(false);
@@ -245,6 +284,7 @@ TEST_F(RookBishopPositionTest, TurningTheBoardRoundNegatesTheTerms) {
       "4k4/9/4p4/9/9/9/7P1/7+R1/1K7 b Bb 1",
       "4k4/7r1/7p1/9/9/9/4P4/9/4K4 b B 1",
       "4k4/7b1/7P1/9/9/9/1p7/1B7/4K4 b - 1",
+      "4k4/9/r6p1/9/4p2R1/9/9/9/4K4 b - 1",
   };
   for (const char* sfen : sfens) {
     const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
@@ -253,6 +293,7 @@ TEST_F(RookBishopPositionTest, TurningTheBoardRoundNegatesTheTerms) {
     EXPECT_EQ(rookPawnOf(original) + rookPawnOf(turned), MultiInt()) << sfen;
     EXPECT_EQ(centreOf(original) + centreOf(turned), MultiInt()) << sfen;
     EXPECT_EQ(headOf(original) + headOf(turned), MultiInt()) << sfen;
+    EXPECT_EQ(promoteDefenseOf(original) + promoteDefenseOf(turned), MultiInt()) << sfen;
   }
 }
 
