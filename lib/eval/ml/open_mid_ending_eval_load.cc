@@ -32,6 +32,7 @@
 #include "eval/ml/ptype_count_value.h"
 #include "eval/ml/ptype_xy.h"
 #include "eval/ml/rook_bishop_lines.h"
+#include "eval/ml/rook_bishop_position.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <atomic>
@@ -115,6 +116,14 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"GoldKnightSquareOpen", GoldKnightSquareOpen::setUp},
       {"GoldSilverNearKing", GoldSilverNearKing::setUp},
       {"GoldSilverNearKingCombination", GoldSilverNearKing::setUpCombination},
+      {"RookPawn", RookPawn::setUp},
+      {"RookPawnX", RookPawnX::setUp},
+      {"BishopStandCenterPiece", BishopStandCenterPiece::setUp},
+      {"BishopHead", BishopHead::setUp},
+      {"BishopHeadBase", BishopHead::setUpBase},
+      {"BishopHeadKingRelative", BishopHead::setUpKingRelative},
+      {"RookPromoteDefense", RookPromoteDefense::setUp},
+      {"RookPromoteDefenseByRook", RookPromoteDefense::setUpByRook},
       {"King25AttackedRows", King25AttackedRows::setUp},
       {"King25AttackedRowsX", King25AttackedRows::setUpX},
       {"King25AttackedRowsY", King25AttackedRows::setUpY},

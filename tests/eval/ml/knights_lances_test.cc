@@ -198,6 +198,40 @@ TEST_F(KnightsLancesTest, EveryLegalMoveUpdatesLikeAFreshConstruction) {
   EXPECT_GT(checked, 1000);
 }
 
+// A quiet move of another piece onto (or off) a knight's last free jump square changes the knight's
+// blockage although the knight itself stands still: the updated term must follow a fresh
+// construction, with one-hot weights (the value flips) and with random weights.
+TEST(KnightBlockedQuietMoveTest, AnotherPieceOnTheLastFreeJumpSquare) {
+  struct Case {
+    const char* name;
+    const char* sfen;
+    const char* move;
+    int before, after;  // lane 0, every KnightBlocked cell one
+  };
+  const std::vector<Case> cases = {
+      {"edge knight, own pawn steps onto its jump square", "k8/9/9/9/9/7P1/8N/9/K8 b - 1", "2f2e", 0, 1},
+      {"knight with one own jump square, gold fills the other", "k8/9/9/9/3S5/5G3/4N4/9/K8 b - 1", "4f4e", 0, 1},
+      {"WHITE edge knight, own pawn steps onto its jump square", "4k4/9/n8/1p7/9/9/9/9/K8 w - 1", "8d8e", 0, -1},
+      {"own pawn leaves the edge knight's jump square", "k8/9/9/9/7P1/9/8N/9/K8 b - 1", "2e2d", 1, 0},
+  };
+  for (bool random : {false, true}) {
+    if (random)
+      install(true);
+    else
+      install(false, "KnightBlocked", allCells(KnightBlocked::SIZE));
+    for (const Case& c : cases) {
+      NumEffectState after = positionOf(c.sfen);
+      after.makeMove(record::usi::strToMove(c.move, after));
+      const MultiInt fresh = OpenMidEndingEval(after).knight_blocked;
+      EXPECT_EQ(test::updatedAfter(c.sfen, c.move).knight_blocked, fresh) << c.name << (random ? " (random)" : "");
+      if (random) continue;
+      EXPECT_EQ(OpenMidEndingEval(positionOf(c.sfen)).knight_blocked[0], c.before) << c.name;
+      EXPECT_EQ(fresh[0], c.after) << c.name;
+    }
+  }
+  install(false);
+}
+
 TEST_F(KnightsLancesTest, TheHarnessPassesWithTheBlocksRandom) {
   test::HarnessOptions options;
   options.seed = 45;
