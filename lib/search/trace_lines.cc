@@ -1,7 +1,9 @@
 #include "search/trace_lines.h"
 
 #include "core/assert.h"
-#include "core/ptype_eval_table.h"
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
+#include "eval/progress_eval.h"
 #include "record/csa.h"
 
 #include <iomanip>
@@ -9,9 +11,6 @@
 
 namespace zuk::search {
 namespace {
-
-// The classic evaluation works on 16 times the piece table's scale.
-constexpr int CLASSIC_SCALE = 16;
 
 void writeLeftOut(std::ostream& os, std::optional<std::size_t> leftOut) {
   if (leftOut) os << "[" << *leftOut << "] ";
@@ -23,7 +22,19 @@ void writeScaled(std::ostream& os, int value, int pawnUnit) {
 
 }  // namespace
 
-int classicPawnUnit() { return PtypeEvalTable::captureValue(newPtypeO(WHITE, PAWN)) * CLASSIC_SCALE; }
+template <>
+int pawnUnit<eval::ProgressEval>() {
+  return eval::ProgressEval::captureValue(newPtypeO(WHITE, PAWN));
+}
+
+template <>
+int pawnUnit<eval::ml::OpenMidEndingEval>() {
+  using eval::ml::OpenMidEndingEval;
+  return learnedPawnUnit(OpenMidEndingEval::pieceValue(newPtypeO(BLACK, PAWN)),
+                         OpenMidEndingEval::pieceValue(newPtypeO(WHITE, PAWN)), eval::ml::NewProgress::maxProgress());
+}
+
+int classicPawnUnit() { return pawnUnit<eval::ProgressEval>(); }
 
 int learnedPawnUnit(int blackPawnValue, int whitePawnValue, int progressMax) {
   return ((blackPawnValue - whitePawnValue) * (progressMax / 2)) & ~1;

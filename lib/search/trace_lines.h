@@ -7,6 +7,13 @@
 #include <iosfwd>
 #include <optional>
 
+namespace zuk::eval {
+struct ProgressEval;
+}
+namespace zuk::eval::ml {
+class OpenMidEndingEval;
+}
+
 namespace zuk::search {
 
 // The trace lines an alpha-beta tree writes at a verbose table: one per root move with its value,
@@ -15,13 +22,23 @@ namespace zuk::search {
 // pawn), so the lines of both evaluations read alike. When the root search leaves some moves out,
 // every line starts with their number in brackets.
 //
-// The tree's own members (logRootMove, logPV) pass their ignore list's size and their pawn unit.
+// The tree's own members (logRootMove, logPV) pass their ignore list's size and pawnUnit<Eval>().
 
-// The pawn unit of the classic evaluation: the capture value of a pawn on the evaluation's scale
-// (16 times the piece table's).
+// The pawn unit D of the evaluation a tree runs on, read from that evaluation's own tables, so
+// that it follows the values in use: for the classic evaluation its capture value of a pawn, for
+// the learned one learnedPawnUnit of its pawn values and progress maximum. Both are 0 until the
+// evaluation is set up; a search runs only after that.
+template <class Eval>
+int pawnUnit();
+template <>
+int pawnUnit<eval::ProgressEval>();
+template <>
+int pawnUnit<eval::ml::OpenMidEndingEval>();
+
+// The classic evaluation's pawn unit: pawnUnit<eval::ProgressEval>().
 int classicPawnUnit();
-// The pawn unit of the learned evaluation from its pawn values and its progress maximum: the
-// difference of BLACK's and WHITE's pawn value times half the maximum, lowest bit cleared.
+// The learned pawn unit from pawn values and a progress maximum: the difference of BLACK's and
+// WHITE's pawn value times half the maximum (integer division), lowest bit cleared.
 int learnedPawnUnit(int blackPawnValue, int whitePawnValue, int progressMax);
 
 // 200 × value / pawnUnit, truncated toward zero; pawnUnit must be positive.

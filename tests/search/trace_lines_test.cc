@@ -1,7 +1,13 @@
 #include "search/trace_lines.h"
 
+#include "eval/ml/open_mid_ending_eval.h"
+#include "eval/piece_pair_fixture.h"
+#include "eval/progress_eval.h"
+#include "search/learned_piece_values.h"
+
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -11,11 +17,54 @@ namespace {
 const Move PAWN_76(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
 const Move PAWN_34(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE);
 
-TEST(TraceLinesTest, PawnUnits) {
-  EXPECT_EQ(classicPawnUnit(), 4096);
+TEST(TraceLinesTest, LearnedPawnUnitFormula) {
   // BLACK's pawn 100, WHITE's -100, progress maximum 17: 200 × 8.
   EXPECT_EQ(learnedPawnUnit(100, -100, 17), 1600);
   EXPECT_EQ(learnedPawnUnit(63, -64, 6), 380) << "the lowest bit is cleared";
+}
+
+// Each evaluation's pawn unit as the evaluation itself holds it after its set-up: the classic
+// capture values, and the learned piece values and progress maximum as loaded.
+class PawnUnitTest : public eval::test::PiecePairFixture {
+ protected:
+  void SetUp() override {
+    PiecePairFixture::SetUp();
+    eval::ProgressEval::resetForTesting();
+    test::clearLearnedPieceValues();
+  }
+  void TearDown() override {
+    eval::ProgressEval::resetForTesting();
+    test::clearLearnedPieceValues();
+    PiecePairFixture::TearDown();
+  }
+  test::TemporaryDirectory learnedDirectory_;
+};
+
+TEST_F(PawnUnitTest, ClassicUnitIsThePawnsCaptureValue) {
+  ASSERT_TRUE(eval::ProgressEval::setUp(zeroFile()));
+  EXPECT_EQ(pawnUnit<eval::ProgressEval>(), 4096);
+  EXPECT_EQ(classicPawnUnit(), 4096);
+  std::ostringstream os;
+  writeRootMoveLine(os, 2048, pawnUnit<eval::ProgressEval>(), PAWN_76, std::nullopt);
+  EXPECT_EQ(os.str(), " <  100 +7776FU\n") << "one classic pawn reads 100";
+}
+
+TEST_F(PawnUnitTest, LearnedUnitFollowsTheLoadedPawnValueAndProgressMaximum) {
+  // Every other piece keeps a value of its own, so that reading the wrong entry shows.
+  const struct {
+    int pawn;
+    int maxProgress;
+    int expected;  // 2 × pawn × (maxProgress / 2)
+  } cases[] = {{100, 17, 1600}, {128, 32, 4096}, {90, 2, 180}, {37, 1001, 37000}};
+  for (const auto& c : cases) {
+    std::map<Ptype, int> weights = test::classicPieceWeights();
+    weights[PAWN] = c.pawn;
+    test::setLearnedPieceValues(learnedDirectory_, weights, c.maxProgress);
+    EXPECT_EQ(pawnUnit<eval::ml::OpenMidEndingEval>(), c.expected) << c.pawn << " " << c.maxProgress;
+  }
+  std::ostringstream os;
+  writeRootMoveLine(os, -1664, pawnUnit<eval::ml::OpenMidEndingEval>(), PAWN_76, std::nullopt);
+  EXPECT_EQ(os.str(), " <   -8 +7776FU\n") << "200 × -1664 / 37000 = -8.99, toward zero";
 }
 
 TEST(TraceLinesTest, RootMoveLines) {

@@ -180,15 +180,24 @@ TEST(King25EffectEachTest, EffectClasses) {
   for (const Case& c : cases) EXPECT_EQ(King25EffectEach::effectClass(c.own, c.opp), 3 * c.q) << c.own << " " << c.opp;
 }
 
-// Restores every table of this file to zero when a test ends.
+// The tables these tests write one cell at a time and then read as a whole: zero when a test
+// starts, whatever an earlier test loaded, and zero again when it ends.
 class KingAreaTablesTest : public test::LearnedDataTest {
  protected:
+  void SetUp() override {
+    test::LearnedDataTest::SetUp();
+    clearTables();
+  }
   void TearDown() override {
+    clearTables();
+    test::LearnedDataTest::TearDown();
+  }
+
+  static void clearTables() {
     std::fill(std::begin(King25EffectEach::xy), std::end(King25EffectEach::xy), MultiInt());
     std::fill(std::begin(King3pieces::table), std::end(King3pieces::table), MultiInt());
     std::fill(std::begin(King3pieces::tableX), std::end(King3pieces::tableX), MultiInt());
     std::fill(std::begin(King3pieces::tableY), std::end(King3pieces::tableY), MultiInt());
-    test::LearnedDataTest::TearDown();
   }
 };
 
