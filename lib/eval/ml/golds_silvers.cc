@@ -3,6 +3,7 @@
 #include "core/piece_mask.h"
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,17 +22,6 @@ alignas(16) MultiInt GoldSilverNearKing::table[SIZE];
 alignas(16) MultiInt GoldSilverNearKing::combination[COMBINATION_SIZE];
 
 namespace {
-
-template <int N>
-void setUpLane(const Weights& weights, int stage, MultiInt (&table)[N]) {
-  for (int i = 0; i < N; ++i) table[i][stage] = weights[static_cast<std::size_t>(i)];
-}
-
-template <int N>
-void setUpStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
 
 void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
   if (owner == BLACK)
@@ -67,8 +57,8 @@ bool pawnOfAttacks(const NumEffectState& state, Player q, Position square) {
 
 }  // namespace
 
-void SilverRetreatBlocked::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
-void SilverHead::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void SilverRetreatBlocked::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
+void SilverHead::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
 MultiInt SilverRetreatBlocked::eval(const NumEffectState& state, const OpenMidEndingEval& eval) {
   MultiInt sum;
@@ -93,9 +83,9 @@ MultiInt SilverRetreatBlocked::eval(const NumEffectState& state, const OpenMidEn
   return sum;
 }
 
-void GoldRetreatBlocked::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
-void GoldSideBlocked::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void GoldKnightSquareOpen::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void GoldRetreatBlocked::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
+void GoldSideBlocked::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void GoldKnightSquareOpen::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
 MultiInt GoldRetreatBlocked::eval(const NumEffectState& state, const OpenMidEndingEval&) {
   MultiInt sum;
@@ -121,7 +111,7 @@ MultiInt GoldRetreatBlocked::eval(const NumEffectState& state, const OpenMidEndi
   return sum;
 }
 
-void AllGolds::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
+void AllGolds::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
 
 MultiInt AllGolds::eval(const NumEffectState&, const OpenMidEndingEval& eval) {
   if (eval.black_gold_count == 4) return table[0];
@@ -129,8 +119,8 @@ MultiInt AllGolds::eval(const NumEffectState&, const OpenMidEndingEval& eval) {
   return MultiInt();
 }
 
-void GoldSilverNearKing::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void GoldSilverNearKing::setUpCombination(const Weights& weights) { setUpStageMajor(weights, combination); }
+void GoldSilverNearKing::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void GoldSilverNearKing::setUpCombination(const Weights& weights) { copyStageMajor(weights, combination); }
 
 template <Player P>
 MultiInt GoldSilverNearKing::evalFor(const NumEffectState& state, const OpenMidEndingEval& eval) {

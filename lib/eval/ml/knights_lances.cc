@@ -2,6 +2,7 @@
 
 #include "core/piece_numbers.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <cstdlib>
 
@@ -17,17 +18,6 @@ alignas(16) MultiInt KnightHead::tablePtype[PTYPE_ENTRIES];
 alignas(16) MultiInt LanceEffectPiece::table[SIZE];
 
 namespace {
-
-template <int N>
-void setUpLane(const Weights& weights, int stage, MultiInt (&table)[N]) {
-  for (int i = 0; i < N; ++i) table[i][stage] = weights[static_cast<std::size_t>(i)];
-}
-
-template <int N>
-void setUpStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
 
 void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
   if (owner == BLACK)
@@ -71,7 +61,7 @@ int occupantCode(Player owner, PtypeO occupant) {
 
 }  // namespace
 
-void KnightBlocked::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
+void KnightBlocked::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
 
 MultiInt KnightBlocked::eval(const NumEffectState& state, const OpenMidEndingEval&) {
   MultiInt sum;
@@ -91,8 +81,8 @@ MultiInt KnightBlocked::eval(const NumEffectState& state, const OpenMidEndingEva
   return sum;
 }
 
-void KnightCheck::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
-void KnightCheck::setUpY(const Weights& weights) { setUpStageMajor(weights, tableY); }
+void KnightCheck::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
+void KnightCheck::setUpY(const Weights& weights) { copyStageMajor(weights, tableY); }
 
 MultiInt KnightCheck::eval(const NumEffectState& state, const OpenMidEndingEval&) {
   MultiInt sum;
@@ -105,8 +95,8 @@ MultiInt KnightCheck::eval(const NumEffectState& state, const OpenMidEndingEval&
   return sum;
 }
 
-void KnightHead::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void KnightHead::setUpPtype(const Weights& weights) { setUpStageMajor(weights, tablePtype); }
+void KnightHead::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void KnightHead::setUpPtype(const Weights& weights) { copyStageMajor(weights, tablePtype); }
 
 MultiInt KnightHead::eval(const NumEffectState& state, const OpenMidEndingEval& eval) {
   MultiInt sum;
@@ -128,7 +118,7 @@ MultiInt KnightHead::eval(const NumEffectState& state, const OpenMidEndingEval& 
   return sum;
 }
 
-void LanceEffectPiece::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void LanceEffectPiece::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
 MultiInt LanceEffectPiece::eval(const NumEffectState& state, const OpenMidEndingEval&) {
   constexpr int OWN_KING = 4896;

@@ -1,6 +1,7 @@
 #include "eval/ml/pawn_drop.h"
 
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 
 #include <cstdlib>
 
@@ -18,17 +19,6 @@ alignas(16) MultiInt PawnDropFile::table[SIZE];
 alignas(16) MultiInt PawnDropFileX::table[SIZE];
 
 namespace {
-
-template <int N>
-void setUpLane(const Weights& weights, int stage, MultiInt (&table)[N]) {
-  for (int i = 0; i < N; ++i) table[i][stage] = weights[static_cast<std::size_t>(i)];
-}
-
-template <int N>
-void setUpStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
 
 // What a file's value depends on besides the file itself: the two kings and whether each
 // player holds a pawn.
@@ -101,14 +91,14 @@ MultiInt fileValue(const Kings& kings, int x, bool black, bool white) {
 
 }  // namespace
 
-void PawnDrop::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
-void PawnDropY::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
-void PawnDropX::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void PawnDropStand::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void PawnDropStandY::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void PawnDropStandX::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void PawnDropFile::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void PawnDropFileX::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void PawnDrop::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
+void PawnDropY::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
+void PawnDropX::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void PawnDropStand::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void PawnDropStandY::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void PawnDropStandX::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void PawnDropFile::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void PawnDropFileX::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
 MultiInt PawnDrop::eval(const NumEffectState& state, const OpenMidEndingEval& eval) {
   const Kings kings = kingsOf(state);

@@ -1,7 +1,7 @@
 #include "eval/ml/pawn_structure.h"
 
 #include "eval/ml/open_mid_ending_eval.h"
-
+#include "eval/ml/staged_table_copy.h"
 namespace zuk::eval::ml {
 
 using state::NumEffectState;
@@ -13,17 +13,6 @@ alignas(16) MultiInt PawnPtypeo::tableY[Y_SIZE];
 alignas(16) MultiInt PtypeYPawnY::table[SIZE];
 
 namespace {
-
-template <int N>
-void setUpLane(const Weights& weights, int stage, MultiInt (&table)[N]) {
-  for (int i = 0; i < N; ++i) table[i][stage] = weights[static_cast<std::size_t>(i)];
-}
-
-template <int N>
-void setUpStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
 
 // BLACK's values are added, WHITE's subtracted.
 void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
@@ -116,7 +105,7 @@ MultiInt pawnPtypeoValue(Player owner, Position pawn, Occupant occupant) {
 
 // --- PawnShortage ------------------------------------------------------------------------------
 
-void PawnShortage::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
+void PawnShortage::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
 
 MultiInt PawnShortage::eval(const NumEffectState& state, const OpenMidEndingEval& eval) {
   MultiInt sum;
@@ -127,7 +116,7 @@ MultiInt PawnShortage::eval(const NumEffectState& state, const OpenMidEndingEval
 
 // --- PtypeYPawnY -------------------------------------------------------------------------------
 
-void PtypeYPawnY::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void PtypeYPawnY::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
 MultiInt PtypeYPawnY::eval(const NumEffectState& state, const OpenMidEndingEval& eval) {
   MultiInt sum;
@@ -168,7 +157,7 @@ template void PtypeYPawnY::evalWithUpdate<WHITE>(const NumEffectState&, Move, Op
 
 // --- PawnAdvance -------------------------------------------------------------------------------
 
-void PawnAdvance::setUp(const Weights& weights, int stage) { setUpLane(weights, stage, table); }
+void PawnAdvance::setUp(const Weights& weights, int stage) { copyLane(weights, stage, table); }
 
 MultiInt PawnAdvance::eval(const NumEffectState& state, const OpenMidEndingEval&) {
   MultiInt sum;
@@ -212,8 +201,8 @@ template void PawnAdvance::evalWithUpdate<WHITE>(const NumEffectState&, Move, Op
 
 // --- PawnPtypeo --------------------------------------------------------------------------------
 
-void PawnPtypeo::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
-void PawnPtypeo::setUpY(const Weights& weights) { setUpStageMajor(weights, tableY); }
+void PawnPtypeo::setUp(const Weights& weights) { copyStageMajor(weights, table); }
+void PawnPtypeo::setUpY(const Weights& weights) { copyStageMajor(weights, tableY); }
 
 MultiInt PawnPtypeo::eval(const NumEffectState& state, const OpenMidEndingEval& eval) {
   MultiInt sum;

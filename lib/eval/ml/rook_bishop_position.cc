@@ -1,6 +1,7 @@
 #include "eval/ml/rook_bishop_position.h"
 
 #include "eval/ml/open_mid_ending_eval.h"
+#include "eval/ml/staged_table_copy.h"
 #include "eval/ml/weights.h"
 
 #include <cstdlib>
@@ -21,12 +22,6 @@ alignas(16) MultiInt BishopHead::kingRelativeTable[KING_RELATIVE_SIZE];
 
 namespace {
 
-template <int N>
-void setUpStageMajor(const Weights& weights, MultiInt (&table)[N]) {
-  for (int lane = 0; lane < 3; ++lane)
-    for (int i = 0; i < N; ++i) table[i][lane] = weights[static_cast<std::size_t>(lane * N + i)];
-}
-
 // The rank as `owner` sees it; 0 (no pawn) stays 0.
 int seenRank(Player owner, int y) { return owner == BLACK || y == 0 ? y : 10 - y; }
 
@@ -38,7 +33,7 @@ int exchangedIndex(PtypeO q) {
 
 }  // namespace
 
-void RookPawn::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void RookPawn::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
 void RookPawnX::setUp(const Weights& weights) {
   for (int lane = 0; lane < 3; ++lane)
@@ -48,7 +43,7 @@ void RookPawnX::setUp(const Weights& weights) {
     }
 }
 
-void BishopStandCenterPiece::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void BishopStandCenterPiece::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
 MultiInt RookPawn::eval(const NumEffectState& state, const OpenMidEndingEval& eval) {
   MultiInt sum;
@@ -74,12 +69,12 @@ MultiInt RookPawn::eval(const NumEffectState& state, const OpenMidEndingEval& ev
   return sum;
 }
 
-void BishopHead::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void BishopHead::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
-void BishopHead::setUpBase(const Weights& weights) { setUpStageMajor(weights, baseTable); }
+void BishopHead::setUpBase(const Weights& weights) { copyStageMajor(weights, baseTable); }
 
 void BishopHead::setUpKingRelative(const Weights& weights) {
-  setUpStageMajor(weights, kingRelativeTable);
+  copyStageMajor(weights, kingRelativeTable);
   for (int q = 0; q < 32; ++q)
     for (int i = 0; i < 153; ++i) kingRelativeTable[153 * q + i] += baseTable[q];
   // A WHITE bishop's empty front square reads index 0 (the flipped empty PtypeO): make it the empty
@@ -117,9 +112,9 @@ MultiInt BishopHead::eval(const NumEffectState& state, const OpenMidEndingEval&)
   return sum;
 }
 
-void RookPromoteDefense::setUp(const Weights& weights) { setUpStageMajor(weights, table); }
+void RookPromoteDefense::setUp(const Weights& weights) { copyStageMajor(weights, table); }
 
-void RookPromoteDefense::setUpByRook(const Weights& weights) { setUpStageMajor(weights, byRookTable); }
+void RookPromoteDefense::setUpByRook(const Weights& weights) { copyStageMajor(weights, byRookTable); }
 
 MultiInt RookPromoteDefense::eval(const NumEffectState& state, const OpenMidEndingEval&) {
   MultiInt sum;
