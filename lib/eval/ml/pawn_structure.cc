@@ -2,6 +2,7 @@
 
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/ml/staged_table_copy.h"
+
 namespace zuk::eval::ml {
 
 using state::NumEffectState;
