@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -102,6 +103,48 @@ void forEveryLegalMove(const std::vector<std::string>& starts, std::uint32_t see
         state.makeMove(moves[random() % moves.size()]);
       }
     }
+}
+
+void expectSetUpsPlaceEachWeight(const std::vector<FamilyTable>& tables) {
+  using eval::ml::MultiInt;
+  for (const FamilyTable& t : tables) {
+    if (t.perStage) {
+      for (int stage = 0; stage < 3; ++stage) {
+        eval::ml::Weights w(t.size);
+        for (int i = 0; i < t.size; ++i) w.setValue(i, static_cast<std::int16_t>(1000 * stage + i));
+        t.perStage(w, stage);
+      }
+      for (int i = 0; i < t.size; ++i) ASSERT_EQ(t.entries[i], MultiInt(i, 1000 + i, 2000 + i)) << t.name << " " << i;
+    } else {
+      eval::ml::Weights w(3 * t.size);
+      for (int i = 0; i < 3 * t.size; ++i) w.setValue(i, static_cast<std::int16_t>(i % 30011));
+      t.stageMajor(w);
+      for (int i = 0; i < t.size; ++i)
+        ASSERT_EQ(t.entries[i], MultiInt(i % 30011, (t.size + i) % 30011, (2 * t.size + i) % 30011)) << t.name << i;
+    }
+  }
+}
+
+void expectLoaderRoutesEveryBlock(const std::vector<FamilyTable>& tables) {
+  using namespace eval::ml;
+  TemporaryDirectory home;
+  GeneratedDataOptions index;
+  index.mode = GeneratedDataMode::Index;
+  generateLearnedData(home.path(), index);
+  OpenMidEndingEval::resetForTesting();
+  ASSERT_TRUE(OpenMidEndingEval::load(home.file("data/test-eval.txt")));
+  for (const FamilyTable& t : tables) {
+    int positions[3] = {0, 0, 0};
+    for (const WeightBlock& block : weightFileBlocks())
+      if (std::strcmp(block.name, t.name) == 0) positions[block.stage] = block.position;
+    for (int i = 0; i < t.size; ++i) {
+      MultiInt expected;
+      for (int lane = 0; lane < 3; ++lane)
+        expected[lane] = t.perStage ? 100 * positions[lane] + i % 100 : 100 * positions[0] + (lane * t.size + i) % 100;
+      ASSERT_EQ(t.entries[i], expected) << t.name << " " << i;
+    }
+  }
+  OpenMidEndingEval::resetForTesting();
 }
 
 }  // namespace zuk::test

@@ -102,6 +102,23 @@ using MoveCheck =
 void forEveryLegalMove(const std::vector<std::string>& starts, std::uint32_t seed, int games, int plies,
                        const MoveCheck& check);
 
+// One learned table as its set-ups fill it: one block per stage (`perStage`) or all three stages
+// in one block (`stageMajor`, when `perStage` is empty).
+struct FamilyTable {
+  const char* name;
+  eval::ml::MultiInt* entries;
+  int size;
+  std::function<void(const eval::ml::Weights&, int)> perStage;
+  std::function<void(const eval::ml::Weights&)> stageMajor;
+};
+
+// Each set-up puts weight i of each stage in entry i, in that stage's lane.
+void expectSetUpsPlaceEachWeight(const std::vector<FamilyTable>& tables);
+
+// The loader hands each block of the weight file to its table: index-coded data, where integer i
+// of block b is 100 b + i mod 100. Leaves the weights unloaded.
+void expectLoaderRoutesEveryBlock(const std::vector<FamilyTable>& tables);
+
 }  // namespace zuk::test
 
 #endif

@@ -25,13 +25,7 @@ using state::NumEffectState;
 using state::SimpleState;
 using test::positionOf;
 
-struct Table {
-  const char* name;
-  MultiInt* entries;
-  int size;
-  std::function<void(const Weights&, int)> perStage;  // empty for stage-major tables
-  std::function<void(const Weights&)> stageMajor;
-};
+using Table = test::FamilyTable;
 
 const std::vector<Table>& tables() {
   static const std::vector<Table> all = {
@@ -91,45 +85,11 @@ class KnightsLancesTest : public ::testing::Test {
   void TearDown() override { install(false); }
 };
 
-TEST_F(KnightsLancesTest, SetUpsPlaceEachWeightInItsEntryAndLane) {
-  for (const Table& t : tables()) {
-    if (t.perStage) {
-      for (int stage = 0; stage < 3; ++stage) {
-        Weights w(t.size);
-        for (int i = 0; i < t.size; ++i) w.setValue(i, static_cast<std::int16_t>(1000 * stage + i));
-        t.perStage(w, stage);
-      }
-      for (int i = 0; i < t.size; ++i) ASSERT_EQ(t.entries[i], MultiInt(i, 1000 + i, 2000 + i)) << t.name << " " << i;
-    } else {
-      Weights w(3 * t.size);
-      for (int i = 0; i < 3 * t.size; ++i) w.setValue(i, static_cast<std::int16_t>(i % 30011));
-      t.stageMajor(w);
-      for (int i = 0; i < t.size; ++i)
-        ASSERT_EQ(t.entries[i], MultiInt(i % 30011, (t.size + i) % 30011, (2 * t.size + i) % 30011)) << t.name << i;
-    }
-  }
-}
+TEST_F(KnightsLancesTest, SetUpsPlaceEachWeightInItsEntryAndLane) { test::expectSetUpsPlaceEachWeight(tables()); }
 
 // Index-coded data: integer i of block b is 100 b + i mod 100.
 TEST(KnightsLancesLoad, TheLoaderRoutesEveryBlockToItsTable) {
-  test::TemporaryDirectory home;
-  GeneratedDataOptions index;
-  index.mode = GeneratedDataMode::Index;
-  generateLearnedData(home.path(), index);
-  OpenMidEndingEval::resetForTesting();
-  ASSERT_TRUE(OpenMidEndingEval::load(home.file("data/test-eval.txt")));
-  for (const Table& t : tables()) {
-    int positions[3] = {0, 0, 0};
-    for (const WeightBlock& block : weightFileBlocks())
-      if (std::strcmp(block.name, t.name) == 0) positions[block.stage] = block.position;
-    for (int i = 0; i < t.size; ++i) {
-      MultiInt expected;
-      for (int lane = 0; lane < 3; ++lane)
-        expected[lane] = t.perStage ? 100 * positions[lane] + i % 100 : 100 * positions[0] + (lane * t.size + i) % 100;
-      ASSERT_EQ(t.entries[i], expected) << t.name << " " << i;
-    }
-  }
-  OpenMidEndingEval::resetForTesting();
+  test::expectLoaderRoutesEveryBlock(tables());
   install(false);
 }
 

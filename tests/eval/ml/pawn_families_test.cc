@@ -28,13 +28,7 @@ using state::SimpleState;
 using test::positionOf;
 
 // Every table of the two families, with the way its block fills it.
-struct Table {
-  const char* name;
-  MultiInt* entries;
-  int size;
-  std::function<void(const Weights&, int)> perStage;  // empty for stage-major tables
-  std::function<void(const Weights&)> stageMajor;
-};
+using Table = test::FamilyTable;
 
 const std::vector<Table>& tables() {
   static const std::vector<Table> all = {
@@ -106,47 +100,12 @@ class PawnFamiliesTest : public ::testing::Test {
   void TearDown() override { install(false); }
 };
 
-TEST_F(PawnFamiliesTest, SetUpsPlaceEachWeightInItsEntryAndLane) {
-  for (const Table& t : tables()) {
-    if (t.perStage) {
-      for (int stage = 0; stage < 3; ++stage) {
-        Weights w(t.size);
-        for (int i = 0; i < t.size; ++i) w.setValue(i, static_cast<std::int16_t>(1000 * stage + i % 997));
-        t.perStage(w, stage);
-      }
-      for (int i = 0; i < t.size; ++i)
-        ASSERT_EQ(t.entries[i], MultiInt(i % 997, 1000 + i % 997, 2000 + i % 997)) << t.name << " " << i;
-    } else {
-      Weights w(3 * t.size);
-      for (int i = 0; i < 3 * t.size; ++i) w.setValue(i, static_cast<std::int16_t>(i % 30011));
-      t.stageMajor(w);
-      for (int i = 0; i < t.size; ++i)
-        ASSERT_EQ(t.entries[i], MultiInt(i % 30011, (t.size + i) % 30011, (2 * t.size + i) % 30011)) << t.name << i;
-    }
-  }
-}
+TEST_F(PawnFamiliesTest, SetUpsPlaceEachWeightInItsEntryAndLane) { test::expectSetUpsPlaceEachWeight(tables()); }
 
 // The loader hands each block of the weight file to its table: index-coded data, where integer i
 // of block b is 100 b + i mod 100.
 TEST(PawnFamiliesLoad, TheLoaderRoutesEveryBlockToItsTable) {
-  test::TemporaryDirectory home;
-  GeneratedDataOptions index;
-  index.mode = GeneratedDataMode::Index;
-  generateLearnedData(home.path(), index);
-  OpenMidEndingEval::resetForTesting();
-  ASSERT_TRUE(OpenMidEndingEval::load(home.file("data/test-eval.txt")));
-  for (const Table& t : tables()) {
-    int positions[3] = {0, 0, 0};
-    for (const WeightBlock& block : weightFileBlocks())
-      if (std::strcmp(block.name, t.name) == 0) positions[block.stage] = block.position;
-    for (int i = 0; i < t.size; ++i) {
-      MultiInt expected;
-      for (int lane = 0; lane < 3; ++lane)
-        expected[lane] = t.perStage ? 100 * positions[lane] + i % 100 : 100 * positions[0] + (lane * t.size + i) % 100;
-      ASSERT_EQ(t.entries[i], expected) << t.name << " " << i;
-    }
-  }
-  OpenMidEndingEval::resetForTesting();
+  test::expectLoaderRoutesEveryBlock(tables());
   install(false);
 }
 
