@@ -147,4 +147,33 @@ void expectLoaderRoutesEveryBlock(const std::vector<FamilyTable>& tables) {
   OpenMidEndingEval::resetForTesting();
 }
 
+void installFamilyTables(const std::vector<FamilyTable>& tables, std::uint32_t seedBase, bool random,
+                         const std::string& probe, const std::vector<int>& cells) {
+  std::uint32_t seed = seedBase;
+  for (const FamilyTable& t : tables) {
+    ++seed;
+    const bool probed = t.name == probe;
+    const int count = t.perStage ? t.size : 3 * t.size;
+    for (int stage = 0; stage < (t.perStage ? 3 : 1); ++stage) {
+      eval::ml::Weights w(count);
+      if (random)
+        fillRandom(w, seed * 3 + stage);
+      else
+        for (int i = 0; i < count; ++i) w.setValue(i, 0);
+      if (probed && stage == 0)
+        for (int cell : cells) w.setValue(cell, 1);
+      if (t.perStage)
+        t.perStage(w, stage);
+      else
+        t.stageMajor(w);
+    }
+  }
+}
+
+std::vector<int> allCells(int size) {
+  std::vector<int> cells(size);
+  for (int i = 0; i < size; ++i) cells[i] = i;
+  return cells;
+}
+
 }  // namespace zuk::test

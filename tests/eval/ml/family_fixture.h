@@ -119,6 +119,15 @@ void expectSetUpsPlaceEachWeight(const std::vector<FamilyTable>& tables);
 // of block b is 100 b + i mod 100. Leaves the weights unloaded.
 void expectLoaderRoutesEveryBlock(const std::vector<FamilyTable>& tables);
 
+// Fills every table of a family: random (seeded per table from `seedBase`), or all zero but for
+// `probe`'s cells of its first block (lane 0 of a per-stage table; the whole block of a
+// stage-major one).
+void installFamilyTables(const std::vector<FamilyTable>& tables, std::uint32_t seedBase, bool random,
+                         const std::string& probe = "", const std::vector<int>& cells = {});
+
+// 0, 1, ..., size - 1.
+std::vector<int> allCells(int size);
+
 }  // namespace zuk::test
 
 #endif

@@ -52,34 +52,11 @@ const std::vector<Table>& tables() {
   return all;
 }
 
-// Fills every table: random (seeded per table), or all zero but for `probe`'s lane-0 cells.
 void install(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
-  std::uint32_t seed = 460;
-  for (const Table& t : tables()) {
-    ++seed;
-    const bool probed = t.name == probe;
-    const int count = t.perStage ? t.size : 3 * t.size;
-    for (int stage = 0; stage < (t.perStage ? 3 : 1); ++stage) {
-      Weights w(count);
-      if (random)
-        test::fillRandom(w, seed * 3 + stage);
-      else
-        for (int i = 0; i < count; ++i) w.setValue(i, 0);
-      if (probed && stage == 0)
-        for (int cell : cells) w.setValue(cell, 1);
-      if (t.perStage)
-        t.perStage(w, stage);
-      else
-        t.stageMajor(w);
-    }
-  }
+  test::installFamilyTables(tables(), 460, random, probe, cells);
 }
 
-std::vector<int> allCells(int size) {
-  std::vector<int> cells(size);
-  for (int i = 0; i < size; ++i) cells[i] = i;
-  return cells;
-}
+using test::allCells;
 
 // The four terms, each added to the recalculated sum of the evaluation.
 struct Terms {

@@ -49,37 +49,11 @@ const std::vector<Table>& tables() {
   return all;
 }
 
-// Fills every table: random (seeded per table), or all zero but for `probe`'s lane-0 entries.
 void install(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
-  std::uint32_t seed = 440;
-  for (const Table& t : tables()) {
-    ++seed;
-    const bool probed = t.name == probe;
-    if (t.perStage) {
-      for (int stage = 0; stage < 3; ++stage) {
-        Weights w(t.size);
-        if (random) test::fillRandom(w, seed * 3 + stage);
-        for (int i = 0; i < t.size && !random; ++i) w.setValue(i, 0);
-        if (probed && stage == 0)
-          for (int cell : cells) w.setValue(cell, 1);
-        t.perStage(w, stage);
-      }
-    } else {
-      Weights w(3 * t.size);
-      if (random) test::fillRandom(w, seed);
-      for (int i = 0; i < 3 * t.size && !random; ++i) w.setValue(i, 0);
-      if (probed)
-        for (int cell : cells) w.setValue(cell, 1);
-      t.stageMajor(w);
-    }
-  }
+  test::installFamilyTables(tables(), 440, random, probe, cells);
 }
 
-std::vector<int> allCells(int size) {
-  std::vector<int> cells(size);
-  for (int i = 0; i < size; ++i) cells[i] = i;
-  return cells;
-}
+using test::allCells;
 
 // The four terms of the families, as a fresh construction computes them.
 struct Terms {

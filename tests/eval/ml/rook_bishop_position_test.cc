@@ -69,11 +69,7 @@ void install(bool random, const std::string& probe = "", const std::vector<int>&
 }
 
 MultiInt rookPawnOf(const NumEffectState& state) { return OpenMidEndingEval(state).rook_pawn; }
-std::vector<int> allCells(int size) {
-  std::vector<int> cells(size);
-  for (int i = 0; i < size; ++i) cells[i] = i;
-  return cells;
-}
+using test::allCells;
 
 bool foldsInTheBase(const Table& t) { return std::strcmp(t.name, "BishopHeadKingRelative") == 0; }
 
