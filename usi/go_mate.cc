@@ -28,6 +28,8 @@ namespace {
 constexpr double MemoryRatioLimit = 0.9;
 // Rounds of line completion in a row that may pass without the line growing.
 constexpr int MaxStalledRounds = 8;
+// Far beyond any mate the search proves: a line this long is going round in circles.
+constexpr std::size_t MaxLineMoves = 1024;
 
 std::string infoLine(std::int64_t elapsedMilliseconds, std::uint32_t nodes, double memoryRatio) {
   const double seconds = static_cast<double>(elapsedMilliseconds) / 1000.0;
@@ -151,6 +153,8 @@ std::uint32_t DfpnMateStep::completeLine(std::vector<Move>& line, std::int64_t d
       throw std::runtime_error("the mating line stops after " + std::to_string(line.size()) +
                                " moves and cannot be read on");
     }
+    if (line.size() >= MaxLineMoves)
+      throw std::runtime_error("the mating line grows beyond " + std::to_string(MaxLineMoves) + " moves");
     if (clock_() >= deadline) throw std::runtime_error("the mating line could not be completed within the time limit");
     if (!counted) {
       ++continuations_;
