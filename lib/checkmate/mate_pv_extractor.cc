@@ -27,7 +27,7 @@ void generateEscapes(const NumEffectState& state, move_generation::MoveVector& e
 
 }  // namespace
 
-MatePvExtractor::MatePvExtractor(const DfpnTable& table) : slots_(MAX_DEPTH, Slot{}), table_(table) {
+MatePvExtractor::MatePvExtractor(const DfpnTable& table) : slots_(MAX_DEPTH, Slot()), table_(table) {
   visited_.reserve(INITIAL_BUCKETS);
   visited_by_board_.reserve(INITIAL_BUCKETS);
 }
