@@ -20,6 +20,7 @@
 #include "eval/ml/non_pawn_attacked.h"
 #include "eval/ml/non_pawn_attacked_ptype.h"
 #include "eval/ml/nosupport.h"
+#include "eval/ml/open_mid_ending_eval_blocks.h"
 #include "eval/ml/pawn_drop.h"
 #include "eval/ml/pawn_structure.h"
 #include "eval/ml/piece_eval.h"
@@ -230,6 +231,8 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
 }
 
 }  // namespace
+
+void receiveWeightBlock(const WeightBlock& block, const Weights& weights) { receiveBlock(block, weights); }
 
 bool OpenMidEndingEval::setUp() { return load(LibraryConfig::home() + "/data/" + WEIGHT_FILE_NAME); }
 
