@@ -13,6 +13,7 @@
 #include "eval/ml/king_mobility.h"
 #include "eval/ml/king_piece_pair.h"
 #include "eval/ml/king_relative_placement.h"
+#include "eval/ml/major_pieces_and_kings.h"
 #include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
@@ -61,11 +62,13 @@ constexpr long FIRST_STAGE_PASS = 21760;
 constexpr long STAGE_PASS = 27400;  // the file's 25,258 and the piece-to-own-king table's 2142
 constexpr long PIECE_KING_RELATIVE_IN_PASS = 40;
 constexpr long KING25_EFFECT_EACH_BASE_IN_PASS = 2182;
+constexpr long ALL_MAJORS_IN_PASS = 2588;
 constexpr long KING25_EFFECT_DEFENSE_IN_PASS = 2939;
 constexpr long KING25_EFFECT_DEFENSE_Y_IN_PASS = 5115;
 constexpr long KING_TABLE_VALUE = 103960;
 constexpr long KING_RELATIVE_EXTRA = 704527;
 constexpr long KING_RELATIVE_EXTRA_Y = 746959;
+constexpr long ROOK_BISHOP_KING_RELATIVE = 1129429;
 constexpr long ALL_DRAWS = 2388232;
 
 // The tests load and draw into the process-wide tables; each leaves every table zero again and the
@@ -122,6 +125,7 @@ TEST_F(RandomWeightsTest, EachDrawLandsInItsBlockAsAWeightInRange) {
                   i);
     for (int i = 0; i < King25EffectEach::BASE_SIZE; ++i)
       expectEntry(King25EffectEach::base[i], pass + KING25_EFFECT_EACH_BASE_IN_PASS + i, "King25EffectEachBase", i);
+    expectEntry(AllMajors::table[0], pass + ALL_MAJORS_IN_PASS, "AllMajors", 0);
     for (int i = 0; i < King25EffectTables::SIZE; ++i)
       expectEntry(King25EffectTables::defense[i], pass + KING25_EFFECT_DEFENSE_IN_PASS + i, "King25EffectDefense", i);
     for (int i = 0; i < King25EffectTables::Y_SIZE; ++i)
@@ -136,7 +140,7 @@ TEST_F(RandomWeightsTest, EachDrawLandsInItsBlockAsAWeightInRange) {
   for (int i = 0; i < 2 * 153; ++i)
     ASSERT_EQ(PieceKingRelative::table[i], MultiInt()) << "the empty and frame codes have no weights";
 
-  // Stage-major tables only this fills.
+  // Stage-major tables, two of them filled only here.
   auto expectStageMajor = [&](auto entry, int dimension, long first, const char* table) {
     for (int i = 0; i < dimension; ++i) {
       const MultiInt& e = entry(i);
@@ -147,6 +151,8 @@ TEST_F(RandomWeightsTest, EachDrawLandsInItsBlockAsAWeightInRange) {
   expectStageMajor(KingRelativeExtra::entry, KingRelativeExtra::DIMENSION, KING_RELATIVE_EXTRA, "KingRelativeExtra");
   expectStageMajor(KingRelativeExtraY::entry, KingRelativeExtraY::DIMENSION, KING_RELATIVE_EXTRA_Y,
                    "KingRelativeExtraY");
+  expectStageMajor([](int i) -> const MultiInt& { return RookBishopKingRelative::table[i]; },
+                   RookBishopKingRelative::SIZE, ROOK_BISHOP_KING_RELATIVE, "RookBishopKingRelative");
 }
 
 TEST_F(RandomWeightsTest, NoTermOfRandomGamesHasAFourthLane) {
@@ -202,6 +208,12 @@ std::vector<KeptTable> keptTables() {
       {"SilverFork", SilverFork::table, 5},
       {"BishopRookFork", BishopRookFork::table, 512},
       {"BishopStandCenterPiece", BishopStandCenterPiece::table, BishopStandCenterPiece::SIZE},
+      {"BishopAndKingOwn", BishopAndKing::ownTable, BishopAndKing::SIZE},
+      {"BishopAndKingOpponent", BishopAndKing::opponentTable, BishopAndKing::SIZE},
+      {"BishopAndKingAll", BishopAndKing::allTable, BishopAndKing::SIZE},
+      {"BishopFacingBishop", BishopFacingBishop::table, BishopFacingBishop::SIZE},
+      {"RookPairRank", RookPairRank::table, RookPairRank::SIZE},
+      {"RookFacingRook", RookFacingRook::table, RookFacingRook::SIZE},
   };
 }
 

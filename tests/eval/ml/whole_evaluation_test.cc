@@ -1,10 +1,12 @@
 // The learned evaluation as a whole, on data from our generator loaded through the real loaders:
 // updates agree with construction from every fixture start, the two colours score alike, and the
 // default data score material alone.
+#include "core/piece_numbers.h"
 #include "eval/ml/drop_forks.h"
 #include "eval/ml/evaluation_harness.h"
 #include "eval/ml/family_fixture.h"
 #include "eval/ml/generated_data.h"
+#include "eval/ml/major_pieces_and_kings.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/position_queries.h"
@@ -36,15 +38,25 @@ TEST_F(WholeEvaluationTest, UpdatesEqualConstructionFromEveryStart) {
   EXPECT_GT(test::expectUpdatesMatchConstruction(options), 4000);
 }
 
+// Two terms are not quite the same for both colours, by their weights' design: the silver fork,
+// which tries both colours' golds in the same order, and the rank pair of two opposing rooks
+// that turning the board maps onto themselves (alike promoted, on mirrored ranks or both in hand),
+// which both colours read with the same sign.
+MultiInt termsNotTurnedExactly(const NumEffectState& state, const OpenMidEndingEval& eval) {
+  const Piece a = state.pieceWord(ROOK_NUMBER_RANGE.first), b = state.pieceWord(ROOK_NUMBER_RANGE.first + 1);
+  const bool pairOntoItself = a.owner() != b.owner() && a.isPromoted() == b.isPromoted() &&
+                              (a.isOnBoard() ? b.isOnBoard() && a.square().y() + b.square().y() == 10 : !b.isOnBoard());
+  return SilverFork::eval(state, eval) + (pairOntoItself ? RookPairRank::eval(state, eval) : MultiInt());
+}
+
 // Turning the board round and exchanging the colours negates every lane of the staged sum and
-// the integer terms (the score itself only nearly: clearing bit 0 rounds both signs down). The
-// one term that looks at both colours' golds in the same order is taken out.
+// the integer terms (the score itself only nearly: clearing bit 0 rounds both signs down).
 TEST_F(WholeEvaluationTest, TheOtherColourScoresTheNegatedLanes) {
   for (const NumEffectState& state : test::randomGamePositions(4627, 2, 120)) {
     const NumEffectState turned(test::flipped(state));
     const OpenMidEndingEval eval(state), turnedEval(turned);
-    const MultiInt lanes = eval.stageSum() - SilverFork::eval(state, eval);
-    const MultiInt turnedLanes = turnedEval.stageSum() - SilverFork::eval(turned, turnedEval);
+    const MultiInt lanes = eval.stageSum() - termsNotTurnedExactly(state, eval);
+    const MultiInt turnedLanes = turnedEval.stageSum() - termsNotTurnedExactly(turned, turnedEval);
     ASSERT_EQ(turnedLanes, test::negated(lanes)) << state;
     ASSERT_EQ(turnedEval.integerTerms(), -eval.integerTerms()) << state;
     ASSERT_EQ(turnedEval.progress.progress(), eval.progress.progress()) << state;
