@@ -82,6 +82,17 @@ TEST(QuiescenceMajorAttacks, TargetsClassesAndTheCutAtFive) {
       {"defended bishop: only the cheap postponed moves",
        withKings({{WHITE, 5, 3, BISHOP}, {WHITE, 5, 2, GOLD}, {BLACK, 0, 0, SILVER}, {BLACK, 0, 0, GOLD}}),
        {{"S*5d"}}},
+      // Six postponed drops against the free rook on 5e fill the list, so the silver drop on 9c
+      // against the bishop on 9b (defended by the gold on 8a) does not follow.
+      {"the open targets' postponed moves come first",
+       {{BLACK, 1, 9, KING},
+        {WHITE, 1, 1, KING},
+        {WHITE, 5, 5, ROOK},
+        {WHITE, 9, 2, BISHOP},
+        {WHITE, 8, 1, GOLD},
+        {BLACK, 0, 0, SILVER},
+        {BLACK, 0, 0, GOLD}},
+       {{"S*4f", "S*6f", "S*4d", "S*6d", "G*4f", "G*6f"}, false}},
       // A pawn dropped into the camp brings a second one behind it.
       {"pawn drop in the camp", withKings({{WHITE, 5, 2, BISHOP}, {BLACK, 0, 0, PAWN}}), {{"P*5d", "P*5c"}}},
       {"no room behind the pawn",
