@@ -135,6 +135,18 @@ int main() {
   });
   report("escapeAttackedPieces", samples,
          [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::escapeAttackedPieces(s.state, out); });
+  report("attackMajorPiece", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::attackMajorPiece(s.state, zuk::PieceMask(), out);
+  });
+  report("attackPinnedPieces", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::attackPinnedPieces(s.state, zuk::PieceMask(), out);
+  });
+  report("checkAroundKing", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::checkAroundKing(s.state, zuk::PieceMask(), out, false);
+  });
+  report("attackKingNeighbourhood", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::attackKingNeighbourhood(s.state, zuk::PieceMask(), out);
+  });
 
   reportThreatLists<zuk::eval::ProgressEval>("listThreatenedPieces", samples);
   reportThreatLists<zuk::eval::ml::OpenMidEndingEval>("listThreatenedPieces<learned>", samples);

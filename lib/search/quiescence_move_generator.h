@@ -6,6 +6,7 @@
 #include "core/ptype_eval_table.h"
 #include "move_generation/move_list.h"
 #include "search/threatened_pieces.h"
+#include "state/king_neighbour_squares.h"
 #include "state/num_effect_state.h"
 
 namespace zuk::search {
@@ -94,6 +95,47 @@ class QuiescenceMoveGenerator {
   static void escapeThreatenedPieces(const state::NumEffectState& state, Move lastMove, MoveVector& out);
   // Escapes of the attacked rooks and bishops, or else of the most valuable attacked piece.
   static void escapeAttackedPieces(const state::NumEffectState& state, MoveVector& out);
+
+  // Attacks on rooks, bishops and pinned pieces; checks and the opponent king's neighbourhood
+  //
+  // One step towards the opponent's side on the file (ahead) and one step back (behind); for an
+  // opponent piece, behind() is the square in front of it as its owner sees it.
+  static Position ahead(Position square) { return square + Offset::makeDirect(P == BLACK ? -1 : 1); }
+  static Position behind(Position square) { return square - Offset::makeDirect(P == BLACK ? -1 : 1); }
+  // An unpromoted opponent pawn on ahead(square): the square is one a pawn can take on.
+  static bool opponentPawnAhead(const state::NumEffectState& state, Position square) {
+    const Piece piece = state.boardWord(ahead(square));
+    return piece.isOpponentPiece(P) && piece.ptype() == PAWN;
+  }
+  // A board move that attacks `target` by opening a line of P's lance, bishop or rook: P's
+  // long-range piece attacks the origin and the moved piece does not reach `target` itself.
+  static bool isDiscoveredAttack(const state::NumEffectState& state, Move move, Position target);
+  // Quiet attacks on the opponent's bishops and rooks: discovered attacks first, then direct
+  // ones that hold their square; the dear pieces' attacks only while few moves were found.
+  static void attackMajorPiece(const state::NumEffectState& state, PieceMask ignoredAttackers, MoveVector& out);
+  // Attacks on opponent pieces pinned against their king that hold their square.
+  static void attackPinnedPieces(const state::NumEffectState& state, PieceMask ignoredAttackers, MoveVector& out);
+  // Sorts attacks on `target` into discovered ones (captures and promotions only onto squares
+  // the opponent attacks) and quiet direct ones; the rest is dropped.
+  static void splitAttacksOnSquare(const state::NumEffectState& state, const MoveVector& moves, Position target,
+                                   MoveVector& discoveredOut, MoveVector& directOut);
+  // The direct attacks on a major that are not simply lost: cheap ones into `out`, drops of
+  // pieces above a knight and contested moves of pieces above a bishop into `postponed`.
+  static void filterMajorPieceAttacks(const state::NumEffectState& state, PieceMask ignoredAttackers,
+                                      const MoveVector& moves, MoveVector& out, MoveVector& postponed);
+  // The moves in order; with `cheapOnly` only those of pieces worth less than a gold.
+  static void appendCheapMoves(bool cheapOnly, const MoveVector& moves, MoveVector& out);
+  // Checks that are not plainly lost, with the weak squares next to the opponent king found
+  // here first.
+  static void checkAroundKing(const state::NumEffectState& state, PieceMask ignoredAttackers, MoveVector& out,
+                              bool kingHasNoMove);
+  // The same with the weak squares given (a search keeps them in its record). Checks onto a
+  // weak square always pass; an immobile king lends every check one more supporter.
+  static void checkWithKingFlags(const state::NumEffectState& state, PieceMask ignoredAttackers, bool kingHasNoMove,
+                                 const state::KingNeighbourSquareList& weakSquares, MoveVector& out);
+  // A few quiet moves that add an attack next to the opponent king and hold their square.
+  static void attackKingNeighbourhood(const state::NumEffectState& state, PieceMask ignoredAttackers,
+                                      MoveVector& out);
 
  private:
   static void escapeFromPawnPush(const state::NumEffectState& state, Move lastMove, MoveVector& out);

@@ -5,6 +5,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_fixture.h"
 #include "eval/progress_eval.h"
+#include "move_generation/attack_to_square.h"
 #include "record/usi.h"
 #include "search/learned_piece_values.h"
 #include "search/threatened_pieces.h"
@@ -63,6 +64,43 @@ std::vector<std::vector<Move>> everySource(const NumEffectState& state, std::vec
     G::template escapeFromLastMove<eval::ProgressEval>(state, last, lists[8]);
     G::template escapeFromLastMove<eval::ml::OpenMidEndingEval>(state, last, lists[8]);
   });
+  // Attacks on majors and pinned pieces, checks and the king's neighbourhood, with and without
+  // an ignored attacker (P's lowest-numbered attacked piece's cheapest attacker stands for the
+  // piece a search would leave out). The generators of checks and of moves attacking a square
+  // list one piece's moves in an order of their own per player, so these sources, too, are
+  // compared as sets below; the king's neighbourhood, whose cut depends on the order, has an
+  // ordered check of its own.
+  {
+    const std::size_t first = lists.size();
+    lists.resize(first + 5);
+    PieceMask ignored;
+    const PieceMask attackedOwn = state.onBoardMask(P) & state.effectedMask(alt(P));
+    if (attackedOwn.any()) {
+      const Position square = state.pieceWord(attackedOwn.lowestNumber()).square();
+      const Piece cheapest = state.selectCheapPiece(state.attackersOf(alt(P), square));
+      if (cheapest.isPiece()) ignored.set(cheapest.number());
+    }
+    for (const PieceMask mask : {PieceMask(), ignored}) {
+      G::attackMajorPiece(state, mask, lists[first]);
+      G::attackPinnedPieces(state, mask, lists[first + 1]);
+      G::checkAroundKing(state, mask, lists[first + 2], false);
+      G::checkAroundKing(state, mask, lists[first + 2], true);
+      G::attackKingNeighbourhood(state, mask, lists[first + 3]);
+    }
+    // The steps of the attacks on majors on their own, with any opponent piece as the target.
+    int targets = 0;
+    state.onBoardMask(alt(P)).forEach([&](int number) {
+      if (++targets > 6) return;
+      const Position target = state.pieceWord(number).square();
+      MoveVector attacks;
+      move_generation::generateMovesAttackingSquare<P>(state, target, attacks);
+      MoveVector direct;
+      MoveVector postponed;
+      G::splitAttacksOnSquare(state, attacks, target, lists[first + 4], direct);
+      G::filterMajorPieceAttacks(state, ignored, direct, lists[first + 4], postponed);
+      G::appendCheapMoves(targets % 2 == 0, postponed, lists[first + 4]);
+    });
+  }
   std::vector<std::vector<Move>> all;
   for (const MoveVector& list : lists) all.emplace_back(list.begin(), list.end());
   return all;
