@@ -39,13 +39,18 @@ TEST(QuiescenceAttackGold, FrontSquareLancesAndKnights) {
       {"pawn pushed, then drops",
        withKings({{WHITE, 5, 3, GOLD}, {BLACK, 5, 5, PAWN}, {BLACK, 0, 0, LANCE}, {BLACK, 0, 0, SILVER}}),
        {{"5e5d", "L*5d", "S*5d"}}},
-      // A silver on 4c defends 5d too: the pawn is pushed only with a bishop behind it.
+      // A silver on 4c defends 5d too: the pawn is pushed only with a bishop behind it, and
+      // then counts for the lance drop.
       {"outnumbered, no bishop behind the pawn",
-       withKings({{WHITE, 5, 3, GOLD}, {WHITE, 4, 3, SILVER}, {BLACK, 5, 5, PAWN}}),
+       withKings({{WHITE, 5, 3, GOLD}, {WHITE, 4, 3, SILVER}, {BLACK, 5, 5, PAWN}, {BLACK, 0, 0, LANCE}}),
        {{}}},
       {"outnumbered, a bishop behind the pawn",
-       withKings({{WHITE, 5, 3, GOLD}, {WHITE, 4, 3, SILVER}, {BLACK, 5, 5, PAWN}, {BLACK, 7, 3, BISHOP}}),
-       {{"5e5d"}}},
+       withKings({{WHITE, 5, 3, GOLD},
+                  {WHITE, 4, 3, SILVER},
+                  {BLACK, 5, 5, PAWN},
+                  {BLACK, 7, 3, BISHOP},
+                  {BLACK, 0, 0, LANCE}}),
+       {{"5e5d", "L*5d"}}},
       // A bishop on the gold itself counts as one more attacker of the front square.
       {"a bishop on the gold lets the pawn drop",
        withKings({{WHITE, 5, 3, GOLD}, {BLACK, 7, 5, BISHOP}, {BLACK, 0, 0, PAWN}}),
@@ -170,12 +175,20 @@ TEST(QuiescenceAttackSilver, GuardsOfTheKingGetEveryAttack) {
       {"an outnumbered guard: knights only",
        kingsAt(4, with({{WHITE, 5, 2, SILVER}, {WHITE, 6, 2, GOLD}, {BLACK, 5, 4, PAWN}})),
        {{"N*6d", "N*4d"}}},
+      // A lance behind the pawn on 5d evens the count on 5c.
+      {"a supporter behind evens the count",
+       kingsAt(4, with({{WHITE, 5, 2, SILVER}, {WHITE, 6, 2, GOLD}, {BLACK, 5, 4, PAWN}, {BLACK, 5, 5, LANCE}})),
+       {{"L*5c", "S*5c", "N*6d", "N*4d"}}},
       {"an outnumbered guard: the pawn drop first",
        kingsAt(4, with({{WHITE, 5, 2, SILVER}, {WHITE, 6, 2, GOLD}, {BLACK, 0, 0, PAWN}})),
        {{"P*5c", "N*6d", "N*4d"}}},
       {"an outnumbered silver that guards nothing",
        kingsAt(1, with({{WHITE, 5, 2, SILVER}, {WHITE, 6, 2, GOLD}, {BLACK, 0, 0, PAWN}})),
        {{}}},
+      // Without its king the silver guards nothing.
+      {"no king to guard",
+       with({{BLACK, 9, 9, KING}, {WHITE, 5, 2, SILVER}, {BLACK, 4, 4, GOLD}, {BLACK, 0, 0, PAWN}}),
+       {{"P*5c"}}},
       // Outside the camp the pawn behind the front square is pushed, guard or not.
       {"pawn pushed", kingsAt(1, {{WHITE, 5, 4, SILVER}, {BLACK, 5, 6, PAWN}}), {{"5f5e"}}},
   };

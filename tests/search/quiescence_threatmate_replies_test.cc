@@ -27,6 +27,11 @@ struct ThreatCase {
   std::vector<Position> ignored = {};  // squares of the ignored attackers
 };
 
+std::vector<PlacedPiece> with(std::vector<PlacedPiece> pieces, const std::vector<PlacedPiece>& extra) {
+  pieces.insert(pieces.end(), extra.begin(), extra.end());
+  return pieces;
+}
+
 void expectReplies(const std::vector<ThreatCase>& cases) {
   for (const ThreatCase& c : cases) {
     expectBoth(
@@ -63,6 +68,11 @@ TEST(QuiescenceBreakThreatmate, OccupyingDrop) {
        {{"L*5f", "L*5b"}}},
       {"no drop against a board move", position({{WHITE, 4, 1, SILVER}}), whiteMove(4, 1, 5, 2, SILVER), {{}}},
   });
+  // Without BLACK's king only its neighbours are not looked at.
+  expectReplies({{"no king of the side to move",
+                  {{WHITE, 1, 1, KING}, {WHITE, 5, 3, PROOK}, {BLACK, 0, 0, PAWN}},
+                  whiteDrop(5, 2, GOLD),
+                  {{"P*5b"}}}});
 }
 
 TEST(QuiescenceBreakThreatmate, CoveringsThenDefendersThenPostponedCoverings) {
@@ -141,14 +151,24 @@ TEST(QuiescenceBreakThreatmate, OneSafeBlockOfTheCheapestKind) {
   };
   expectReplies({
       {"a silver onto the last rank", lastRank, whiteDrop(3, 1, GOLD), {{"S*2b", "S*4b", "S*3a", "S*4a"}}},
+      // A WHITE silver on 5b also defends 4a and 6a: a block there is no longer safe.
+      {"a block covered as often as attacked is not safe",
+       with(lastRank, {{WHITE, 5, 2, SILVER}}),
+       whiteDrop(3, 1, GOLD),
+       {{"S*2b", "S*4b", "S*3a", "P*3c"}}},
       {"a pawn rather than a silver", thirdRank(true), whiteDrop(3, 3, GOLD), {{"S*2d", "S*4d", "P*3c", "P*3e"}}},
       {"no pawn: the first safe block", thirdRank(false), whiteDrop(3, 3, GOLD), {{"S*2d", "S*4d", "S*3c", "S*4c"}}},
   });
 }
 
-TEST(QuiescenceBreakThreatmate, NoKingMoveCovers) {
+TEST(QuiescenceBreakThreatmate, NoKingMoveAndNoPromotionCovers) {
   // BLACK's king could step to 9h, 8h or 7h, all beside 8g and none attacked by WHITE.
   expectReplies({{"king beside the threat's square", withKings({}), whiteDrop(8, 7, GOLD), {{}}}});
+  // The silver on 4d covers 3b from 4c and from 3c, promoted or not: only the plain moves.
+  expectReplies({{"silver entering the camp",
+                  withKings({{WHITE, 2, 1, GOLD}, {BLACK, 4, 4, SILVER}}),
+                  whiteMove(2, 1, 3, 2, GOLD),
+                  {{"4d4c", "4d3c"}, false}}});
 }
 
 TEST(QuiescenceBreakThreatmate, NothingForAPass) {
