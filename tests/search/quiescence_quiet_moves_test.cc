@@ -99,9 +99,10 @@ TEST(QuiescenceMovesOfPromotedPiece, HeldSquaresThenTheReserve) {
     Position piece;
     Expected expected;
   };
-  // A dragon on 1e, hemmed in by its own pawn on 1d, lance on 1f and its silver on 2e, can take on 2d
-  // and step to 2f. 2f: the dragon and the gold on 2g hold it, the lance on 2h backs the gold;
-  // the knight on 3d, the gold on 3e and the rook on 5f defend it.
+  // A dragon on 1e, hemmed in by BLACK's pawn on 1d, lance on 1f and silver on 2e, can take on
+  // 2d and step to 2f. On 2f the dragon and the gold on 2g hold it and the lance on 2h backs the
+  // gold (when the case has it); WHITE's knight on 3d, gold on 3e and rook on 5f (when the case
+  // has it) defend it.
   const std::vector<PlacedPiece> hemmedIn = {{BLACK, 1, 5, PROOK},  {BLACK, 1, 4, PAWN}, {BLACK, 1, 6, LANCE},
                                              {BLACK, 2, 5, SILVER}, {BLACK, 2, 7, GOLD}, {WHITE, 3, 4, KNIGHT},
                                              {WHITE, 3, 5, GOLD}};
