@@ -150,5 +150,45 @@ int main() {
 
   reportThreatLists<zuk::eval::ProgressEval>("listThreatenedPieces", samples);
   reportThreatLists<zuk::eval::ml::OpenMidEndingEval>("listThreatenedPieces<learned>", samples);
+
+  // Replies to a mating threat, quiet moves and attacks on minor pieces. The threat of a sample
+  // is the opponent's first move onto a square beside the king of the side to move (else the
+  // last move), chosen before the timing.
+  std::vector<Move> threats;
+  for (const Sample& s : samples) {
+    MoveVector moves;
+    zuk::move_generation::generateAllMoves(zuk::alt(s.state.turn()), s.state, moves);
+    const zuk::Position king = s.state.kingSquareOf(s.state.turn());
+    Move threat = s.lastMove;
+    for (const Move move : moves) {
+      const int dx = move.to().x() - king.x(), dy = move.to().y() - king.y();
+      if (move.to() != king && dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+        threat = move;
+        break;
+      }
+    }
+    threats.push_back(threat);
+  }
+  report("breakThreatmate", samples, [&](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::breakThreatmate(s.state, threats[&s - samples.data()], zuk::PieceMask(), out);
+  });
+  report("advanceBishop", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::advanceBishop(s.state, out); });
+  report("dropMajorPieceInCamp", samples,
+         [](auto g, const Sample& s, MoveVector& out) { Gen<decltype(g)>::dropMajorPieceInCamp(s.state, out); });
+  report("movesOfPromotedPiece (all)", samples, [](auto g, const Sample& s, MoveVector& out) {
+    const zuk::PieceMask promoted = s.state.onBoardMask(s.state.turn()) & s.state.promotedMask();
+    promoted.forEach(
+        [&](int number) { Gen<decltype(g)>::movesOfPromotedPiece(s.state, s.state.pieceWord(number), out); });
+  });
+  report("attackGold", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::attackGold(s.state, zuk::PieceMask(), out);
+  });
+  report("attackSilver", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::attackSilver(s.state, zuk::PieceMask(), out);
+  });
+  report("attackKnightWithPawn", samples, [](auto g, const Sample& s, MoveVector& out) {
+    Gen<decltype(g)>::attackKnightWithPawn(s.state, zuk::PieceMask(), out);
+  });
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "core/piece_vector.h"
 #include "core/ptype_eval_table.h"
 #include "move_generation/move_list.h"
+#include "search/quiescence_square_terms.h"
 #include "search/threatened_pieces.h"
 #include "state/king_neighbour_squares.h"
 #include "state/num_effect_state.h"
@@ -100,8 +101,8 @@ class QuiescenceMoveGenerator {
   //
   // One step towards the opponent's side on the file (ahead) and one step back (behind); for an
   // opponent piece, behind() is the square in front of it as its owner sees it.
-  static Position ahead(Position square) { return square + Offset::makeDirect(P == BLACK ? -1 : 1); }
-  static Position behind(Position square) { return square - Offset::makeDirect(P == BLACK ? -1 : 1); }
+  static Position ahead(Position square) { return quiescence_terms::ahead<P>(square); }
+  static Position behind(Position square) { return quiescence_terms::behind<P>(square); }
   // An unpromoted opponent pawn on ahead(square): the square is one a pawn can take on.
   static bool opponentPawnAhead(const state::NumEffectState& state, Position square) {
     const Piece piece = state.boardWord(ahead(square));
@@ -139,6 +140,47 @@ class QuiescenceMoveGenerator {
 
  private:
   static void escapeFromPawnPush(const state::NumEffectState& state, Move lastMove, MoveVector& out);
+
+ public:
+  // Replies to a mating threat
+  //
+  // Moves that may stop the mate `threat` (the opponent's move) would give: cheap coverings of
+  // its destination, a drop onto it when it is a drop, one safe block of its lines, the moves
+  // of the unattacked pieces beside P's king, then the costlier coverings while the list is
+  // short (up to eight moves).
+  static void breakThreatmate(const state::NumEffectState& state, Move threat, PieceMask ignoredAttackers,
+                              MoveVector& out);
+
+  // Quiet moves
+  //
+  // The bishop advances here, and the knight moves and pawn pushes of the attacks below, are
+  // composed moves: like the rook moves behind a promoting pawn they are not tested against pins.
+  //
+  // Plain forward moves of P's unattacked bishops onto unattacked empty squares short of the
+  // opponent's camp.
+  static void advanceBishop(const state::NumEffectState& state, MoveVector& out);
+  // Rook and bishop drops on the empty unattacked squares of the opponent's camp, by file 1 to 9
+  // and by rank number within a file, for both players alike.
+  static void dropMajorPieceInCamp(const state::NumEffectState& state, MoveVector& out);
+  // The non-captures of one of P's promoted pieces that hold their square; the others follow
+  // when a supporter behind was seen and the piece can take nothing dearer than a pawn.
+  static void movesOfPromotedPiece(const state::NumEffectState& state, Piece piece, MoveVector& out);
+
+  // Attacks on golds, silvers and knights
+  //
+  // Pawns pushed or dropped in front of the opponent's golds, lances and silvers dropped there,
+  // lances dropped further back on the file, and knights onto the squares that fork the gold.
+  static void attackGold(const state::NumEffectState& state, PieceMask ignoredAttackers, MoveVector& out);
+  // The same in front of the opponent's silvers (promoted ones too), with the knight squares
+  // and the empty squares beside the silver (the higher file first for both players).
+  static void attackSilver(const state::NumEffectState& state, PieceMask ignoredAttackers, MoveVector& out);
+  // Pawns pushed or dropped in front of the opponent's unpromoted knights.
+  static void attackKnightWithPawn(const state::NumEffectState& state, PieceMask ignoredAttackers, MoveVector& out);
+  // A knight drop (when `knightInHand`) and plain moves of P's unpromoted knights onto the empty
+  // square, when P holds it at least as often as the opponent (the moves: more often). The
+  // square is one from which a knight attacks a target two ranks ahead, so that both are valid.
+  static void moveKnightTo(const state::NumEffectState& state, PieceMask ignoredAttackers, Position square,
+                           bool knightInHand, MoveVector& out);
 };
 
 template <Player P>

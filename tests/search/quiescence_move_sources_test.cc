@@ -5,6 +5,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_fixture.h"
 #include "eval/progress_eval.h"
+#include "move_generation/all_moves.h"
 #include "move_generation/attack_to_square.h"
 #include "record/usi.h"
 #include "search/learned_piece_values.h"
@@ -26,6 +27,69 @@ namespace {
 using move_generation::MoveVector;
 using state::NumEffectState;
 using state::SimpleState;
+
+// Mate-threat replies, quiet moves and attacks on minor pieces, each in its own list, with the
+// moves they compose themselves (not tested against pins) added to `composed`.
+//
+// The threats are the opponent's moves in an order that does not depend on the side (every fifth
+// by its word as BLACK would play it), so that the mirrored position is asked about the mirrored
+// threats. The coverings of a threat's square come from a generator that lists a promoted rook's
+// or bishop's one-step moves in one board order for both players, and the cut at eight replies
+// then keeps other moves; only the threats whose coverings the mirrored position lists in the
+// mirrored order are asked. The camp drops and the silver attacks keep one square order for both
+// players; they are sorted by the same side-free word, so that every list compares in order.
+template <Player P>
+std::vector<std::vector<Move>> laterSources(const NumEffectState& state, std::vector<Move>& composed) {
+  using G = QuiescenceMoveGenerator<P>;
+  auto sideFree = [](Move move) { return (P == BLACK ? move : test::flipped(move)).intValue(); };
+  auto bySideFreeWord = [&](std::vector<Move>& list) {
+    std::sort(list.begin(), list.end(), [&](Move a, Move b) { return sideFree(a) < sideFree(b); });
+  };
+  std::vector<std::vector<Move>> lists(8);
+  auto collect = [&](std::size_t index, auto source) {
+    MoveVector out;
+    source(out);
+    lists[index].insert(lists[index].end(), out.begin(), out.end());
+  };
+  MoveVector opponentMoves;
+  move_generation::generateAllMoves(alt(P), state, opponentMoves);
+  std::vector<Move> threats(opponentMoves.begin(), opponentMoves.end());
+  bySideFreeWord(threats);
+  const NumEffectState mirror(test::flipped(state));
+  for (std::size_t i = 0; i < threats.size(); i += 5) {
+    MoveVector coverings, mirrored;
+    move_generation::generateMovesAttackingSquare<P>(state, threats[i].to(), coverings);
+    move_generation::generateMovesAttackingSquare<alt(P)>(mirror, test::flipped(threats[i].to()), mirrored);
+    if (test::flipped(std::vector<Move>(coverings.begin(), coverings.end())) !=
+        std::vector<Move>(mirrored.begin(), mirrored.end()))
+      continue;
+    collect(0, [&](MoveVector& out) { G::breakThreatmate(state, threats[i], PieceMask(), out); });
+  }
+  collect(1, [&](MoveVector& out) { G::advanceBishop(state, out); });
+  composed.insert(composed.end(), lists[1].begin(), lists[1].end());
+  collect(2, [&](MoveVector& out) { G::dropMajorPieceInCamp(state, out); });
+  bySideFreeWord(lists[2]);
+  state.onBoardMask(P).forEach([&](int number) {
+    const Piece piece = state.pieceWord(number);
+    if (piece.isPromoted()) collect(3, [&](MoveVector& out) { G::movesOfPromotedPiece(state, piece, out); });
+  });
+  collect(4, [&](MoveVector& out) { G::attackGold(state, PieceMask(), out); });
+  collect(5, [&](MoveVector& out) { G::attackSilver(state, PieceMask(), out); });
+  bySideFreeWord(lists[5]);
+  collect(6, [&](MoveVector& out) { G::attackKnightWithPawn(state, PieceMask(), out); });
+  const bool knightInHand = state.hasPieceOnStand(P, KNIGHT);
+  state.onBoardMask(alt(P)).forEach([&](int number) {
+    const Position target = state.pieceWord(number).square();
+    for (const Offset jump : {Offset(1, 2).rotate180If(P), Offset(-1, 2).rotate180If(P)})
+      collect(7, [&](MoveVector& out) { G::moveKnightTo(state, PieceMask(), target + jump, knightInHand, out); });
+  });
+  for (std::size_t i = 4; i < lists.size(); ++i) {
+    for (const Move move : lists[i]) {
+      if (!move.isDrop() && (move.ptype() == PAWN || move.ptype() == KNIGHT)) composed.push_back(move);
+    }
+  }
+  return lists;
+}
 
 // Each source's output in its own list, so that a mirror mismatch names the source.
 template <Player P>
@@ -103,6 +167,7 @@ std::vector<std::vector<Move>> everySource(const NumEffectState& state, std::vec
   }
   std::vector<std::vector<Move>> all;
   for (const MoveVector& list : lists) all.emplace_back(list.begin(), list.end());
+  for (std::vector<Move>& list : laterSources<P>(state, composed)) all.push_back(std::move(list));
   return all;
 }
 
@@ -173,6 +238,30 @@ TEST_F(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
       }
       EXPECT_EQ(got, want) << "round " << round << ", source " << i;
     }
+  }
+}
+
+// The mate-threat replies, quiet moves and minor-piece attacks give the mirrored lists in the
+// same order (the two sources with one square order for both players once sorted as
+// laterSources sorts them); the test above compares their lists only as sets.
+TEST_F(QuiescenceMoveSources, LaterSourcesGiveMirroredListsInOrder) {
+  std::mt19937 rng(58);
+  for (int round = 0; round < 300; ++round) {
+    test::RandomPositionOptions options;
+    options.blackKing = round % 5 != 0;
+    options.whiteKing = round % 7 != 0;
+    SimpleState position = test::randomPosition(rng, options);
+    if (round % 2 == 1) position.setTurn(alt(position.turn()));
+    if (test::isKingAttacked(position, alt(position.turn()))) continue;
+    std::vector<Move> unused;
+    auto sources = [&](const SimpleState& s) {
+      const NumEffectState state(s);
+      return s.turn() == BLACK ? laterSources<BLACK>(state, unused) : laterSources<WHITE>(state, unused);
+    };
+    const std::vector<std::vector<Move>> lists = sources(position);
+    const std::vector<std::vector<Move>> mirrored = sources(test::flipped(position));
+    for (std::size_t i = 0; i < lists.size(); ++i)
+      EXPECT_EQ(mirrored[i], test::flipped(lists[i])) << "round " << round << ", source " << i;
   }
 }
 
