@@ -5,6 +5,7 @@
 #include "core/piece_mask.h"
 #include "core/player.h"
 #include "core/ptype.h"
+#include "eval/ml/eval_breakdown.h"
 #include "eval/ml/multi_int.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/piece_eval.h"
@@ -103,6 +104,12 @@ class alignas(16) OpenMidEndingEval {
 
   // The opening lane of the printed fields, 32 lines on std::cerr.
   void printFeatures() const;
+
+  // For diagnostics: the score (computed and cached as value() does), what it is blended from and
+  // a selection of terms, some kept in fields, some computed afresh on `state`, the position the
+  // object describes. Rebuilds both kings' area summaries first, so the king-area term reads
+  // numbers of `state` itself.
+  EvalBreakdown breakdown(const state::NumEffectState& state);
 
   // Fields, in the order of the evaluation's description. Per player and per king arrays have
   // index 0 for BLACK and 1 for WHITE; per side to move, 0 when BLACK is to move. WHITE's staged
