@@ -189,6 +189,9 @@ template <Player P>
 bool DualDfpn::isLosingState(int limit, const NumEffectState& state, const HashKey& key, const PathEncoding& path,
                              Move lastMove) {
   limit = std::max(limit, 0);
+  // The root answers no mate at once here, and would leave the node count of its previous run,
+  // which must not be counted again.
+  if (!isKingAttacked(state, P)) return false;
   Dfpn& dfpn = prepareDfpn(alt(P));
   const ProofDisproof result = dfpn.hasEscapeMove(state, key, path, static_cast<std::uint32_t>(limit), lastMove);
   shared_->main_node_count += dfpn.nodeCount();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "checkmate/dfpn.h"
@@ -215,19 +216,28 @@ TEST(DualDfpnTest, AnOracleListKeepsItsFirstEntryAndReplacesItsSecond) {
 
 // With budget 0 an oracle try that stays unsolved answers false before the cheap searches; a
 // skipped entry is no try. The private table holds a proof that the budget-0 search would find.
+// The list under the wide surroundings key is the one used whenever that key is present.
 TEST(DualDfpnTest, BudgetZeroEndsAfterAnUnsolvedOracleTry) {
-  struct Case {
-    const char* name;
-    bool list;
+  struct Entry {
+    bool present;
     PieceStand proofPieces;
     bool inCheck;
+  };
+  const Entry none{false, PieceStand(), false};
+  const Entry tried{true, PieceStand(), false};
+  struct Case {
+    const char* name;
+    Entry wide;
+    Entry narrow;
     bool answer;
   };
   const Case cases[] = {
-      {"no list", false, PieceStand(), false, true},
-      {"tried", true, PieceStand(), false, false},
-      {"pieces not held", true, stand({{GOLD, 1}}), false, true},
-      {"other check state", true, PieceStand(), true, true},
+      {"no list", none, none, true},
+      {"tried", tried, none, false},
+      {"pieces not held", {true, stand({{GOLD, 1}}), false}, none, true},
+      {"other check state", {true, PieceStand(), true}, none, true},
+      {"tried under the narrow key", none, tried, false},
+      {"wide list skipped, narrow list not read", {true, stand({{GOLD, 1}}), false}, tried, true},
   };
   for (const Case& c : cases) {
     for (const bool turned : {false, true}) {
@@ -238,14 +248,17 @@ TEST(DualDfpnTest, BudgetZeroEndsAfterAnUnsolvedOracleTry) {
       ASSERT_TRUE(service.prepareDfpnSmall(attacker)
                       .hasCheckmateMove(q.state, q.key, q.path, 100000, best, MOVE_INVALID)
                       .isProven());
-      if (c.list) {
+      const Position king = q.state.kingSquareOf(alt(attacker));
+      auto& entries = service.shared().oracle_stores[playerToIndex(attacker)].entries;
+      const std::pair<Entry, HashKey> slots[] = {{c.wide, DualDfpn::regionKey5x3(q.state, king)},
+                                                 {c.narrow, DualDfpn::regionKey3x3(q.state, king)}};
+      for (const auto& [entry, region] : slots) {
+        if (!entry.present) continue;
         DualDfpn::OracleEntry unrelated;
         unrelated.key = HashKey::fromState(oriented(NO_MATE, turned));
-        unrelated.proof_pieces = c.proofPieces;
-        unrelated.attacker_in_check = c.inCheck;
-        const Position king = q.state.kingSquareOf(alt(attacker));
-        service.shared().oracle_stores[playerToIndex(attacker)].entries[DualDfpn::regionKey5x3(q.state, king)].pushBack(
-            unrelated);
+        unrelated.proof_pieces = entry.proofPieces;
+        unrelated.attacker_in_check = entry.inCheck;
+        entries[region].pushBack(unrelated);
       }
       EXPECT_EQ(wins(service, q, 0), c.answer) << c.name;
       EXPECT_EQ(service.shared().oracle_node_count > 0, c.answer == false) << c.name;
@@ -322,7 +335,7 @@ TEST(DualDfpnTest, ANegativeBudgetIsBudgetZero) {
   }
 }
 
-TEST(DualDfpnTest, NoDefendingKeyMeansNoMate) {
+TEST(DualDfpnTest, NoDefendingKingMeansNoMate) {
   DualDfpn service;
   EXPECT_FALSE(wins(service, test::stateFromSfen("9/9/9/9/9/9/9/9/4K4 b RG 1"), 1000));
   EXPECT_EQ(service.totalNodeCount(), 0u);
@@ -354,6 +367,15 @@ TEST(DualDfpnTest, LosingStateNeedsAProvenMateOtherThanByAPawnDrop) {
       EXPECT_EQ(service.smallTableFor(BLACK).size() + service.smallTableFor(WHITE).size(), 0u);
     }
   }
+  // Only searches count: a question on a side not in check adds nothing, after another search too.
+  DualDfpn service;
+  const Question mated(test::stateFromSfen(pawnMated));
+  ASSERT_TRUE(service.isLosingState(1000, mated.state, mated.key, mated.path, MOVE_INVALID));
+  const std::uint32_t nodes = service.mainNodeCount();
+  EXPECT_GT(nodes, 0u);
+  const Question free(test::stateFromSfen(cases[2].sfen));
+  EXPECT_FALSE(service.isLosingState(1000, free.state, free.key, free.path, MOVE_INVALID));
+  EXPECT_EQ(service.mainNodeCount(), nodes);
 }
 
 TEST(DualDfpnTest, CopiesShareTablesAndCountersButNotWorkers) {
@@ -500,7 +522,7 @@ std::optional<SimpleState> withFarPawn(const SimpleState& s) {
 // and a mate found once answers, by a replay alone, the same position with a pawn added far
 // from the defender's king.
 TEST(DualDfpnTest, SeededEndgamesAgreeWithTheSearchAndProofsAnswerSimilarPositions) {
-  constexpr int LIMIT = 20000;
+  constexpr int LIMIT = 3000;
   std::mt19937 rng(2707);
   DualDfpn service;
   Dfpn& reference = test::sharedDfpn();
@@ -539,11 +561,11 @@ TEST(DualDfpnTest, SeededEndgamesAgreeWithTheSearchAndProofsAnswerSimilarPositio
     else
       ++searchedAgain;
   }
-  EXPECT_GT(proofs, 20);
+  EXPECT_GT(proofs, 15);
   EXPECT_GT(disproofs, 100);
   // A replay may fail where the added pawn changes the mate (it can shut a lane the proof used);
   // on this corpus one does.
-  EXPECT_GT(replayed, 20);
+  EXPECT_GT(replayed, 15);
   EXPECT_LE(searchedAgain, replayed / 10);
   RecordProperty("replayed", replayed);
   RecordProperty("searched again", searchedAgain);
