@@ -55,6 +55,11 @@ void Engine::setPosition(const UsiGameRecord& record) {
 
 void Engine::refusePosition() { positionRefused_ = true; }
 
+std::optional<UsiGameRecord> Engine::position() const {
+  if (positionRefused_) return std::nullopt;
+  return position_ ? *position_ : UsiGameRecord{};
+}
+
 bool Engine::gameRuns() const { return thread_ && !thread_->finished(); }
 
 bool Engine::passOnToRunningGame(const UsiGameRecord& next, const GoRequest& request) {

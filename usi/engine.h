@@ -57,6 +57,9 @@ class Engine {
   void setPosition(const UsiGameRecord& record);
   // A "position" that could not be read: "go" answers it with a resignation.
   void refusePosition();
+  // The game of the last "position" command: the initial position before any, nothing after one
+  // that was refused.
+  std::optional<UsiGameRecord> position() const;
   void go(const GoRequest& request);
   // Ends the search in progress, if any: it answers at once.
   void stop();

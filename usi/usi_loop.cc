@@ -1,5 +1,6 @@
 #include "usi_loop.h"
 
+#include "go_mate.h"
 #include "options.h"
 #include "output.h"
 #include "position_check.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -175,9 +177,13 @@ class CommandLoop {
       const long long whole = std::min<long long>(milliseconds / 1000, LongestMateSeconds);
       seconds = whole <= 0 ? 1 : static_cast<int>(whole);
     }
-    (void)seconds;
-    // Staged: the proof-number checkmate search answers here once it exists.
-    writeLine("checkmate notimplemented");
+    // A refused position has no game to search: nothing can be proven there.
+    const std::optional<UsiGameRecord> record = engine_.position();
+    if (!record) {
+      writeLine("checkmate nomate");
+      return;
+    }
+    front_end::goMate(*record, seconds);
   }
 
   void endOfInput() {

@@ -4,6 +4,7 @@
 
 #include "checkmate/dfpn_move_lists.h"
 #include "checkmate/dfpn_move_order.h"
+#include "checkmate/mate_pv_extractor.h"
 
 namespace zuk::checkmate {
 
@@ -51,8 +52,7 @@ ProofDisproof Dfpn::hasCheckmateMoveWithProofPieces(const NumEffectState& state,
   const ProofDisproof answer = root.record.proof_disproof;
   if (answer.isProven()) {
     proofPieces = root.record.proof_disproof_pieces;
-    // Staged: the mating line fills pv once the line extraction is built.
-    static_cast<void>(pv);
+    if (pv != nullptr) MatePvExtractor(*table_).extract(state, true, *pv);
   }
   return answer;
 }

@@ -228,5 +228,197 @@ TEST(DfpnSimulationTest, SameSquareEscapesAreReplayedWhenTheOracleAllows) {
   }
 }
 
+// The recapture pattern, built by hand for both players. Frame 0: the defender's king is boxed in
+// the corner behind its pawns (the knight holds 2a), checked up the first rank by a rook that has
+// just come to 9a; it holds four silvers. Frame 1: a silver interposed on 6a. Frame 2: the rook
+// has taken it. Interposing on 4a is an escape at frame 0 and again at frame 2. The position after
+// it at frame 0 is proven in the table (the oracle); the one at frame 2 (a silver fewer to
+// interpose: a mate in five, too long for the shallow tries) is not.
+class RecaptureFixture {
+ public:
+  explicit RecaptureFixture(bool turned)
+      : turned_(turned),
+        grandparent_(oriented("R7k/7pp/6N2/9/9/9/9/9/K8 w 4s 1")),
+        current_(oriented("3R4k/7pp/6N2/9/9/9/9/9/K8 w S3s 1")),
+        table_(alt(grandparent_.turn())) {
+    Dfpn& dfpn = searcher();
+    dfpn.setTable(&table_);
+    const SimpleState oracle = oriented("R4s2k/7pp/6N2/9/9/9/9/9/K8 b 3s 1");
+    Move best;
+    const ProofDisproof proof = dfpn.hasCheckmateMove(NumEffectState(oracle), HashKey::fromState(oracle),
+                                                      PathEncoding(oracle.turn()), 100000, best, MOVE_INVALID);
+    EXPECT_TRUE(proof.isProven()) << proof;
+
+    const HashKey key = HashKey::fromState(grandparent_);
+    dfpn.beginSearchForTesting(NumEffectState(grandparent_), key, PathEncoding(grandparent_.turn()), 300,
+                               mine(Move(Position(9, 5), Position(9, 1), ROOK, PTYPE_EMPTY, false, BLACK)));
+    DfpnFrame& root = frame(0);
+    root.record = DfpnRecord();
+    root.path_entry = &entries_[0];
+    fillEscapes(NumEffectState(grandparent_), root);
+    EXPECT_EQ(root.key.newHashWithMove(interposition()), HashKey::fromState(oracle));
+    descend(1, mine(Move(Position(6, 1), SILVER, WHITE)));
+    descend(2, mine(Move(Position(9, 1), Position(6, 1), ROOK, SILVER, false, BLACK)));
+    EXPECT_EQ(frame(2).key, HashKey::fromState(current_));
+    frame(1).path_entry = &entries_[1];
+    frame(2).threshold = ProofDisproof(10, 10);
+    dfpn.tree().state = NumEffectState(current_);
+    dfpn.tree().depth = 2;
+  }
+  ~RecaptureFixture() {
+    searcher().setTable(nullptr);
+    searcher().setAttackScriptForTesting(nullptr, nullptr);
+    searcher().setSimulateProofs(true);
+    searcher().tree().depth = 0;
+  }
+
+  Player attacker() const { return alt(grandparent_.turn()); }
+  Move mine(Move black) const { return turned_ ? black.rotate180() : black; }
+  Move interposition() const { return mine(Move(Position(4, 1), SILVER, WHITE)); }
+  DfpnFrame& frame(int depth) { return searcher().tree().frames[depth]; }
+  static int indexOf(const DfpnFrame& f, Move m) {
+    for (int i = 0; i < static_cast<int>(f.moves.size()); ++i)
+      if (f.moves[i] == m) return i;
+    ADD_FAILURE() << "no escape " << m;
+    return 0;
+  }
+  // Frame 2 as its defence node's first pass leaves it, nothing solved.
+  void fillCurrentEscapes() {
+    DfpnFrame& f = frame(2);
+    f.record = DfpnRecord();
+    f.path_entry = &entries_[2];
+    fillEscapes(searcher().tree().state, f);
+  }
+  // The interposition's position at frame 2, as the table knows it.
+  bool provenInTable() const {
+    const DfpnFrame& f = searcher().tree().frames[2];
+    const HashKey child = f.key.newHashWithMove(interposition());
+    const PieceStand white = f.white_hand.nextStand(WHITE, interposition());
+    const DfpnRecord record =
+        attacker() == BLACK ? table_.probe<BLACK>(child, white) : table_.probe<WHITE>(child, white);
+    return record.proof_disproof.isProven();
+  }
+
+ private:
+  SimpleState oriented(const char* sfen) const {
+    const SimpleState s = test::stateFromSfen(sfen);
+    return turned_ ? test::flipped(s) : s;
+  }
+  void fillEscapes(const NumEffectState& state, DfpnFrame& f) const {
+    f.clearLists();
+    if (attacker() == BLACK)
+      Dfpn::generateEscape<BLACK>(state, true, Position(), f.moves);
+    else
+      Dfpn::generateEscape<WHITE>(state, true, Position(), f.moves);
+    for (int i = 0; i < static_cast<int>(f.moves.size()); ++i) {
+      f.child_records.pushBack(DfpnRecord());
+      f.child_path_entries.pushBack(nullptr);
+      f.child_cost.pushBack(0);
+      f.child_keys[i] = f.key.newHashWithMove(f.moves[i]);
+    }
+  }
+  void descend(int depth, Move m) {
+    const DfpnFrame& parent = frame(depth - 1);
+    DfpnFrame& f = frame(depth);
+    f.clearLists();
+    f.key = parent.key.newHashWithMove(m);
+    f.path = parent.path;
+    f.path.pushMove(m);
+    f.white_hand = parent.white_hand.nextStand(WHITE, m);
+    f.last_move = m;
+    f.record = DfpnRecord();
+  }
+
+  bool turned_;
+  SimpleState grandparent_;
+  SimpleState current_;
+  DfpnTable table_;
+  DfpnPathEntry entries_[3];
+};
+
+// The oracle of simulateEscape is the other frame's position after its move j: the frame's key
+// slot while j is open, the key worked out afresh once j is marked (a node leaves the slots of
+// marked escapes as an earlier position left them).
+TEST(DfpnSimulationTest, SimulateEscapeReplaysThePositionAfterTheOtherFramesMove) {
+  struct Case {
+    const char* what;
+    bool marked;
+    bool staleSlot;
+    bool proven;
+  };
+  const Case cases[] = {
+      {"marked, stale slot: the key is worked out", true, true, true},
+      {"open, the slot holds the key", false, false, true},
+      {"open, stale slot: the slot is what counts", false, true, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (turned ? " turned" : ""));
+      RecaptureFixture f(turned);
+      f.fillCurrentEscapes();
+      DfpnFrame& grandparent = f.frame(0);
+      const int j = RecaptureFixture::indexOf(grandparent, f.interposition());
+      const int i = RecaptureFixture::indexOf(f.frame(2), f.interposition());
+      if (c.marked) grandparent.record.solved_children |= std::uint64_t{1} << j;
+      if (c.staleSlot) {  // the key after another interposition, a board the table does not hold
+        const Move other = f.mine(Move(Position(5, 1), SILVER, WHITE));
+        grandparent.child_keys[j] = grandparent.key.newHashWithMove(other);
+      }
+      if (f.attacker() == BLACK)
+        searcher().simulateEscape<BLACK>(i, grandparent, j);
+      else
+        searcher().simulateEscape<WHITE>(i, grandparent, j);
+      EXPECT_EQ(f.frame(2).child_records[i].proof_disproof.isProven(), c.proven);
+      EXPECT_EQ(f.provenInTable(), c.proven);
+      EXPECT_EQ(f.frame(2).record.solved_children, 0u);
+      EXPECT_EQ(searcher().tree().depth, 2);
+    }
+  }
+}
+
+// The defence node at frame 2, its attack children scripted to stay open: only the grandparent
+// simulation of its first pass can prove the interposition on 4a. It runs when the check has just
+// taken an interposed piece with the previous checker and the same escape two plies up is
+// proven, marked or by its child record.
+TEST(DfpnSimulationTest, TheDefenceNodeReplaysTheGrandparentsProofOfARepeatedInterposition) {
+  enum Grandparent { MARKED, CHILD_PROVEN, OPEN };
+  struct Case {
+    const char* what;
+    Grandparent grandparent;
+    bool pattern;
+    bool simulate;
+    bool replayed;
+  };
+  const Case cases[] = {
+      {"marked two plies up", MARKED, true, true, true},
+      {"its child proven two plies up", CHILD_PROVEN, true, true, true},
+      {"open two plies up", OPEN, true, true, false},
+      {"no previous check from the capturing square", MARKED, false, true, false},
+      {"simulations off", MARKED, true, false, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool turned : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (turned ? " turned" : ""));
+      RecaptureFixture f(turned);
+      DfpnFrame& grandparent = f.frame(0);
+      const int j = RecaptureFixture::indexOf(grandparent, f.interposition());
+      if (c.grandparent == MARKED) grandparent.record.solved_children |= std::uint64_t{1} << j;
+      if (c.grandparent == CHILD_PROVEN) grandparent.child_records[j].proof_disproof = ProofDisproof(0, 3);
+      if (!c.pattern) grandparent.last_move = MOVE_INVALID;
+      test::ScriptedNode open;
+      searcher().setAttackScriptForTesting(&test::ScriptedNode::run, &open);
+      searcher().setSimulateProofs(c.simulate);
+      if (f.attacker() == BLACK)
+        searcher().defense<BLACK>();
+      else
+        searcher().defense<WHITE>();
+      const DfpnFrame& node = f.frame(2);
+      const int i = RecaptureFixture::indexOf(node, f.interposition());
+      EXPECT_EQ(f.provenInTable(), c.replayed);
+      EXPECT_EQ(((node.record.solved_children >> i) & 1) != 0, c.replayed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zuk::checkmate

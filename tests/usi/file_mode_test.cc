@@ -34,7 +34,10 @@ TEST(FileModeTest, EverySearchAnswersBeforeTheNextCommand) {
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), answers[0]));
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), answers[1]));
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), answers[2]));
-  EXPECT_EQ(run.lines.back(), "checkmate notimplemented");
+  // WHITE to move after 7g7f has no check: one step, then the answer.
+  ASSERT_GE(run.lines.size(), 2u);
+  EXPECT_EQ(run.lines[run.lines.size() - 2].rfind("info time ", 0), 0u);
+  EXPECT_EQ(run.lines.back(), "checkmate nomate");
 }
 
 // "isready" and "stop" do not wait for the search: a file can stop an unlimited search.

@@ -186,10 +186,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, DispatchTest,
                                            DispatchCase{"usinewgame", {}}, DispatchCase{"gameover win", {}},
                                            DispatchCase{"ponderhit", {}}, DispatchCase{"hello engine", {}},
                                            DispatchCase{"stop", {}}, DispatchCase{"stopxyz", {}},
-                                           DispatchCase{"position startpos moves 7g7f", {}},
-                                           DispatchCase{"go mate 3000", {"checkmate notimplemented"}},
-                                           DispatchCase{"go mateinfinite", {"checkmate notimplemented"}},
-                                           DispatchCase{"go mate", {"checkmate notimplemented"}}));
+                                           DispatchCase{"position startpos moves 7g7f", {}}));
+
+// "go mate" is told by its first seven characters; before any "position" it searches the
+// initial position, where the side to move has no check: one step, then the answer.
+TEST(DispatchTest, GoMateAnswersForTheInitialPosition) {
+  EngineWorld world;
+  for (const std::string line : {"go mate 3000", "go mateinfinite", "go mate"}) {
+    const EngineRun run = world.run("usi\n" + line + "\nisready\n");
+    ASSERT_EQ(run.status, 0);
+    const std::size_t handshake = handshakeLines().size();
+    ASSERT_EQ(run.lines.size(), handshake + 3) << line;
+    EXPECT_EQ(run.lines[handshake].rfind("info time ", 0), 0u) << line;
+    EXPECT_EQ(run.lines[handshake + 1], "checkmate nomate") << line;
+    EXPECT_EQ(run.lines[handshake + 2], "readyok") << line;
+  }
+}
 
 // A line that begins with "quit" ends the loop: later lines are not read.
 TEST(DispatchTest, QuitByPrefixEndsTheLoop) {

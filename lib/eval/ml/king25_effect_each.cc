@@ -1,5 +1,6 @@
 #include "eval/ml/king25_effect_each.h"
 
+#include "eval/ml/king_area_terms.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "state/king_area_tables.h"
 
@@ -35,9 +36,10 @@ void King25EffectEach::setUp(const Weights& weights) {
                   weights[9000 + 3240 * lane + 1080 * p + 135 * q + 45 * r + 9 * a + m] +
                   base[120 * p + 15 * q + 5 * r + a][lane];
         }
+  // 3q from the shared definition of the class (the member effectClass reads this table).
   for (int own = 0; own < 16; ++own)
     for (int opp = 0; opp < 16; ++opp)
-      classTable[opp][own] = opp == 0 ? 3 * std::min(own, 2) : 3 * std::clamp(own - opp, -2, 2) + 15;
+      classTable[opp][own] = 3 * ml::effectClass(own, opp);
 }
 
 void King25EffectEach::setUpXY(const Weights& weights) {

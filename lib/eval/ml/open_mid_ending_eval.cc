@@ -180,8 +180,8 @@ void OpenMidEndingEval::evaluateFamilies(const NumEffectState& state) {
 void OpenMidEndingEval::evaluateRecalculatedTerms(const NumEffectState& state) {
   MultiInt& sum = recalculated_stage_value;
   sum = King25EffectCount::eval(state, *this);
-  rook_bishop_king_relative[BLACK_INDEX] = RookBishopKingRelative::eval(state, *this, BLACK);
-  rook_bishop_king_relative[WHITE_INDEX] = RookBishopKingRelative::eval(state, *this, WHITE);
+  rook_bishop_king_relative[BLACK_INDEX] = RookBishopKingRelative::evalFor<BLACK>(state);
+  rook_bishop_king_relative[WHITE_INDEX] = RookBishopKingRelative::evalFor<WHITE>(state);
   sum += rook_bishop_king_relative[BLACK_INDEX];
   sum -= rook_bishop_king_relative[WHITE_INDEX];
   sum += KingSideBlockedPattern::eval(state, *this);

@@ -61,6 +61,13 @@ class alignas(16) OpenMidEndingEval {
   static bool initialized();
   // Test-only: clears the weight file's flag, so that tests can load other files.
   static void resetForTesting();
+  // Fills the feature tables with weights in -512..511 drawn from the fixed-seed generator, through
+  // the loader's set-ups, without reading a file: reproducible from the number of draws taken
+  // before it. It is no substitute for the file: it leaves the flags, the piece values, both pair
+  // families and the families of the file's later blocks as they are, and fills three tables the
+  // file has no block for. Nothing in the engine calls it; like a load, it must not run while an
+  // evaluation is in use.
+  static void setRandom();
 
   // The piece-pair weights, resident for the whole run (dimension 0 before a load).
   static const Weights& piecePairWeights();

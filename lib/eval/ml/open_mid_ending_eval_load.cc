@@ -15,11 +15,13 @@
 #include "eval/ml/king_relative_placement.h"
 #include "eval/ml/king_side_blocked.h"
 #include "eval/ml/knights_lances.h"
+#include "eval/ml/major_pieces_and_kings.h"
 #include "eval/ml/mobility.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/non_pawn_attacked.h"
 #include "eval/ml/non_pawn_attacked_ptype.h"
 #include "eval/ml/nosupport.h"
+#include "eval/ml/open_mid_ending_eval_blocks.h"
 #include "eval/ml/pawn_drop.h"
 #include "eval/ml/pawn_structure.h"
 #include "eval/ml/piece_eval.h"
@@ -80,6 +82,7 @@ void receiveStageLaneBlock(const WeightBlock& block, const Weights& weights) {
       {"LanceMobility", LanceMobility::setUp},
       {"RookEffectKingOffset", RookEffect::setUpKingOffset},
       {"BishopEffectKingOffset", BishopEffect::setUpKingOffset},
+      {"AllMajors", AllMajors::setUp},
   };
   for (const Receiver& receiver : RECEIVERS)
     if (std::strcmp(block.name, receiver.name) == 0) receiver.setUp(weights, block.stage);
@@ -124,6 +127,13 @@ void receiveStageMajorBlock(const WeightBlock& block, const Weights& weights) {
       {"BishopHeadKingRelative", BishopHead::setUpKingRelative},
       {"RookPromoteDefense", RookPromoteDefense::setUp},
       {"RookPromoteDefenseByRook", RookPromoteDefense::setUpByRook},
+      {"RookFacingRook", RookFacingRook::setUp},
+      {"BishopFacingBishop", BishopFacingBishop::setUp},
+      {"RookPairRank", RookPairRank::setUp},
+      {"BishopAndKingOwn", BishopAndKing::setUpOwn},
+      {"BishopAndKingOpponent", BishopAndKing::setUpOpponent},
+      {"BishopAndKingAll", BishopAndKing::setUpAll},
+      {"RookBishopKingRelative", RookBishopKingRelative::setUp},
       {"King25AttackedRows", King25AttackedRows::setUp},
       {"King25AttackedRowsX", King25AttackedRows::setUpX},
       {"King25AttackedRowsY", King25AttackedRows::setUpY},
@@ -230,6 +240,8 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
 }
 
 }  // namespace
+
+void receiveWeightBlock(const WeightBlock& block, const Weights& weights) { receiveBlock(block, weights); }
 
 bool OpenMidEndingEval::setUp() { return load(LibraryConfig::home() + "/data/" + WEIGHT_FILE_NAME); }
 

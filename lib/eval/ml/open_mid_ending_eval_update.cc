@@ -229,10 +229,10 @@ void OpenMidEndingEval::rebuildRecalculatedStageValue(const NumEffectState& stat
   sum += GoldSilverNearKing::eval(state, *this);
   sum += King25EffectCount::eval(state, *this);
   if (isMajor(unpromote(move.ptype())) || isMajor(capturedBasic(move))) {
-    rook_bishop_king_relative[BLACK_INDEX] = RookBishopKingRelative::eval(state, *this, BLACK);
-    rook_bishop_king_relative[WHITE_INDEX] = RookBishopKingRelative::eval(state, *this, WHITE);
+    rook_bishop_king_relative[BLACK_INDEX] = RookBishopKingRelative::evalFor<BLACK>(state);
+    rook_bishop_king_relative[WHITE_INDEX] = RookBishopKingRelative::evalFor<WHITE>(state);
   } else if (move.ptype() == KING) {
-    rook_bishop_king_relative[playerToIndex(P)] = RookBishopKingRelative::eval(state, *this, P);
+    rook_bishop_king_relative[playerToIndex(P)] = RookBishopKingRelative::evalFor<P>(state);
   }
   sum += rook_bishop_king_relative[BLACK_INDEX];
   sum -= rook_bishop_king_relative[WHITE_INDEX];

@@ -82,4 +82,23 @@ int expectUpdatesMatchConstruction(const HarnessOptions& options) {
   return checked;
 }
 
+std::vector<NumEffectState> randomGamePositions(std::uint32_t seed, int gamesPerStart, int plies) {
+  std::mt19937 random(seed);
+  std::vector<NumEffectState> positions;
+  for (const std::string& start : harnessStarts()) {
+    for (int game = 0; game < gamesPerStart; ++game) {
+      NumEffectState state(stateFromSfen(start, WHITE));
+      positions.push_back(state);
+      for (int ply = 0; ply < plies; ++ply) {
+        move_generation::MoveVector moves;
+        move_generation::generateAllLegalMoves(state, moves);
+        if (moves.empty()) break;
+        state.makeMove(moves[random() % moves.size()]);
+        positions.push_back(state);
+      }
+    }
+  }
+  return positions;
+}
+
 }  // namespace zuk::test

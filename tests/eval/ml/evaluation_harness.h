@@ -1,6 +1,8 @@
 #ifndef ZUK_TESTS_EVAL_ML_EVALUATION_HARNESS_H
 #define ZUK_TESTS_EVAL_ML_EVALUATION_HARNESS_H
 
+#include "state/num_effect_state.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +29,10 @@ std::vector<std::string> harnessStarts();
 // Runs the games; a mismatch is a test failure that names the start, the moves played and the
 // first differing field. Returns the number of updates checked.
 int expectUpdatesMatchConstruction(const HarnessOptions& options = {});
+
+// Every position met along `gamesPerStart` seeded random games of up to `plies` moves from each
+// of the fixture starts, the starts included.
+std::vector<state::NumEffectState> randomGamePositions(std::uint32_t seed, int gamesPerStart, int plies);
 
 }  // namespace zuk::test
 

@@ -1,0 +1,219 @@
+#include "go_mate.h"
+
+#include "output.h"
+
+#include "checkmate/mate_pv_extractor.h"
+#include "checkmate/mating_line.h"
+#include "checkmate/path_encoding.h"
+#include "core/library_config.h"
+#include "core/platform.h"
+#include "record/usi.h"
+#include "state/hash_key.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <sstream>
+#include <stdexcept>
+
+namespace front_end {
+
+using zuk::Move;
+using zuk::checkmate::ProofDisproof;
+using zuk::hash::HashKey;
+using zuk::state::NumEffectState;
+
+namespace {
+
+constexpr double MemoryRatioLimit = 0.9;
+// Rounds of line completion in a row that may pass without the line growing.
+constexpr int MaxStalledRounds = 8;
+// Far beyond any mate the search proves: a line this long is going round in circles.
+constexpr std::size_t MaxLineMoves = 1024;
+
+std::string infoLine(std::int64_t elapsedMilliseconds, std::uint32_t nodes, double memoryRatio) {
+  const double seconds = static_cast<double>(elapsedMilliseconds) / 1000.0;
+  const double nps = seconds > 0 ? nodes / seconds : 0.0;
+  // Thousandths of the limit, kept in range before the conversion.
+  const double thousandths = std::clamp(memoryRatio * 1000.0, 0.0, 1e9);
+  std::ostringstream os;
+  os << "info time " << elapsedMilliseconds << " nodes " << nodes << " nps " << nps << " hashfull "
+     << static_cast<std::int64_t>(thousandths);
+  return os.str();
+}
+
+std::string answerLine(const std::vector<Move>& line) {
+  std::string text = "checkmate";
+  for (const Move move : line) text += " " + zuk::record::usi::moveToStr(move);
+  return text;
+}
+
+double engineMemoryRatio() {
+  const std::uint64_t limit = zuk::LibraryConfig::memoryUseLimit();
+  if (limit == 0) return 0;
+  return static_cast<double>(zuk::residentMemoryUse()) / static_cast<double>(limit);
+}
+
+NumEffectState positionAfter(const NumEffectState& start, const std::vector<Move>& line) {
+  NumEffectState position = start;
+  for (const Move move : line) position.makeMove(move);
+  return position;
+}
+
+}  // namespace
+
+std::uint32_t nextMateBudget(std::uint64_t total, int seconds, double elapsedSeconds, double memoryRatio) {
+  constexpr double unbounded = std::numeric_limits<double>::infinity();
+  const double timeFactor = elapsedSeconds > 0 ? seconds / elapsedSeconds : unbounded;
+  const double memoryFactor = memoryRatio > 0 ? 1.0 / memoryRatio : unbounded;
+  const double units = static_cast<double>(total) * std::min(timeFactor, memoryFactor) * 0.5 / MateBudgetUnit;
+  // Clamped as a double: an unbounded or huge product never reaches the integer conversion.
+  int whole = 1;
+  if (units >= MaxMateBudgetUnits)
+    whole = MaxMateBudgetUnits;
+  else if (units >= 1)
+    whole = static_cast<int>(units);
+  return static_cast<std::uint32_t>(whole) * MateBudgetUnit;
+}
+
+void runGoMate(int seconds, const GoMateHooks& hooks) {
+  const std::int64_t start = hooks.clock();
+  const std::int64_t deadline = start + std::int64_t{seconds} * 1000;
+  std::uint32_t budget = MateBudgetUnit;
+  std::uint64_t total = 0;
+  for (;;) {
+    MateStepResult result;
+    try {
+      result = hooks.step(budget, deadline);
+    } catch (const std::bad_alloc&) {
+      hooks.writeError("go mate failed: out of memory");
+      hooks.writeLine("checkmate timeout");
+      return;
+    } catch (const std::exception& e) {
+      hooks.writeError("go mate failed: " + oneLine(e.what()));
+      hooks.writeLine("checkmate timeout");
+      return;
+    } catch (...) {
+      hooks.writeError("go mate failed: unknown failure");
+      hooks.writeLine("checkmate timeout");
+      return;
+    }
+    // A wall clock may step back: elapsed time is never negative.
+    const std::int64_t elapsed = std::max<std::int64_t>(0, hooks.clock() - start);
+    const double elapsedSeconds = static_cast<double>(elapsed) / 1000.0;
+    const double memoryRatio = hooks.memoryRatio();
+    total += budget;
+    hooks.writeLine(infoLine(elapsed, result.nodes, memoryRatio));
+    if (result.answer.isProven()) {
+      hooks.writeLine(answerLine(result.line));
+      return;
+    }
+    if (result.answer.isDisproven()) {
+      hooks.writeLine("checkmate nomate");
+      return;
+    }
+    if (elapsedSeconds >= seconds || memoryRatio > MemoryRatioLimit) {
+      hooks.writeLine("checkmate timeout");
+      return;
+    }
+    budget = nextMateBudget(total, seconds, elapsedSeconds, memoryRatio);
+  }
+}
+
+DfpnMateStep::DfpnMateStep(const NumEffectState& state, std::function<std::int64_t()> clock)
+    : state_(state), clock_(std::move(clock)), table_(state.turn()) {
+  dfpn_.setTable(&table_);
+}
+
+MateStepResult DfpnMateStep::operator()(std::uint32_t budget, std::int64_t deadline) {
+  MateStepResult result;
+  Move best = zuk::MOVE_INVALID;
+  result.answer =
+      dfpn_.hasCheckmateMove(state_, HashKey::fromState(state_), zuk::checkmate::PathEncoding(state_.turn()), budget,
+                             best, zuk::MOVE_INVALID, &result.line);
+  result.nodes = dfpn_.nodeCount();
+  if (result.answer.isProven()) result.nodes += completeLine(result.line, deadline);
+  return result;
+}
+
+std::uint32_t DfpnMateStep::completeLine(std::vector<Move>& line, std::int64_t deadline) {
+  std::uint32_t nodes = 0;
+  std::uint32_t budget = MateBudgetUnit;
+  std::size_t longest = 0;
+  int stalled = 0;
+  bool counted = false;
+  for (;;) {
+    const zuk::checkmate::MatingLineCheck check = zuk::checkmate::checkMatingLine(state_, line);
+    if (check.mates) return nodes;
+    line.resize(check.sound_moves);
+    if (line.size() > longest) {
+      longest = line.size();
+      stalled = 0;
+    } else if (counted && ++stalled > MaxStalledRounds) {
+      throw std::runtime_error("the mating line stops after " + std::to_string(line.size()) +
+                               " moves and cannot be read on");
+    }
+    if (line.size() >= MaxLineMoves)
+      throw std::runtime_error("the mating line grows beyond " + std::to_string(MaxLineMoves) + " moves");
+    if (clock_() >= deadline) throw std::runtime_error("the mating line could not be completed within the time limit");
+    if (!counted) {
+      ++continuations_;
+      counted = true;
+    }
+    if (!extendLine(line, budget, nodes))
+      throw std::runtime_error("the mating line stops after " + std::to_string(line.size()) +
+                               " moves and no mate is found from there");
+  }
+}
+
+bool DfpnMateStep::extendLine(std::vector<Move>& line, std::uint32_t& budget, std::uint32_t& nodes) {
+  const NumEffectState end = positionAfter(state_, line);
+  const bool attackerToMove = end.turn() == state_.turn();
+  std::vector<Move> more;
+  zuk::checkmate::MatePvExtractor(table_).extract(end, attackerToMove, more);
+  const std::size_t before = line.size();
+  line.insert(line.end(), more.begin(), more.end());
+  if (zuk::checkmate::checkMatingLine(state_, line).sound_moves > before) return true;
+  line.resize(before);
+
+  // The table knows no further move: search on from the line's end on the same table.
+  const HashKey key = HashKey::fromState(end);
+  const zuk::checkmate::PathEncoding path(end.turn());
+  const Move lastMove = line.empty() ? zuk::MOVE_INVALID : line.back();
+  ProofDisproof answer;
+  if (attackerToMove) {
+    Move best = zuk::MOVE_INVALID;
+    more.clear();
+    answer = dfpn_.hasCheckmateMove(end, key, path, budget, best, lastMove, &more);
+    if (answer.isProven()) {
+      if (more.empty() && best.isNormal()) more.push_back(best);
+      line.insert(line.end(), more.begin(), more.end());
+    }
+  } else {
+    answer = dfpn_.hasEscapeMove(end, key, path, budget, lastMove);
+  }
+  nodes += dfpn_.nodeCount();
+  if (answer.isProven()) return true;
+  if (answer.isDisproven() && !answer.isLoop()) return false;
+  const std::uint32_t largest = MaxMateBudgetUnits * MateBudgetUnit;
+  if (budget >= largest) return false;
+  budget = std::min(budget * 2, largest);
+  return true;
+}
+
+GoMateHooks engineMateHooks(std::function<MateStepResult(std::uint32_t, std::int64_t)> step) {
+  return GoMateHooks{zuk::nowMilliseconds, engineMemoryRatio, std::move(step), writeLine, writeError};
+}
+
+void goMate(const UsiGameRecord& record, int seconds) {
+  NumEffectState state(record.initialState);
+  for (const Move move : record.moves) state.makeMove(move);
+  if (!state.kingSquareOf(zuk::alt(state.turn())).isOnBoard()) {
+    writeLine("checkmate nomate");
+    return;
+  }
+  DfpnMateStep step(state, zuk::nowMilliseconds);
+  runGoMate(seconds, engineMateHooks(std::ref(step)));
+}
+
+}  // namespace front_end
