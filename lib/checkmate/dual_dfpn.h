@@ -13,6 +13,7 @@
 // each has a worker of its own. Budgets below 80 nodes search private tables of the worker, so
 // the many tiny searches do not crowd the shared tables with shallow records.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -52,6 +53,7 @@ class DualDfpn {
   // The hash maps' first bucket count.
   static constexpr std::size_t INITIAL_BUCKETS = 193;
 
+  // Keys are sums of random words, so one word is as good a hash as any mix of them.
   struct KeyHash {
     std::size_t operator()(const hash::HashKey& key) const { return key[1]; }
   };
