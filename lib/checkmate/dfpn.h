@@ -154,6 +154,11 @@ class Dfpn {
   // The smallest distance at which the last root search reached the position, or -1.
   int pathTableDistance(const hash::HashKey& key) const;
 
+  // Enters an earlier position of the game (key, and WHITE's hand there) as not mated: its path
+  // entry on the path at distance 0, and a disproven record in the table whose disproof pieces
+  // are the defender's hand. Between searches only; the table must be set.
+  void markHistoryPosition(const hash::HashKey& key, PieceStand whiteHand);
+
   // The node lists of attacker P, in the order the nodes try them.
   template <Player P>
   static void generateCheck(const state::NumEffectState& state, move_generation::MoveVector& moves,
