@@ -23,13 +23,6 @@ alignas(16) MultiInt GoldSilverNearKing::combination[COMBINATION_SIZE];
 
 namespace {
 
-void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
-  if (owner == BLACK)
-    sum += value;
-  else
-    sum -= value;
-}
-
 int rankIndex(Player owner, int y) { return owner == BLACK ? y - 1 : 9 - y; }
 int fold(int x) { return x <= 5 ? x : 10 - x; }
 bool onBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }

@@ -6,13 +6,10 @@
 #include "state/king8_info.h"
 #include "state/king_area_tables.h"
 
-
 namespace zuk::eval::ml {
 
 using state::NumEffectState;
 
-King8EmptyNeighbour::Table King8EmptyNeighbour::table[INSTANCES];
-King8OwnNeighbour::Table King8OwnNeighbour::table[INSTANCES];
 std::int32_t King8NeighbourLiberty::empty[5][SIZE];
 std::int32_t King8NeighbourLiberty::own[5][SIZE];
 std::int32_t King8EmptyNeighbourY::tableA[SIZE];
@@ -22,10 +19,8 @@ std::int32_t King8EmptyNeighbourY::tableD[Y_SIZE];
 
 namespace {
 
-enum class Occupant { Empty, Own };
-
 // The sum over P's king's neighbours with that occupant of table[4d + class].
-template <Occupant Kind, Player P>
+template <King8Occupant Kind, Player P>
 int neighbourSum(const NumEffectState& state, const std::int32_t* table) {
   int sum = 0;
   forEachKingNeighbour<P>(state, [&](int d, Position square) {
@@ -33,20 +28,20 @@ int neighbourSum(const NumEffectState& state, const std::int32_t* table) {
     const state::EffectSet effects = state.effectSet(square);
     const int own = effects.countEffect(P);
     const int opp = effects.countEffect(alt(P));
-    if (Kind == Occupant::Empty && occupant.isEmptyCell())
+    if (Kind == King8Occupant::Empty && occupant.isEmptyCell())
       sum += table[4 * d + emptyNeighbourClass(own, opp)];
-    else if (Kind == Occupant::Own && occupant.isPlayerPiece(P))
+    else if (Kind == King8Occupant::Own && occupant.isPlayerPiece(P))
       sum += table[4 * d + ownNeighbourClass(own, opp)];
   });
   return sum;
 }
 
-template <Occupant Kind>
+template <King8Occupant Kind>
 KingPair neighbourPair(const NumEffectState& state, const std::int32_t* table) {
   return {-neighbourSum<Kind, BLACK>(state, table), neighbourSum<Kind, WHITE>(state, table)};
 }
 
-template <Occupant Kind>
+template <King8Occupant Kind>
 KingPair neighbourPairAfter(const NumEffectState& state, Move move, const KingPair& previous,
                             const std::int32_t* table) {
   SquareSet touched = state.changedEffects(BLACK) | state.changedEffects(WHITE);
@@ -62,45 +57,36 @@ KingPair neighbourPairAfter(const NumEffectState& state, Move move, const KingPa
 
 }  // namespace
 
-void King8EmptyNeighbour::setUp(const Weights& weights, int instance) {
-  copyWeightsZeroed(weights, table[instance], "King8EmptyNeighbour::setUp");
+template <King8Occupant Kind>
+typename King8NeighbourTerm<Kind>::Table King8NeighbourTerm<Kind>::table[INSTANCES];
+
+template <King8Occupant Kind>
+void King8NeighbourTerm<Kind>::setUp(const Weights& weights, int instance) {
+  copyWeightsZeroed(weights, table[instance],
+                    Kind == King8Occupant::Empty ? "King8EmptyNeighbour::setUp" : "King8OwnNeighbour::setUp");
 }
 
-KingPair King8EmptyNeighbour::eval(const NumEffectState& state, const Table& table) {
-  return neighbourPair<Occupant::Empty>(state, table);
+template <King8Occupant Kind>
+KingPair King8NeighbourTerm<Kind>::eval(const NumEffectState& state, const Table& table) {
+  return neighbourPair<Kind>(state, table);
 }
 
-KingPair King8EmptyNeighbour::evalWithUpdate(const NumEffectState& state, Move move, const KingPair& previous,
-                                             const Table& table) {
-  return neighbourPairAfter<Occupant::Empty>(state, move, previous, table);
+template <King8Occupant Kind>
+KingPair King8NeighbourTerm<Kind>::evalWithUpdate(const NumEffectState& state, Move move, const KingPair& previous,
+                                                  const Table& table) {
+  return neighbourPairAfter<Kind>(state, move, previous, table);
 }
 
-std::array<int, 4> King8EmptyNeighbour::evalWithUpdateBoth(const NumEffectState& state, Move move,
-                                                           const KingPair& previous0, const KingPair& previous1) {
+template <King8Occupant Kind>
+std::array<int, 4> King8NeighbourTerm<Kind>::evalWithUpdateBoth(const NumEffectState& state, Move move,
+                                                                const KingPair& previous0, const KingPair& previous1) {
   const KingPair first = evalWithUpdate(state, move, previous0, 0);
   const KingPair second = evalWithUpdate(state, move, previous1, 1);
   return {first[0], first[1], second[0], second[1]};
 }
 
-void King8OwnNeighbour::setUp(const Weights& weights, int instance) {
-  copyWeightsZeroed(weights, table[instance], "King8OwnNeighbour::setUp");
-}
-
-KingPair King8OwnNeighbour::eval(const NumEffectState& state, const Table& table) {
-  return neighbourPair<Occupant::Own>(state, table);
-}
-
-KingPair King8OwnNeighbour::evalWithUpdate(const NumEffectState& state, Move move, const KingPair& previous,
-                                           const Table& table) {
-  return neighbourPairAfter<Occupant::Own>(state, move, previous, table);
-}
-
-std::array<int, 4> King8OwnNeighbour::evalWithUpdateBoth(const NumEffectState& state, Move move,
-                                                         const KingPair& previous0, const KingPair& previous1) {
-  const KingPair first = evalWithUpdate(state, move, previous0, 0);
-  const KingPair second = evalWithUpdate(state, move, previous1, 1);
-  return {first[0], first[1], second[0], second[1]};
-}
+template struct King8NeighbourTerm<King8Occupant::Empty>;
+template struct King8NeighbourTerm<King8Occupant::Own>;
 
 namespace {
 

@@ -19,8 +19,13 @@ namespace zuk::eval::ml {
 
 using KingPair = std::array<int, 2>;  // {BLACK's king, WHITE's king}
 
-// The empty neighbours of each king, by the class of an empty square (emptyNeighbourClass).
-struct King8EmptyNeighbour {
+// Which neighbours of a king a King8 neighbour term looks at.
+enum class King8Occupant { Empty, Own };
+
+// The empty neighbours of each king, by the class of an empty square (emptyNeighbourClass), or
+// the neighbours holding the king's owner's pieces, by ownNeighbourClass.
+template <King8Occupant Kind>
+struct King8NeighbourTerm {
   static constexpr int INSTANCES = 2;
   static constexpr int SIZE = 32;
   using Table = std::int32_t[SIZE];
@@ -45,27 +50,10 @@ struct King8EmptyNeighbour {
   static Table table[INSTANCES];
 };
 
-// The neighbours of each king holding its owner's pieces, by ownNeighbourClass. The same
-// operations as King8EmptyNeighbour.
-struct King8OwnNeighbour {
-  static constexpr int INSTANCES = 2;
-  static constexpr int SIZE = 32;
-  using Table = std::int32_t[SIZE];
-
-  static void setUp(const Weights& weights, int instance);
-  static KingPair eval(const state::NumEffectState& state, const Table& table);
-  static KingPair eval(const state::NumEffectState& state, int instance) { return eval(state, table[instance]); }
-  static KingPair evalWithUpdate(const state::NumEffectState& state, Move move, const KingPair& previous,
-                                 const Table& table);
-  static KingPair evalWithUpdate(const state::NumEffectState& state, Move move, const KingPair& previous,
-                                 int instance) {
-    return evalWithUpdate(state, move, previous, table[instance]);
-  }
-  static std::array<int, 4> evalWithUpdateBoth(const state::NumEffectState& state, Move move, const KingPair& previous0,
-                                               const KingPair& previous1);
-
-  static Table table[INSTANCES];
-};
+extern template struct King8NeighbourTerm<King8Occupant::Empty>;
+extern template struct King8NeighbourTerm<King8Occupant::Own>;
+using King8EmptyNeighbour = King8NeighbourTerm<King8Occupant::Empty>;
+using King8OwnNeighbour = King8NeighbourTerm<King8Occupant::Own>;
 
 // Empty and own-piece neighbours again, with further tables added for each side on which the king
 // has no exit: above it (UL, U, UR), below it (DL, D, DR), to its left, to its right.

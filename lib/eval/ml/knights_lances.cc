@@ -19,13 +19,6 @@ alignas(16) MultiInt LanceEffectPiece::table[SIZE];
 
 namespace {
 
-void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
-  if (owner == BLACK)
-    sum += value;
-  else
-    sum -= value;
-}
-
 int rankIndex(Player owner, Position square) { return owner == BLACK ? square.y() - 1 : 9 - square.y(); }
 
 bool onBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }

@@ -21,13 +21,6 @@ alignas(16) MultiInt RookPairRank::table[SIZE];
 
 namespace {
 
-void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
-  if (owner == BLACK)
-    sum += value;
-  else
-    sum -= value;
-}
-
 int promotedFlag(Piece piece) { return piece.isOnBoard() && piece.isPromoted() ? 1 : 0; }
 
 // A rook's rank, 0 in hand.

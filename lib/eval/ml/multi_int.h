@@ -1,6 +1,8 @@
 #ifndef ZUK_EVAL_ML_MULTI_INT_H
 #define ZUK_EVAL_ML_MULTI_INT_H
 
+#include "core/basic_type.h"
+
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -59,6 +61,14 @@ class alignas(16) MultiInt {
 };
 
 static_assert(sizeof(MultiInt) == 16 && alignof(MultiInt) == 16);
+
+// Feature sums are kept from BLACK's side: BLACK's values are added, WHITE's subtracted.
+inline void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
+  if (owner == BLACK)
+    sum += value;
+  else
+    sum -= value;
+}
 
 }  // namespace zuk::eval::ml
 

@@ -15,13 +15,6 @@ alignas(16) MultiInt PtypeYPawnY::table[SIZE];
 
 namespace {
 
-// BLACK's values are added, WHITE's subtracted.
-void addFor(Player owner, MultiInt& sum, const MultiInt& value) {
-  if (owner == BLACK)
-    sum += value;
-  else
-    sum -= value;
-}
 void removeFor(Player owner, MultiInt& sum, const MultiInt& value) { addFor(alt(owner), sum, value); }
 
 // A rank (1..9) counted from the owner's side, minus 1.
