@@ -194,14 +194,21 @@ class QuiescenceMoveSources : public eval::test::PiecePairFixture {
   test::TemporaryDirectory learnedDirectory_;
 };
 
+// The random position of a round: one round in five lacks BLACK's king, one in seven WHITE's,
+// and every other round the other side is to move.
+SimpleState roundPosition(std::mt19937& rng, int round) {
+  test::RandomPositionOptions options;
+  options.blackKing = round % 5 != 0;
+  options.whiteKing = round % 7 != 0;
+  SimpleState position = test::randomPosition(rng, options);
+  if (round % 2 == 1) position.setTurn(alt(position.turn()));
+  return position;
+}
+
 TEST_F(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
   std::mt19937 rng(57);
   for (int round = 0; round < 300; ++round) {
-    test::RandomPositionOptions options;
-    options.blackKing = round % 5 != 0;
-    options.whiteKing = round % 7 != 0;
-    SimpleState position = test::randomPosition(rng, options);
-    if (round % 2 == 1) position.setTurn(alt(position.turn()));
+    SimpleState position = roundPosition(rng, round);
     const Player mover = position.turn();
     if (test::isKingAttacked(position, alt(mover))) continue;  // the mover could take the king
     const NumEffectState state(position);
@@ -247,11 +254,7 @@ TEST_F(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
 TEST_F(QuiescenceMoveSources, LaterSourcesGiveMirroredListsInOrder) {
   std::mt19937 rng(58);
   for (int round = 0; round < 300; ++round) {
-    test::RandomPositionOptions options;
-    options.blackKing = round % 5 != 0;
-    options.whiteKing = round % 7 != 0;
-    SimpleState position = test::randomPosition(rng, options);
-    if (round % 2 == 1) position.setTurn(alt(position.turn()));
+    SimpleState position = roundPosition(rng, round);
     if (test::isKingAttacked(position, alt(position.turn()))) continue;
     std::vector<Move> unused;
     auto sources = [&](const SimpleState& s) {
