@@ -15,6 +15,7 @@
 
 #include "support/brute_force_moves.h"
 #include "support/mate_reference.h"
+#include "support/position_builder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,34 +34,6 @@ constexpr int BASE_POSITIONS = 300;
 constexpr int VARIANTS = 2;
 constexpr int REPETITIONS = 5;
 constexpr int LIMITS[] = {0, 20, 79, 200, 1000};
-
-// Up to `count` copies of s with one more pawn of the attacker on an empty square at least five
-// files or three ranks from the defending king, away from the attacker's king, on a file without
-// the attacker's pawns.
-std::vector<state::SimpleState> farPawnVariants(const state::SimpleState& s, int count) {
-  std::vector<state::SimpleState> result;
-  const Player attacker = s.turn();
-  const Position king = s.kingSquareOf(alt(attacker));
-  const Position own = s.kingSquareOf(attacker);
-  for (int x = 9; x >= 1 && static_cast<int>(result.size()) < count; --x) {
-    if (s.isPawnMaskSet(attacker, x)) continue;
-    for (int y = 2; y <= 8; ++y) {
-      const Position square(x, y);
-      if (!s.boardWord(square).isEmptyCell()) continue;
-      if (std::abs(x - king.x()) < 5 && std::abs(y - king.y()) < 3) continue;
-      if (own.isOnBoard() && std::abs(x - own.x()) < 2 && std::abs(y - own.y()) < 2) continue;
-      state::SimpleState variant = s;
-      try {
-        variant.setPiece(attacker, square, PAWN);
-      } catch (const std::exception&) {
-        return result;
-      }
-      result.push_back(variant);
-      break;
-    }
-  }
-  return result;
-}
 
 struct Question {
   explicit Question(const state::SimpleState& s) : state(s), key(hash::HashKey::fromState(s)) {}
@@ -109,7 +82,7 @@ int main(int argc, char**) {
     if (test::isKingAttacked(s, s.turn())) continue;
     ++bases;
     questions.emplace_back(s);
-    for (const state::SimpleState& variant : farPawnVariants(s, VARIANTS)) questions.emplace_back(variant);
+    for (const state::SimpleState& variant : test::farPawnVariants(s, VARIANTS)) questions.emplace_back(variant);
   }
   std::printf("questions %zu (%d endgames and their variants)\n", questions.size(), bases);
   std::printf("%6s %12s %8s %12s %14s %12s %12s\n", "limit", "us/question", "mates", "oracle hits", "of questions",

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <optional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "record/usi.h"
 #include "support/flip.h"
 #include "support/mate_reference.h"
+#include "support/position_builder.h"
 #include "support/sfen_fixture.h"
 
 namespace zuk::checkmate {
@@ -489,33 +489,6 @@ TEST(DualDfpnTest, AMarkedPositionIsNoMateForTheAttacker) {
   EXPECT_EQ(service.mainNodeCount(), 1u);
 }
 
-// The position with one more pawn of the attacker on an empty square outside every block the
-// surroundings keys may take around the defender's king (at least five files or three ranks
-// away), two squares or more from the attacker's king, on a file free of the attacker's pawns;
-// none when there is no such square or no pawn left.
-std::optional<SimpleState> withFarPawn(const SimpleState& s) {
-  const Player attacker = s.turn();
-  const Position king = s.kingSquareOf(alt(attacker));
-  const Position own = s.kingSquareOf(attacker);
-  for (int x = 1; x <= 9; ++x) {
-    if (s.isPawnMaskSet(attacker, x)) continue;
-    for (int y = 2; y <= 8; ++y) {
-      const Position square(x, y);
-      if (!s.boardWord(square).isEmptyCell()) continue;
-      if (std::abs(x - king.x()) < 5 && std::abs(y - king.y()) < 3) continue;
-      if (own.isOnBoard() && std::abs(x - own.x()) < 2 && std::abs(y - own.y()) < 2) continue;
-      SimpleState result = s;
-      try {
-        result.setPiece(attacker, square, PAWN);
-      } catch (const std::exception&) {
-        return std::nullopt;
-      }
-      return result;
-    }
-  }
-  return std::nullopt;
-}
-
 // One service answers a seeded corpus: its verdicts agree with a plain search on a fresh table,
 // and a mate found once answers, by a replay alone, the same position with a pawn added far
 // from the defender's king.
@@ -549,11 +522,11 @@ TEST(DualDfpnTest, SeededEndgamesAgreeWithTheSearchAndProofsAnswerSimilarPositio
       ASSERT_FALSE(answer) << i;
     }
     if (!answer) continue;
-    const std::optional<SimpleState> similar = withFarPawn(s);
-    if (!similar || !verdict(*similar).isProven()) continue;
+    const std::vector<SimpleState> similar = test::farPawnVariants(s, 1);
+    if (similar.empty() || !verdict(similar[0]).isProven()) continue;
     const std::uint32_t mainNodes = service.mainNodeCount();
     const std::uint32_t oracleNodes = service.shared().oracle_node_count;
-    ASSERT_TRUE(wins(service, *similar, LIMIT, &best)) << i;
+    ASSERT_TRUE(wins(service, similar[0], LIMIT, &best)) << i;
     if (service.mainNodeCount() == mainNodes && service.shared().oracle_node_count > oracleNodes)
       ++replayed;
     else

@@ -106,4 +106,29 @@ state::SimpleState withoutPieceAt(const state::SimpleState& s, Position square) 
   return result;
 }
 
+std::vector<state::SimpleState> farPawnVariants(const state::SimpleState& s, int count) {
+  std::vector<state::SimpleState> result;
+  const Player attacker = s.turn();
+  const Position king = s.kingSquareOf(alt(attacker));
+  const Position own = s.kingSquareOf(attacker);
+  for (int x = 1; x <= 9 && static_cast<int>(result.size()) < count; ++x) {
+    if (s.isPawnMaskSet(attacker, x)) continue;
+    for (int y = 2; y <= 8; ++y) {
+      const Position square(x, y);
+      if (!s.boardWord(square).isEmptyCell()) continue;
+      if (std::abs(x - king.x()) < 5 && std::abs(y - king.y()) < 3) continue;
+      if (own.isOnBoard() && std::abs(x - own.x()) < 2 && std::abs(y - own.y()) < 2) continue;
+      state::SimpleState variant = s;
+      try {
+        variant.setPiece(attacker, square, PAWN);
+      } catch (const std::exception&) {
+        return result;  // no pawn left to place
+      }
+      result.push_back(variant);
+      break;
+    }
+  }
+  return result;
+}
+
 }  // namespace zuk::test

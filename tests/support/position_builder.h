@@ -46,6 +46,13 @@ state::SimpleState placePiecesRestInHand(std::initializer_list<PlacedPiece> piec
 // longer in use). Pieces keep their kinds and places; their numbers may change.
 state::SimpleState withoutPieceAt(const state::SimpleState& s, Position square);
 
+// Up to `count` copies of s, each with one more pawn of the side to move (the attacker) on an
+// empty square outside every block the surroundings keys may take around the other king (at
+// least five files or three ranks away), two squares or more from the attacker's own king, on a
+// file free of the attacker's pawns; files from 1 to 9, one square a file. Fewer when there are
+// not enough such squares or no pawn is left to place.
+std::vector<state::SimpleState> farPawnVariants(const state::SimpleState& s, int count);
+
 }  // namespace zuk::test
 
 #endif
