@@ -176,4 +176,15 @@ std::vector<int> allCells(int size) {
   return cells;
 }
 
+void expectTurningRoundNegates(const std::vector<std::string>& sfens, const FamilyTerms& terms) {
+  for (const std::string& sfen : sfens) {
+    const state::SimpleState fixture = stateFromSfen(sfen, WHITE);
+    const std::vector<eval::ml::MultiInt> original = terms(state::NumEffectState(fixture));
+    const std::vector<eval::ml::MultiInt> turned = terms(state::NumEffectState(flipped(fixture)));
+    ASSERT_EQ(original.size(), turned.size()) << sfen;
+    for (std::size_t i = 0; i < original.size(); ++i)
+      EXPECT_EQ(original[i] + turned[i], eval::ml::MultiInt()) << sfen << " term " << i;
+  }
+}
+
 }  // namespace zuk::test

@@ -128,6 +128,13 @@ void installFamilyTables(const std::vector<FamilyTable>& tables, std::uint32_t s
 // 0, 1, ..., size - 1.
 std::vector<int> allCells(int size);
 
+// A family's terms of a position, in a fixed order.
+using FamilyTerms = std::function<std::vector<eval::ml::MultiInt>(const state::NumEffectState&)>;
+
+// Each position (pieces left over go to WHITE's hand) and the position turned round have terms
+// that cancel, term by term: the families are written from BLACK's side.
+void expectTurningRoundNegates(const std::vector<std::string>& sfens, const FamilyTerms& terms);
+
 }  // namespace zuk::test
 
 #endif

@@ -167,20 +167,15 @@ TEST_F(GoldsSilversTest, TheHarnessPassesWithTheBlocksRandom) {
 }
 
 TEST_F(GoldsSilversTest, TurningTheBoardRoundNegatesTheTerms) {
-  const char* sfens[] = {
+  const std::vector<std::string> sfens = {
       "ln1g1g1nl/1ks2r3/1pppp1bpp/p4pp2/9/P1P1P1P2/1P1PSPNPP/1BK1G2R1/LNSG4L b - 1",
       "k8/9/9/3GSG3/3SKG3/4G4/9/9/9 b - 1",
       "k6l1/9/9/9/8S/7P1/4g4/9/K8 b - 1",
   };
-  for (const char* sfen : sfens) {
-    const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
-    const Terms original = termsOf(NumEffectState(fixture));
-    const Terms turned = termsOf(NumEffectState(test::flipped(fixture)));
-    EXPECT_EQ(original.silver + turned.silver, MultiInt()) << sfen;
-    EXPECT_EQ(original.gold + turned.gold, MultiInt()) << sfen;
-    EXPECT_EQ(original.near + turned.near, MultiInt()) << sfen;
-    EXPECT_EQ(original.all + turned.all, MultiInt()) << sfen;
-  }
+  test::expectTurningRoundNegates(sfens, [](const NumEffectState& state) {
+    const Terms t = termsOf(state);
+    return std::vector<MultiInt>{t.silver, t.gold, t.near, t.all};
+  });
 }
 
 }  // namespace

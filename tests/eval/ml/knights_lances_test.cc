@@ -176,20 +176,15 @@ TEST_F(KnightsLancesTest, TheHarnessPassesWithTheBlocksRandom) {
 }
 
 TEST_F(KnightsLancesTest, TurningTheBoardRoundNegatesTheTerms) {
-  const char* sfens[] = {
+  const std::vector<std::string> sfens = {
       "ln1g1g1nl/1ks2r3/1pppp1bpp/p4pp2/9/P1P1P1P2/1P1PSPNPP/1BK1G2R1/LNSG4L b - 1",
       "l3k3l/9/1n2n4/9/4N4/9/2N6/9/L3K3L b Pp 1",
       "k8/9/9/9/4n4/9/5P3/2G6/4K4 b - 1",
   };
-  for (const char* sfen : sfens) {
-    const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
-    const Terms original = termsOf(NumEffectState(fixture));
-    const Terms turned = termsOf(NumEffectState(test::flipped(fixture)));
-    EXPECT_EQ(original.blocked + turned.blocked, MultiInt()) << sfen;
-    EXPECT_EQ(original.head + turned.head, MultiInt()) << sfen;
-    EXPECT_EQ(original.check + turned.check, MultiInt()) << sfen;
-    EXPECT_EQ(original.lance + turned.lance, MultiInt()) << sfen;
-  }
+  test::expectTurningRoundNegates(sfens, [](const NumEffectState& state) {
+    const Terms t = termsOf(state);
+    return std::vector<MultiInt>{t.blocked, t.head, t.check, t.lance};
+  });
 }
 
 }  // namespace

@@ -396,7 +396,7 @@ TEST_F(MajorPiecesTest, TheHarnessPassesWithTheBlocksRandom) {
 // owners whose ranks sum to 10 with both promoted or both not (and both in opposing hands): there
 // the table holds one cell for a position and its turned image, so the term is not negated.
 TEST_F(MajorPiecesTest, TurningTheBoardRoundNegatesTheTerms) {
-  const char* sfens[] = {
+  const std::vector<std::string> sfens = {
       "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P4P1/PP1PPPPR1/1B7/LNSGKGSNL b - 1",
       "4k4/7+r1/9/9/7p1/9/9/7R1/4K4 b - 1",
       "4k4/9/9/7g1/1R2S2+r1/1G7/9/9/4K4 b - 1",
@@ -407,15 +407,13 @@ TEST_F(MajorPiecesTest, TurningTheBoardRoundNegatesTheTerms) {
       "4k4/7+r1/9/9/4+B4/9/9/9/4K4 b - 1",
       "4k4/9/9/9/9/9/9/1B5R1/4K4 b RB 1",
   };
-  const Term terms[] = {Term::RookFacing, Term::BishopFacing, Term::PairRank, Term::BishopKing, Term::AllOfThem};
-  for (const char* sfen : sfens) {
-    const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
-    const NumEffectState original(fixture);
-    const NumEffectState turned(test::flipped(fixture));
-    for (Term term : terms)
-      EXPECT_EQ(termOf(term, original) + termOf(term, turned), MultiInt()) << sfen << " " << static_cast<int>(term);
-    EXPECT_EQ(RookBishopKingRelative::eval(original) + RookBishopKingRelative::eval(turned), MultiInt()) << sfen;
-  }
+  test::expectTurningRoundNegates(sfens, [](const NumEffectState& state) {
+    std::vector<MultiInt> terms;
+    for (Term term : {Term::RookFacing, Term::BishopFacing, Term::PairRank, Term::BishopKing, Term::AllOfThem})
+      terms.push_back(termOf(term, state));
+    terms.push_back(RookBishopKingRelative::eval(state));
+    return terms;
+  });
 }
 
 }  // namespace

@@ -255,20 +255,15 @@ TEST_F(PawnFamiliesTest, TheHarnessPassesWithThePawnBlocksRandom) {
 
 // Turning the board round negates every term.
 TEST_F(PawnFamiliesTest, TurningTheBoardRoundNegatesTheTerms) {
-  const char* sfens[] = {
+  const std::vector<std::string> sfens = {
       "ln1g1g1nl/1ks2r3/1pppp1bpp/p4pp2/9/P1P1P1P2/1P1PSPNPP/1BK1G2R1/LNSG4L b - 1",
       "4k4/9/pppppppp1/8p/9/9/PPPPPPP2/+P+P6R/4K4 b - 1",
       "l3k4/2+P1p4/1p2sp3/9/4P4/2G6/1PP6/9/4K3L b P 1",
   };
-  for (const char* sfen : sfens) {
-    const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
-    const Terms original = termsOf(NumEffectState(fixture));
-    const Terms turned = termsOf(NumEffectState(test::flipped(fixture)));
-    EXPECT_EQ(original.drop + turned.drop, MultiInt()) << sfen;
-    EXPECT_EQ(original.advance + turned.advance, MultiInt()) << sfen;
-    EXPECT_EQ(original.ptypeo + turned.ptypeo, MultiInt()) << sfen;
-    EXPECT_EQ(original.ptypeYPawnY + turned.ptypeYPawnY, MultiInt()) << sfen;
-  }
+  test::expectTurningRoundNegates(sfens, [](const NumEffectState& state) {
+    const Terms t = termsOf(state);
+    return std::vector<MultiInt>{t.drop, t.advance, t.ptypeo, t.ptypeYPawnY};
+  });
 }
 
 // Pawn structure

@@ -275,22 +275,16 @@ TEST_F(RookBishopPositionTest, TheHarnessPassesWithTheBlocksRandom) {
 }
 
 TEST_F(RookBishopPositionTest, TurningTheBoardRoundNegatesTheTerms) {
-  const char* sfens[] = {
+  const std::vector<std::string> sfens = {
       "ln1g1g1nl/1ks2r3/1pppp1bpp/p4pp2/9/P1P1P1P2/1P1PSPNPP/1BK1G2R1/LNSG4L b - 1",
       "4k4/9/4p4/9/9/9/7P1/7+R1/1K7 b Bb 1",
       "4k4/7r1/7p1/9/9/9/4P4/9/4K4 b B 1",
       "4k4/7b1/7P1/9/9/9/1p7/1B7/4K4 b - 1",
       "4k4/9/r6p1/9/4p2R1/9/9/9/4K4 b - 1",
   };
-  for (const char* sfen : sfens) {
-    const SimpleState fixture = test::stateFromSfen(sfen, WHITE);
-    const NumEffectState original(fixture);
-    const NumEffectState turned(test::flipped(fixture));
-    EXPECT_EQ(rookPawnOf(original) + rookPawnOf(turned), MultiInt()) << sfen;
-    EXPECT_EQ(centreOf(original) + centreOf(turned), MultiInt()) << sfen;
-    EXPECT_EQ(headOf(original) + headOf(turned), MultiInt()) << sfen;
-    EXPECT_EQ(promoteDefenseOf(original) + promoteDefenseOf(turned), MultiInt()) << sfen;
-  }
+  test::expectTurningRoundNegates(sfens, [](const NumEffectState& state) {
+    return std::vector<MultiInt>{rookPawnOf(state), centreOf(state), headOf(state), promoteDefenseOf(state)};
+  });
 }
 
 }  // namespace
