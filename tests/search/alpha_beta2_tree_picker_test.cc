@@ -26,46 +26,11 @@ using eval::ml::OpenMidEndingEval;
 using rating::MoveLogProb;
 using state::SimpleState;
 using test::HandedMove;
+using Scene = test::TacticalScene;
 
 const MoveLogProb NO_MOVE(MOVE_INVALID, 0);
 
 Move usi(const SimpleState& s, const std::string& text) { return record::usi::strToMove(text, s); }
-
-// BLACK to move after WHITE's silver came to 4e, where BLACK's pawn and gold can take it; BLACK
-// can also take a bishop and a pawn, and has quiet king and rook moves. The WHITE scene is the
-// same turned round.
-struct Scene {
-  SimpleState before;
-  Move lastMove;
-  SimpleState after;
-  bool mirrored;
-
-  explicit Scene(bool mirror) : mirrored(mirror) {
-    const SimpleState black = zuk::test::placePiecesRestInHand({{BLACK, 5, 9, KING},
-                                                                {WHITE, 5, 1, KING},
-                                                                {WHITE, 4, 4, SILVER},
-                                                                {BLACK, 4, 6, PAWN},
-                                                                {BLACK, 3, 6, GOLD},
-                                                                {WHITE, 7, 5, BISHOP},
-                                                                {BLACK, 7, 6, PAWN},
-                                                                {WHITE, 8, 5, PAWN},
-                                                                {BLACK, 8, 6, PAWN},
-                                                                {BLACK, 2, 8, ROOK}},
-                                                               WHITE, WHITE);
-    const Move blackLast = usi(black, "4d4e");
-    before = mirror ? zuk::test::flipped(black) : black;
-    lastMove = mirror ? zuk::test::flipped(blackLast) : blackLast;
-    after = before;
-    after.makeMove(lastMove);
-  }
-  Player turn() const { return after.turn(); }
-  // A move written for the BLACK scene, turned round in the WHITE one.
-  Move move(const char* text) const {
-    SimpleState black = mirrored ? zuk::test::flipped(after) : after;
-    const Move m = usi(black, text);
-    return mirrored ? zuk::test::flipped(m) : m;
-  }
-};
 
 struct Parts {
   checkmate::DualDfpn dfpn;
@@ -159,7 +124,7 @@ TYPED_TEST(AlphaBeta2PickerTest, StagesComeInOrderForBothPlayers) {
     std::vector<MoveLogProb> expected{MoveLogProb(tableMove, 150)};
     expected.insert(expected.end(), tactical.begin(), tactical.end());
     for (const char* killer : {"5i5h", "5i4h", "5i6h", "2h2g"}) expected.emplace_back(scene.move(killer), 300);
-    expected.emplace_back(Move::makePass(scene.turn()), 300);
+    expected.emplace_back(Move::makePass(scene.after.turn()), 300);
     expected.insert(expected.end(), late.begin(), late.end());
 
     const std::vector<MoveLogProb> picked = node.pickAll();
@@ -172,7 +137,7 @@ TYPED_TEST(AlphaBeta2PickerTest, StagesComeInOrderForBothPlayers) {
     // offered, and searched, twice.
     for (const char* killer : {"5i5h", "5i6h", "2h2g"})
       EXPECT_EQ(occurrences(picked, scene.move(killer)), 2) << label << " " << killer;
-    EXPECT_EQ(Move::makePass(scene.turn()).intValue(), mirrored ? static_cast<int>(0xF0000000) : 0);
+    EXPECT_EQ(Move::makePass(scene.after.turn()).intValue(), mirrored ? static_cast<int>(0xF0000000) : 0);
   }
 }
 
