@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace zuk::search {
 namespace {
@@ -61,6 +62,21 @@ void expectFreshCounts(const AlphaBeta2Tree<Eval>& tree) {
   expectEmpty(tree.extStat, "ext");
   expectEmpty(tree.extLimitStat, "ext_limit");
   EXPECT_EQ(tree.generatorSlots(), 0);
+}
+
+TEST(RunningAverageTest, MeanAndCountOfTheSamples) {
+  const std::vector<std::vector<int>> cases = {{}, {5}, {1, 2, 3, 4}, {-3, 3}, {7, 7, 7, 7, 7, 7, 7, 7, 7, 1000000}};
+  for (const std::vector<int>& samples : cases) {
+    RunningAverage statistic;
+    double sum = 0;
+    for (const int x : samples) {
+      statistic.add(x);
+      sum += x;
+    }
+    const double mean = samples.empty() ? 0.0 : sum / static_cast<double>(samples.size());
+    EXPECT_NEAR(statistic.average(), mean, 1e-9) << samples.size();
+    EXPECT_EQ(statistic.numElements(), static_cast<int>(samples.size()));
+  }
 }
 
 TYPED_TEST(AlphaBeta2TreeTest, NewTreeStartsWithNothingCountedAndNoLimits) {
