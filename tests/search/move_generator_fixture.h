@@ -2,13 +2,16 @@
 #define ZUK_TESTS_SEARCH_MOVE_GENERATOR_FIXTURE_H
 
 #include "game_playing/move_stack.h"
+#include "move_generation/move_list.h"
 #include "rating/feature_set.h"
 #include "rating/scripted_features.h"
 #include "search/move_generator.h"
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
 #include "state/num_effect_state.h"
+#include "support/brute_force_moves.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -83,6 +86,24 @@ struct Node {
     record.qrecord.in_check = rating::FeatureSet::isInCheck(state) ? 1 : 0;
   }
 };
+
+// The legal moves as the generators list them, from the brute-force reference: the plain twin
+// of a pawn, bishop or rook move that may promote, and a plain lance move onto the second-last
+// rank, never pay and are left out.
+inline std::vector<Move> legalAsGenerated(const state::SimpleState& s) {
+  const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(s);
+  std::vector<Move> out;
+  for (const Move m : legal) {
+    const bool promotable = std::find(legal.begin(), legal.end(), move_generation::promoteTwin(m)) != legal.end();
+    const int secondLast = m.player() == BLACK ? 2 : 8;
+    const bool neverPays = !m.isPromotion() && promotable &&
+                           (m.ptype() == PAWN || m.ptype() == BISHOP || m.ptype() == ROOK ||
+                            (m.ptype() == LANCE && m.to().y() == secondLast));
+    if (!neverPays) out.push_back(m);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 // A move as the node searcher received it, with the phase the generator was in.
 struct HandedMove {
