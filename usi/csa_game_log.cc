@@ -25,6 +25,7 @@ std::string CsaGameLog::fileNameOfGame(const std::string& name, int number) {
 
 void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk::state::SimpleState& initial,
                        const std::vector<zuk::Move>& moves) {
+  held_.clear();
   if (!gameOpen_) {
     // A new game: numbered on from the last game under the same name.
     if (fileName.empty()) {
@@ -58,15 +59,39 @@ int CsaGameLog::secondsSinceLastMove() {
   return std::max(1, static_cast<int>(seconds));
 }
 
-void CsaGameLog::opponentMove(zuk::Move move) {
-  if (logger_) logger_->pushMove(move, secondsSinceLastMove());
+void CsaGameLog::opponentMove(zuk::Move move, bool guess) {
+  if (!logger_) return;
+  zuk::game_playing::MoveWithComment played;
+  played.move = move;
+  const HeldMove entry{played, false, secondsSinceLastMove()};
+  if (guess) {
+    held_.push_back(entry);
+    return;
+  }
+  // The GUI sends a move only behind the ones it played: whatever was held back stands.
+  confirm();
+  write(entry);
 }
 
 void CsaGameLog::ownMove(const zuk::game_playing::MoveWithComment& answer) {
-  if (logger_) logger_->pushMoveWithComment(answer, secondsSinceLastMove());
+  if (logger_) held_.push_back(HeldMove{answer, true, secondsSinceLastMove()});
+}
+
+void CsaGameLog::confirm() {
+  for (const HeldMove& move : held_) write(move);
+  held_.clear();
+}
+
+void CsaGameLog::write(const HeldMove& move) {
+  if (!logger_) return;
+  if (move.own)
+    logger_->pushMoveWithComment(move.answer, move.seconds);
+  else
+    logger_->pushMove(move.answer.move, move.seconds);
 }
 
 void CsaGameLog::end(const GameEnding& ending) {
+  held_.clear();
   if (!gameOpen_) return;
   gameOpen_ = false;
   if (!logger_) return;
@@ -104,6 +129,9 @@ void CsaGameLog::end(const GameEnding& ending) {
   stream_.reset();
 }
 
-void CsaGameLog::newGame() { gameOpen_ = false; }
+void CsaGameLog::newGame() {
+  held_.clear();
+  gameOpen_ = false;
+}
 
 }  // namespace front_end

@@ -123,7 +123,7 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
 
 void Engine::endGame() {
   if (!thread_) return;
-  if (context_) control_.stop(*context_->player);
+  if (context_) control_.stop(*context_->player, true);
   queue_.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
   thread_->join();
   thread_.reset();
