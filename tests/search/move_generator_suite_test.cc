@@ -63,6 +63,16 @@ struct SuiteNode {
   Move threat;
 };
 
+// A move of the opponent of the side to move, drawn at random, to stand as a recorded mate threat;
+// MOVE_INVALID when the opponent has none.
+Move randomThreat(const NumEffectState& position, std::mt19937& rng) {
+  state::SimpleState opponentToMove(position);
+  opponentToMove.changeTurn();
+  MoveVector threats;
+  move_generation::generateAllMoves(opponentToMove.turn(), NumEffectState(opponentToMove), threats);
+  return threats.empty() ? MOVE_INVALID : threats[rng() % threats.size()];
+}
+
 // Positions along seeded random games, each with the move that led there (a check at every
 // other node when one is on offer), mostly a table move, and at every other node not in check a
 // move of the opponent recorded as a mate threat.
@@ -92,13 +102,7 @@ std::vector<SuiteNode> suiteNodes() {
         if (!replies.empty()) {
           SuiteNode node{state, move, MOVE_INVALID, MOVE_INVALID};
           if (rng() % 3 != 0) node.tableMove = replies[rng() % replies.size()];
-          if (ply % 2 == 0 && !rating::FeatureSet::isInCheck(after)) {
-            state::SimpleState opponentToMove(after);
-            opponentToMove.changeTurn();
-            MoveVector threats;
-            move_generation::generateAllMoves(opponentToMove.turn(), NumEffectState(opponentToMove), threats);
-            if (!threats.empty()) node.threat = threats[rng() % threats.size()];
-          }
+          if (ply % 2 == 0 && !rating::FeatureSet::isInCheck(after)) node.threat = randomThreat(after, rng);
           nodes.push_back(node);
         }
       }
@@ -240,13 +244,7 @@ TEST(MoveGeneratorLegality, PhaseAllAndTheRootListHoldLegalMovesOnlyAndTheRootLi
         NumEffectState after(state);
         after.makeMove(move);
         Move threat = MOVE_INVALID;
-        if (!rating::FeatureSet::isInCheck(after) && rng() % 2 == 0) {
-          state::SimpleState opponentToMove(after);
-          opponentToMove.changeTurn();
-          MoveVector threats;
-          move_generation::generateAllMoves(opponentToMove.turn(), NumEffectState(opponentToMove), threats);
-          if (!threats.empty()) threat = threats[rng() % threats.size()];
-        }
+        if (!rating::FeatureSet::isInCheck(after) && rng() % 2 == 0) threat = randomThreat(after, rng);
         Node node(state, move);
         checkLegality(node, threat, "seed " + std::to_string(seed) + " ply " + std::to_string(ply), sawPawnDropMate);
         if (HasFailure()) return;
