@@ -40,8 +40,9 @@ void SearchTimerCommon::startSearch() {
   nextTestMark = 0;
   nodesPerSecond = 0.0;
   lastTestTime = startTime;
-  memoryTestNodes = 0;
-  memoryTestUse = 0;
+  memoryGrowthNodes = 0;
+  memoryGrowthUse = 0;
+  memoryBytesPerNode = 0.0;
   stopFlag.store(false, std::memory_order_relaxed);
 }
 
@@ -141,17 +142,24 @@ void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
 
 void SearchTimer::scheduleByMemoryGrowth(std::uint64_t nodes, std::uint64_t use, std::uint64_t limit) {
   SearchTimerCommon& c = *common;
-  if (c.memoryTestUse != 0 && use > c.memoryTestUse && nodes > c.memoryTestNodes) {
-    const double bytesPerNode =
-        static_cast<double>(use - c.memoryTestUse) / static_cast<double>(nodes - c.memoryTestNodes);
-    const double step = MEMORY_GROWTH_PER_TEST * static_cast<double>(limit) / bytesPerNode;
-    const std::uint64_t increment = step < 1.0            ? 1
-                                    : step > 2147483647.0 ? 2147483647
-                                                          : static_cast<std::uint64_t>(step);
-    c.nextTestMark = std::min(c.nextTestMark, nodes + increment);
+  if (c.memoryGrowthUse == 0) {
+    // The search's first reading: where growth is measured from.
+    c.memoryGrowthUse = use;
+    c.memoryGrowthNodes = nodes;
+    return;
   }
-  c.memoryTestUse = use;
-  c.memoryTestNodes = nodes;
+  // The use rises in steps (the table's pool takes a block at a time) and stays flat between
+  // them, so the rate is measured from one rise to the next and kept over the flat readings.
+  if (use > c.memoryGrowthUse && nodes > c.memoryGrowthNodes) {
+    c.memoryBytesPerNode =
+        static_cast<double>(use - c.memoryGrowthUse) / static_cast<double>(nodes - c.memoryGrowthNodes);
+    c.memoryGrowthUse = use;
+    c.memoryGrowthNodes = nodes;
+  }
+  if (c.memoryBytesPerNode <= 0.0) return;
+  const double step = MEMORY_GROWTH_PER_TEST * static_cast<double>(limit) / c.memoryBytesPerNode;
+  const std::uint64_t increment = step < 1.0 ? 1 : step > 2147483647.0 ? 2147483647 : static_cast<std::uint64_t>(step);
+  c.nextTestMark = std::min(c.nextTestMark, nodes + increment);
 }
 
 std::uint64_t memoryNodeMark() { return nodeMark.load(std::memory_order_relaxed); }

@@ -53,9 +53,11 @@ struct SearchTimerCommon {
   std::uint64_t nodeLimit = NO_NODE_LIMIT;
   std::int64_t lastTestTime = 0;
   std::uint64_t nextTestMark = 0;
-  // The node count and the memory use at the last memory test of this search (use 0: none yet).
-  std::uint64_t memoryTestNodes = 0;
-  std::uint64_t memoryTestUse = 0;
+  // The node count and the memory use at the last memory test of this search that saw the use
+  // rise (use 0: no test yet), and the bytes per node of that rise.
+  std::uint64_t memoryGrowthNodes = 0;
+  std::uint64_t memoryGrowthUse = 0;
+  double memoryBytesPerNode = 0.0;
   double nodesPerSecond = 0.0;
   // While set the standard limit applies; the searcher clears it when the root move is unsettled.
   bool stable = true;
@@ -72,8 +74,8 @@ struct SearchTimerCommon {
 //
 // The memory test reads the process's resident memory. A table filling fast can grow by far more
 // than the room left between two tests a quarter of a second apart, so the next test also comes
-// before the use, growing at the rate measured since the last test, can rise by another 4 % of
-// the limit: the stop then comes close to where the use crosses the stop level.
+// before the use, growing at the rate measured between its last two rises, can rise by another
+// 4 % of the limit: the stop then comes close to where the use crosses the stop level.
 //
 // Nothing stops a search through pollStop while no standard time is set, except a stop request:
 // players must set one.
@@ -106,7 +108,7 @@ class SearchTimer {
   static constexpr double MEMORY_GROWTH_PER_TEST = 0.04;
 
   void runMemoryTest(std::uint64_t nodes, double& ratio);
-  // Brings the next full test forward when the use grows fast; remembers this test's reading.
+  // Brings the next full test forward when the use grows fast; remembers where it last rose.
   void scheduleByMemoryGrowth(std::uint64_t nodes, std::uint64_t use, std::uint64_t limit);
 };
 

@@ -275,8 +275,9 @@ TEST_F(SearchTimerTest, MemoryTestBranches) {
   }
 }
 
-// A table filling up: use grows by a fixed number of bytes a node from a base, at a fixed node
-// rate, and the searcher polls at every node. Whatever the rate, the stop comes once use is past
+// A table filling up: use grows by a fixed number of bytes a node from a base (smoothly, or a
+// block at a time as the table's pool takes memory), at a fixed node rate, and the searcher
+// polls at every node. Whatever the rate, the stop comes once use is past
 // the stop level and before it is 10 % past the limit, also when the whole room fills in a moment.
 TEST_F(SearchTimerTest, FillingTableStopsWithin10PercentOfTheLimit) {
   const struct {
@@ -285,13 +286,16 @@ TEST_F(SearchTimerTest, FillingTableStopsWithin10PercentOfTheLimit) {
     double base;         // use before the search, as a share of the limit
     std::uint64_t bytesPerNode;
     std::uint64_t nodesPerMs;
+    std::uint64_t block;  // the use rises a block at a time (0: smoothly)
   } cases[] = {
-      {"slow fill", 0, 0.3, 1, 100},
-      {"room filled in about a second", 0, 0.3, 1, 700},
-      {"room filled in a tenth of a second", 0, 0.3, 10, 700},
-      {"fast fill from a large base", 0, 0.7, 20, 2000},
-      {"fast fill after a search that set a mark", 50000, 0.3, 5, 3000},
-      {"fast fill with a mark from a larger search", 5000000, 0.3, 5, 3000},
+      {"slow fill", 0, 0.3, 1, 100, 0},
+      {"room filled in about a second", 0, 0.3, 1, 700, 0},
+      {"room filled in a tenth of a second", 0, 0.3, 10, 700, 0},
+      {"fast fill from a large base", 0, 0.7, 20, 2000, 0},
+      {"fast fill after a search that set a mark", 50000, 0.3, 5, 3000, 0},
+      {"fast fill with a mark from a larger search", 5000000, 0.3, 5, 3000, 0},
+      {"fast fill in blocks of 8 % of the limit", 0, 0.3, 10, 3000, LIMIT * 8 / 100},
+      {"fast fill in blocks, with a mark", 50000, 0.3, 10, 3000, LIMIT * 8 / 100},
   };
   for (const auto& c : cases) {
     setMemoryTestStateForTesting(c.mark, 0.82, 0);
@@ -303,7 +307,8 @@ TEST_F(SearchTimerTest, FillingTableStopsWithin10PercentOfTheLimit) {
       // Twice the limit is far past any sound stop: the case has failed.
       for (; nodes * c.bytesPerNode < 2 * LIMIT; ++nodes) {
         fakeNow = START + static_cast<std::int64_t>(nodes / c.nodesPerMs);
-        fakeMemory = base + nodes * c.bytesPerNode;
+        const std::uint64_t grown = nodes * c.bytesPerNode;
+        fakeMemory = base + (c.block == 0 ? grown : (grown + c.block - 1) / c.block * c.block);
         timer->pollStop(nodes);
       }
     } catch (const NoMoreMemory&) {}
