@@ -24,7 +24,7 @@ std::string CsaGameLog::fileNameOfGame(const std::string& name, int number) {
 }
 
 void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk::state::SimpleState& initial,
-                       const std::vector<zuk::Move>& moves) {
+                       const std::vector<zuk::Move>& moves, bool lastIsGuess) {
   held_.clear();
   if (!gameOpen_) {
     // A new game: numbered on from the last game under the same name.
@@ -48,7 +48,9 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
   logger_->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);
-  for (zuk::Move move : moves) logger_->pushMove(move, 0);
+  const std::size_t played = lastIsGuess && !moves.empty() ? moves.size() - 1 : moves.size();
+  for (std::size_t i = 0; i < played; ++i) logger_->pushMove(moves[i], 0);
+  if (played < moves.size()) held_.push_back(HeldMove{zuk::game_playing::MoveWithComment(moves.back()), false, 0});
   lastMoveTime_ = zuk::nowMilliseconds();
 }
 

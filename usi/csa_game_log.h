@@ -44,9 +44,10 @@ class CsaGameLog {
  public:
   // A new start of the current game (or of a new one, after an ending): opens the file, writes
   // the header and the moves already played at 0 seconds. `fileName` is the option's value;
-  // empty: no record for a new game.
+  // empty: no record for a new game. `lastIsGuess`: the last move is the opponent's reply the GUI
+  // guesses for pondering, held back as opponentMove holds a guess.
   void start(const std::string& fileName, zuk::Player engineSide, const zuk::state::SimpleState& initial,
-             const std::vector<zuk::Move>& moves);
+             const std::vector<zuk::Move>& moves, bool lastIsGuess = false);
   // A move stands in the record only once the game has seen it played: the opponent's move
   // when the GUI sends it (a guess to ponder on waits, as do the moves after it), the engine's
   // when its answer goes out as played (confirm). Moves held back are written by confirm, in

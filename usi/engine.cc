@@ -107,7 +107,7 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
     game->lastVerdict = game->gameState.pushMove(move, 0);
     game->player->pushMove(move);
   }
-  csaLog_.start(options_.csaFileName, engineSide, record.initialState, record.moves);
+  csaLog_.start(options_.csaFileName, engineSide, record.initialState, record.moves, request.mode == GoMode::Ponder);
   thread_.reset();
   context_ = std::move(game);
   control_.handedOver(request.holdsAnswer());
