@@ -63,16 +63,14 @@ int CsaGameLog::secondsSinceLastMove() {
 
 void CsaGameLog::opponentMove(zuk::Move move, bool guess) {
   if (!logger_) return;
-  zuk::game_playing::MoveWithComment played;
-  played.move = move;
-  const HeldMove entry{played, false, secondsSinceLastMove()};
-  if (guess) {
-    held_.push_back(entry);
-    return;
-  }
-  // The GUI sends a move only behind the ones it played: whatever was held back stands.
+  const HeldMove entry{zuk::game_playing::MoveWithComment(move), false, secondsSinceLastMove()};
+  // The GUI sends a move, even a guess, only behind the ones it played: whatever was held back
+  // stands.
   confirm();
-  write(entry);
+  if (guess)
+    held_.push_back(entry);
+  else
+    write(entry);
 }
 
 void CsaGameLog::ownMove(const zuk::game_playing::MoveWithComment& answer) {
