@@ -263,9 +263,12 @@ void goMate(const UsiGameRecord& record, std::int64_t limitMilliseconds, const s
 }
 
 void prepareGoMate() {
-  const NumEffectState state{zuk::state::SimpleState(zuk::state::HIRATE)};
-  DfpnMateStep step(state, zuk::nowMilliseconds);
-  step(1, NoMateDeadline);
+  // A mate in one: the search, its table and the reading of the line each take and give back
+  // their memory once, so that the first real question finds it ready.
+  zuk::state::SimpleState position;
+  zuk::record::usi::parse("sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1", position);
+  DfpnMateStep step(NumEffectState(position), zuk::nowMilliseconds);
+  step(MateBudgetUnit, NoMateDeadline);
 }
 
 MateSearchThread::MateSearchThread(UsiGameRecord record, std::int64_t limitMilliseconds)
