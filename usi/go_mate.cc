@@ -174,8 +174,20 @@ MateStepResult DfpnMateStep::operator()(std::uint32_t budget, std::int64_t deadl
       dfpn_.hasCheckmateMove(state_, HashKey::fromState(state_), zuk::checkmate::PathEncoding(state_.turn()), budget,
                              best, zuk::MOVE_INVALID, &result.line);
   result.nodes = dfpn_.nodeCount();
-  if (result.answer.isProven()) result.nodes += completeLine(result.line, deadline);
+  if (result.answer.isProven()) {
+    const int readOnBefore = continuations_;
+    result.nodes += completeLine(result.line, deadline);
+    if (continuations_ > readOnBefore) rereadLine(result.line);
+  }
   return result;
+}
+
+void DfpnMateStep::rereadLine(std::vector<Move>& line) const {
+  // The first reading chose among the defender's escapes knowing less than the table now does:
+  // read again from the root, and keep the new line when it is whole.
+  std::vector<Move> fresh;
+  zuk::checkmate::MatePvExtractor(table_).extract(state_, true, fresh);
+  if (zuk::checkmate::checkMatingLine(state_, fresh).mates) line = std::move(fresh);
 }
 
 std::uint32_t DfpnMateStep::completeLine(std::vector<Move>& line, std::int64_t deadline) {

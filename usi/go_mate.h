@@ -112,6 +112,8 @@ class DfpnMateStep {
  private:
   // One round of completion from the end of the sound line: true when it made progress.
   bool extendLine(std::vector<zuk::Move>& line, std::uint32_t& budget, std::uint32_t& nodes);
+  // After a line had to be read on: the line read afresh from the root, if it is whole.
+  void rereadLine(std::vector<zuk::Move>& line) const;
   static bool pollStop(void* self);
 
   zuk::state::NumEffectState state_;

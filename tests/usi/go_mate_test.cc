@@ -5,6 +5,7 @@
 #include "usi/go_mate.h"
 
 #include "checkmate/mate_fixtures.h"
+#include "record/usi.h"
 #include "support/flip.h"
 #include "support/mate_reference.h"
 #include "support/sfen_fixture.h"
@@ -329,6 +330,66 @@ TEST(DfpnMateStepTest, ProvenEndgamesGiveWholeMatingLines) {
     EXPECT_TRUE(isMatingLine(s, result.line, &why)) << s << why;
   }
   EXPECT_GT(proven, 10);
+}
+
+// Plies after a defender's reply up to which the alternatives are searched by the reference.
+constexpr int CheckedRemainingPlies = 13;
+
+// Each defender move of the line is a longest reply: every other legal reply is still mated
+// within the plies the line takes after its own (searched by the reference where that is at
+// most CheckedRemainingPlies).
+void expectLongestReplies(const state::SimpleState& start, const std::vector<Move>& line, const std::string& name) {
+  state::SimpleState position = start;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const int remaining = static_cast<int>(line.size() - i - 1);
+    if (i % 2 == 1 && remaining <= CheckedRemainingPlies) {
+      for (const Move reply : referenceLegalMoves(position)) {
+        if (reply == line[i]) continue;
+        state::SimpleState after = position;
+        after.makeMove(reply);
+        EXPECT_TRUE(referenceMatesWithin(after, remaining))
+            << name << ": after " << i << " plies the reply " << record::usi::moveToStr(reply)
+            << " holds out longer than " << record::usi::moveToStr(line[i]);
+      }
+    }
+    position.makeMove(line[i]);
+  }
+}
+
+// Questions with a known verdict and, for a mate, the length of the line the search gives.
+TEST(DfpnMateStepTest, FixturesGiveTheirVerdictAndLinesOfLongestReplies) {
+  struct Case {
+    const char* name;
+    const char* sfen;
+    int plies;  // 0: no mate
+  };
+  const Case cases[] = {
+      // After 7d7c+ 7a8a G*7b the reply 8a9b holds two plies longer than 8a9a.
+      {"a distant check ends the short reply", "2k6/9/s1+p6/2R6/9/9/9/9/9 b 3GP 1", 7},
+      {"the same, the defender holding the rest", "2k6/9/s1+p6/2R6/9/9/9/9/9 b 3GPr2bg3s4n4l16p 1", 7},
+      {"mate in one, the defender holding the rest", "4k4/9/4P4/9/9/9/9/9/9 b G2r2b3g4s4n4l17p 1", 1},
+      {"a long chase without the attacker's king", "9/9/9/9/9/9/9/9/2K6 w Rrblp 1", 29},
+      {"checks by pawn drops that do not mate", "1k7/6K2/2+R6/9/9/9/9/9/9 b 2P 1", 5},
+      {"the shortest mate begins with a pawn drop", "7k1/9/9/9/9/9/6+s2/9/7K1 w rp 1", 5},
+      {"only a pawn drop would mate", "7lk/7p1/8K/9/9/9/9/9/9 b P 1", 0},
+      {"no check at all", "4k4/9/9/9/9/9/9/9/4K4 b - 1", 0},
+  };
+  for (const Case& c : cases) {
+    const state::SimpleState s = stateFromSfen(c.sfen);
+    front_end::DfpnMateStep step{state::NumEffectState(s), [] { return std::int64_t{0}; }};
+    MateStepResult result;
+    for (std::uint32_t budget = 100000; budget <= 1600000 && !result.answer.isSolved(); budget *= 2)
+      result = step(budget, front_end::NoMateDeadline);
+    if (c.plies == 0) {
+      EXPECT_TRUE(result.answer.isDisproven()) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(result.answer.isProven()) << c.name;
+    std::string why;
+    EXPECT_TRUE(isMatingLine(s, result.line, &why)) << c.name << ": " << why;
+    EXPECT_EQ(result.line.size(), static_cast<std::size_t>(c.plies)) << c.name;
+    expectLongestReplies(s, result.line, c.name);
+  }
 }
 
 }  // namespace
