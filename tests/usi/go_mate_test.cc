@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <new>
 #include <sstream>
@@ -330,6 +331,33 @@ TEST(DfpnMateStepTest, ProvenEndgamesGiveWholeMatingLines) {
     EXPECT_TRUE(isMatingLine(s, result.line, &why)) << s << why;
   }
   EXPECT_GT(proven, 10);
+}
+
+// The real step looks at the clock and the stop flag every few thousand nodes and winds up
+// soon after either says so, whatever its budget, on a position without mate that would use
+// all of it.
+TEST(DfpnMateStepTest, AStepEndsSoonAfterItsDeadlineOrAStop) {
+  const state::NumEffectState position(stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b RB 1"));
+  constexpr std::uint32_t soon = 4 * front_end::DfpnMateStep::PollInterval;
+  {
+    // The clock reaches the deadline at its third reading.
+    int readings = 0;
+    front_end::DfpnMateStep step(position, [&] { return std::int64_t{++readings >= 3 ? 5000 : 0}; });
+    const MateStepResult result = step(16 * front_end::MateBudgetUnit, 1000);
+    EXPECT_FALSE(result.answer.isSolved());
+    EXPECT_LT(result.nodes, soon);
+  }
+  {
+    std::atomic<bool> stop{true};
+    front_end::DfpnMateStep step(
+        position, [] { return std::int64_t{0}; }, &stop);
+    const MateStepResult result = step(16 * front_end::MateBudgetUnit, front_end::NoMateDeadline);
+    EXPECT_FALSE(result.answer.isSolved());
+    EXPECT_LT(result.nodes, soon);
+    // Without the stop the same step searches its budget.
+    stop = false;
+    EXPECT_GT(step(2 * front_end::MateBudgetUnit, front_end::NoMateDeadline).nodes, soon);
+  }
 }
 
 // Plies after a defender's reply up to which the alternatives are searched by the reference.
