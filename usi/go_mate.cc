@@ -149,7 +149,9 @@ void runGoMate(std::int64_t limitMilliseconds, const GoMateHooks& hooks) {
       hooks.writeLine(answer);
       return;
     }
-    budget = next != 0 ? next : nextMateBudget(total, limitMilliseconds, elapsed, memoryRatio);
+    // Budgets never shrink: a budget that had to grow to pass the root's proof number is needed
+    // by the steps after it too.
+    budget = std::max(next != 0 ? next : budget, nextMateBudget(total, limitMilliseconds, elapsed, memoryRatio));
   }
 }
 

@@ -9,10 +9,10 @@
 // waits for a step to use up its budget. Between steps the handler looks at the clock and the
 // memory in use: it writes an "info" line (at most one a step and about ten a second, with the
 // nodes and time of the whole search so far), then either answers or sizes the next step from
-// the time and memory left (a whole number of 100000-node units, 1 to 16). A step that ended
-// far short of its budget without an answer made no progress: the next one gets a budget at
-// least twice as large (and above the root's proof number), and when none can be larger the
-// handler answers. The answer is exactly one line, the last: "checkmate" with the moves of the
+// the time and memory left (a whole number of 100000-node units, 1 to 16, and never less than
+// the last). A step that ended far short of its budget without an answer made no progress: the
+// next one gets a budget at least twice as large (and above the root's proof number), and when
+// none can be larger the handler answers. The answer is exactly one line, the last: "checkmate" with the moves of the
 // mating line, "checkmate nomate", or "checkmate timeout" (also on a stop request).
 //
 // A line read out of the table can stop short of the mate; the search step then reads on from
