@@ -68,9 +68,15 @@ struct Totals {
   std::int64_t milliseconds = 0;
 };
 
+// One searcher for every question, as the engine keeps one.
+checkmate::Dfpn& searcher() {
+  static checkmate::Dfpn dfpn;
+  return dfpn;
+}
+
 void solve(const state::SimpleState& position, int seconds, Totals& totals) {
   const state::NumEffectState state(position);
-  front_end::DfpnMateStep search(state, nowMilliseconds);
+  front_end::DfpnMateStep search(state, nowMilliseconds, nullptr, &searcher());
   int steps = 0;
   int shortSteps = 0;
   std::uint64_t nodes = 0;
@@ -150,7 +156,7 @@ void runSuite(Totals& totals) {
 bool isHardDisproof(const state::SimpleState& position) {
   const state::NumEffectState s(position);
   if (s.hasEffectAt(alt(s.turn()), s.kingSquareOf(s.turn()))) return false;
-  front_end::DfpnMateStep step(s, nowMilliseconds);
+  front_end::DfpnMateStep step(s, nowMilliseconds, nullptr, &searcher());
   if (step(8 * front_end::MateBudgetUnit, nowMilliseconds() + 3000).answer.isSolved()) return false;
   return !test::referenceMatesWithin(position, 5);
 }
@@ -177,16 +183,17 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// What "isready" prepares, and a mate in one asked twice after it.
+// What "isready" prepares (the searcher built and asked a mate in one), and a mate in one asked
+// twice after it.
 void reportFirstCall() {
   auto start = std::chrono::steady_clock::now();
-  front_end::prepareGoMate();
+  front_end::prepareGoMate(searcher());
   const double prepare = millisecondsSince(start);
   const state::NumEffectState state(test::stateFromSfen("4k4/9/4P4/9/9/9/9/9/4K4 b G 1"));
   double calls[2];
   for (double& call : calls) {
     start = std::chrono::steady_clock::now();
-    front_end::DfpnMateStep step(state, nowMilliseconds);
+    front_end::DfpnMateStep step(state, nowMilliseconds, nullptr, &searcher());
     step(front_end::MateBudgetUnit, front_end::NoMateDeadline);
     call = millisecondsSince(start);
   }

@@ -34,7 +34,7 @@ void Engine::isReady() {
   // loader leaves its last message without a line end, which is ended here before the failure
   // is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
-  prepareGoMate();
+  mateSearcher();
   if (homeProblem_.empty()) {
     zuk::eval::ml::OpenMidEndingEval::setUp();
     zuk::eval::ml::NewProgress::setUp();
@@ -115,7 +115,16 @@ void Engine::goMate(std::int64_t limitMilliseconds) {
     writeLine("checkmate nomate");
     return;
   }
-  mateSearch_ = std::make_unique<MateSearchThread>(position_ ? *position_ : UsiGameRecord{}, limitMilliseconds);
+  mateSearch_ =
+      std::make_unique<MateSearchThread>(position_ ? *position_ : UsiGameRecord{}, limitMilliseconds, mateSearcher());
+}
+
+zuk::checkmate::Dfpn& Engine::mateSearcher() {
+  if (!mateSearcher_) {
+    mateSearcher_ = std::make_unique<zuk::checkmate::Dfpn>();
+    prepareGoMate(*mateSearcher_);
+  }
+  return *mateSearcher_;
 }
 
 void Engine::endMateSearch() {

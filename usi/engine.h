@@ -94,6 +94,8 @@ class Engine {
   void releaseLoopAnswer();
   // Stops the running "go mate", if any, and waits for its answer.
   void endMateSearch();
+  // The searcher of "go mate", built and prepared at its first use.
+  zuk::checkmate::Dfpn& mateSearcher();
 
   OptionValues options_;
   std::optional<UsiGameRecord> position_;
@@ -114,6 +116,8 @@ class Engine {
   // The thread uses the context: the thread goes first.
   std::unique_ptr<GameContext> context_;
   std::unique_ptr<SearchThread> thread_;
+  // The searcher of every "go mate", built at the first "isready" (or the first "go mate").
+  std::unique_ptr<zuk::checkmate::Dfpn> mateSearcher_;
   std::unique_ptr<MateSearchThread> mateSearch_;
 };
 

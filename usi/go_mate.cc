@@ -156,10 +156,21 @@ void runGoMate(std::int64_t limitMilliseconds, const GoMateHooks& hooks) {
 }
 
 DfpnMateStep::DfpnMateStep(const NumEffectState& state, std::function<std::int64_t()> clock,
-                           const std::atomic<bool>* stop)
-    : state_(state), clock_(std::move(clock)), stop_(stop), table_(state.turn()) {
+                           const std::atomic<bool>* stop, zuk::checkmate::Dfpn* searcher)
+    : state_(state),
+      clock_(std::move(clock)),
+      stop_(stop),
+      table_(state.turn()),
+      ownSearcher_(searcher == nullptr ? std::make_unique<zuk::checkmate::Dfpn>() : nullptr),
+      dfpn_(searcher == nullptr ? *ownSearcher_ : *searcher) {
   dfpn_.setTable(&table_);
   dfpn_.setStopPoll(&DfpnMateStep::pollStop, this, PollInterval);
+}
+
+DfpnMateStep::~DfpnMateStep() {
+  // A borrowed searcher keeps nothing of this step.
+  dfpn_.setTable(nullptr);
+  dfpn_.setStopPoll(nullptr, nullptr, 0);
 }
 
 bool DfpnMateStep::pollStop(void* self) {
@@ -265,30 +276,31 @@ GoMateHooks engineMateHooks(std::function<MateStepResult(std::uint32_t, std::int
   return hooks;
 }
 
-void goMate(const UsiGameRecord& record, std::int64_t limitMilliseconds, const std::atomic<bool>& stop) {
+void goMate(const UsiGameRecord& record, std::int64_t limitMilliseconds, const std::atomic<bool>& stop,
+            zuk::checkmate::Dfpn& searcher) {
   NumEffectState state(record.initialState);
   for (const Move move : record.moves) state.makeMove(move);
   if (!state.kingSquareOf(zuk::alt(state.turn())).isOnBoard()) {
     writeLine("checkmate nomate");
     return;
   }
-  DfpnMateStep step(state, zuk::nowMilliseconds, &stop);
+  DfpnMateStep step(state, zuk::nowMilliseconds, &stop, &searcher);
   runGoMate(limitMilliseconds, engineMateHooks(std::ref(step), &stop));
 }
 
-void prepareGoMate() {
+void prepareGoMate(zuk::checkmate::Dfpn& searcher) {
   // A mate in one: the search, its table and the reading of the line each take and give back
   // their memory once, so that the first real question finds it ready.
   zuk::state::SimpleState position;
   zuk::record::usi::parse("sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1", position);
-  DfpnMateStep step(NumEffectState(position), zuk::nowMilliseconds);
+  DfpnMateStep step(NumEffectState(position), zuk::nowMilliseconds, nullptr, &searcher);
   step(MateBudgetUnit, NoMateDeadline);
 }
 
-MateSearchThread::MateSearchThread(UsiGameRecord record, std::int64_t limitMilliseconds)
-    : thread_([this, record = std::move(record), limitMilliseconds] {
+MateSearchThread::MateSearchThread(UsiGameRecord record, std::int64_t limitMilliseconds, zuk::checkmate::Dfpn& searcher)
+    : thread_([this, record = std::move(record), limitMilliseconds, &searcher] {
         try {
-          goMate(record, limitMilliseconds, stop_);
+          goMate(record, limitMilliseconds, stop_, searcher);
         } catch (const std::exception& e) {
           // Nothing may leave the thread: the answer is still owed.
           writeError("go mate failed: " + oneLine(e.what()));

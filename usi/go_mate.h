@@ -93,8 +93,11 @@ class DfpnMateStep {
   // Nodes between two looks at the clock and the stop flag.
   static constexpr std::uint32_t PollInterval = 4096;
 
+  // The searcher, when given, is borrowed for the step's life (its block is large, and its
+  // owner keeps one for every question); otherwise the step builds its own.
   DfpnMateStep(const zuk::state::NumEffectState& state, std::function<std::int64_t()> clock,
-               const std::atomic<bool>* stop = nullptr);
+               const std::atomic<bool>* stop = nullptr, zuk::checkmate::Dfpn* searcher = nullptr);
+  ~DfpnMateStep();
   DfpnMateStep(const DfpnMateStep&) = delete;
   DfpnMateStep& operator=(const DfpnMateStep&) = delete;
 
@@ -121,7 +124,8 @@ class DfpnMateStep {
   const std::atomic<bool>* stop_;
   std::int64_t deadline_ = NoMateDeadline;
   zuk::checkmate::DfpnTable table_;
-  zuk::checkmate::Dfpn dfpn_;
+  std::unique_ptr<zuk::checkmate::Dfpn> ownSearcher_;
+  zuk::checkmate::Dfpn& dfpn_;
   int continuations_ = 0;
 };
 
@@ -131,19 +135,22 @@ GoMateHooks engineMateHooks(std::function<MateStepResult(std::uint32_t, std::int
                             const std::atomic<bool>* stop = nullptr);
 
 // "go mate" on the game of a "position" command: the position after its moves, within the
-// limit (milliseconds, or UnlimitedMateTime) or until the stop flag is set. Without the
-// defender's king it answers "checkmate nomate" at once.
-void goMate(const UsiGameRecord& record, std::int64_t limitMilliseconds, const std::atomic<bool>& stop);
+// limit (milliseconds, or UnlimitedMateTime) or until the stop flag is set, with the searcher
+// given. Without the defender's king it answers "checkmate nomate" at once.
+void goMate(const UsiGameRecord& record, std::int64_t limitMilliseconds, const std::atomic<bool>& stop,
+            zuk::checkmate::Dfpn& searcher);
 
-// Builds what the first search would otherwise build on its way (the searcher's shallow tables,
-// the memory of a searcher), so that the first "go mate" costs what later ones cost.
-void prepareGoMate();
+// Asks the searcher a mate in one, so that what a first question would otherwise build on its
+// way (the table's pools, the memory of the line's reading) is ready and the first "go mate"
+// costs what later ones cost.
+void prepareGoMate(zuk::checkmate::Dfpn& searcher);
 
 // A "go mate" running on its own thread, so that the command loop reads on: "stop" ends it at
 // once. Joined (after a stop request) at destruction.
 class MateSearchThread {
  public:
-  MateSearchThread(UsiGameRecord record, std::int64_t limitMilliseconds);
+  // The searcher is the thread's until it is joined.
+  MateSearchThread(UsiGameRecord record, std::int64_t limitMilliseconds, zuk::checkmate::Dfpn& searcher);
   ~MateSearchThread();
   MateSearchThread(const MateSearchThread&) = delete;
   MateSearchThread& operator=(const MateSearchThread&) = delete;
