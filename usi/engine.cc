@@ -34,6 +34,7 @@ void Engine::isReady() {
   // loader leaves its last message without a line end, which is ended here before the failure
   // is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
+  // The searcher of "go mate" comes first, so that the first question costs what later ones do.
   mateSearcher();
   if (homeProblem_.empty()) {
     zuk::eval::ml::OpenMidEndingEval::setUp();

@@ -24,8 +24,9 @@ namespace front_end {
 // here without the loop knowing how a game is played.
 //
 // All calls come from the command loop's thread. Answers ("bestmove", "checkmate") are written
-// by the search threads; the rule that every "go" gets exactly one, in order, and that an unlimited or
-// pondering search holds it until "stop" or "ponderhit", is kept here and in SearchControl.
+// by the search threads; the rule that every "go" gets exactly one, in order, and that an
+// unlimited or pondering search holds it until "stop" or "ponderhit", is kept here and in
+// SearchControl. A "go mate" runs on a thread of its own beside the game's.
 //
 // At most one game runs, on one search thread. A "go" whose position is the running game plus
 // the opponent's reply hands the reply to that thread; any other "go" ends the running game
