@@ -3,7 +3,6 @@
 #include "output.h"
 
 #include "core/library_config.h"
-#include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "rating/standard_feature_set.h"
 
@@ -25,15 +24,15 @@ Engine::~Engine() { endGame(); }
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
 void Engine::isReady() {
-  // The learned evaluation and its progress weights load once per process; a failure is
-  // reported on standard error by the loader and keeps the searches on the learned evaluation
-  // from starting, so the answer stays "readyok". The move-rating model comes after them; its
-  // loader leaves its last message without a line end, which is ended here before the failure
-  // is reported.
+  // The learned evaluation and its progress weights load once per process. Without them (the
+  // home has neither file) the loaders say so on standard error, the searches on the learned
+  // evaluation refuse to start and the answer stays "readyok"; damaged files end the engine as a
+  // failed move-rating model does. The move-rating model comes after them; its loader leaves its
+  // last message without a line end, which is ended here before the failure is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
   if (homeProblem_.empty()) {
-    zuk::eval::ml::OpenMidEndingEval::setUp();
-    zuk::eval::ml::NewProgress::setUp();
+    const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
+    if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
     try {
       zuk::rating::StandardFeatureSet::instance();
     } catch (const std::exception& e) {
