@@ -47,11 +47,10 @@ void checkSymmetric(const std::string& fileName, const std::vector<std::int8_t>&
           const int value = bytes[offset];
           const int mirror = bytes[piecePairFileOffset(s2, k2, s1, k1)];
           if (value == mirror) continue;
-          throw std::ios_base::failure("PiecePairRawTable: not symmetric: " + fileName + " (byte " +
-                                       withThousands(offset) + ", square " + std::to_string(s1) + " kind " +
-                                       std::to_string(k1) + " with square " + std::to_string(s2) + " kind " +
-                                       std::to_string(k2) + ", holds " + std::to_string(value) + ", its mirror " +
-                                       std::to_string(mirror) + ")");
+          throw std::ios_base::failure(
+              "PiecePairRawTable: not symmetric: " + fileName + " (byte " + withThousands(offset) + ", square " +
+              std::to_string(s1) + " kind " + std::to_string(k1) + " with square " + std::to_string(s2) + " kind " +
+              std::to_string(k2) + ", holds " + std::to_string(value) + ", its mirror " + std::to_string(mirror) + ")");
         }
 }
 

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <system_error>
 
 namespace zuk::rating {
 
@@ -51,6 +53,9 @@ bool readNumber(const std::string& token, double& value) {
 // frequency), separated by any whitespace. A later record of a name replaces an earlier one.
 // Returns the first problem, naming the file and the record (counting from 1), or "".
 std::string readStatistics(const std::string& path, std::map<std::string, StatisticsRecord>& records) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+    return path + ": not a regular file";
   std::ifstream is(path);
   if (!is) return path + ": the file cannot be read";
   std::string name;
@@ -90,7 +95,8 @@ bool FeatureSet::tryLoad(const std::string& directory) {
   for (int f = 0; f < featureCount(); ++f) ratings_[f] = ratingOf(weights_[f]);
   if (loadFailure_.empty()) {
     loadFailure_ = checkRatingRange(directory);
-    if (!loadFailure_.empty()) std::cerr << "warning: rating load failed in " << directory << ": " << loadFailure_ << "\n";
+    if (!loadFailure_.empty())
+      std::cerr << "warning: rating load failed in " << directory << ": " << loadFailure_ << "\n";
   }
   const std::string statistics = computeGroupStatistics(directory);
   if (loadFailure_.empty()) loadFailure_ = statistics;

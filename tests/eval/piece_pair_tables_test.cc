@@ -151,7 +151,9 @@ TEST_F(PiecePairTablesTest, RefusesFilesOfTheWrongSizeKindOrShape) {
     std::string reason;
   } cases[] = {
       {shortFile, "too short: " + shortFile + " (read 6,885,375 of 6,885,376 bytes)"},
-      {writePairFile("long.pair", [](int, int, int, int) { return std::int8_t{2}; }, 1), "too long: "},
+      {writePairFile(
+           "long.pair", [](int, int, int, int) { return std::int8_t{2}; }, 1),
+       "too long: "},
       {folder, "not a regular file: "},
       // One board pair differs from its mirror: (square 1, kind 26) x (square 2, kind 27).
       {writePairFile("asymmetric.pair",
@@ -182,9 +184,8 @@ TEST_F(PiecePairTablesTest, RefusesFilesOfTheWrongSizeKindOrShape) {
         << e.what();
   }
   // Bytes of pieces in hand are never read: they need no mirror.
-  const std::string handFile = writePairFile("hand.pair", [](int s1, int, int s2, int) {
-    return std::int8_t{s1 == 0 && s2 == 5 ? 7 : 0};
-  });
+  const std::string handFile =
+      writePairFile("hand.pair", [](int s1, int, int s2, int) { return std::int8_t{s1 == 0 && s2 == 5 ? 7 : 0}; });
   EXPECT_TRUE(PiecePairTerm<PiecePairTable>::setUp(handFile));
 }
 

@@ -217,8 +217,9 @@ TEST(WeightFiles, StatisticsSumTheLaterGroups) {
   TemporaryDirectory dir;
   writeWeightsOfOne(dir);
   // name, average, deviation, two ignored numbers, frequency; G1 appears twice, the later wins.
-  writeFile(dir.file("statistics.txt"), "G0 50 50 0 0 1\nG1 99 99 0 0 1\nG1 10 3 7 7 0.5\nG2 -5 4 0 0 1\nG3 100 "
-                                        "10\n0 0 0\nG4 7 1 0 0 1\nG5 -20.5 2 0 0 1\n");
+  writeFile(dir.file("statistics.txt"),
+            "G0 50 50 0 0 1\nG1 99 99 0 0 1\nG1 10 3 7 7 0.5\nG2 -5 4 0 0 1\nG3 100 "
+            "10\n0 0 0\nG4 7 1 0 0 1\nG5 -20.5 2 0 0 1\n");
   SixGroups set;
   zuk::test::StderrCapture capture;
   ASSERT_TRUE(set.tryLoad(dir.path()));

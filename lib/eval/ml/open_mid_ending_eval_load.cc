@@ -30,12 +30,12 @@
 #include "eval/ml/piece_stand_turn_y.h"
 #include "eval/ml/piece_stand_value.h"
 #include "eval/ml/pinned_piece.h"
+#include "eval/ml/progress_file_format.h"
 #include "eval/ml/promoted_minor_piece.h"
 #include "eval/ml/ptype_count_value.h"
 #include "eval/ml/ptype_xy.h"
 #include "eval/ml/rook_bishop_lines.h"
 #include "eval/ml/rook_bishop_position.h"
-#include "eval/ml/progress_file_format.h"
 #include "eval/ml/weight_file_reader.h"
 
 #include <algorithm>
@@ -266,13 +266,12 @@ bool OpenMidEndingEval::scaleFits() {
     Ptype type;
     int count;
   };
-  static constexpr Kind PIECES[] = {{PAWN, 18}, {LANCE, 4}, {KNIGHT, 4}, {SILVER, 4},
+  static constexpr Kind PIECES[] = {{PAWN, 18}, {LANCE, 4},  {KNIGHT, 4}, {SILVER, 4},
                                     {GOLD, 4},  {BISHOP, 2}, {ROOK, 2}};
   std::int64_t material = 0;
   for (const Kind& kind : PIECES) {
     const std::int64_t plain = std::abs(pieceValue(newPtypeO(BLACK, kind.type)));
-    const std::int64_t promoted =
-        kind.type != GOLD ? std::abs(pieceValue(newPtypeO(BLACK, promote(kind.type)))) : 0;
+    const std::int64_t promoted = kind.type != GOLD ? std::abs(pieceValue(newPtypeO(BLACK, promote(kind.type)))) : 0;
     material += kind.count * std::max(plain, promoted);
   }
   return material * (NewProgress::maxProgress() / 2) <= INT32_MAX;

@@ -44,7 +44,8 @@ TEST_F(WeightLoaderTest, ReadsByTheFileRules) {
   const Case cases[] = {
       {"exact length without a final line end", [](std::string& f) { f.pop_back(); }, true, ""},
       {"one integer short", [](std::string& f) { f.resize(f.size() - 2); }, false, "ends after 4227871 integers"},
-      {"trailing text", [](std::string& f) { f += "not read 12 x\n"; }, false, "more than the 4227872 integers expected"},
+      {"trailing text", [](std::string& f) { f += "not read 12 x\n"; }, false,
+       "more than the 4227872 integers expected"},
       {"a number more", [](std::string& f) { f += "0\n"; }, false, "more than the 4227872 integers expected"},
       {"the content twice", [](std::string& f) { f += f; }, false, "more than the 4227872 integers expected"},
       {"trailing whitespace", [](std::string& f) { f += "\n \t\r\n"; }, true, ""},
@@ -54,8 +55,8 @@ TEST_F(WeightLoaderTest, ReadsByTheFileRules) {
        "integer 5 (counting from 0) is not a number"},
       {"a sign alone", [](std::string& f) { test::replaceInteger(f, 9, "- "); }, false, "integer 9 (counting"},
       {"blanks, tabs and CR-LF in any mix", [](std::string& f) { f.replace(0, 6, " 0\t0\r\n0\n"); }, true, ""},
-      {"signs and the 16-bit extremes",
-       [](std::string& f) { f.insert(0, "+0 -32768 32767 "), f.erase(f.size() - 6); }, true, ""},
+      {"signs and the 16-bit extremes", [](std::string& f) { f.insert(0, "+0 -32768 32767 "), f.erase(f.size() - 6); },
+       true, ""},
       // The tables hold 16 bits: a larger value would silently become another one.
       {"70000", [](std::string& f) { test::replaceInteger(f, 0, "70000"); }, false,
        "integer 0 (counting from 0) is outside -32768..32767"},
