@@ -42,13 +42,23 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   const std::string path = fileNameOfGame(name_, gameNumber_);
   logger_.reset();
   stream_ = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  if (!*stream_) writeError("cannot open the CSA record " + path);
+  // Said once per file: a game the user expects recorded goes unrecorded.
+  writeFailureTold_ = !*stream_;
+  if (!*stream_) tellUser("cannot open the CSA record " + path);
   logger_ = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream_);
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
   logger_->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);
   for (zuk::Move move : moves) logger_->pushMove(move, 0);
   lastMoveTime_ = zuk::nowMilliseconds();
+  stream_->flush();
+  checkWritten(path);
+}
+
+void CsaGameLog::checkWritten(const std::string& path) {
+  if (*stream_ || writeFailureTold_) return;
+  writeFailureTold_ = true;
+  tellUser("cannot write the CSA record " + path);
 }
 
 int CsaGameLog::secondsSinceLastMove() {
@@ -100,6 +110,7 @@ void CsaGameLog::end(const GameEnding& ending) {
     }
   }
   stream_->flush();
+  checkWritten(fileNameOfGame(name_, gameNumber_));
   logger_.reset();
   stream_.reset();
 }

@@ -61,10 +61,13 @@ class CsaGameLog {
  private:
   // Whole seconds since the last logged move, at least one.
   int secondsSinceLastMove();
+  // Tells the user, once per file, that the record could not be written.
+  void checkWritten(const std::string& path);
 
   std::string name_;
   int gameNumber_ = 0;
   bool gameOpen_ = false;
+  bool writeFailureTold_ = false;
   std::unique_ptr<std::ofstream> stream_;
   std::unique_ptr<zuk::game_playing::CsaGameLogger> logger_;
   std::int64_t lastMoveTime_ = 0;
