@@ -35,6 +35,7 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
     gameNumber_ = fileName == name_ ? gameNumber_ + 1 : 1;
     name_ = fileName;
     gameOpen_ = true;
+    writeFailureTold_ = false;
   } else if (!stream_) {
     // The game started without a record; it stays without one.
     return;
@@ -42,9 +43,9 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   const std::string path = fileNameOfGame(name_, gameNumber_);
   logger_.reset();
   stream_ = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  // Said once per file: a game the user expects recorded goes unrecorded.
-  writeFailureTold_ = !*stream_;
-  if (!*stream_) tellUser("cannot open the CSA record " + path);
+  // Said once per game, however often its file is written afresh: the game goes unrecorded.
+  if (!*stream_ && !writeFailureTold_) tellUser("cannot open the CSA record " + path);
+  if (!*stream_) writeFailureTold_ = true;
   logger_ = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream_);
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
