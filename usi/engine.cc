@@ -13,6 +13,8 @@ Engine::Engine() {
   // home: said once here and once to the GUI, never a reason to lose a game.
   try {
     zuk::LibraryConfig::home();
+    // A home variable passed over has been said on standard error; the GUI hears it at "isready".
+    homeNotice_ = zuk::LibraryConfig::homeNotice();
   } catch (const std::exception& e) {
     homeProblem_ = "home directory cannot be inspected (" + oneLine(e.what()) + "): playing without its files";
     writeError(homeProblem_);
@@ -30,6 +32,8 @@ void Engine::isReady() {
   // failed move-rating model does. The move-rating model comes after them; its loader leaves its
   // last message without a line end, which is ended here before the failure is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
+  if (!homeNotice_.empty()) writeLine("info string " + oneLine(homeNotice_));
+  homeNotice_.clear();
   if (homeProblem_.empty()) {
     const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
     if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);

@@ -92,6 +92,7 @@ class Engine {
   // Set once at start when the library's home directory cannot be inspected; told at the first
   // "isready".
   std::string homeProblem_;
+  std::string homeNotice_;
   bool homeProblemTold_ = false;
   // "bestmove resign" owed by the engine itself (a refused position, a game that could not be
   // started) for a "go" that holds its answer.
