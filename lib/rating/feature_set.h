@@ -71,8 +71,7 @@ class FeatureSet {
   // Weights.
   //
   // Loads every group's weight file and the statistics file from the directory. False when a
-  // group file is missing, short, long or damaged, the ratings of the groups' strongest features
-  // together leave the 16-bit rating store, the statistics file is missing or damaged (a record
+  // group file is missing, short, long or damaged (see Group::load), the statistics file is missing or damaged (a record
   // that is incomplete, not numeric or out of range: average -32768..32767, deviation 0..32767,
   // frequency 0..1), or a group has no statistics record; the first failing group file and the
   // first problem of the statistics are each named in one warning on the error stream, with the
@@ -166,7 +165,6 @@ class FeatureSet {
   void addCommon(std::unique_ptr<Group> group);
   // The first problem of the statistics, or "".
   std::string computeGroupStatistics(const std::string& directory);
-  std::string checkRatingRange(const std::string& directory) const;
 
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<bool> effectiveInCheckFlags_;

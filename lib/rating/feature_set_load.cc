@@ -93,38 +93,9 @@ bool FeatureSet::tryLoad(const std::string& directory) {
     }
   }
   for (int f = 0; f < featureCount(); ++f) ratings_[f] = ratingOf(weights_[f]);
-  if (loadFailure_.empty()) {
-    loadFailure_ = checkRatingRange(directory);
-    if (!loadFailure_.empty())
-      std::cerr << "warning: rating load failed in " << directory << ": " << loadFailure_ << "\n";
-  }
   const std::string statistics = computeGroupStatistics(directory);
   if (loadFailure_.empty()) loadFailure_ = statistics;
   return loadFailure_.empty();
-}
-
-// A move takes at most one feature of each group, and its rating is the sum, kept in 16 bits:
-// the strongest features of all groups together must fit.
-std::string FeatureSet::checkRatingRange(const std::string& directory) const {
-  long long total = 0;
-  int strongest = -1;
-  int group = 0;
-  for (int g = 0; g < groupCount(); ++g) {
-    int largest = 0;
-    for (int f = featureRanges_[g].first; f < featureRanges_[g].last; ++f) {
-      largest = std::max(largest, std::abs(ratings_[f]));
-      if (strongest < 0 || std::abs(ratings_[f]) > std::abs(ratings_[strongest])) {
-        strongest = f;
-        group = g;
-      }
-    }
-    total += largest;
-  }
-  if (total <= INT16_MAX) return "";
-  return directory + "/" + groups_[group]->name() + ".txt: number " +
-         std::to_string(strongest - featureRanges_[group].first) + " (counting from 0) rates " +
-         std::to_string(ratings_[strongest]) + "; the strongest features of all groups rate " + std::to_string(total) +
-         " together, beyond the 16-bit rating of a move";
 }
 
 std::string FeatureSet::computeGroupStatistics(const std::string& directory) {

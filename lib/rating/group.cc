@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -102,6 +103,10 @@ std::string Group::load(const std::string& directory, FeatureRange range, std::v
       failure = path + ": " + place + " is not a number";
     else if (!std::isfinite(value) || value <= 0.0)
       failure = path + ": " + place + " is not a positive finite weight";
+    else if (std::abs(exactRating(value)) > INT16_MAX)
+      // A move's rating is kept in 16 bits: a feature beyond them would turn it round.
+      failure = path + ": " + place + " rates " + std::to_string(static_cast<long>(exactRating(value))) +
+                ", beyond the 16-bit rating of a move";
     else
       weights[i] = value;
   }

@@ -62,8 +62,8 @@ class Group : public boost::ptr_vector<Feature> {
   //
   // Reads weights[first .. last-1]. Returns "" on success, else what is wrong, naming the file,
   // the place in it and the reason: a file that cannot be opened or is no regular file, runs out
-  // of numbers, holds something that is not a number or a weight that is not finite and
-  // positive, or holds more than the group's numbers. The weights read before the fault stay,
+  // of numbers, holds something that is not a number, a weight that is not finite and positive
+  // or whose rating leaves the 16-bit rating of a move, or holds more than the group's numbers. The weights read before the fault stay,
   // the faulty one and the rest keep their values.
   std::string load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const;
   // Writes weights[first .. last-1], one per line with eight significant digits. Creates the

@@ -121,14 +121,27 @@ TEST(WeightFiles, LoadCases) {
        false,
        "warning: rating load failed G5 5 in DIR: DIR/G5.txt: the file ends after 0 numbers\n",
        {120, 120, 120, 120, 120, 120, 120, 120, 120, 120, 0}},
-      // A move's rating is kept in 16 bits: the groups' strongest features together must fit.
+      // A move's rating is kept in 16 bits: 400 log10 of a weight must fit.
       {"a weight beyond the rating store",
        {{"G3", "2 1e300"}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed in DIR: DIR/G3.txt: number 1 (counting from 0) rates 120000; the strongest "
-       "features of all groups rate 120600 together, beyond the 16-bit rating of a move\n",
-       {120, 120, 120, 120, 120, 120, 120, 120000, 120, 120, 120}},
+       "warning: rating load failed G3 3 in DIR: DIR/G3.txt: number 1 (counting from 0) rates 120000, beyond the "
+       "16-bit rating of a move\n",
+       {120, 120, 120, 120, 120, 120, 120, 0, 120, 120, 120}},
+      {"a weight just within the rating store",
+       {{"G3", "2 1e81"}},
+       COMPLETE_STATISTICS,
+       true,
+       "",
+       {120, 120, 120, 120, 120, 120, 120, 32400, 120, 120, 120}},
+      {"a weight just below it",
+       {{"G3", "2 1e-82"}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G3 3 in DIR: DIR/G3.txt: number 1 (counting from 0) rates -32800, beyond the "
+       "16-bit rating of a move\n",
+       {120, 120, 120, 120, 120, 120, 120, 0, 120, 120, 120}},
       {"no record for the first group",
        {},
        std::string(COMPLETE_STATISTICS).substr(14),

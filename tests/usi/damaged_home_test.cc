@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const std::string& p) { append(p, "1\n"); }, "more than the 32 numbers expected"},
         DamageRow{"rating: a weight of 1e300", "rating/Check.txt",
                   [](const std::string& p) { replaceFirstWord(p, "1e300"); },
-                  "number 0 (counting from 0) rates 120000"},
+                  "number 0 (counting from 0) rates 120000, beyond the 16-bit rating of a move"},
         DamageRow{"rating: a weight that is no number", "rating/Check.txt",
                   [](const std::string& p) { replaceFirstWord(p, "x"); }, "number 0 (counting from 0) is not a number"},
         DamageRow{"statistics: without the first record", "rating/statistics.txt",
