@@ -185,6 +185,31 @@ TEST_F(WeightLoaderTest, TheSearchesFlagNeedsBothFiles) {
   EXPECT_TRUE(OpenMidEndingEval::initialized());
 }
 
+// Scores are half the progress maximum times sums of piece values: a maximum whose half times
+// the material of all pieces leaves the 32-bit range would turn the sign of large leads, so the
+// searches' flag stays clear. Only the rook is worth anything here (1000, its promoted form
+// 600): the material of all pieces is 2 x 1000, and 2147483647 / 2000 = 1073741.8.
+TEST_F(WeightLoaderTest, TheSearchesFlagNeedsAProgressMaximumThatFitsThePieceValues) {
+  TemporaryDirectory directory;
+  std::string weights = test::zeroWeightText(INTEGERS);
+  test::replaceInteger(weights, 15, "1000");  // ROOK
+  test::replaceInteger(weights, 7, "-600");   // PROOK
+  test::writeFile(directory.file("eval.txt"), weights);
+  std::string zeros;
+  for (int i = 0; i < NewProgress::FILE_INTEGERS - 1; ++i) zeros += "0\n";
+  const std::pair<const char*, bool> rows[] = {
+      {"32", true}, {"2147483", true}, {"2147484", false}, {"2147483647", false}};
+  for (const auto& [maximum, fits] : rows) {
+    SCOPED_TRACE(maximum);
+    resetLearnedData();
+    test::writeFile(directory.file("progress.txt"), zeros + maximum + "\n");
+    ASSERT_TRUE(OpenMidEndingEval::load(directory.file("eval.txt")));
+    ASSERT_TRUE(NewProgress::load(directory.file("progress.txt")));
+    EXPECT_EQ(OpenMidEndingEval::scaleFits(), fits);
+    EXPECT_EQ(OpenMidEndingEval::initialized(), fits);
+  }
+}
+
 // Index-coded data: integer i of block b is 100 b + i mod 100.
 class IndexCodedWeights : public LearnedDataTest {
  protected:
