@@ -27,6 +27,9 @@ using state::SimpleState;
 
 inline constexpr int PAWN = 2048;
 
+inline Move move(const std::string& usi, const SimpleState& position) { return record::usi::strToMove(usi, position); }
+inline std::string text(Move m) { return record::usi::moveToStr(m); }
+
 class AlphaBeta3Test : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
