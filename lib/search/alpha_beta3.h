@@ -282,6 +282,12 @@ template <Player P>
 constexpr int lowestValue(int ply) {
   return favour<P>(2 * ply - AlphaBeta3::MATE_VALUE);
 }
+// P mates in one from this ply: the opponent is mated at the next, so a nearer mate is worth
+// more and a search never prefers keeping a mate in hand to giving it.
+template <Player P>
+constexpr int mateInOneValue(int ply) {
+  return lowestValue<alt(P)>(ply + 1);
+}
 // The leaf search's value of P in check without an evasion.
 template <Player P>
 constexpr int inCheckLoss(int ply) {

@@ -98,7 +98,7 @@ void AlphaBeta3::quiesce() {
   }
   if (better<P>(e, node.beta)) return;
   if (checkmate::ImmediateCheckmate::hasCheckmateMove<P>(state_)) {
-    node.value = favour<P>(MATE_VALUE);
+    node.value = alpha_beta3::mateInOneValue<P>(ply_);
     return;
   }
   quiesceCaptures<P>(node, e);
@@ -185,7 +185,7 @@ void AlphaBeta3::quiesceAfterMove() {
   }
   if (better<P>(e, node.beta)) return;
   if (node.alpha != node.beta && checkmate::ImmediateCheckmate::hasCheckmateMove<P>(state_)) {
-    node.value = favour<P>(MATE_VALUE);
+    node.value = alpha_beta3::mateInOneValue<P>(ply_);
     return;
   }
   estimateCaptures<P>(node, e);

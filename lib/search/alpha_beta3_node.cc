@@ -242,7 +242,7 @@ void AlphaBeta3::searchNode() {
     ++node.moveIndex;
   }
   if (!cut && !node.inCheck && checkmate::ImmediateCheckmate::hasCheckmateMove<P>(state_)) {
-    node.value = favour<P>(MATE_VALUE);
+    node.value = alpha_beta3::mateInOneValue<P>(ply_);
     return;
   }
   if (!cut) {

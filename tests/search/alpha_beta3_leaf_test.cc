@@ -72,7 +72,8 @@ TEST_F(AlphaBeta3LeafTest, TheFirstVictimKindTooCheapForAlphaEndsTheCaptures) {
   }
 }
 
-// A static value beyond beta stands at once; otherwise a mate in one is found before any capture.
+// A static value beyond beta stands at once; otherwise a mate in one is found before any capture,
+// worth a mate at the next ply (ply 2: 249999998 - 4).
 TEST_F(AlphaBeta3LeafTest, StandPatBeyondBetaThenMateInOne) {
   const std::string mateInOne = "4k4/9/4P4/9/9/9/l7R/4K4/9 b G 1";
   for (const Side& side : BOTH_SIDES) {
@@ -80,7 +81,7 @@ TEST_F(AlphaBeta3LeafTest, StandPatBeyondBetaThenMateInOne) {
     const LeafResult standing = leaf(side, mateInOne, 1, [](int e) { return std::pair{-FULL, e - 1}; });
     EXPECT_EQ(standing.value, standing.staticValue);
     const LeafResult mate = leaf(side, mateInOne, 1, FULL_WINDOW);
-    EXPECT_EQ(mate.value, AlphaBeta3::MATE_VALUE);
+    EXPECT_EQ(mate.value, AlphaBeta3::MATE_VALUE - 4);
     EXPECT_EQ(mate.leafNodes, 0u);
   }
 }

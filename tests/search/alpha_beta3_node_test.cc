@@ -207,7 +207,8 @@ TEST_F(AlphaBeta3NodeTest, TheBestMoveMemory) {
       }
     }
 
-    // With a gold in hand BLACK mates at 5b; the remembered move is searched first all the same.
+    // With a gold in hand BLACK mates at 5b (WHITE mated at ply 2); the remembered move is
+    // searched first all the same.
     const std::string mateSfen = "4k4/9/4P4/9/9/9/9/4K4/8R b G 1";
     const SimpleState mating = side.position(mateSfen);
     const Move rememberedThere = side.turned ? test::flipped(move("1i2i", test::stateFromSfen(mateSfen)))
@@ -222,7 +223,7 @@ TEST_F(AlphaBeta3NodeTest, TheBestMoveMemory) {
     log_ = VisitLog();
     log_.attach(s);
     searchNodeFor(s, side.mover());
-    EXPECT_EQ(node.value, side.value(AlphaBeta3::MATE_VALUE));
+    EXPECT_EQ(node.value, side.value(AlphaBeta3::MATE_VALUE - 4));
     ASSERT_FALSE(children().empty());
     EXPECT_EQ(children()[0].move, rememberedThere);
     EXPECT_EQ(AlphaBeta3::shared().bestMoveMemory[mateKey].limit, 300);
