@@ -162,6 +162,17 @@ const NodeCase CASES[] = {
        std::sort(all.begin(), all.end());
        EXPECT_EQ(phase7, all);
      }},
+    // Near the horizon of a quiet node off the principal line: the board moves alone, once each.
+    {"NearTheHorizonTheBoardMovesAlone", "4k4/9/9/9/9/9/9/9/4K3R b G 1", "", 99, true, 1,
+     [](const Yields& yields, const auto&, const SimpleState& node) {
+       std::vector<Move> phase7 = inPhase(yields, 7);
+       std::vector<Move> board;
+       for (const Move m : allMoves(node))
+         if (!m.isDrop()) board.push_back(m);
+       std::sort(phase7.begin(), phase7.end());
+       std::sort(board.begin(), board.end());
+       EXPECT_EQ(phase7, board);
+     }},
     // Rated: every drop and quiet move, no capture of a piece worth at least the mover.
     {"NullWindowAt800Rated", "4k3l/9/8p/2p3l2/2g3P2/2S6/9/9/4K3R b G 1", "", 800, true, 0,
      [](const Yields& yields, const auto& usi, const SimpleState& node) {

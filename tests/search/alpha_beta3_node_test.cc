@@ -159,6 +159,26 @@ TEST_F(AlphaBeta3NodeTest, MateDistanceBoundsTheWindow) {
   }
 }
 
+// The last record of the stack gets no moves: its node answers the static value, in check too,
+// so that no sequence of checks runs past the stack.
+TEST_F(AlphaBeta3NodeTest, AtTheLastRecordANodeAnswersItsStaticValue) {
+  for (const Side& side : BOTH_SIDES) {
+    SCOPED_TRACE(side.name());
+    AlphaBeta3& s = searcherOn(side.position("4k4/9/9/9/9/9/1s7/g8/K7R b G 1"));
+    const int staticValue = eval::ml::OpenMidEndingEval(s.position()).value();
+    for (const int limit : {500, -1}) {
+      AlphaBeta3::NodeRecord& node = s.setUpNodeForTesting(AlphaBeta3::LAST_PLY, Move::makePass(alt(side.mover())),
+                                                           limit, side.value(-FULL), side.value(FULL), 0);
+      ASSERT_TRUE(node.inCheck);
+      recorder_.resetNodeCount();
+      searchNodeFor(s, side.mover());
+      EXPECT_EQ(node.value, staticValue);
+      EXPECT_EQ(recorder_.nodeCount, 1u);
+      EXPECT_EQ(recorder_.quiescenceNodeCount, 0u);
+    }
+  }
+}
+
 // The best-move memory from limit 400: a remembered move comes first and the next move is taken
 // as the second (its child expected to fail high); at a null window an entry searched at least as
 // deep answers the node; a mate in one is still found after the remembered move; below limit
