@@ -78,11 +78,9 @@ int main() {
     totalSeconds += seconds;
     if (memory > largestMemory) largestMemory = memory;
   }
-  std::printf(
-      "total %llu nodes in %.3f s, %.0f nodes/sec; best-move memory at most %zu entries (%zu bytes each "
-      "with the map's node)\n",
-      static_cast<unsigned long long>(totalNodes), totalSeconds, totalNodes / totalSeconds, largestMemory,
-      sizeof(std::pair<const zuk::hash::HashKey, AlphaBeta3::BestMoveEntry>) + sizeof(void*) + sizeof(std::size_t));
+  std::printf("total %llu nodes in %.3f s, %.0f nodes/sec; best-move memory at most %zu entries of %zu bytes\n",
+              static_cast<unsigned long long>(totalNodes), totalSeconds, totalNodes / totalSeconds, largestMemory,
+              sizeof(AlphaBeta3::BestMoveMemory::value_type));
   std::printf("Bench: %llu\n", static_cast<unsigned long long>(totalNodes));
   return 0;
 }
