@@ -25,7 +25,8 @@ class MoveStack;
 }  // namespace zuk::game_playing
 namespace zuk::rating {
 class FeatureSet;
-}
+class RatedMoveVector;
+}  // namespace zuk::rating
 
 namespace zuk::search {
 
@@ -221,6 +222,8 @@ class AlphaBeta3 : public SearchTimer {
   void timeTest();
   void countNode(int ply);
 
+  // Every move of the side to move, rated by the model, best first.
+  void rateAllMoves(rating::RatedMoveVector& out) const;
   template <Player P>
   void generateBestCaptures(NodeRecord& node);
   template <Player P>
@@ -232,6 +235,8 @@ class AlphaBeta3 : public SearchTimer {
   template <Player P>
   bool isFutileNode(const NodeRecord& previous, const NodeRecord& node) const;
 
+  template <Player P>
+  void leafFromStaticValue(NodeRecord& node, bool atHorizon);
   template <Player P>
   void quiesceEvasions(NodeRecord& node, bool keepPV);
   template <Player P>

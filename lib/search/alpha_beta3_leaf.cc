@@ -86,22 +86,32 @@ bool AlphaBeta3::quiesceCaptures(NodeRecord& node, int staticValue) {
   return false;
 }
 
+// The node from its static value on, at the horizon or after a leaf move: in check the evasions;
+// otherwise the static value stands beyond beta, a mate in one wins (not tested after a leaf move
+// at a null window), and the captures are searched at the horizon, estimated after a leaf move.
 template <Player P>
-void AlphaBeta3::quiesce() {
-  NodeRecord& node = stack_[ply_];
+void AlphaBeta3::leafFromStaticValue(NodeRecord& node, bool atHorizon) {
   const int e = evaluate();
   node.value = e;
   if (ply_ == LAST_PLY) return;
   if (node.inCheck) {
-    quiesceEvasions<P>(node, true);
+    quiesceEvasions<P>(node, atHorizon);
     return;
   }
   if (better<P>(e, node.beta)) return;
-  if (checkmate::ImmediateCheckmate::hasCheckmateMove<P>(state_)) {
+  if ((atHorizon || node.alpha != node.beta) && checkmate::ImmediateCheckmate::hasCheckmateMove<P>(state_)) {
     node.value = alpha_beta3::mateInOneValue<P>(ply_);
     return;
   }
-  quiesceCaptures<P>(node, e);
+  if (atHorizon)
+    quiesceCaptures<P>(node, e);
+  else
+    estimateCaptures<P>(node, e);
+}
+
+template <Player P>
+void AlphaBeta3::quiesce() {
+  leafFromStaticValue<P>(stack_[ply_], true);
 }
 
 template <Player P>
@@ -176,19 +186,7 @@ void AlphaBeta3::quiesceAfterMove() {
   }
   node.eval.update(state_, node.move);
   node.inCheck = alpha_beta3::kingAttacked<P>(state_);
-  const int e = evaluate();
-  node.value = e;
-  if (ply_ == LAST_PLY) return;
-  if (node.inCheck) {
-    quiesceEvasions<P>(node, false);
-    return;
-  }
-  if (better<P>(e, node.beta)) return;
-  if (node.alpha != node.beta && checkmate::ImmediateCheckmate::hasCheckmateMove<P>(state_)) {
-    node.value = alpha_beta3::mateInOneValue<P>(ply_);
-    return;
-  }
-  estimateCaptures<P>(node, e);
+  leafFromStaticValue<P>(node, false);
 }
 
 #define ZUK_INSTANTIATE(P)                       \

@@ -154,16 +154,20 @@ void AlphaBeta3::generateRatedMoves(const NodeRecord& previous, NodeRecord& node
     if (node.limit > SORTED_LIST_LIMIT) sortByCaptureKey<P>(state_, node.moves);
     return;
   }
-  rating::MoveRatingContext context;
-  context.make(state_);
   rating::RatedMoveVector rated;
-  model_->generateRating(state_, context, RATING_LIMIT, rated, true);
+  rateAllMoves(rated);
   // Captures of a piece worth at least the mover came in phase 6.
   for (const rating::RatedMove& r : rated) {
     const Move m = r.move();
     if (m.isDrop() || (m.isCapture() ? typeValue(m.capturePtype()) : 0) < typeValue(m.oldPtype()))
       node.moves.pushBack(m);
   }
+}
+
+void AlphaBeta3::rateAllMoves(rating::RatedMoveVector& out) const {
+  rating::MoveRatingContext context;
+  context.make(state_);
+  model_->generateRating(state_, context, RATING_LIMIT, out, true);
 }
 
 // Builds the list of the phase; false when the phase has nothing to offer.

@@ -5,8 +5,6 @@
 #include "core/no_more_time.h"
 #include "game_playing/move_stack.h"
 #include "move_generation/all_moves.h"
-#include "rating/feature_set.h"
-#include "rating/move_rating_context.h"
 #include "rating/rated_move.h"
 #include "record/csa.h"
 #include "search/alpha_beta3.h"
@@ -25,7 +23,6 @@ namespace {
 using alpha_beta3::better;
 using alpha_beta3::favour;
 
-constexpr int RATING_LIMIT = 2000;
 constexpr int ITERATION_STEP = 100;
 
 double secondsSince(std::int64_t start) { return static_cast<double>(searchClockNow() - start) / 1000.0; }
@@ -71,10 +68,8 @@ Move AlphaBeta3::searchRootMoves(int limit) {
   recorder_->resetNodeCount();
   NodeRecord& root = stack_[0];
   {
-    rating::MoveRatingContext context;
-    context.make(state_);
     rating::RatedMoveVector rated;
-    model_->generateRating(state_, context, RATING_LIMIT, rated, true);
+    rateAllMoves(rated);
     // A pawn drop that mates loses the game: it is never a root move.
     for (const rating::RatedMove& r : rated) {
       const Move m = r.move();

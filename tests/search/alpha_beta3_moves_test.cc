@@ -177,10 +177,16 @@ const NodeCase CASES[] = {
     {"NullWindowAt800Rated", "4k3l/9/8p/2p3l2/2g3P2/2S6/9/9/4K3R b G 1", "", 800, true, 0,
      [](const Yields& yields, const auto& usi, const SimpleState& node) {
        const std::vector<Move> phase7 = inPhase(yields, 7);
-       for (const Move m : phase7)
-         if (m.isCapture()) EXPECT_LT(PtypeEvalTable::value(m.capturePtype()), PtypeEvalTable::value(m.oldPtype()));
-       for (const Move m : allMoves(node))
-         if (!m.isCapture()) EXPECT_TRUE(contains(phase7, m)) << text(m);
+       for (const Move m : phase7) {
+         if (m.isCapture()) {
+           EXPECT_LT(PtypeEvalTable::value(m.capturePtype()), PtypeEvalTable::value(m.oldPtype()));
+         }
+       }
+       for (const Move m : allMoves(node)) {
+         if (!m.isCapture()) {
+           EXPECT_TRUE(contains(phase7, m)) << text(m);
+         }
+       }
        EXPECT_TRUE(contains(phase7, usi("1i1c+")));
        EXPECT_FALSE(contains(phase7, usi("3e3d")));
      }},

@@ -177,7 +177,9 @@ TEST_F(AlphaBeta3Test, AnIterationThatWouldNotFinishInTimeIsNotStarted) {
     }
     setTimerClockForTesting(nullptr);
     EXPECT_EQ(script.rootLimits, c.iterations);
-    if (c.iterations.size() == 2) EXPECT_NE(text.find("\nexpected timeover\n"), std::string::npos);
+    if (c.iterations.size() == 2) {
+      EXPECT_NE(text.find("\nexpected timeover\n"), std::string::npos);
+    }
   }
 }
 
