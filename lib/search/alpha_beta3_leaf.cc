@@ -20,6 +20,18 @@ using move_generation::MoveStore;
 // The victim kinds, most valuable first (the order of the gains table).
 constexpr Ptype VICTIMS[7] = {ROOK, BISHOP, GOLD, SILVER, KNIGHT, LANCE, PAWN};
 
+// When the piece of this number is the opponent's and on the board: true, with P's moves onto it
+// in `moves`.
+template <Player P>
+bool collectCapturesOf(const state::NumEffectState& state, int number, move_generation::MoveVector& moves) {
+  const Piece target = state.pieceWord(number);
+  if (target.owner() != alt(P) || !target.isOnBoard()) return false;
+  moves.clear();
+  MoveStore store(moves);
+  move_generation::generateMovesToSquare<P>(state, target.square(), store);
+  return true;
+}
+
 }  // namespace
 
 // The evasions of P's king, each searched as a leaf move; the node's value is the best of them,
@@ -59,13 +71,7 @@ bool AlphaBeta3::quiesceCaptures(NodeRecord& node, int staticValue) {
     if (better<P>(node.alpha, staticValue + victimGains_[playerToIndex(P)][v])) break;
     const PieceNumberRange range = pieceNumberRange(VICTIMS[v]);
     for (int number = range.first; number < range.limit; ++number) {
-      const Piece target = state_.pieceWord(number);
-      if (target.owner() != alt(P) || !target.isOnBoard()) continue;
-      node.moves.clear();
-      {
-        MoveStore store(node.moves);
-        move_generation::generateMovesToSquare<P>(state_, target.square(), store);
-      }
+      if (!collectCapturesOf<P>(state_, number, node.moves)) continue;
       for (const Move c : node.moves) {
         if (eval::computeSee(state_, c, none, none) < 0) continue;
         const int value = quiesceMove<P>(c);
@@ -148,13 +154,7 @@ void AlphaBeta3::estimateCaptures(NodeRecord& node, int staticValue) {
     const Ptype kind = VICTIMS[v];
     const PieceNumberRange range = pieceNumberRange(kind);
     for (int number = range.first; number < range.limit; ++number) {
-      const Piece target = state_.pieceWord(number);
-      if (target.owner() != alt(P) || !target.isOnBoard()) continue;
-      node.moves.clear();
-      {
-        MoveStore store(node.moves);
-        move_generation::generateMovesToSquare<P>(state_, target.square(), store);
-      }
+      if (!collectCapturesOf<P>(state_, number, node.moves)) continue;
       if (node.moves.empty()) continue;
       const Move c = node.moves[0];
       const int w = staticValue + favour<P>(eval::computeSee(state_, c, none, none) * halfMaxProgress_);
