@@ -159,6 +159,46 @@ TEST_F(AlphaBeta3NodeTest, MateDistanceBoundsTheWindow) {
   }
 }
 
+// A move of phase 6 or 7 that raised alpha becomes a killer of the ply; a null move never does,
+// nor a move of an earlier phase.
+TEST_F(AlphaBeta3NodeTest, KillersAreTheMovesOfTheLatePhasesThatRaisedAlpha) {
+  struct Case {
+    int ply;
+    std::string sfen;
+    int nodeType;
+    bool killer;
+  };
+  const std::string quiet = "8k/9/9/9/9/9/9/9/4K3G b - 1";
+  const std::string capture = "8k/9/9/4g4/4G4/9/9/9/4K4 b - 1";
+  for (const Side& side : BOTH_SIDES) {
+    for (const Case& c : {Case{40, quiet, 0, true}, Case{42, quiet, 1, false}, Case{44, capture, 0, false}}) {
+      SCOPED_TRACE(side.name() + " " + std::to_string(c.ply));
+      AlphaBeta3& s = searcherOn(side.position(c.sfen));
+      // Killers of earlier searches give way to two that are impossible here.
+      AlphaBeta3::shared().resetForSearch();
+      for (const int x : {1, 2})
+        AlphaBeta3::shared().killers.setMove(
+            c.ply, Move(Position(x, 1), Position(x, 2), SILVER, PTYPE_EMPTY, false, side.mover()));
+      const Move before = AlphaBeta3::shared().killers.move(c.ply, 0);
+      const int staticValue = side.value(eval::ml::OpenMidEndingEval(s.position()).value());
+      const Move last = Move::makePass(alt(side.mover()));
+      s.setUpNodeForTesting(c.ply - 1, Move::makePass(side.mover()), 300, 0, 0, 0);
+      // A null window just below the static value: the first move searched cuts.
+      AlphaBeta3::NodeRecord& node =
+          s.setUpNodeForTesting(c.ply, last, 200, side.value(staticValue - 1), side.value(staticValue - 1), c.nodeType);
+      log_ = VisitLog();
+      log_.attach(s);
+      searchNodeFor(s, side.mover());
+      const std::vector<Visit> children = log_.atPly(c.ply + 1);
+      ASSERT_EQ(children.size(), 1u);
+      EXPECT_EQ(children[0].move.isPass(), c.nodeType != 0);
+      EXPECT_EQ(children[0].move.isCapture(), c.sfen == capture);
+      EXPECT_EQ(node.phase > 5, c.killer);
+      EXPECT_EQ(AlphaBeta3::shared().killers.move(c.ply, 0), c.killer ? children[0].move : before);
+    }
+  }
+}
+
 // The last record of the stack gets no moves: its node answers the static value, in check too,
 // so that no sequence of checks runs past the stack.
 TEST_F(AlphaBeta3NodeTest, AtTheLastRecordANodeAnswersItsStaticValue) {
