@@ -2,7 +2,9 @@
 // from seeded random games, each searched by iterative deepening to a fixed limit without a time
 // limit. Per position the nodes entered over all iterations (node and leaf searches), the time,
 // the rate and the size the best-move memory reached; then the totals, whose node count changes with any change of the
-// search's behaviour.
+// search's behaviour. Last, how long a search takes to end after a stop request (the time test
+// that reads the request runs every 2^18 evaluations): the median and the longest of a few stops
+// one second into a search of the initial position.
 //
 // The learned weights are generated at random (fixed seed) into a temporary directory and
 // loaded, so that every term of the evaluation costs what it costs in play; the rating model is
@@ -18,8 +20,10 @@
 #include "seeded_random_games.h"
 #include "support/temporary_directory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -46,6 +50,20 @@ std::vector<NumEffectState> positions() {
     if (ply == 30 || ply == 60) out.push_back(state);
   });
   return out;
+}
+
+// Seconds from a stop request to the end of the search, one second into it.
+double stopLatency(const zuk::rating::FeatureSet& model) {
+  zuk::search::SimpleHashTable table(1000000, 0, 0);
+  zuk::search::CountRecorder recorder;
+  AlphaBeta3 searcher(NumEffectState(), &table, &recorder, model);
+  std::chrono::steady_clock::time_point requested;
+  std::thread search([&] { searcher.iterativeDeepening(100000); });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  requested = std::chrono::steady_clock::now();
+  searcher.common->requestStop();
+  search.join();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - requested).count();
 }
 
 }  // namespace
@@ -82,5 +100,9 @@ int main() {
               static_cast<unsigned long long>(totalNodes), totalSeconds, totalNodes / totalSeconds, largestMemory,
               sizeof(AlphaBeta3::BestMoveMemory::value_type));
   std::printf("Bench: %llu\n", static_cast<unsigned long long>(totalNodes));
+  std::vector<double> latencies;
+  for (int i = 0; i < 5; ++i) latencies.push_back(stopLatency(model));
+  std::sort(latencies.begin(), latencies.end());
+  std::printf("stop latency: median %.3f s, longest %.3f s\n", latencies[latencies.size() / 2], latencies.back());
   return 0;
 }

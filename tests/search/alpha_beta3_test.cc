@@ -2,7 +2,9 @@
 #include "search/alpha_beta3_fixture.h"
 
 #include "core/no_more_time.h"
+#include "support/mate_reference.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 
@@ -45,6 +47,19 @@ TEST_F(AlphaBeta3Test, TheNodeStackIsBuiltOnceAndKeptAcrossSearchers) {
   EXPECT_EQ(&searcher_->node(5), &stack[5]);
   EXPECT_EQ(stack[5].limit, 12345);
   EXPECT_EQ(stack[5].moves.size(), 1u);
+}
+
+// The players' constructor rates with the engine's standard feature set, loaded from the home.
+TEST_F(AlphaBeta3Test, ThePlayersConstructorRatesWithTheStandardSet) {
+  const test::TemporaryDirectory home;
+  rating::writeNeutralRatingData(home.path() + "/data/rating");
+  const test::LibraryHomeScope scope(home.path());
+  const SimpleState start = test::stateFromSfen("startpos");
+  SimpleHashTable table(1000, 0, 0);
+  AlphaBeta3 searcher(NumEffectState(start), nullptr, &table, &recorder_);
+  const Move best = searcher.iterativeDeepening(200);
+  const std::vector<Move> legal = test::referenceLegalMoves(start);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), best), legal.end()) << text(best);
 }
 
 // The value is the evaluation's cached one: the second call reads the cache instead of blending.
