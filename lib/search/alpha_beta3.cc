@@ -12,10 +12,9 @@ namespace zuk::search {
 namespace {
 
 // The records stay until the process ends; a failed build leaves none and the next
-// constructor tries again.
+// constructor tries again. They are built under the search mutex, which no search holds yet.
 std::unique_ptr<std::vector<AlphaBeta3::NodeRecord>> nodeRecords;
 std::atomic<AlphaBeta3::NodeRecord*> publishedStack{nullptr};
-std::mutex stackMutex;
 
 // The victim kinds of the leaf search, most valuable first.
 constexpr Ptype VICTIMS[7] = {ROOK, BISHOP, GOLD, SILVER, KNIGHT, LANCE, PAWN};
@@ -45,7 +44,7 @@ AlphaBeta3::NodeRecord* AlphaBeta3::nodeStack() { return publishedStack.load(std
 
 AlphaBeta3::NodeRecord* AlphaBeta3::buildNodeStack() {
   if (NodeRecord* stack = nodeStack()) return stack;
-  std::lock_guard<std::mutex> guard(stackMutex);
+  std::lock_guard<std::mutex> guard(shared().searchMutex);
   if (NodeRecord* stack = nodeStack()) return stack;
   const state::NumEffectState initial{state::SimpleState(state::HIRATE)};
   const eval::ml::OpenMidEndingEval initialEval(initial);
