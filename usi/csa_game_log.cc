@@ -24,7 +24,8 @@ std::string CsaGameLog::fileNameOfGame(const std::string& name, int number) {
 }
 
 void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk::state::SimpleState& initial,
-                       const std::vector<zuk::Move>& moves) {
+                       const std::vector<zuk::Move>& moves, bool lastIsGuess) {
+  held_.clear();
   if (!gameOpen_) {
     // A new game: numbered on from the last game under the same name.
     if (fileName.empty()) {
@@ -47,7 +48,9 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
   logger_->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);
-  for (zuk::Move move : moves) logger_->pushMove(move, 0);
+  const std::size_t played = lastIsGuess && !moves.empty() ? moves.size() - 1 : moves.size();
+  for (std::size_t i = 0; i < played; ++i) logger_->pushMove(moves[i], 0);
+  if (played < moves.size()) held_.push_back(HeldMove{zuk::game_playing::MoveWithComment(moves.back()), false, 0});
   lastMoveTime_ = zuk::nowMilliseconds();
 }
 
@@ -58,15 +61,37 @@ int CsaGameLog::secondsSinceLastMove() {
   return std::max(1, static_cast<int>(seconds));
 }
 
-void CsaGameLog::opponentMove(zuk::Move move) {
-  if (logger_) logger_->pushMove(move, secondsSinceLastMove());
+void CsaGameLog::opponentMove(zuk::Move move, bool guess) {
+  if (!logger_) return;
+  const HeldMove entry{zuk::game_playing::MoveWithComment(move), false, secondsSinceLastMove()};
+  // The GUI sends a move, even a guess, only behind the ones it played: whatever was held back
+  // stands.
+  confirm();
+  if (guess)
+    held_.push_back(entry);
+  else
+    write(entry);
 }
 
 void CsaGameLog::ownMove(const zuk::game_playing::MoveWithComment& answer) {
-  if (logger_) logger_->pushMoveWithComment(answer, secondsSinceLastMove());
+  if (logger_) held_.push_back(HeldMove{answer, true, secondsSinceLastMove()});
+}
+
+void CsaGameLog::confirm() {
+  for (const HeldMove& move : held_) write(move);
+  held_.clear();
+}
+
+void CsaGameLog::write(const HeldMove& move) {
+  if (!logger_) return;
+  if (move.own)
+    logger_->pushMoveWithComment(move.answer, move.seconds);
+  else
+    logger_->pushMove(move.answer.move, move.seconds);
 }
 
 void CsaGameLog::end(const GameEnding& ending) {
+  held_.clear();
   if (!gameOpen_) return;
   gameOpen_ = false;
   if (!logger_) return;
@@ -104,6 +129,9 @@ void CsaGameLog::end(const GameEnding& ending) {
   stream_.reset();
 }
 
-void CsaGameLog::newGame() { gameOpen_ = false; }
+void CsaGameLog::newGame() {
+  held_.clear();
+  gameOpen_ = false;
+}
 
 }  // namespace front_end

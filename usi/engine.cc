@@ -20,7 +20,10 @@ Engine::Engine() {
   }
 }
 
-Engine::~Engine() { endGame(); }
+Engine::~Engine() {
+  endMateSearch();
+  endGame();
+}
 
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
@@ -31,6 +34,8 @@ void Engine::isReady() {
   // loader leaves its last message without a line end, which is ended here before the failure
   // is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
+  // The searcher of "go mate" comes first, so that the first question costs what later ones do.
+  mateSearcher();
   if (homeProblem_.empty()) {
     zuk::eval::ml::OpenMidEndingEval::setUp();
     zuk::eval::ml::NewProgress::setUp();
@@ -53,7 +58,10 @@ void Engine::setPosition(const UsiGameRecord& record) {
   positionRefused_ = false;
 }
 
-void Engine::refusePosition() { positionRefused_ = true; }
+void Engine::refusePosition(const std::string& reason) {
+  positionRefused_ = true;
+  refusal_ = reason;
+}
 
 std::optional<UsiGameRecord> Engine::position() const {
   if (positionRefused_) return std::nullopt;
@@ -100,6 +108,33 @@ void Engine::go(const GoRequest& request) {
   }
 }
 
+void Engine::goMate(std::int64_t limitMilliseconds) {
+  endMateSearch();
+  // A refused position has no game to search: nothing can be proven there.
+  if (positionRefused_) {
+    writeLine("info string " + refusal_);
+    writeLine("checkmate nomate");
+    return;
+  }
+  mateSearch_ =
+      std::make_unique<MateSearchThread>(position_ ? *position_ : UsiGameRecord{}, limitMilliseconds, mateSearcher());
+}
+
+zuk::checkmate::Dfpn& Engine::mateSearcher() {
+  if (!mateSearcher_) {
+    mateSearcher_ = std::make_unique<zuk::checkmate::Dfpn>();
+    prepareGoMate(*mateSearcher_);
+  }
+  return *mateSearcher_;
+}
+
+void Engine::endMateSearch() {
+  if (!mateSearch_) return;
+  mateSearch_->stop();
+  mateSearch_->join();
+  mateSearch_.reset();
+}
+
 void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   const zuk::Player engineSide = engineSideOf(record);
   auto game = std::make_unique<GameContext>(record, makePlayer(books_, options_, engineSide, record), engineSide);
@@ -107,7 +142,7 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
     game->lastVerdict = game->gameState.pushMove(move, 0);
     game->player->pushMove(move);
   }
-  csaLog_.start(options_.csaFileName, engineSide, record.initialState, record.moves);
+  csaLog_.start(options_.csaFileName, engineSide, record.initialState, record.moves, request.mode == GoMode::Ponder);
   thread_.reset();
   context_ = std::move(game);
   control_.handedOver(request.holdsAnswer());
@@ -123,7 +158,7 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
 
 void Engine::endGame() {
   if (!thread_) return;
-  if (context_) control_.stop(*context_->player);
+  if (context_) control_.stop(*context_->player, true);
   queue_.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
   thread_->join();
   thread_.reset();
@@ -139,6 +174,7 @@ void Engine::answerForAGoneThread() {
 }
 
 void Engine::stop() {
+  if (mateSearch_) mateSearch_->stop();
   if (loopAnswerHeld_) {
     releaseLoopAnswer();
     return;
@@ -177,12 +213,17 @@ void Engine::gameover(GameResult result) {
 }
 
 void Engine::quit() {
+  endMateSearch();
   if (loopAnswerHeld_) releaseLoopAnswer();
   endGame();
 }
 
 void Engine::waitForAnswer() {
   using namespace std::chrono_literals;
+  if (mateSearch_) {
+    mateSearch_->join();
+    mateSearch_.reset();
+  }
   while (!control_.waitAnswered(10ms))
     if (thread_ && thread_->finished()) answerForAGoneThread();
 }

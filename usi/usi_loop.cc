@@ -144,8 +144,8 @@ class CommandLoop {
       zuk::record::usi::parse(text, record.initialState, record.moves);
       checkReachable(text, record);
     } catch (const std::exception& e) {
-      engine_.refusePosition();
       const std::string message = "position refused: " + oneLine(e.what());
+      engine_.refusePosition(message);
       writeError(message);
       writeLine("info string " + message);
       return;
@@ -168,22 +168,19 @@ class CommandLoop {
   }
 
   // The time limit of a checkmate search: the milliseconds given, in whole seconds, at least one
-  // and at most a minute; a minute when none are given.
+  // and at most a minute; none for "infinite" (the search runs until "stop"), and a minute when
+  // nothing readable is given.
   void goMate(const std::string& text) {
     std::istringstream is(text);
     long long milliseconds = 0;
-    int seconds = LongestMateSeconds;
+    std::int64_t limit = LongestMateSeconds * 1000;
     if (is >> milliseconds) {
       const long long whole = std::min<long long>(milliseconds / 1000, LongestMateSeconds);
-      seconds = whole <= 0 ? 1 : static_cast<int>(whole);
+      limit = (whole <= 0 ? 1 : whole) * 1000;
+    } else if (text.find("infinite") != std::string::npos) {
+      limit = UnlimitedMateTime;
     }
-    // A refused position has no game to search: nothing can be proven there.
-    const std::optional<UsiGameRecord> record = engine_.position();
-    if (!record) {
-      writeLine("checkmate nomate");
-      return;
-    }
-    front_end::goMate(*record, seconds);
+    engine_.goMate(limit);
   }
 
   void endOfInput() {

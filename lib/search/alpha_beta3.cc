@@ -24,9 +24,9 @@ constexpr Ptype VICTIMS[7] = {ROOK, BISHOP, GOLD, SILVER, KNIGHT, LANCE, PAWN};
 AlphaBeta3::Shared::Shared() : bestMoveMemory(193) {}
 
 void AlphaBeta3::Shared::resetForSearch() {
-  movesPerNodeMean.clear();
-  cutMoveIndexMean.clear();
-  improvingMoveIndexMean.clear();
+  movesPerNodeMean = RunningAverage();
+  cutMoveIndexMean = RunningAverage();
+  improvingMoveIndexMean = RunningAverage();
   bigramKillers.clear();
   bestMoveMemory.clear();
   bestMoveHits = bestMoveMisses = 0;

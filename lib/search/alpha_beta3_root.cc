@@ -163,8 +163,8 @@ Move AlphaBeta3::iterativeDeepening(int maxLimit, std::int64_t standardMilliseco
       const double previousDuration = elapsed - iterationStart;
       iterationStart = elapsed;
       if (verbose > 1)
-        std::cerr << limit << " sec " << previousDuration << " " << elapsed << " mpn " << s.movesPerNodeMean.mean()
-                  << " " << s.cutMoveIndexMean.mean() << " " << s.improvingMoveIndexMean.mean() << "\n";
+        std::cerr << limit << " sec " << previousDuration << " " << elapsed << " mpn " << s.movesPerNodeMean.average()
+                  << " " << s.cutMoveIndexMean.average() << " " << s.improvingMoveIndexMean.average() << "\n";
       best = searchRootUnlocked(limit);
       if (nextIterationWouldOverrun(iterationStart, start)) break;
     }
@@ -192,8 +192,8 @@ Move AlphaBeta3::iterativeDeepening(int maxLimit, int, int, std::uint64_t,
 void AlphaBeta3::reportIterations(Move best, double elapsed, double iterationStart) const {
   const Shared& s = *shared_;
   std::cerr << "finish"
-            << " sec " << elapsed - iterationStart << " " << elapsed << " mpn " << s.movesPerNodeMean.mean() << " "
-            << s.cutMoveIndexMean.mean() << " " << s.improvingMoveIndexMean.mean() << "\n";
+            << " sec " << elapsed - iterationStart << " " << elapsed << " mpn " << s.movesPerNodeMean.average() << " "
+            << s.cutMoveIndexMean.average() << " " << s.improvingMoveIndexMean.average() << "\n";
   std::cerr << "table " << s.bestMoveMemory.size() << " " << s.bestMoveHits << " " << s.bestMoveMisses << "\n";
   recorder_->report(best, elapsed, true);
   const int q = s.maxNodePly / 4;

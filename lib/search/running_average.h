@@ -3,20 +3,17 @@
 
 namespace zuk::search {
 
-// The mean of the integers added so far, kept without their sum: a search adds one figure per
-// node for hours, and the mean moves by (x - mean) / count without a total that could overflow.
+// The mean of the integers added so far, updated in place, so that a searcher can keep its node
+// statistics (moves per node, where the cut came, ...) over millions of samples without storing
+// them or summing into a number that could overflow.
 class RunningAverage {
  public:
   void add(int x) {
     ++count_;
     mean_ += (x - mean_) / count_;
   }
-  void clear() {
-    mean_ = 0.0;
-    count_ = 0;
-  }
-  double mean() const { return mean_; }
-  int count() const { return count_; }
+  double average() const { return mean_; }
+  int numElements() const { return count_; }
 
  private:
   double mean_ = 0.0;
