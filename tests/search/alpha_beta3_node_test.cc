@@ -72,6 +72,40 @@ TEST_F(AlphaBeta3NodeTest, FutilityPruningBelowLimits100And200) {
   }
 }
 
+// Below the parent's check the node answers a check: a futile move that checks the king directly
+// is searched all the same.
+TEST_F(AlphaBeta3NodeTest, FutileChecksAreSearchedAfterACheck) {
+  // The rook checks along rank 1 from 5a, not along file 1 past the pawn on 1c.
+  const std::string sfen = "8k/9/8p/9/4R4/6g2/6G2/9/K8 b - 1";
+  for (const Side& side : BOTH_SIDES) {
+    for (const bool previousInCheck : {false, true}) {
+      SCOPED_TRACE(side.name() + (previousInCheck ? " after a check" : ""));
+      const SimpleState position = side.position(sfen);
+      AlphaBeta3& s = searcherOn(position);
+      AlphaBeta3::shared().resetForSearch();
+      const int staticValue = side.value(eval::ml::OpenMidEndingEval(s.position()).value());
+      s.setUpNodeForTesting(0, Move::makePass(side.mover()), 199, 0, 0, 0).inCheck = previousInCheck;
+      s.setUpNodeForTesting(1, Move::makePass(alt(side.mover())), 99, side.value(staticValue + 20 * PAWN + 1),
+                            side.value(staticValue + 20 * PAWN + 1), -1);
+      log_ = VisitLog();
+      log_.attach(s);
+      searchNodeFor(s, side.mover());
+      const std::vector<Visit> visited = children();
+      const auto capture =
+          std::find_if(visited.begin(), visited.end(), [](const Visit& v) { return v.move.isCapture(); });
+      ASSERT_NE(capture, visited.end());
+      int checks = 0;
+      for (auto it = capture + 1; it != visited.end(); ++it) {
+        SimpleState after = position;
+        after.makeMove(it->move);
+        EXPECT_TRUE(previousInCheck && test::isKingAttacked(after, after.turn())) << text(it->move);
+        ++checks;
+      }
+      EXPECT_EQ(checks > 0, previousInCheck);
+    }
+  }
+}
+
 // Quiet moves at a null window lose 75 per four moves taken before them, at most 400; a scout
 // search of a child expected to fail high loses 50 per four, only from limit 300, and never goes
 // below 200. Checks, captures and promotions are not reduced.
