@@ -155,7 +155,7 @@ class AlphaBeta3 : public SearchTimer {
 
   // The search: root limits 0, 100, 200, ... up to maxLimit while the standard time allows
   // another iteration; the best move of the last completed iteration, MOVE_INVALID when none
-  // completed (or no root move reached a value above a mated one). Time limits are milliseconds
+  // completed or the position has no legal move. Time limits are milliseconds
   // from now, SearchTimerCommon::NOT_SET for none. Ends on NoMoreTime and NoMoreMemory; other
   // exceptions (TableFull from the table store) leave it.
   Move iterativeDeepening(int maxLimit, std::int64_t standardMilliseconds = SearchTimerCommon::NOT_SET,
