@@ -8,10 +8,10 @@
 #include "support/brute_force_moves.h"
 #include "support/mate_reference.h"
 #include "support/temporary_directory.h"
+#include "tools/tool_runs.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -23,20 +23,6 @@
 
 namespace zuk::test {
 namespace {
-
-struct GenproblemsRun {
-  int status;
-  std::string errors;
-};
-
-// Runs the generator with the arguments (a shell word list) and collects its standard error.
-GenproblemsRun runGenproblems(const TemporaryDirectory& directory, const std::string& arguments) {
-  const std::string errorFile = directory.file("stderr.txt");
-  const std::string command = std::string("'") + GENPROBLEMS_PATH + "' " + arguments + " 2>'" + errorFile + "'";
-  const int raw = std::system(command.c_str());
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return {status, readFile(errorFile)};
-}
 
 std::string threeDigits(int number) {
   char text[8];
@@ -68,7 +54,7 @@ class GeneratedProblems : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     directory_ = std::make_unique<TemporaryDirectory>();
-    const GenproblemsRun run = runGenproblems(*directory_, "'" + directory_->file("home") + "'");
+    const ToolRun run = runTool(GENPROBLEMS_PATH, *directory_, "'" + directory_->file("home") + "'");
     ASSERT_EQ(run.status, 0) << run.errors;
     ASSERT_EQ(run.errors, "");
   }
@@ -128,7 +114,7 @@ TEST_F(GeneratedProblems, DisproofProblemsHaveChecksAndNeedTwentyToTwoHundredTho
 
 TEST_F(GeneratedProblems, ASecondRunWritesTheSameBytes) {
   TemporaryDirectory other;
-  const GenproblemsRun run = runGenproblems(other, "'" + other.file("home") + "'");
+  const ToolRun run = runTool(GENPROBLEMS_PATH, other, "'" + other.file("home") + "'");
   ASSERT_EQ(run.status, 0) << run.errors;
   for (const std::string& name : benchmarkFileNames()) {
     SCOPED_TRACE(name);
@@ -137,35 +123,13 @@ TEST_F(GeneratedProblems, ASecondRunWritesTheSameBytes) {
 }
 
 TEST(Genproblems, RefusesBadArgumentsAndUnwritableHomes) {
-  struct Case {
-    const char* arguments;  // HOME stands for the test's home directory
-    int status;
-    const char* message;
-    bool usage;
-  } const cases[] = {
-      {"", 2, "genproblems: no home directory given", true},
-      {"HOME HOME", 2, "genproblems: more than one argument given", true},
-      {"--verbose", 2, "genproblems: unknown option '--verbose'", true},
-      {"HOME/file", 1, "genproblems: cannot create the directory HOME/file/data/", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    TemporaryDirectory directory;
-    const std::string home = directory.file("home");
-    std::filesystem::create_directories(home);
-    writeFile(home + "/file", "in the way");
-    std::string arguments = c.arguments;
-    for (std::size_t at; (at = arguments.find("HOME")) != std::string::npos;) arguments.replace(at, 4, home);
-    std::string message = c.message;
-    for (std::size_t at; (at = message.find("HOME")) != std::string::npos;) message.replace(at, 4, home);
-
-    const GenproblemsRun run = runGenproblems(directory, arguments);
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_NE(run.errors.find(message), std::string::npos) << run.errors;
-    EXPECT_EQ(run.errors.find("usage: genproblems") != std::string::npos, c.usage) << run.errors;
-    EXPECT_FALSE(fileExists(home + "/data"));
-    EXPECT_EQ(readFile(home + "/file"), "in the way");
-  }
+  expectRefusals(GENPROBLEMS_PATH, "usage: genproblems",
+                 {
+                     {"", 2, "genproblems: no home directory given", true},
+                     {"HOME HOME", 2, "genproblems: more than one argument given", true},
+                     {"--verbose", 2, "genproblems: unknown option '--verbose'", true},
+                     {"HOME/file", 1, "genproblems: cannot create the directory HOME/file/data/", false},
+                 });
 }
 
 }  // namespace
