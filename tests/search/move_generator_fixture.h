@@ -4,10 +4,13 @@
 #include "game_playing/move_stack.h"
 #include "rating/feature_set.h"
 #include "rating/scripted_features.h"
+#include "record/usi.h"
 #include "search/move_generator.h"
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
 #include "state/num_effect_state.h"
+#include "support/flip.h"
+#include "support/position_builder.h"
 
 #include <map>
 #include <memory>
@@ -82,6 +85,45 @@ struct Node {
     search->setHistory(history);
     record.qrecord.in_check = rating::FeatureSet::isInCheck(state) ? 1 : 0;
   }
+};
+
+// BLACK to move after WHITE's silver came to 4e, where BLACK's pawn and gold can take it. BLACK
+// also attacks a bishop (7e, by a pawn), a pawn (8e, by a pawn) and a gold guarded by a silver
+// (2c, by the rook); a knight on 9e can promote quietly. Mirrored, the same scene turned round,
+// with WHITE to move.
+struct TacticalScene {
+  state::SimpleState before;
+  Move lastMove;
+  state::SimpleState after;
+  bool mirrored;
+
+  explicit TacticalScene(bool mirror = false) : mirrored(mirror) {
+    const state::SimpleState black = zuk::test::placePiecesRestInHand({{BLACK, 5, 9, KING},
+                                                                       {WHITE, 5, 1, KING},
+                                                                       {WHITE, 4, 4, SILVER},
+                                                                       {BLACK, 4, 6, PAWN},
+                                                                       {BLACK, 3, 6, GOLD},
+                                                                       {WHITE, 7, 5, BISHOP},
+                                                                       {BLACK, 7, 6, PAWN},
+                                                                       {WHITE, 8, 5, PAWN},
+                                                                       {BLACK, 8, 6, PAWN},
+                                                                       {WHITE, 2, 3, GOLD},
+                                                                       {WHITE, 1, 2, SILVER},
+                                                                       {BLACK, 2, 8, ROOK},
+                                                                       {BLACK, 9, 5, KNIGHT}},
+                                                                      WHITE, WHITE);
+    const Move blackLast = record::usi::strToMove("4d4e", black);
+    before = mirror ? zuk::test::flipped(black) : black;
+    lastMove = mirror ? zuk::test::flipped(blackLast) : blackLast;
+    after = before;
+    after.makeMove(lastMove);
+  }
+  // A move written as in the BLACK scene (turned round when mirrored).
+  Move move(const char* text) const {
+    if (!mirrored) return record::usi::strToMove(text, after);
+    return zuk::test::flipped(record::usi::strToMove(text, zuk::test::flipped(after)));
+  }
+  Node node() const { return Node(before, lastMove); }
 };
 
 // A move as the node searcher received it, with the phase the generator was in.

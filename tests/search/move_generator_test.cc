@@ -36,6 +36,7 @@ using test::movesOfPhase;
 using test::Node;
 using test::occurrences;
 using test::ScriptedModel;
+using test::TacticalScene;
 using zuk::test::flipped;
 using zuk::test::placePiecesRestInHand;
 
@@ -115,37 +116,6 @@ TEST(MoveGeneratorPhases, NodeInCheckYieldsItsEscapesAndThenNothing) {
     }
   }
 }
-
-// BLACK to move after WHITE's silver came to 4e, where BLACK's pawn and gold can take it. BLACK
-// also attacks a bishop (7e, by a pawn), a pawn (8e, by a pawn) and a gold guarded by a silver
-// (2c, by the rook); a knight on 9e can promote quietly.
-struct TacticalScene {
-  SimpleState before;
-  Move lastMove;
-  SimpleState after;
-
-  TacticalScene() {
-    before = placePiecesRestInHand({{BLACK, 5, 9, KING},
-                                    {WHITE, 5, 1, KING},
-                                    {WHITE, 4, 4, SILVER},
-                                    {BLACK, 4, 6, PAWN},
-                                    {BLACK, 3, 6, GOLD},
-                                    {WHITE, 7, 5, BISHOP},
-                                    {BLACK, 7, 6, PAWN},
-                                    {WHITE, 8, 5, PAWN},
-                                    {BLACK, 8, 6, PAWN},
-                                    {WHITE, 2, 3, GOLD},
-                                    {WHITE, 1, 2, SILVER},
-                                    {BLACK, 2, 8, ROOK},
-                                    {BLACK, 9, 5, KNIGHT}},
-                                   WHITE, WHITE);
-    lastMove = usi(before, "4d4e");
-    after = before;
-    after.makeMove(lastMove);
-  }
-  Move move(const char* text) const { return usi(after, text); }
-  Node node() const { return Node(before, lastMove); }
-};
 
 TEST(MoveGeneratorPhases, TakebackKeepsCostsUpToTheSmallerOfLimitAnd200) {
   const TacticalScene scene;
