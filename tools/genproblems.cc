@@ -6,15 +6,17 @@
 //   checkmate-problems/disproof-20k-200k/1.csa, 5.csa, 7.csa, 9.csa, 23.csa
 //
 //   genproblems HOME
+//   genproblems --scan FIRST LAST    prints new entries for the disproof candidate list
 //
 // Every position comes from a seeded game of uniformly chosen legal moves, and the recorded move
 // is the game's next move. The move problems take one position per game. The disproof problems
 // are positions in which the side to move has checks but no mate, and which our proof-number
-// search disproves in 20,000 to 200,000 nodes. Such positions are rare in random games (about
-// one in several thousand), so a scan finds them once and the list below names their games; the
-// program searches each again and takes the first five that still fall in the range, so that a
-// change of the search costs a spare rather than the set. No alpha-beta search is involved, so the
-// set stays as it is while the engine's search changes, and two runs write the same bytes.
+// search disproves in 20,000 to 200,000 nodes. Such positions are rare in random games (about two
+// in ten thousand positions from move 120 on), so the scan mode finds them once, walking games
+// FIRST to LAST, and the list below names them; the program searches each again and takes the
+// first five that still fall in the range, so that a change of the search costs a spare rather
+// than the set. No alpha-beta search is involved, so the set stays as it is while the engine's
+// search changes, and two runs write the same bytes.
 //
 // A bad argument prints the usage and exits with 2; a file that cannot be written, or a list
 // that no longer yields five disproofs, is named and the exit status is 1. Each file is written
@@ -27,6 +29,7 @@
 #include "state/hash_key.h"
 #include "state/num_effect_state.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +41,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace zuk;
@@ -46,7 +50,7 @@ namespace {
 
 constexpr int BAD_ARGUMENT = 2;
 constexpr int GENERATION_FAILED = 1;
-constexpr const char USAGE[] = "usage: genproblems HOME\n";
+constexpr const char USAGE[] = "usage: genproblems HOME | genproblems --scan FIRST LAST\n";
 
 constexpr const char MOVE_PROBLEM_FOLDER[] = "problems/tidepool_problems/";
 constexpr const char DISPROOF_FOLDER[] = "checkmate-problems/disproof-20k-200k/";
@@ -59,33 +63,59 @@ constexpr std::uint32_t DISPROOF_MIN_NODES = 20000;
 constexpr std::uint32_t DISPROOF_MAX_NODES = 200000;
 
 // Games whose position after `plies` moves our proof-number search disproved within the range
-// when the list was made; the first five that still do become the disproof problems.
+// when the list was made (genproblems --scan); the first five that still do become the disproof
+// problems.
 struct GamePoint {
   unsigned seed;
   int plies;
 };
 constexpr GamePoint DISPROOF_CANDIDATES[] = {
-    {20009, 358}, {10002, 242}, {20055, 225}, {20077, 291}, {20032, 370}, {40014, 297},
+    {50076, 120},
+    {50247, 156},
+    {70205, 268},
+    {60000, 369},
+    {50176, 394},
+    // spares
+    {10002, 242},
+    {50195, 376},
+    {20055, 225},
+    {70208, 247},
+    {20077, 291},
 };
+// The stretch of each game that the scan searches.
+constexpr int SCAN_FIRST_PLY = 120;
+constexpr int SCAN_LAST_PLY = 400;
 
 struct GamePosition {
   state::NumEffectState position;
   Move next;
 };
 
-// The position after `plies` uniformly chosen legal moves of game `seed` and the game's next
-// move; none when the game ends (the side to move has no legal move) before that.
-std::optional<GamePosition> seededGamePosition(unsigned seed, int plies) {
+// Plays game `seed`, uniformly chosen legal moves from the initial position, calling
+// visit(position, next move, moves played) before each move, until the last ply has been visited
+// or the side to move has no legal move.
+template <class Visit>
+void playSeededGame(unsigned seed, int lastPly, Visit&& visit) {
   std::mt19937 rng(seed);
   state::NumEffectState state;
-  for (int ply = 0;; ++ply) {
+  for (int ply = 0; ply <= lastPly; ++ply) {
     move_generation::MoveVector legal;
     move_generation::generateAllLegalMoves(state, legal);
-    if (legal.empty()) return std::nullopt;
+    if (legal.empty()) return;
     const Move move = legal[rng() % legal.size()];
-    if (ply == plies) return GamePosition{state, move};
+    visit(static_cast<const state::NumEffectState&>(state), move, ply);
     state.makeMove(move);
   }
+}
+
+// The position after `plies` moves of game `seed` and the game's next move; none when the game
+// ends before that.
+std::optional<GamePosition> seededGamePosition(unsigned seed, int plies) {
+  std::optional<GamePosition> found;
+  playSeededGame(seed, plies, [&](const state::NumEffectState& state, Move next, int ply) {
+    if (ply == plies) found = GamePosition{state, next};
+  });
+  return found;
 }
 
 struct Problem {
@@ -132,12 +162,6 @@ std::optional<std::uint32_t> disproofNodes(checkmate::Dfpn& dfpn, const state::N
   return dfpn.nodeCount();
 }
 
-bool hasChecks(const state::NumEffectState& state) {
-  move_generation::MoveVector checks;
-  move_generation::generateChecks(state.turn(), state, state.kingSquareOf(alt(state.turn())), checks);
-  return !checks.empty();
-}
-
 // The position as the CSA reader sets it up. The reader numbers the pieces in the order it meets
 // them, and the order of the pieces is the order in which the searches try moves, so the search
 // effort of a problem is measured on this copy rather than on the game's own.
@@ -147,15 +171,28 @@ state::NumEffectState asReadFromCsa(const state::SimpleState& position) {
   return record::csa::CsaString(text.str().c_str()).initialState();
 }
 
+// The nodes of the disproof when the position makes a disproof problem: the side to move is not
+// in check, has checks, and the disproof takes a number of nodes within the range.
+std::optional<std::uint32_t> disproofProblemNodes(checkmate::Dfpn& dfpn, const state::NumEffectState& position) {
+  const Player attacker = position.turn();
+  if (position.hasEffectAt(alt(attacker), position.kingSquareOf(attacker))) return std::nullopt;
+  move_generation::MoveVector checks;
+  move_generation::generateChecks(attacker, position, position.kingSquareOf(alt(attacker)), checks);
+  if (checks.empty()) return std::nullopt;
+  const std::optional<std::uint32_t> nodes = disproofNodes(dfpn, asReadFromCsa(position));
+  if (!nodes || *nodes < DISPROOF_MIN_NODES) return std::nullopt;
+  return nodes;
+}
+
 void addDisproofProblems(std::vector<Problem>& problems) {
   checkmate::Dfpn dfpn;
   std::size_t taken = 0;
   for (const GamePoint& point : DISPROOF_CANDIDATES) {
     if (taken == std::size(DISPROOF_NUMBERS)) return;
-    std::optional<GamePosition> game = seededGamePosition(point.seed, point.plies);
-    if (!game || !hasChecks(game->position)) continue;
-    const std::optional<std::uint32_t> nodes = disproofNodes(dfpn, asReadFromCsa(game->position));
-    if (!nodes || *nodes < DISPROOF_MIN_NODES) continue;
+    const std::optional<GamePosition> game = seededGamePosition(point.seed, point.plies);
+    if (!game) continue;
+    const std::optional<std::uint32_t> nodes = disproofProblemNodes(dfpn, game->position);
+    if (!nodes) continue;
     const std::string number = std::to_string(DISPROOF_NUMBERS[taken++]);
     problems.push_back({std::string(DISPROOF_FOLDER) + number + ".csa",
                         "disproof " + number + ": " + gameText(point.seed, point.plies) +
@@ -166,7 +203,19 @@ void addDisproofProblems(std::vector<Problem>& problems) {
   if (taken < std::size(DISPROOF_NUMBERS))
     throw std::runtime_error("only " + std::to_string(taken) + " of the candidate positions still need " +
                              std::to_string(DISPROOF_MIN_NODES) + " to " + std::to_string(DISPROOF_MAX_NODES) +
-                             " nodes to disprove; the candidate list needs new entries");
+                             " nodes to disprove; genproblems --scan finds new entries for the list");
+}
+
+// Prints an entry of the candidate list, with its node count, for every position from
+// SCAN_FIRST_PLY to SCAN_LAST_PLY of games first to last that makes a disproof problem.
+void scanForDisproofProblems(unsigned first, unsigned last) {
+  checkmate::Dfpn dfpn;
+  for (unsigned seed = first; seed >= first && seed <= last; ++seed)
+    playSeededGame(seed, SCAN_LAST_PLY, [&](const state::NumEffectState& position, Move, int ply) {
+      if (ply < SCAN_FIRST_PLY) return;
+      if (const std::optional<std::uint32_t> nodes = disproofProblemNodes(dfpn, position))
+        std::cout << "{" << seed << ", " << ply << "},  // " << *nodes << " nodes" << std::endl;
+    });
 }
 
 std::string csaText(const Problem& problem) {
@@ -198,12 +247,14 @@ int refuse(const std::string& reason) {
   return BAD_ARGUMENT;
 }
 
-}  // namespace
+std::optional<unsigned> parseSeed(std::string_view text) {
+  unsigned seed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return seed;
+}
 
-int main(int argc, char** argv) {
-  if (argc != 2) return refuse(argc < 2 ? "no home directory given" : "more than one argument given");
-  const std::string home = argv[1];
-  if (home.starts_with("-")) return refuse("unknown option '" + home + "'");
+int generate(const std::string& home) {
   try {
     std::vector<Problem> problems;
     addMoveProblems("bad_move", BAD_MOVE_COUNT, BAD_MOVE_FIRST_SEED, problems);
@@ -216,4 +267,21 @@ int main(int argc, char** argv) {
     return GENERATION_FAILED;
   }
   return EXIT_SUCCESS;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  if (!arguments.empty() && arguments.front() == "--scan") {
+    if (arguments.size() != 3) return refuse("--scan needs the first and the last seed");
+    const std::optional<unsigned> first = parseSeed(arguments[1]), last = parseSeed(arguments[2]);
+    if (!first || !last) return refuse("the seeds must be non-negative integers");
+    scanForDisproofProblems(*first, *last);
+    return EXIT_SUCCESS;
+  }
+  if (arguments.empty()) return refuse("no home directory given");
+  if (arguments.size() > 1) return refuse("more than one argument given");
+  if (arguments.front().starts_with("-")) return refuse("unknown option '" + std::string(arguments.front()) + "'");
+  return generate(std::string(arguments.front()));
 }

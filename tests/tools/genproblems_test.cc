@@ -122,12 +122,32 @@ TEST_F(GeneratedProblems, ASecondRunWritesTheSameBytes) {
   }
 }
 
+// The scan that made the candidate list finds the game of a disproof problem again.
+TEST_F(GeneratedProblems, TheScanFindsTheGameOfADisproofProblem) {
+  const std::string comment = splitLines(readFile(data() + "/checkmate-problems/disproof-20k-200k/1.csa"))[1];
+  unsigned seed = 0;
+  int plies = 0;
+  ASSERT_EQ(
+      std::sscanf(comment.c_str(), "' disproof 1: the position after %d moves of seeded random game %u", &plies, &seed),
+      2)
+      << comment;
+  TemporaryDirectory directory;
+  const std::string seedText = std::to_string(seed);
+  const ToolRun run = runTool(GENPROBLEMS_PATH, directory,
+                              "--scan " + seedText + " " + seedText + " >'" + directory.file("stdout.txt") + "'");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(readFile(directory.file("stdout.txt")).find("{" + seedText + ", " + std::to_string(plies) + "},"),
+            std::string::npos);
+}
+
 TEST(Genproblems, RefusesBadArgumentsAndUnwritableHomes) {
   expectRefusals(GENPROBLEMS_PATH, "usage: genproblems",
                  {
                      {"", 2, "genproblems: no home directory given", true},
                      {"HOME HOME", 2, "genproblems: more than one argument given", true},
                      {"--verbose", 2, "genproblems: unknown option '--verbose'", true},
+                     {"--scan 1", 2, "genproblems: --scan needs the first and the last seed", true},
+                     {"--scan 1 x", 2, "genproblems: the seeds must be non-negative integers", true},
                      {"HOME/file", 1, "genproblems: cannot create the directory HOME/file/data/", false},
                  });
 }
