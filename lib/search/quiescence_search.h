@@ -6,6 +6,7 @@
 #include "eval/progress_eval.h"
 #include "move_generation/move_list.h"
 #include "search/quiescence_eval.h"
+#include "search/quiescence_record.h"
 #include "search/search_state2.h"
 #include "state/num_effect_state.h"
 
@@ -70,7 +71,53 @@ class QuiescenceSearch {
   // (`movedPiece`, on its destination) now threatens. The owner of that piece gives the signs.
   int valueWithLastMoveThreat(Eval& eval, Piece movedPiece);
 
+  // Static value with threats
+  //
+  // The static value for P, the side to move, lowered by what the opponent threatens: P
+  // passes, the opponent's captures of P's attacked pieces (most valuable kinds first) and its
+  // quiet promotions are valued, the best threat kept in t1 and the second in t2 (both start
+  // at the static value; a caller passes them in as (0, MOVE_INVALID)), and the result is the
+  // worse for P of the value moved by a sixth of t1's loss and by t2's loss (half of it below
+  // the searcher's start). When `alpha` already covers the static value nothing is looked at.
+  template <Player P>
+  int staticValueWithThreats(Eval& eval, int alpha, ThreatRecord& t1, ThreatRecord& t2);
+  // The same for the side to move with the full window, the threats thrown away.
+  int staticValueWithThreats(Eval& eval);
+  // The threat routines, P being the threatening side, to move after the defender's pass. Each
+  // values one group (the captures of one piece, sorted cheapest first; or the promotions of
+  // one kind), keeps the two best threats and answers true when they already decide the node
+  // (t1 beyond threshold1 or t2 beyond threshold2 for P). A new best capture threat near the
+  // start, or against a rook or bishop, is followed up: can the piece run away?
+  template <Player P>
+  bool evaluateCaptureThreat(const MoveVector& moves, ThreatRecord& t2, ThreatRecord& t1, int threshold1,
+                             int threshold2, Eval& eval);
+  template <Player P>
+  bool evaluatePromotionThreats(const MoveVector& moves, ThreatRecord& t2, ThreatRecord& t1, int threshold1,
+                                int threshold2, Eval& eval);
+  // P's value after the defender moved a threatened rook or bishop away (`lastMove`): P's
+  // take-back value, or P occupying the square the piece left with its cheapest legal mover,
+  // valued by the evaluation plus the piece's capture value when it is then trapped.
+  template <Player P>
+  int takeBackAfterMove(int alpha, int beta, Eval& eval, Move lastMove);
+
  private:
+  // What one threat move of P is worth: the defender's take-back value after it when it gains
+  // material next to a king, else the static value moved by its exchange gain.
+  template <Player P>
+  int threatMoveValue(Move move, const ThreatRecord& t1, const ThreatRecord& t2, int threshold1, int threshold2,
+                      Eval& eval);
+  // The walk over P's threatened pieces and the opponent's promotions, the opponent to move.
+  template <Player P>
+  void examineThreatsAgainst(ThreatRecord& t1, ThreatRecord& t2, int threshold1, int threshold2, Eval& eval);
+  // Makes a move of P with the callback, the path key advanced around it.
+  template <Player P, class Callback>
+  void makeWithPathKey(Move move, Callback& callback);
+  // The defender D's pass, taken back for a follow-up and put in place again.
+  template <Player D>
+  void liftPass();
+  template <Player D>
+  void restorePass();
+
   int drawValue_ = 0;
   SearchState2Core& state_;
   SimpleHashTable& table_;
@@ -94,6 +141,35 @@ struct TakeBackValueCallback {
   void operator()(Position) const;
 };
 
+// One take-back of Q that the threat evaluation makes for a rook or bishop running away: on
+// the position after `move` it stores the opponent's takeBackAfterMove, the window handed over.
+template <class Eval>
+struct TakeBackAfterMoveCallback {
+  int* result;
+  int alpha;
+  int beta;
+  Move move;
+  QuiescenceSearch<Eval>* searcher;
+  Eval* eval;
+
+  void operator()(Position) const;
+};
+
+// One candidate of takeBackAfterMove: after the move, when the mover's king is left attacked
+// only `illegal` is set; otherwise the copy follows the move and `escapeFound` tells whether
+// the opponent's `watched` piece still has a safe escape.
+template <class Eval>
+struct SafeEscapeCallback {
+  state::NumEffectState* state;
+  Eval* eval;
+  Piece watched;
+  bool escapeFound = false;
+  bool illegal = false;
+  Move move;
+
+  void operator()(Position);
+};
+
 // Whether a piece of kind `piece` standing on `square` bears on the 3x3 block around `king`:
 // one of its steps lands in the block, or one of its lines reaches the block over empty
 // squares (the block square itself may be occupied). The board is read as it stands. No king
@@ -104,6 +180,10 @@ extern template class QuiescenceSearch<eval::ProgressEval>;
 extern template class QuiescenceSearch<eval::ml::OpenMidEndingEval>;
 extern template struct TakeBackValueCallback<eval::ProgressEval>;
 extern template struct TakeBackValueCallback<eval::ml::OpenMidEndingEval>;
+extern template struct TakeBackAfterMoveCallback<eval::ProgressEval>;
+extern template struct TakeBackAfterMoveCallback<eval::ml::OpenMidEndingEval>;
+extern template struct SafeEscapeCallback<eval::ProgressEval>;
+extern template struct SafeEscapeCallback<eval::ml::OpenMidEndingEval>;
 
 }  // namespace zuk::search
 

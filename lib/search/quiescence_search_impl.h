@@ -8,6 +8,7 @@
 #include "move_generation/move_to.h"
 #include "search/quiescence_move_generator.h"
 #include "search/quiescence_search.h"
+#include "search/quiescence_threats_impl.h"
 #include "search/quiescence_values.h"
 #include "search/threatened_pieces.h"
 #include "state/apply_move.h"
@@ -74,10 +75,7 @@ void QuiescenceSearch<Eval>::examineTakeBacks(const MoveVector& moves, int& resu
     if (searched) {
       Eval copy = eval;
       TakeBackValueCallback<Eval> callback{&value, alpha, beta, m, this, &copy};
-      const checkmate::PathEncoding saved = state_.pathKey;
-      state_.pathKey.pushMove(m);
-      state::makeUnmakeMove<P>(s, m, callback);
-      state_.pathKey = saved;
+      makeWithPathKey<P>(m, callback);
     } else {
       value = addScaled<P>(EvalOps::value(eval), see, EvalOps::seeScale());
     }
@@ -121,12 +119,23 @@ void TakeBackValueCallback<Eval>::operator()(Position) const {
 
 // The explicit instantiation of the search on one evaluation: the class, its callbacks and
 // every member template for both players.
-#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH(EVAL)                                                                   \
-  template class QuiescenceSearch<EVAL>;                                                                          \
-  template struct TakeBackValueCallback<EVAL>;                                                                    \
-  template int QuiescenceSearch<EVAL>::takeBackValue<BLACK>(int, int, EVAL&, Move);                               \
-  template int QuiescenceSearch<EVAL>::takeBackValue<WHITE>(int, int, EVAL&, Move);                               \
-  template void QuiescenceSearch<EVAL>::examineTakeBacks<BLACK>(const MoveVector&, int&, const int&, int, EVAL&); \
-  template void QuiescenceSearch<EVAL>::examineTakeBacks<WHITE>(const MoveVector&, int&, const int&, int, EVAL&)
+#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH(EVAL)       \
+  template class QuiescenceSearch<EVAL>;              \
+  template struct TakeBackValueCallback<EVAL>;        \
+  template struct TakeBackAfterMoveCallback<EVAL>;    \
+  template struct SafeEscapeCallback<EVAL>;           \
+  ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, BLACK); \
+  ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, WHITE)
+
+// The member templates of one player.
+#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, P)                                                                 \
+  template int QuiescenceSearch<EVAL>::takeBackValue<P>(int, int, EVAL&, Move);                                        \
+  template void QuiescenceSearch<EVAL>::examineTakeBacks<P>(const MoveVector&, int&, const int&, int, EVAL&);          \
+  template int QuiescenceSearch<EVAL>::staticValueWithThreats<P>(EVAL&, int, ThreatRecord&, ThreatRecord&);            \
+  template bool QuiescenceSearch<EVAL>::evaluateCaptureThreat<P>(const MoveVector&, ThreatRecord&, ThreatRecord&, int, \
+                                                                 int, EVAL&);                                          \
+  template bool QuiescenceSearch<EVAL>::evaluatePromotionThreats<P>(const MoveVector&, ThreatRecord&, ThreatRecord&,   \
+                                                                    int, int, EVAL&);                                  \
+  template int QuiescenceSearch<EVAL>::takeBackAfterMove<P>(int, int, EVAL&, Move)
 
 #endif

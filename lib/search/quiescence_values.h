@@ -58,6 +58,26 @@ constexpr int addScaled(int v, std::int64_t factor, std::int64_t unit) {
   return static_cast<int>(std::clamp<std::int64_t>(sum, -WINDOW_BOUND, WINDOW_BOUND));
 }
 
+// The cut bounds of the threat evaluation at a node of P with static value `value`, bound
+// `alpha`, `depth` plies below the searcher's start: the first threat's value beyond `first`,
+// or the second's beyond `second` (for the threatening side), brings the node's static value
+// down to alpha at least, so the threats need not be looked at further. Computed in 64 bits and
+// held short of P's mate-loss value.
+struct ThreatThresholds {
+  int first;
+  int second;
+};
+template <Player P>
+constexpr ThreatThresholds threatThresholds(int value, int alpha, int depth) {
+  const std::int64_t v = value;
+  const std::int64_t bound = mateLossValue<P>();
+  auto held = [bound](std::int64_t raw) { return P == BLACK ? std::max(raw, bound) : std::min(raw, bound); };
+  const int j = depth > 0 ? 2 : 1;
+  const std::int64_t first = held(6 * std::int64_t{alpha} - 5 * v) + step<P>();
+  const std::int64_t second = held(v - j * (v - alpha)) + (depth > 0 ? step<P>() : 0);
+  return {static_cast<int>(first), static_cast<int>(second)};
+}
+
 }  // namespace quiescence_values
 }  // namespace zuk::search
 
