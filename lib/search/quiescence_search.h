@@ -126,32 +126,27 @@ class QuiescenceSearch {
   int nodeCount_ = 0;
 };
 
-// One take-back of a player Q, made with the make-and-unmake templates: on the position after
-// `move` it brings the copy `eval` up to date and stores the opponent's take-back value, with
+// One move of a player Q made with the make-and-unmake templates, and answered on the position
+// after it: the copy `eval` is brought up to date and the opponent's value stored in `result`,
 // the window handed over as the opponent sees it (alpha = Q's beta, beta = Q's alpha).
 template <class Eval>
-struct TakeBackValueCallback {
+struct ReplyCallbackFields {
   int* result;
   int alpha;
   int beta;
   Move move;
   QuiescenceSearch<Eval>* searcher;
   Eval* eval;
-
+};
+// The answer is the opponent's take-back value.
+template <class Eval>
+struct TakeBackValueCallback : ReplyCallbackFields<Eval> {
   void operator()(Position) const;
 };
-
-// One take-back of Q that the threat evaluation makes for a rook or bishop running away: on
-// the position after `move` it stores the opponent's takeBackAfterMove, the window handed over.
+// The answer is the opponent's takeBackAfterMove: the move was a threatened rook or bishop
+// running away.
 template <class Eval>
-struct TakeBackAfterMoveCallback {
-  int* result;
-  int alpha;
-  int beta;
-  Move move;
-  QuiescenceSearch<Eval>* searcher;
-  Eval* eval;
-
+struct TakeBackAfterMoveCallback : ReplyCallbackFields<Eval> {
   void operator()(Position) const;
 };
 

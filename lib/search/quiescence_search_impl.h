@@ -74,7 +74,7 @@ void QuiescenceSearch<Eval>::examineTakeBacks(const MoveVector& moves, int& resu
     int value;
     if (searched) {
       Eval copy = eval;
-      TakeBackValueCallback<Eval> callback{&value, alpha, beta, m, this, &copy};
+      TakeBackValueCallback<Eval> callback{{&value, alpha, beta, m, this, &copy}};
       makeWithPathKey<P>(m, callback);
     } else {
       value = addScaled<P>(EvalOps::value(eval), see, EvalOps::seeScale());
@@ -107,12 +107,11 @@ int QuiescenceSearch<Eval>::valueWithLastMoveThreat(Eval& eval, Piece movedPiece
 
 template <class Eval>
 void TakeBackValueCallback<Eval>::operator()(Position) const {
-  const state::NumEffectState& s = searcher->state();
-  QuiescenceEval<Eval>::update(*eval, s, move);
-  if (s.turn() == BLACK)
-    *result = searcher->template takeBackValue<BLACK>(beta, alpha, *eval, move);
-  else
-    *result = searcher->template takeBackValue<WHITE>(beta, alpha, *eval, move);
+  const ReplyCallbackFields<Eval>& c = *this;
+  const state::NumEffectState& s = c.searcher->state();
+  QuiescenceEval<Eval>::update(*c.eval, s, c.move);
+  *c.result = s.turn() == BLACK ? c.searcher->template takeBackValue<BLACK>(c.beta, c.alpha, *c.eval, c.move)
+                                : c.searcher->template takeBackValue<WHITE>(c.beta, c.alpha, *c.eval, c.move);
 }
 
 }  // namespace zuk::search

@@ -150,7 +150,7 @@ int QuiescenceSearch<Eval>::threatMoveValue(Move move, const ThreatRecord& t1, c
   Eval copy = eval;
   const int beta = better<P>(threshold2, t1.value) ? threshold1 : threshold2;
   int value = 0;
-  TakeBackValueCallback<Eval> callback{&value, t2.value + step<P>(), beta, move, this, &copy};
+  TakeBackValueCallback<Eval> callback{{&value, t2.value + step<P>(), beta, move, this, &copy}};
   makeWithPathKey<P>(move, callback);
   return value;
 }
@@ -199,10 +199,10 @@ bool QuiescenceSearch<Eval>::evaluateCaptureThreat(const MoveVector& moves, Thre
       const int alpha = remaining + step<D>();
       const int beta = t2.value + step<P>();
       if (quiescence_threats::isRookOrBishop(escape.ptype())) {
-        TakeBackAfterMoveCallback<Eval> callback{&value, alpha, beta, escape, this, &copy};
+        TakeBackAfterMoveCallback<Eval> callback{{&value, alpha, beta, escape, this, &copy}};
         makeWithPathKey<D>(escape, callback);
       } else {
-        TakeBackValueCallback<Eval> callback{&value, alpha, beta, escape, this, &copy};
+        TakeBackValueCallback<Eval> callback{{&value, alpha, beta, escape, this, &copy}};
         makeWithPathKey<D>(escape, callback);
       }
       if (!better<D>(value, remaining)) continue;
@@ -290,12 +290,11 @@ int QuiescenceSearch<Eval>::takeBackAfterMove(int alpha, int beta, Eval& eval, M
 
 template <class Eval>
 void TakeBackAfterMoveCallback<Eval>::operator()(Position) const {
-  const state::NumEffectState& s = searcher->state();
-  QuiescenceEval<Eval>::update(*eval, s, move);
-  if (s.turn() == BLACK)
-    *result = searcher->template takeBackAfterMove<BLACK>(beta, alpha, *eval, move);
-  else
-    *result = searcher->template takeBackAfterMove<WHITE>(beta, alpha, *eval, move);
+  const ReplyCallbackFields<Eval>& c = *this;
+  const state::NumEffectState& s = c.searcher->state();
+  QuiescenceEval<Eval>::update(*c.eval, s, c.move);
+  *c.result = s.turn() == BLACK ? c.searcher->template takeBackAfterMove<BLACK>(c.beta, c.alpha, *c.eval, c.move)
+                                : c.searcher->template takeBackAfterMove<WHITE>(c.beta, c.alpha, *c.eval, c.move);
 }
 
 template <class Eval>
