@@ -8,11 +8,18 @@
 #include "search/quiescence_eval.h"
 #include "search/quiescence_record.h"
 #include "search/search_state2.h"
+#include "state/hash_key.h"
 #include "state/num_effect_state.h"
 
 namespace zuk::search {
 
 class SimpleHashTable;
+struct SimpleHashRecord;
+
+// What an examiner filters out before it looks at a move: nothing, the quiet moves other than a
+// rook's or bishop's once no depth is left (the checks near the king), or the moves onto one
+// square (none when that square is 0).
+enum class MoveFilter { NONE, HORIZON, EXCLUDED_SQUARE };
 
 // The selective search at the horizon of the alpha-beta tree: from a position it tries only
 // forcing moves (evasions, captures, threats) to a small depth, so that no position is valued in
@@ -50,10 +57,50 @@ class QuiescenceSearch {
   int rootDepth() const { return rootDepth_; }
   int depthLimit() const { return depthLimit_; }
   // The alpha-beta tree's hand-off searches to 4 plies.
-  void setDepthLimit(int limit) { depthLimit_ = limit; }
+  void setDepthLimit(int limit) { depthLimit_ = limit < MAX_DEPTH_LIMIT ? limit : MAX_DEPTH_LIMIT; }
   // Nodes entered since construction (take-back values included).
   int nodeCount() const { return nodeCount_; }
   int drawValue() const { return drawValue_; }
+
+  // Entries
+  //
+  // The nominal depth is held to 125 plies at most, so that a table depth never reads as
+  // proven (126, 127) or wraps.
+  static constexpr int MAX_DEPTH_LIMIT = 125;
+  // P must be the side to move; `lastMove` the move that led to the position (the opponent's
+  // pass for none); `eval` describes the position already.
+  template <Player P>
+  int search(Eval& eval, Move lastMove, int depth);
+  template <Player P>
+  int search(int alpha, int beta, Eval& eval, Move lastMove, int depth);
+  // A depth-4 search on the window widened by half a pawn; a result inside the widened window
+  // is searched again at depth 8 on the window itself. A null window goes to depth 8 at once.
+  template <Player P>
+  int searchWithMargin(int alpha, int beta, Eval& eval, Move lastMove);
+  // Full-window searches at depths 2, 4, ... up to maxDepth; the last value. 0 below depth 2.
+  template <Player P>
+  int searchIteratively(Eval& eval, Move lastMove, int maxDepth);
+  // The same with the side to move given at run time.
+  int search(Player p, Eval& eval, Move lastMove, int depth);
+  int search(Player p, int alpha, int beta, Eval& eval, Move lastMove, int depth);
+  int searchWithMargin(Player p, int alpha, int beta, Eval& eval, Move lastMove);
+  int searchIteratively(Player p, Eval& eval, Move lastMove, int maxDepth);
+
+  // The node entry: counts the node, answers a capturable king at once, finds (or for a node
+  // under a mate threat creates) the position's record, hands the parent's threat states down
+  // and runs the body. `pendingUpdate` 1: `eval` must still follow `lastMove`.
+  template <Player P>
+  int searchNode(int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth, int pendingUpdate);
+  // The node body: evasions in check, P's own mate, the depth gate, the stand pat, the move
+  // stages and a late mate search. `record` is the node's record when it has one.
+  template <Player P>
+  int searchWithoutRecord(SimpleHashRecord* record, int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth,
+                          int& pendingUpdate);
+  // Plays the moves one by one, searches the opponent's reply node and folds its value into
+  // `best` and `alpha` (fail-soft); true on a cut, after the killers are updated.
+  template <Player P>
+  bool examineMoves(int& best, const MoveVector& moves, int& alpha, int beta, Eval& eval, int additionalDepth,
+                    MoveFilter filter = MoveFilter::NONE, Position excluded = Position::STAND());
 
   // Take-back value
   //
@@ -112,6 +159,30 @@ class QuiescenceSearch {
   // Makes a move of P with the callback, the path key advanced around it.
   template <Player P, class Callback>
   void makeWithPathKey(Move move, Callback& callback);
+  // The node body's parts: the evasions, the stand value of a node with depth left, the move
+  // stages, the late mate search and the value of a quiet node.
+  template <Player P>
+  int searchInCheck(int best, int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth);
+  template <Player P>
+  int mainStandValue(int alpha0, int beta, Eval& eval, Move lastMove);
+  template <Player P>
+  bool examineStages(int& best, int& alpha, int alpha0, int beta, Eval& eval, Move lastMove, int additionalDepth);
+  // The stages after the depth tests: attacks, drops, promotions, escapes and quiet moves; with
+  // `kingMovesOnly` (far below alpha on a null window) only the last, the king moves.
+  template <Player P>
+  bool examineQuietStages(int& best, int& alpha, int beta, Eval& eval, Move lastMove, int additionalDepth, Piece spared,
+                          bool kingMovesOnly);
+  template <Player P>
+  int lateMateSearch(int best, int startNodes, Eval& eval, Move lastMove);
+  template <Player P>
+  int quietValue(int alpha, int beta, Eval& eval, Move lastMove);
+  // The static value made worse for P by the mate-threat shift.
+  template <Player P>
+  int threatenedValue(Eval& eval);
+  // The key of the current position, and the node's record slot and its parent's record.
+  const hash::HashKey& currentKey() const { return state_.repetitionCounter.hashHistory().back(); }
+  SimpleHashRecord* parentRecord() const;
+  SimpleHashRecord* allocateIntoSlot(int limit);
   // The defender D's pass, taken back for a follow-up and put in place again.
   template <Player D>
   void liftPass();
@@ -150,6 +221,23 @@ struct TakeBackAfterMoveCallback : ReplyCallbackFields<Eval> {
   void operator()(Position) const;
 };
 
+// One move of an examiner: on the position after `move` the new key is recorded on the
+// repetition counter and the opponent's node searched with the window handed over, the copy
+// `eval` still to be updated by the child.
+template <class Eval>
+struct QuiescenceSearchCallback {
+  const hash::HashKey* key;
+  int* result;
+  int alpha;
+  int beta;
+  Move move;
+  QuiescenceSearch<Eval>* searcher;
+  Eval* eval;
+  int additionalDepth;
+
+  void operator()(Position) const;
+};
+
 // One candidate of takeBackAfterMove: after the move, when the mover's king is left attacked
 // only `illegal` is set; otherwise the copy follows the move and `escapeFound` tells whether
 // the opponent's `watched` piece still has a safe escape.
@@ -179,6 +267,8 @@ extern template struct TakeBackAfterMoveCallback<eval::ProgressEval>;
 extern template struct TakeBackAfterMoveCallback<eval::ml::OpenMidEndingEval>;
 extern template struct SafeEscapeCallback<eval::ProgressEval>;
 extern template struct SafeEscapeCallback<eval::ml::OpenMidEndingEval>;
+extern template struct QuiescenceSearchCallback<eval::ProgressEval>;
+extern template struct QuiescenceSearchCallback<eval::ml::OpenMidEndingEval>;
 
 }  // namespace zuk::search
 

@@ -7,6 +7,7 @@
 #include "eval/see.h"
 #include "move_generation/move_to.h"
 #include "search/quiescence_move_generator.h"
+#include "search/quiescence_node_impl.h"
 #include "search/quiescence_search.h"
 #include "search/quiescence_threats_impl.h"
 #include "search/quiescence_values.h"
@@ -123,6 +124,7 @@ void TakeBackValueCallback<Eval>::operator()(Position) const {
   template struct TakeBackValueCallback<EVAL>;        \
   template struct TakeBackAfterMoveCallback<EVAL>;    \
   template struct SafeEscapeCallback<EVAL>;           \
+  template struct QuiescenceSearchCallback<EVAL>;     \
   ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, BLACK); \
   ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, WHITE)
 
@@ -135,6 +137,14 @@ void TakeBackValueCallback<Eval>::operator()(Position) const {
                                                                  int, EVAL&);                                          \
   template bool QuiescenceSearch<EVAL>::evaluatePromotionThreats<P>(const MoveVector&, ThreatRecord&, ThreatRecord&,   \
                                                                     int, int, EVAL&);                                  \
-  template int QuiescenceSearch<EVAL>::takeBackAfterMove<P>(int, int, EVAL&, Move)
+  template int QuiescenceSearch<EVAL>::takeBackAfterMove<P>(int, int, EVAL&, Move);                                    \
+  template int QuiescenceSearch<EVAL>::search<P>(EVAL&, Move, int);                                                    \
+  template int QuiescenceSearch<EVAL>::search<P>(int, int, EVAL&, Move, int);                                          \
+  template int QuiescenceSearch<EVAL>::searchWithMargin<P>(int, int, EVAL&, Move);                                     \
+  template int QuiescenceSearch<EVAL>::searchIteratively<P>(EVAL&, Move, int);                                         \
+  template int QuiescenceSearch<EVAL>::searchNode<P>(int, int, EVAL&, Move, int, int);                                 \
+  template int QuiescenceSearch<EVAL>::searchWithoutRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int, int&);    \
+  template bool QuiescenceSearch<EVAL>::examineMoves<P>(int&, const MoveVector&, int&, int, EVAL&, int, MoveFilter,    \
+                                                        Position)
 
 #endif

@@ -26,8 +26,9 @@ using state::NumEffectState;
 using state::SimpleState;
 
 // What a quiescence call must leave as it found it: the position (board, attacks, hands, side
-// to move), the move path, the record stack, the repetition counter and the path key. Only the
-// evaluation's cache, the records, the killers and the node count may change.
+// to move), the move path, the record stack (but its top entry, the searched node's own slot),
+// the repetition counter and the path key. Only the evaluation's cache, the records, the
+// killers and the node count may change.
 class StateSnapshot {
  public:
   explicit StateSnapshot(const SearchState2Core& s)
@@ -41,7 +42,11 @@ class StateSnapshot {
     EXPECT_TRUE(s.state == position_) << context << ": position changed";
     EXPECT_EQ(s.state.turn(), position_.turn()) << context;
     EXPECT_TRUE(s.path == path_) << context << ": path changed";
-    EXPECT_EQ(std::vector<SimpleHashRecord*>(s.recordStack.begin(), s.recordStack.end()), records_) << context;
+    // The top entry is the searched node's own slot, which receives the node's record.
+    std::vector<SimpleHashRecord*> records(s.recordStack.begin(), s.recordStack.end());
+    ASSERT_EQ(records.size(), records_.size()) << context;
+    records.pop_back();
+    EXPECT_EQ(records, std::vector<SimpleHashRecord*>(records_.begin(), records_.end() - 1)) << context;
     EXPECT_TRUE(s.repetitionCounter == repetitions_) << context << ": repetition counter changed";
     EXPECT_TRUE(s.pathKey == pathKey_) << context << ": path key changed";
   }
