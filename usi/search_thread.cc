@@ -34,16 +34,17 @@ class Cycle {
     }
     const MoveWithComment result = search(request);
     const Move move = enterOwnMove(result);
-    parts_.control.waitForRelease();
+    if (parts_.control.waitForRelease()) parts_.log.confirm();
     const std::string line = "bestmove " + zuk::record::usi::moveToStr(move);
     writeLine(line);
     if (ponder) writeError("sent: " + line);
     parts_.control.answered();
   }
 
-  // Enters the opponent's move taken from the queue.
-  void enterOpponentMove(Move move) {
-    parts_.log.opponentMove(move);
+  // Enters the opponent's move taken from the queue: the move the opponent played, or the one
+  // the GUI guesses for a search on the opponent's time.
+  void enterOpponentMove(Move move, const GoRequest& request) {
+    parts_.log.opponentMove(move, request.mode == GoMode::Ponder);
     std::lock_guard<std::mutex> lock(context_.mutex);
     context_.record.moves.push_back(move);
     context_.lastVerdict = context_.gameState.pushMove(move, 0);
@@ -118,7 +119,7 @@ void ThreadRun::operator()() const {
         cycle.searchAndAnswer(request);
         const ThreadOrder order = parts.queue.take();
         if (order.endGame || !hasDestination(order.reply)) break;
-        cycle.enterOpponentMove(order.reply);
+        cycle.enterOpponentMove(order.reply, order.request);
         request = order.request;
       }
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 #define ZUK_TESTS_SEARCH_MOVE_GENERATOR_FIXTURE_H
 
 #include "game_playing/move_stack.h"
+#include "move_generation/move_list.h"
 #include "rating/feature_set.h"
 #include "rating/scripted_features.h"
 #include "record/usi.h"
@@ -9,9 +10,11 @@
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
 #include "state/num_effect_state.h"
+#include "support/brute_force_moves.h"
 #include "support/flip.h"
 #include "support/position_builder.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -87,6 +90,23 @@ struct Node {
   }
 };
 
+// The legal moves as the generators list them, from the brute-force reference: the plain twin
+// of a pawn, bishop or rook move that may promote, and a plain lance move onto the second-last
+// rank, never pay and are left out.
+inline std::vector<Move> legalAsGenerated(const state::SimpleState& s) {
+  const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(s);
+  std::vector<Move> out;
+  for (const Move m : legal) {
+    const bool promotable = std::find(legal.begin(), legal.end(), move_generation::promoteTwin(m)) != legal.end();
+    const int secondLast = m.player() == BLACK ? 2 : 8;
+    const bool neverPays = !m.isPromotion() && promotable &&
+                           (m.ptype() == PAWN || m.ptype() == BISHOP || m.ptype() == ROOK ||
+                            (m.ptype() == LANCE && m.to().y() == secondLast));
+    if (!neverPays) out.push_back(m);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 // BLACK to move after WHITE's silver came to 4e, where BLACK's pawn and gold can take it. BLACK
 // also attacks a bishop (7e, by a pawn), a pawn (8e, by a pawn) and a gold guarded by a silver
 // (2c, by the rook); a knight on 9e can promote quietly. Mirrored, the same scene turned round,

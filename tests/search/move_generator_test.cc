@@ -519,19 +519,6 @@ TEST(MoveGeneratorRoot, FilterDropsKingStepsOntoAttackedSquaresAndPinnedPiecesLe
   }
 }
 
-// The legal moves as the generators list them: a pawn, bishop or rook that may promote does.
-std::vector<Move> legalAsGenerated(const SimpleState& s) {
-  const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(s);
-  std::vector<Move> out;
-  for (const Move m : legal) {
-    const bool plainTwin = !m.isPromotion() && (m.ptype() == PAWN || m.ptype() == BISHOP || m.ptype() == ROOK) &&
-                           std::find(legal.begin(), legal.end(), move_generation::promoteTwin(m)) != legal.end();
-    if (!plainTwin) out.push_back(m);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 std::vector<Move> movesOf(const rating::LogProbVector& list) {
   std::vector<Move> out;
   for (const rating::MoveLogProb& m : list) out.push_back(m.move);
@@ -553,7 +540,7 @@ TEST(MoveGeneratorRoot, GenerateAllGivesLegalMovesOnlyAndInCheckTheEscapes) {
       generator->initWith(1200, &node.record, RatingInputs{}, node.state, true, MOVE_INVALID, false);
       rating::LogProbVector out;
       generator->generateAll(node.state.turn(), *node.search, out);
-      const std::vector<Move> legal = legalAsGenerated(s);
+      const std::vector<Move> legal = test::legalAsGenerated(s);
       const std::vector<Move> got = movesOf(out);
       const std::string label = std::string(checked ? "checked" : "quiet") + (mirrored ? " WHITE" : " BLACK");
       EXPECT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << label;
