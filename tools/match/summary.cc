@@ -1,0 +1,80 @@
+#include "match/summary.h"
+
+#include <cmath>
+#include <iomanip>
+#include <ostream>
+
+namespace match {
+
+using namespace zuk;
+
+void MatchSummary::add(const GameResult& result, int engineOfBlack) {
+  ++games_;
+  ++endings_[static_cast<int>(result.ending)];
+  for (Player side : {BLACK, WHITE}) {
+    const SideFigures& figures = result.sides[playerToIndex(side)];
+    EngineTally& tally = engines_[side == BLACK ? engineOfBlack : 1 - engineOfBlack];
+    tally.name = figures.name;
+    if (!result.winner) {
+      ++tally.draws;
+    } else if (*result.winner == side) {
+      ++tally.wins;
+    } else {
+      ++tally.losses;
+      tally.illegalAnswers += isIllegalAnswer(result.ending);
+      tally.crashes += result.ending == Ending::CRASH;
+      tally.timeLosses += isTimeLoss(result.ending);
+      tally.noAnswers += result.ending == Ending::NO_ANSWER;
+    }
+    if (figures.moves > 0 && ((tally.largestThinkMs == 0 && tally.largestThinkAllowanceMs == 0) ||
+                              figures.largestThinkMs * tally.largestThinkAllowanceMs >
+                                  tally.largestThinkMs * figures.largestThinkAllowanceMs)) {
+      tally.largestThinkMs = figures.largestThinkMs;
+      tally.largestThinkAllowanceMs = figures.largestThinkAllowanceMs;
+    }
+    tally.depthSum += figures.depthSum;
+    tally.depthCount += figures.depthCount;
+    tally.npsSum += figures.npsSum;
+    tally.npsCount += figures.npsCount;
+  }
+}
+
+Score MatchSummary::score() const {
+  if (games_ == 0) return {};
+  const EngineTally& first = engines_[0];
+  const double n = games_;
+  const double mean = (first.wins + 0.5 * first.draws) / n;
+  const double spread =
+      (first.wins * (1 - mean) * (1 - mean) + first.draws * (0.5 - mean) * (0.5 - mean) + first.losses * mean * mean) /
+      n;
+  return {mean, 1.96 * std::sqrt(spread / n)};
+}
+
+void MatchSummary::print(std::ostream& os) const {
+  const Score s = score();
+  os << "games " << games_ << "\n";
+  os << std::fixed << std::setprecision(3) << "score of engine 1: " << s.mean << " +- " << s.halfWidth << " (95 %)\n";
+  os << "endings:";
+  for (int i = 0; i < ENDING_COUNT; ++i)
+    if (endings_[i]) os << " " << endingName(static_cast<Ending>(i)) << " " << endings_[i] << ",";
+  os << "\n";
+  for (int i = 0; i < 2; ++i) {
+    const EngineTally& t = engines_[i];
+    os << "engine " << i + 1 << " (" << t.name << "): wins " << t.wins << ", draws " << t.draws << ", losses "
+       << t.losses << "; illegal answers " << t.illegalAnswers << ", crashes " << t.crashes << ", time losses "
+       << t.timeLosses << " (no answer " << t.noAnswers << "); largest think " << t.largestThinkMs << " ms of "
+       << t.largestThinkAllowanceMs << " ms allowed; mean depth ";
+    if (t.depthCount)
+      os << std::setprecision(1) << double(t.depthSum) / t.depthCount;
+    else
+      os << "-";
+    os << ", mean nps ";
+    if (t.npsCount)
+      os << std::setprecision(0) << t.npsSum / t.npsCount;
+    else
+      os << "-";
+    os << "\n";
+  }
+}
+
+}  // namespace match
