@@ -231,8 +231,7 @@ class Game {
   static void recordFigures(SideFigures& figures, std::int64_t elapsedMs, std::int64_t allowanceMs,
                             std::optional<std::int64_t> depth, std::optional<double> nps) {
     // Compared as shares of the allowance: elapsed / allowance > largest / itsAllowance.
-    if ((figures.largestThinkAllowanceMs == 0 && figures.largestThinkMs == 0) ||
-        elapsedMs * figures.largestThinkAllowanceMs > figures.largestThinkMs * allowanceMs) {
+    if (figures.answers++ == 0 || elapsedMs * figures.largestThinkAllowanceMs > figures.largestThinkMs * allowanceMs) {
       figures.largestThinkMs = elapsedMs;
       figures.largestThinkAllowanceMs = allowanceMs;
     }

@@ -71,6 +71,8 @@ bool isTimeLoss(Ending ending);
 struct SideFigures {
   std::string name;
   int moves = 0;
+  // Answers read, late ones included.
+  int answers = 0;
   // The think time with the largest share of its allowance, and that allowance.
   std::int64_t largestThinkMs = 0;
   std::int64_t largestThinkAllowanceMs = 0;

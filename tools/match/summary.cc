@@ -26,12 +26,12 @@ void MatchSummary::add(const GameResult& result, int engineOfBlack) {
       tally.timeLosses += isTimeLoss(result.ending);
       tally.noAnswers += result.ending == Ending::NO_ANSWER;
     }
-    if (figures.moves > 0 && ((tally.largestThinkMs == 0 && tally.largestThinkAllowanceMs == 0) ||
-                              figures.largestThinkMs * tally.largestThinkAllowanceMs >
-                                  tally.largestThinkMs * figures.largestThinkAllowanceMs)) {
+    if (figures.answers > 0 && (tally.answers == 0 || figures.largestThinkMs * tally.largestThinkAllowanceMs >
+                                                          tally.largestThinkMs * figures.largestThinkAllowanceMs)) {
       tally.largestThinkMs = figures.largestThinkMs;
       tally.largestThinkAllowanceMs = figures.largestThinkAllowanceMs;
     }
+    tally.answers += figures.answers;
     tally.depthSum += figures.depthSum;
     tally.depthCount += figures.depthCount;
     tally.npsSum += figures.npsSum;

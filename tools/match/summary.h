@@ -20,6 +20,7 @@ struct EngineTally {
   // Late answers and silence (the engine cut off) together; silence alone in noAnswers.
   int timeLosses = 0;
   int noAnswers = 0;
+  int answers = 0;
   std::int64_t largestThinkMs = 0;
   std::int64_t largestThinkAllowanceMs = 0;
   std::int64_t depthSum = 0;
