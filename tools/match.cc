@@ -3,14 +3,15 @@
 //   match --engine1 CMD --engine2 CMD [--env1 NAME=VALUE]... [--env2 NAME=VALUE]...
 //         [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... [--games N] [--openings FILE]
 //         [--time MS] [--byoyomi MS | --inc MS] [--max-moves N] [--grace MS] [--parallel N]
-//         [--out DIR]
+//         [--ponder1] [--ponder2] [--out DIR]
 //
 // Each engine command is run by /bin/sh in the driver's environment with its own variables set
-// over it; each option becomes a "setoption" line after the handshake. Every opening is played
-// twice, engine 1 black first, then with colours swapped. Each game starts both engines afresh,
-// so a crash or a hang costs one game only; --parallel N plays N games at once. The CSA record
-// of game K is DIR/game-K.csa, and each engine's standard error DIR/game-K-engineE.stderr. A line
-// per game and the summary go to standard output.
+// over it; each option becomes a "setoption" line after the handshake; --ponderE lets engine E
+// think on the opponent's time. Every opening is played twice, engine 1 black first, then with
+// colours swapped. Each game starts both engines afresh, so a crash or a hang costs one game
+// only; --parallel N plays N games at once. The CSA record of game K is DIR/game-K.csa, and each
+// engine's standard error DIR/game-K-engineE.stderr. A line per game and the summary go to
+// standard output.
 #include "match/engine_link.h"
 #include "match/openings.h"
 #include "match/referee.h"
@@ -34,6 +35,7 @@ using namespace match;
 
 struct Settings {
   EngineCommand engines[2];
+  bool ponder[2] = {false, false};
   int games = 0;
   std::vector<std::string> openings = builtInOpenings();
   GameRules rules;
@@ -45,7 +47,7 @@ const char* USAGE =
     "usage: match --engine1 CMD --engine2 CMD [--env1 NAME=VALUE]... [--env2 NAME=VALUE]...\n"
     "             [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... [--games N] [--openings FILE]\n"
     "             [--time MS] [--byoyomi MS | --inc MS] [--max-moves N] [--grace MS] [--parallel N]\n"
-    "             [--out DIR]\n";
+    "             [--ponder1] [--ponder2] [--out DIR]\n";
 
 long long numberOf(const std::string& option, const std::string& text, long long least) {
   std::size_t used = 0;
@@ -71,6 +73,10 @@ Settings readSettings(int argc, char** argv) {
   bool byoyomiGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
+    if (option == "--ponder1" || option == "--ponder2") {
+      settings.ponder[option.back() == '2' ? 1 : 0] = true;
+      continue;
+    }
     if (i + 1 >= argc) throw std::invalid_argument(option + " needs a value");
     const std::string value = argv[++i];
     const int engine = option.empty() ? 0 : option.back() == '2' ? 1 : 0;
@@ -139,9 +145,9 @@ PlayedGame playGame(const Settings& settings, int index) {
   if (!csa) throw std::runtime_error("cannot write " + stem + ".csa");
   SteadyClock clock;
   Referee referee(settings.rules, clock);
-  return {referee.play(opening, black, settings.engines[engineOfBlack].options, white,
-                       settings.engines[1 - engineOfBlack].options, csa),
-          engineOfBlack};
+  const Seat blackSeat{&black, settings.engines[engineOfBlack].options, settings.ponder[engineOfBlack]};
+  const Seat whiteSeat{&white, settings.engines[1 - engineOfBlack].options, settings.ponder[1 - engineOfBlack]};
+  return {referee.play(opening, blackSeat, whiteSeat, csa), engineOfBlack};
 }
 
 std::string gameLine(int index, const PlayedGame& game) {

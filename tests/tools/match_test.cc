@@ -29,7 +29,9 @@ class FakeClock : public match::MatchClock {
 // An engine that follows a script: the answer to its Nth "go" is the script's Nth entry. An
 // entry is the move word ("7g7f", "resign", "win"), optionally after "+MS " (the time it takes);
 // "crash" ends the engine's output, "silent" never answers. After the script it resigns.
-// Every answer comes after the line "info depth 3 nps 1000".
+// Every answer comes after the line "info depth 3 nps 1000". The rest of an entry follows the
+// move ("7g7f ponder 3c3d"). "go ponder" takes no entry: "ponderhit" takes the next one, "stop"
+// is answered "bestmove resign" at once, which the driver must set aside.
 class ScriptedEngine : public match::EngineLink {
  public:
   ScriptedEngine(FakeClock& clock, std::vector<std::string> script, std::string name = "scripted")
@@ -40,7 +42,15 @@ class ScriptedEngine : public match::EngineLink {
     if (closed_) return;
     if (line == "usi") queue("id name " + name_), queue("usiok");
     if (line == "isready") queue("readyok");
-    if (line.rfind("go", 0) == 0) answerGo();
+    if (line.rfind("go ponder", 0) == 0) {
+      pondering_ = true;
+    } else if (line.rfind("go", 0) == 0 || (line == "ponderhit" && pondering_)) {
+      pondering_ = false;
+      answerGo();
+    } else if (line == "stop" && pondering_) {
+      pondering_ = false;
+      queue("bestmove resign");
+    }
   }
 
   match::EngineLine readLine(std::int64_t timeoutMs) override {
@@ -101,6 +111,7 @@ class ScriptedEngine : public match::EngineLink {
   std::string name_;
   std::deque<Pending> pending_;
   bool closed_ = false;
+  bool pondering_ = false;
 };
 
 // Black's king in the centre, white's in the corner behind its own knight and pawn, a black gold
@@ -260,7 +271,7 @@ ScriptedGame playScripted(const JudgingCase& c) {
   std::ostringstream csa;
   match::Referee referee(testRules(c.time), clock);
   const match::GameResult result =
-      referee.play(match::parseOpening(c.opening), black, {"USI_Hash=300"}, white, {}, csa);
+      referee.play(match::parseOpening(c.opening), {&black, {"USI_Hash=300"}}, {&white, {}}, csa);
   return {result, csa.str(), black.sent, white.sent};
 }
 
@@ -366,7 +377,7 @@ TEST(MatchProtocol, EnginesHearThePositionAndTheClocksAsAGuiTellsThem) {
     ScriptedEngine white(clock, {"3c3d", "+1200 8c8d"});
     std::ostringstream csa;
     match::Referee(testRules(c.time), clock)
-        .play(match::parseOpening("startpos"), black, {"USI_Hash=300", "USI_Ponder=false"}, white, {}, csa);
+        .play(match::parseOpening("startpos"), {&black, {"USI_Hash=300", "USI_Ponder=false"}}, {&white, {}}, csa);
     std::vector<std::string> goLines;
     for (const std::string& line : black.sent)
       if (line.rfind("go", 0) == 0) goLines.push_back(line);
@@ -380,6 +391,69 @@ TEST(MatchProtocol, EnginesHearThePositionAndTheClocksAsAGuiTellsThem) {
   }
 }
 
+// The lines an engine got from "usinewgame" on.
+std::vector<std::string> gameLines(const std::vector<std::string>& sent) {
+  return std::vector<std::string>(std::find(sent.begin(), sent.end(), "usinewgame") + 1, sent.end());
+}
+
+TEST(MatchPondering, AHitContinuesTheSearchAndAMissIsStoppedAndSearchedAfresh) {
+  FakeClock clock;
+  ScriptedEngine black(clock, {"+100 7g7f ponder 3c3d", "+200 2g2f ponder 4c4d", "+300 6g6f"});
+  ScriptedEngine white(clock, {"3c3d", "+50 8c8d", "resign"});
+  std::ostringstream csa;
+  const match::GameResult result = match::Referee(testRules({2000, 1000, 0}), clock)
+                                       .play(match::parseOpening("startpos"), {&black, {}, true}, {&white, {}}, csa);
+  EXPECT_EQ(black.sent[1], "setoption name USI_Ponder value true");
+  EXPECT_EQ(gameLines(black.sent), (std::vector<std::string>{
+                                       "position startpos",
+                                       "go btime 2000 wtime 2000 byoyomi 1000",
+                                       "position startpos moves 7g7f 3c3d",
+                                       "go ponder btime 1900 wtime 2000 byoyomi 1000",
+                                       "ponderhit",
+                                       "position startpos moves 7g7f 3c3d 2g2f 4c4d",
+                                       "go ponder btime 1700 wtime 2000 byoyomi 1000",
+                                       "stop",
+                                       "position startpos moves 7g7f 3c3d 2g2f 8c8d",
+                                       "go btime 1700 wtime 1950 byoyomi 1000",
+                                       "gameover win",
+                                       "quit",
+                                   }));
+  // The answer to "stop" was set aside: the game went on to white's resignation.
+  EXPECT_EQ(result.ending, Ending::RESIGNATION);
+  EXPECT_EQ(result.winner, BLACK);
+  EXPECT_EQ(result.moveCount, 5);
+  const match::SideFigures& figures = result.sides[0];
+  EXPECT_EQ(
+      (std::vector<std::int64_t>{figures.ponderHits, figures.hitThinkMs, figures.ponderMisses, figures.missThinkMs}),
+      (std::vector<std::int64_t>{1, 200, 1, 300}));
+}
+
+TEST(MatchPondering, NoPonderingOnAnIllegalGuessAndAPonderingEngineIsStoppedAtTheEnd) {
+  struct PonderCase {
+    const char* name;
+    std::vector<std::string> black;
+    std::vector<std::string> expected;
+  };
+  const PonderCase cases[] = {
+      {"the game ends while black ponders",
+       {"7g7f ponder 3c3d"},
+       {"position startpos", "go btime 0 wtime 0 byoyomi 1000", "position startpos moves 7g7f 3c3d",
+        "go ponder btime 0 wtime 0 byoyomi 1000", "stop", "gameover win", "quit"}},
+      {"black's guess is no move of white's",
+       {"7g7f ponder 7f7e"},
+       {"position startpos", "go btime 0 wtime 0 byoyomi 1000", "gameover win", "quit"}},
+  };
+  for (const PonderCase& c : cases) {
+    FakeClock clock;
+    ScriptedEngine black(clock, c.black);
+    ScriptedEngine white(clock, {"resign"});
+    std::ostringstream csa;
+    match::Referee(testRules(BYOYOMI), clock)
+        .play(match::parseOpening("startpos"), {&black, {}, true}, {&white, {}}, csa);
+    EXPECT_EQ(gameLines(black.sent), c.expected) << c.name;
+  }
+}
+
 TEST(MatchProtocol, OpeningMovesArePlayedIntoTheGameAndCountForRepetition) {
   FakeClock clock;
   ScriptedEngine black(clock, repeated({"5i5h", "5h5i"}, 2));
@@ -388,7 +462,7 @@ TEST(MatchProtocol, OpeningMovesArePlayedIntoTheGameAndCountForRepetition) {
   // The opening returns to the initial position once; two more cycles make the fourth time.
   const match::GameResult result =
       match::Referee(testRules(BYOYOMI), clock)
-          .play(match::parseOpening("startpos moves 5i5h 5a5b 5h5i 5b5a"), black, {}, white, {}, csa);
+          .play(match::parseOpening("startpos moves 5i5h 5a5b 5h5i 5b5a"), {&black, {}}, {&white, {}}, csa);
   EXPECT_EQ(black.sent[3], "position startpos moves 5i5h 5a5b 5h5i 5b5a");
   EXPECT_EQ(result.ending, Ending::REPETITION);
   EXPECT_EQ(result.moveCount, 12);
@@ -465,7 +539,7 @@ ProcessGame playProcesses(const std::map<std::string, std::string>& blackEnviron
   match::ProcessEngine white({command + whiteTail, whiteEnvironment, {}}, "");
   std::ostringstream csa;
   const match::GameResult result =
-      match::Referee(rules, clock).play(match::parseOpening("startpos"), black, {"USI_Hash=300"}, white, {}, csa);
+      match::Referee(rules, clock).play(match::parseOpening("startpos"), {&black, {"USI_Hash=300"}}, {&white, {}}, csa);
   return {result, csa.str(), readFile(directory.file("black.stderr"))};
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -142,11 +143,13 @@ EngineLine ProcessEngine::readLine(std::int64_t timeoutMs) {
 void ProcessEngine::reap(bool wait) {
   if (pid_ <= 0 || !ending_.empty()) return;
   int status = 0;
+  rusage usage{};
   pid_t done;
   do {
-    done = ::waitpid(pid_, &status, wait ? 0 : WNOHANG);
+    done = ::wait4(pid_, &status, wait ? 0 : WNOHANG, &usage);
   } while (done < 0 && errno == EINTR);
   if (done != pid_) return;
+  peakMemoryKb_ = usage.ru_maxrss;
   if (WIFEXITED(status))
     ending_ = "exit status " + std::to_string(WEXITSTATUS(status));
   else if (WIFSIGNALED(status))

@@ -46,6 +46,9 @@ class EngineLink {
   virtual std::string endText() = 0;
   // Waits up to timeoutMs for the engine to end after "quit", then kills it.
   virtual void finish(std::int64_t timeoutMs) = 0;
+  // The engine's peak resident memory in KiB once it has ended (the largest of its process
+  // tree); 0 when not known.
+  virtual std::int64_t peakMemoryKb() { return 0; }
 };
 
 // How to start an engine program: a shell command line, the variables to set or replace in the
@@ -71,6 +74,7 @@ class ProcessEngine : public EngineLink {
   EngineLine readLine(std::int64_t timeoutMs) override;
   std::string endText() override;
   void finish(std::int64_t timeoutMs) override;
+  std::int64_t peakMemoryKb() override { return peakMemoryKb_; }
 
  private:
   bool takeLine(std::string& line);
@@ -82,6 +86,7 @@ class ProcessEngine : public EngineLink {
   int out_ = -1;
   std::string buffer_;
   std::string ending_;
+  std::int64_t peakMemoryKb_ = 0;
 };
 
 }  // namespace match

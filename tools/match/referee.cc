@@ -52,6 +52,14 @@ void readInfo(const std::string& line, std::optional<std::int64_t>& depth, std::
   }
 }
 
+// What an engine answered, with the figures of the last "info" lines before it.
+struct Answer {
+  std::string move;
+  std::string ponder;
+  std::optional<std::int64_t> depth;
+  std::optional<double> nps;
+};
+
 }  // namespace
 
 const char* endingName(Ending ending) { return ENDING_NAMES[static_cast<int>(ending)]; }
@@ -81,12 +89,12 @@ namespace {
 // One game from the handshake to "quit".
 class Game {
  public:
-  Game(const GameRules& rules, MatchClock& clock, const Opening& opening, EngineLink* links[2],
-       const std::vector<std::string>* options[2], std::ostream& csa)
+  Game(const GameRules& rules, MatchClock& clock, const Opening& opening, const Seat& black, const Seat& white,
+       std::ostream& csa)
       : rules_(rules), clock_(clock), opening_(opening), game_(opening.initial), logger_(csa) {
+    seats_[0] = &black;
+    seats_[1] = &white;
     for (int i = 0; i < 2; ++i) {
-      links_[i] = links[i];
-      options_[i] = options[i];
       remainingMs_[i] = rules.time.mainMs;
       result_.sides[i].name = sideName(indexToPlayer(i));
     }
@@ -110,7 +118,7 @@ class Game {
   }
 
  private:
-  EngineLink& link(Player side) { return *links_[playerToIndex(side)]; }
+  EngineLink& link(Player side) { return *seats_[playerToIndex(side)]->link; }
   SideFigures& figures(Player side) { return result_.sides[playerToIndex(side)]; }
 
   void end(Ending ending, std::optional<Player> winner, const std::string& detail) {
@@ -154,7 +162,8 @@ class Game {
   bool start(Player side) {
     link(side).send("usi");
     if (!awaitWord(side, "usiok", rules_.startTimeoutMs)) return false;
-    for (const std::string& option : *options_[playerToIndex(side)]) link(side).send(setoptionLine(option));
+    for (const std::string& option : seats_[playerToIndex(side)]->options) link(side).send(setoptionLine(option));
+    if (seats_[playerToIndex(side)]->ponder) link(side).send("setoption name USI_Ponder value true");
     link(side).send("isready");
     if (!awaitWord(side, "readyok", rules_.startTimeoutMs)) return false;
     link(side).send("usinewgame");
@@ -168,8 +177,9 @@ class Game {
     return command;
   }
 
-  std::string goCommand() const {
-    std::string command = "go btime " + std::to_string(remainingMs_[0]) + " wtime " + std::to_string(remainingMs_[1]);
+  // The clock words of "go" and "go ponder".
+  std::string clockWords() const {
+    std::string command = "btime " + std::to_string(remainingMs_[0]) + " wtime " + std::to_string(remainingMs_[1]);
     if (rules_.time.incrementMs > 0) {
       const std::string increment = std::to_string(rules_.time.incrementMs);
       command += " binc " + increment + " winc " + increment;
@@ -187,40 +197,82 @@ class Game {
     if (game_.moveCount() >= rules_.maxMoves)
       return end(Ending::MOVE_CAP, std::nullopt, "move cap " + std::to_string(rules_.maxMoves));
 
-    std::string answer;
+    startPondering(alt(side), legal);
+    Answer answer;
     std::int64_t elapsedMs = 0;
     if (!ask(side, answer, elapsedMs)) return;
     judge(side, answer, legal, elapsedMs);
   }
 
-  // Sends the position and "go" and waits for "bestmove"; false when the game ended instead.
-  bool ask(Player side, std::string& answer, std::int64_t& elapsedMs) {
-    const int index = playerToIndex(side);
-    const std::int64_t allowanceMs = remainingMs_[index] + rules_.time.byoyomiMs;
-    link(side).send(positionCommand());
-    link(side).send(goCommand());
-    const std::int64_t startMs = clock_.nowMs();
-    const std::int64_t deadline = startMs + allowanceMs + rules_.graceMs;
-    std::optional<std::int64_t> depth;
-    std::optional<double> nps;
+  // Reads up to "bestmove"; false when the engine ended or said nothing before the deadline
+  // (the game is then over).
+  bool readAnswer(Player side, std::int64_t deadline, std::int64_t waitMs, Answer& answer) {
     for (;;) {
       const EngineLine line = link(side).readLine(deadline - clock_.nowMs());
       if (line.status != EngineLine::LINE) {
-        endBySilence(side, line, "bestmove", allowanceMs + rules_.graceMs);
+        endBySilence(side, line, "bestmove", waitMs);
         return false;
       }
       const std::vector<std::string> words = wordsOf(line.text);
       if (words.empty()) continue;
-      if (words[0] == "info") readInfo(line.text, depth, nps);
+      if (words[0] == "info") readInfo(line.text, answer.depth, answer.nps);
       if (words[0] != "bestmove") continue;
-      answer = words.size() > 1 ? words[1] : "";
-      break;
+      answer.move = words.size() > 1 ? words[1] : "";
+      answer.ponder = words.size() > 3 && words[2] == "ponder" ? words[3] : "";
+      return true;
     }
+  }
+
+  // The engine that has just moved thinks on the move it expects, when it may and named a
+  // legal one.
+  void startPondering(Player side, const move_generation::MoveVector& opponentMoves) {
+    const int index = playerToIndex(side);
+    const std::string guess = guess_[index];
+    guess_[index].clear();
+    if (!seats_[index]->ponder || guess.empty()) return;
+    if (std::none_of(opponentMoves.begin(), opponentMoves.end(),
+                     [&](Move move) { return record::usi::moveToStr(move) == guess; }))
+      return;
+    link(side).send(positionCommand() + (moveTexts_.empty() ? " moves " : " ") + guess);
+    link(side).send("go ponder " + clockWords());
+    pondering_[index] = guess;
+  }
+
+  // "stop" to a pondering engine and its answer read and set aside; false when it gave none.
+  bool stopPondering(Player side) {
+    pondering_[playerToIndex(side)].clear();
+    link(side).send("stop");
+    Answer discarded;
+    return readAnswer(side, clock_.nowMs() + rules_.graceMs, rules_.graceMs, discarded);
+  }
+
+  // Asks the side to move for its answer: "ponderhit" when it pondered on the move just played,
+  // else the position and "go". False when the game ended instead.
+  bool ask(Player side, Answer& answer, std::int64_t& elapsedMs) {
+    const int index = playerToIndex(side);
+    const std::int64_t allowanceMs = remainingMs_[index] + rules_.time.byoyomiMs;
+    const bool pondered = !pondering_[index].empty();
+    const bool hit = pondered && pondering_[index] == moveTexts_.back();
+    if (hit) {
+      pondering_[index].clear();
+      link(side).send("ponderhit");
+    } else {
+      if (pondered && !stopPondering(side)) return false;
+      link(side).send(positionCommand());
+      link(side).send("go " + clockWords());
+    }
+    const std::int64_t startMs = clock_.nowMs();
+    if (!readAnswer(side, startMs + allowanceMs + rules_.graceMs, allowanceMs + rules_.graceMs, answer)) return false;
     elapsedMs = clock_.nowMs() - startMs;
-    recordFigures(figures(side), elapsedMs, allowanceMs, depth, nps);
+    SideFigures& own = figures(side);
+    recordFigures(own, elapsedMs, allowanceMs, answer.depth, answer.nps);
+    if (pondered) {
+      (hit ? own.ponderHits : own.ponderMisses) += 1;
+      (hit ? own.hitThinkMs : own.missThinkMs) += elapsedMs;
+    }
     if (elapsedMs > allowanceMs) {
       end(Ending::TIME_LOSS, alt(side),
-          std::string(sideName(side)) + " answered " + answer + " after " + std::to_string(elapsedMs) + " ms of " +
+          std::string(sideName(side)) + " answered " + answer.move + " after " + std::to_string(elapsedMs) + " ms of " +
               std::to_string(allowanceMs) + " ms allowed");
       return false;
     }
@@ -245,8 +297,9 @@ class Game {
     }
   }
 
-  void judge(Player side, const std::string& answer, const move_generation::MoveVector& legal, std::int64_t elapsedMs) {
+  void judge(Player side, const Answer& reply, const move_generation::MoveVector& legal, std::int64_t elapsedMs) {
     const std::string who = sideName(side);
+    const std::string& answer = reply.move;
     if (answer == "resign") return end(Ending::RESIGNATION, alt(side), who + " resigned");
     if (answer == "win") {
       if (state::canDeclareWin(game_.state())) return end(Ending::DECLARATION, side, who + " declared a win");
@@ -263,6 +316,7 @@ class Game {
     const game_playing::Sennichite verdict = game_.pushMove(move);
     logger_.pushMove(move, static_cast<int>(elapsedMs / 1000));
     moveTexts_.push_back(answer);
+    guess_[playerToIndex(side)] = reply.ponder;
     ++figures(side).moves;
     verdict_ = verdict;
     if (verdict.isDraw()) return end(Ending::REPETITION, std::nullopt, "fourfold repetition");
@@ -310,6 +364,7 @@ class Game {
   void finish() {
     for (Player side : {BLACK, WHITE}) {
       const int index = playerToIndex(side);
+      if (!pondering_[index].empty()) stopPondering(side);
       if (silent_[index]) link(side).send("stop");
       const char* outcome = !result_.winner ? "draw" : *result_.winner == side ? "win" : "lose";
       link(side).send(std::string("gameover ") + outcome);
@@ -317,6 +372,7 @@ class Game {
     }
     for (Player side : {BLACK, WHITE}) {
       link(side).finish(rules_.quitTimeoutMs);
+      figures(side).peakMemoryKb = link(side).peakMemoryKb();
       const std::string how = link(side).endText();
       if (!how.empty() && how != "exit status 0") logger_.writeComment(std::string(sideName(side)) + " engine " + how);
     }
@@ -325,8 +381,10 @@ class Game {
   const GameRules& rules_;
   MatchClock& clock_;
   const Opening& opening_;
-  EngineLink* links_[2];
-  const std::vector<std::string>* options_[2];
+  const Seat* seats_[2];
+  // The move each engine expects next, from its last answer, and the move it ponders on.
+  std::string guess_[2];
+  std::string pondering_[2];
   game_playing::GameState game_;
   game_playing::CsaGameLogger logger_;
   std::vector<std::string> moveTexts_;
@@ -341,11 +399,8 @@ class Game {
 
 Referee::Referee(const GameRules& rules, MatchClock& clock) : rules_(rules), clock_(&clock) {}
 
-GameResult Referee::play(const Opening& opening, EngineLink& black, const std::vector<std::string>& blackOptions,
-                         EngineLink& white, const std::vector<std::string>& whiteOptions, std::ostream& csa) {
-  EngineLink* links[2] = {&black, &white};
-  const std::vector<std::string>* options[2] = {&blackOptions, &whiteOptions};
-  return Game(rules_, *clock_, opening, links, options, csa).run();
+GameResult Referee::play(const Opening& opening, const Seat& black, const Seat& white, std::ostream& csa) {
+  return Game(rules_, *clock_, opening, black, white, csa).run();
 }
 
 }  // namespace match

@@ -81,6 +81,14 @@ struct SideFigures {
   int depthCount = 0;
   double npsSum = 0;
   int npsCount = 0;
+  // Answers after "ponderhit" and after a pondered guess was stopped, with their think times
+  // from the opponent's move.
+  int ponderHits = 0;
+  int ponderMisses = 0;
+  std::int64_t hitThinkMs = 0;
+  std::int64_t missThinkMs = 0;
+  // The engine's peak resident memory over the game, 0 when not known.
+  std::int64_t peakMemoryKb = 0;
 };
 
 struct GameResult {
@@ -94,6 +102,17 @@ struct GameResult {
   SideFigures sides[2];  // by zuk::playerToIndex
 };
 
+// An engine's place in a game: its link, the "setoption" lines it gets after the handshake
+// ("Name=Value" or a bare name), and whether it may think on the opponent's time: it then gets
+// "USI_Ponder" true, and after each answer "bestmove X ponder Y" with a legal Y, "go ponder" on
+// Y; the opponent's move is followed by "ponderhit" when it was Y, else by "stop" (the answer
+// to that is set aside) and a fresh "go". Its clock runs from "ponderhit" or "go".
+struct Seat {
+  EngineLink* link = nullptr;
+  std::vector<std::string> options;
+  bool ponder = false;
+};
+
 // Plays one game between two engines as a GUI does and judges it: the engines' answers, the
 // clocks, mate, repetition, the move cap, crashes and silence. The CSA record of the game is
 // written to csa while it is played. Each engine gets "gameover" and "quit" at the end; an
@@ -102,8 +121,7 @@ class Referee {
  public:
   Referee(const GameRules& rules, MatchClock& clock);
 
-  GameResult play(const Opening& opening, EngineLink& black, const std::vector<std::string>& blackOptions,
-                  EngineLink& white, const std::vector<std::string>& whiteOptions, std::ostream& csa);
+  GameResult play(const Opening& opening, const Seat& black, const Seat& white, std::ostream& csa);
 
  private:
   GameRules rules_;

@@ -1,5 +1,6 @@
 #include "match/summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
@@ -32,6 +33,11 @@ void MatchSummary::add(const GameResult& result, int engineOfBlack) {
       tally.largestThinkAllowanceMs = figures.largestThinkAllowanceMs;
     }
     tally.answers += figures.answers;
+    tally.ponderHits += figures.ponderHits;
+    tally.ponderMisses += figures.ponderMisses;
+    tally.hitThinkMs += figures.hitThinkMs;
+    tally.missThinkMs += figures.missThinkMs;
+    tally.peakMemoryKb = std::max(tally.peakMemoryKb, figures.peakMemoryKb);
     tally.depthSum += figures.depthSum;
     tally.depthCount += figures.depthCount;
     tally.npsSum += figures.npsSum;
@@ -73,6 +79,21 @@ void MatchSummary::print(std::ostream& os) const {
       os << std::setprecision(0) << t.npsSum / t.npsCount;
     else
       os << "-";
+    os << ", peak memory " << t.peakMemoryKb / 1024 << " MiB";
+    const int pondered = t.ponderHits + t.ponderMisses;
+    if (pondered) {
+      os << "; ponder hits " << t.ponderHits << " of " << pondered << " (" << std::setprecision(0)
+         << 100.0 * t.ponderHits / pondered << " %), mean answer after the opponent's move: on hits ";
+      if (t.ponderHits)
+        os << t.hitThinkMs / t.ponderHits << " ms";
+      else
+        os << "-";
+      os << ", on misses ";
+      if (t.ponderMisses)
+        os << t.missThinkMs / t.ponderMisses << " ms";
+      else
+        os << "-";
+    }
     os << "\n";
   }
 }

@@ -21,6 +21,11 @@ struct EngineTally {
   int timeLosses = 0;
   int noAnswers = 0;
   int answers = 0;
+  int ponderHits = 0;
+  int ponderMisses = 0;
+  std::int64_t hitThinkMs = 0;
+  std::int64_t missThinkMs = 0;
+  std::int64_t peakMemoryKb = 0;
   std::int64_t largestThinkMs = 0;
   std::int64_t largestThinkAllowanceMs = 0;
   std::int64_t depthSum = 0;
