@@ -330,12 +330,12 @@ TEST(MatchJudging, TheSummaryCountsEveryEndingForTheEngineThatCausedIt) {
   EXPECT_EQ(second.timeLosses, 2);
   EXPECT_EQ(second.noAnswers, 1);
   // The largest share of its allowance, late answers included: black's 600 ms when 500 were left.
-  EXPECT_EQ(first.largestThinkMs, 600);
-  EXPECT_EQ(first.largestThinkAllowanceMs, 500);
-  EXPECT_EQ(second.largestThinkMs, 1001);
-  EXPECT_EQ(second.largestThinkAllowanceMs, 1000);
-  EXPECT_EQ(first.depthSum, 3 * first.depthCount);
-  EXPECT_DOUBLE_EQ(first.npsSum, 1000.0 * first.npsCount);
+  EXPECT_EQ(first.think.largestThinkMs, 600);
+  EXPECT_EQ(first.think.largestThinkAllowanceMs, 500);
+  EXPECT_EQ(second.think.largestThinkMs, 1001);
+  EXPECT_EQ(second.think.largestThinkAllowanceMs, 1000);
+  EXPECT_EQ(first.think.depthSum, 3 * first.think.depthCount);
+  EXPECT_DOUBLE_EQ(first.think.npsSum, 1000.0 * first.think.npsCount);
 }
 
 TEST(MatchSummary, ScoresTheFirstEngineWithANinetyFivePercentInterval) {
@@ -422,7 +422,7 @@ TEST(MatchPondering, AHitContinuesTheSearchAndAMissIsStoppedAndSearchedAfresh) {
   EXPECT_EQ(result.ending, Ending::RESIGNATION);
   EXPECT_EQ(result.winner, BLACK);
   EXPECT_EQ(result.moveCount, 5);
-  const match::SideFigures& figures = result.sides[0];
+  const match::ThinkFigures& figures = result.sides[0].think;
   EXPECT_EQ(
       (std::vector<std::int64_t>{figures.ponderHits, figures.hitThinkMs, figures.ponderMisses, figures.missThinkMs}),
       (std::vector<std::int64_t>{1, 200, 1, 300}));
@@ -551,7 +551,7 @@ TEST(MatchProcesses, ChildEnginesGetTheirOwnEnvironmentAndOptionsAndAnswerOverPi
   EXPECT_EQ(game.result.moveCount, 3);
   EXPECT_EQ(game.result.sides[0].name, "alpha");
   EXPECT_EQ(game.result.sides[1].name, "beta one");
-  EXPECT_EQ(game.result.sides[0].depthSum, 4);
+  EXPECT_EQ(game.result.sides[0].think.depthSum, 4);
   EXPECT_EQ(splitLines(game.record)[0], "N+alpha");
   EXPECT_NE(game.blackInput.find("setoption name USI_Hash value 300\nisready\nusinewgame\nposition startpos\n"),
             std::string::npos)

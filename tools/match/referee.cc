@@ -70,6 +70,38 @@ bool isIllegalAnswer(Ending ending) {
 
 bool isTimeLoss(Ending ending) { return ending == Ending::TIME_LOSS || ending == Ending::NO_ANSWER; }
 
+void ThinkFigures::addAnswer(std::int64_t thinkMs, std::int64_t allowanceMs, std::optional<std::int64_t> depth,
+                             std::optional<double> nps) {
+  ThinkFigures one;
+  one.answers = 1;
+  one.largestThinkMs = thinkMs;
+  one.largestThinkAllowanceMs = allowanceMs;
+  one.depthSum = depth.value_or(0);
+  one.depthCount = depth.has_value();
+  one.npsSum = nps.value_or(0);
+  one.npsCount = nps.has_value();
+  merge(one);
+}
+
+void ThinkFigures::merge(const ThinkFigures& other) {
+  // Shares of the allowance compared without division: other / itsAllowance > largest / allowance.
+  if (other.answers > 0 && (answers == 0 || other.largestThinkMs * largestThinkAllowanceMs >
+                                                largestThinkMs * other.largestThinkAllowanceMs)) {
+    largestThinkMs = other.largestThinkMs;
+    largestThinkAllowanceMs = other.largestThinkAllowanceMs;
+  }
+  answers += other.answers;
+  depthSum += other.depthSum;
+  depthCount += other.depthCount;
+  npsSum += other.npsSum;
+  npsCount += other.npsCount;
+  ponderHits += other.ponderHits;
+  ponderMisses += other.ponderMisses;
+  hitThinkMs += other.hitThinkMs;
+  missThinkMs += other.missThinkMs;
+  peakMemoryKb = std::max(peakMemoryKb, other.peakMemoryKb);
+}
+
 Opening parseOpening(const std::string& text) {
   std::string position = text;
   if (position.rfind("position ", 0) == 0) position = position.substr(9);
@@ -264,8 +296,8 @@ class Game {
     const std::int64_t startMs = clock_.nowMs();
     if (!readAnswer(side, startMs + allowanceMs + rules_.graceMs, allowanceMs + rules_.graceMs, answer)) return false;
     elapsedMs = clock_.nowMs() - startMs;
-    SideFigures& own = figures(side);
-    recordFigures(own, elapsedMs, allowanceMs, answer.depth, answer.nps);
+    ThinkFigures& own = figures(side).think;
+    own.addAnswer(elapsedMs, allowanceMs, answer.depth, answer.nps);
     if (pondered) {
       (hit ? own.ponderHits : own.ponderMisses) += 1;
       (hit ? own.hitThinkMs : own.missThinkMs) += elapsedMs;
@@ -278,23 +310,6 @@ class Game {
     }
     remainingMs_[index] = std::max<std::int64_t>(remainingMs_[index] - elapsedMs, 0) + rules_.time.incrementMs;
     return true;
-  }
-
-  static void recordFigures(SideFigures& figures, std::int64_t elapsedMs, std::int64_t allowanceMs,
-                            std::optional<std::int64_t> depth, std::optional<double> nps) {
-    // Compared as shares of the allowance: elapsed / allowance > largest / itsAllowance.
-    if (figures.answers++ == 0 || elapsedMs * figures.largestThinkAllowanceMs > figures.largestThinkMs * allowanceMs) {
-      figures.largestThinkMs = elapsedMs;
-      figures.largestThinkAllowanceMs = allowanceMs;
-    }
-    if (depth) {
-      figures.depthSum += *depth;
-      ++figures.depthCount;
-    }
-    if (nps) {
-      figures.npsSum += *nps;
-      ++figures.npsCount;
-    }
   }
 
   void judge(Player side, const Answer& reply, const move_generation::MoveVector& legal, std::int64_t elapsedMs) {
@@ -372,7 +387,7 @@ class Game {
     }
     for (Player side : {BLACK, WHITE}) {
       link(side).finish(rules_.quitTimeoutMs);
-      figures(side).peakMemoryKb = link(side).peakMemoryKb();
+      figures(side).think.peakMemoryKb = link(side).peakMemoryKb();
       const std::string how = link(side).endText();
       if (!how.empty() && how != "exit status 0") logger_.writeComment(std::string(sideName(side)) + " engine " + how);
     }

@@ -67,10 +67,8 @@ bool isIllegalAnswer(Ending ending);
 // A late answer or none.
 bool isTimeLoss(Ending ending);
 
-// What the driver saw of one side during a game.
-struct SideFigures {
-  std::string name;
-  int moves = 0;
+// What the driver saw of an engine's thinking, in one game or over a match.
+struct ThinkFigures {
   // Answers read, late ones included.
   int answers = 0;
   // The think time with the largest share of its allowance, and that allowance.
@@ -87,8 +85,21 @@ struct SideFigures {
   int ponderMisses = 0;
   std::int64_t hitThinkMs = 0;
   std::int64_t missThinkMs = 0;
-  // The engine's peak resident memory over the game, 0 when not known.
+  // The engine's peak resident memory, 0 when not known.
   std::int64_t peakMemoryKb = 0;
+
+  // One more answer, with the figures of its last "info" lines.
+  void addAnswer(std::int64_t thinkMs, std::int64_t allowanceMs, std::optional<std::int64_t> depth,
+                 std::optional<double> nps);
+  // Adds another's figures: the counts and sums, the larger share of an allowance, the larger
+  // peak.
+  void merge(const ThinkFigures& other);
+};
+
+struct SideFigures {
+  std::string name;
+  int moves = 0;
+  ThinkFigures think;
 };
 
 struct GameResult {

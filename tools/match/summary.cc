@@ -1,6 +1,5 @@
 #include "match/summary.h"
 
-#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <ostream>
@@ -27,21 +26,7 @@ void MatchSummary::add(const GameResult& result, int engineOfBlack) {
       tally.timeLosses += isTimeLoss(result.ending);
       tally.noAnswers += result.ending == Ending::NO_ANSWER;
     }
-    if (figures.answers > 0 && (tally.answers == 0 || figures.largestThinkMs * tally.largestThinkAllowanceMs >
-                                                          tally.largestThinkMs * figures.largestThinkAllowanceMs)) {
-      tally.largestThinkMs = figures.largestThinkMs;
-      tally.largestThinkAllowanceMs = figures.largestThinkAllowanceMs;
-    }
-    tally.answers += figures.answers;
-    tally.ponderHits += figures.ponderHits;
-    tally.ponderMisses += figures.ponderMisses;
-    tally.hitThinkMs += figures.hitThinkMs;
-    tally.missThinkMs += figures.missThinkMs;
-    tally.peakMemoryKb = std::max(tally.peakMemoryKb, figures.peakMemoryKb);
-    tally.depthSum += figures.depthSum;
-    tally.depthCount += figures.depthCount;
-    tally.npsSum += figures.npsSum;
-    tally.npsCount += figures.npsCount;
+    tally.think.merge(figures.think);
   }
 }
 
@@ -66,31 +51,32 @@ void MatchSummary::print(std::ostream& os) const {
   os << "\n";
   for (int i = 0; i < 2; ++i) {
     const EngineTally& t = engines_[i];
+    const ThinkFigures& f = t.think;
     os << "engine " << i + 1 << " (" << t.name << "): wins " << t.wins << ", draws " << t.draws << ", losses "
        << t.losses << "; illegal answers " << t.illegalAnswers << ", crashes " << t.crashes << ", time losses "
-       << t.timeLosses << " (no answer " << t.noAnswers << "); largest think " << t.largestThinkMs << " ms of "
-       << t.largestThinkAllowanceMs << " ms allowed; mean depth ";
-    if (t.depthCount)
-      os << std::setprecision(1) << double(t.depthSum) / t.depthCount;
+       << t.timeLosses << " (no answer " << t.noAnswers << "); largest think " << f.largestThinkMs << " ms of "
+       << f.largestThinkAllowanceMs << " ms allowed; mean depth ";
+    if (f.depthCount)
+      os << std::setprecision(1) << double(f.depthSum) / f.depthCount;
     else
       os << "-";
     os << ", mean nps ";
-    if (t.npsCount)
-      os << std::setprecision(0) << t.npsSum / t.npsCount;
+    if (f.npsCount)
+      os << std::setprecision(0) << f.npsSum / f.npsCount;
     else
       os << "-";
-    os << ", peak memory " << t.peakMemoryKb / 1024 << " MiB";
-    const int pondered = t.ponderHits + t.ponderMisses;
+    os << ", peak memory " << f.peakMemoryKb / 1024 << " MiB";
+    const int pondered = f.ponderHits + f.ponderMisses;
     if (pondered) {
-      os << "; ponder hits " << t.ponderHits << " of " << pondered << " (" << std::setprecision(0)
-         << 100.0 * t.ponderHits / pondered << " %), mean answer after the opponent's move: on hits ";
-      if (t.ponderHits)
-        os << t.hitThinkMs / t.ponderHits << " ms";
+      os << "; ponder hits " << f.ponderHits << " of " << pondered << " (" << std::setprecision(0)
+         << 100.0 * f.ponderHits / pondered << " %), mean answer after the opponent's move: on hits ";
+      if (f.ponderHits)
+        os << f.hitThinkMs / f.ponderHits << " ms";
       else
         os << "-";
       os << ", on misses ";
-      if (t.ponderMisses)
-        os << t.missThinkMs / t.ponderMisses << " ms";
+      if (f.ponderMisses)
+        os << f.missThinkMs / f.ponderMisses << " ms";
       else
         os << "-";
     }

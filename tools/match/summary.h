@@ -20,18 +20,7 @@ struct EngineTally {
   // Late answers and silence (the engine cut off) together; silence alone in noAnswers.
   int timeLosses = 0;
   int noAnswers = 0;
-  int answers = 0;
-  int ponderHits = 0;
-  int ponderMisses = 0;
-  std::int64_t hitThinkMs = 0;
-  std::int64_t missThinkMs = 0;
-  std::int64_t peakMemoryKb = 0;
-  std::int64_t largestThinkMs = 0;
-  std::int64_t largestThinkAllowanceMs = 0;
-  std::int64_t depthSum = 0;
-  int depthCount = 0;
-  double npsSum = 0;
-  int npsCount = 0;
+  ThinkFigures think;
 };
 
 // The score of the first engine (a win 1, a draw 1/2) with the half-width of its 95 % interval
