@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <sstream>
@@ -575,6 +577,62 @@ TEST(MatchProcesses, ASilentEngineIsCutOffAndOneThatWillNotQuitIsKilled) {
   EXPECT_EQ(game.result.ending, Ending::NO_ANSWER);
   EXPECT_EQ(game.result.winner, BLACK);
   EXPECT_NE(game.record.find("'white engine killed by signal 9"), std::string::npos) << game.record;
+}
+
+struct MatchRun {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+MatchRun runMatch(const TemporaryDirectory& directory, const std::string& arguments) {
+  const std::string command = std::string("'") + MATCH_PATH + "' " + arguments + " >'" + directory.file("stdout.txt") +
+                              "' 2>'" + directory.file("stderr.txt") + "'";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(directory.file("stdout.txt")),
+          readFile(directory.file("stderr.txt"))};
+}
+
+TEST(MatchProgram, PlaysEachOpeningWithColoursSwappedAndSumsUpForEachEngine) {
+  TemporaryDirectory directory;
+  writeFile(directory.file("engine.sh"), SHELL_ENGINE);
+  writeFile(directory.file("openings.txt"), "startpos\n");
+  const std::string engine = "'sh " + directory.file("engine.sh") + "'";
+  // alpha opens 7g7f as black and resigns as white; beta always resigns.
+  const MatchRun run = runMatch(directory, "--engine1 " + engine + " --engine2 " + engine +
+                                               " --env1 ENGINE_NAME=alpha --env1 MOVE_1=7g7f --env2 ENGINE_NAME=beta"
+                                               " --byoyomi 1000 --parallel 2 --openings " +
+                                               directory.file("openings.txt") + " --out " + directory.file("out"));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_NE(run.output.find("game 1: engine 1 black, engine 2 white: black wins by resignation after 1 moves"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("game 2: engine 2 black, engine 1 white: white wins by resignation after 0 moves"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("engine 1 (alpha): wins 2, draws 0, losses 0"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("engine 2 (beta): wins 0, draws 0, losses 2"), std::string::npos) << run.output;
+  EXPECT_EQ(splitLines(readFile(directory.file("out/game-001.csa")))[0], "N+alpha");
+  EXPECT_EQ(splitLines(readFile(directory.file("out/game-002.csa")))[0], "N+beta");
+  EXPECT_NE(readFile(directory.file("out/game-002-engine2.stderr")).find("usinewgame"), std::string::npos);
+}
+
+TEST(MatchProgram, RefusesABadCommandLineWithItsReason) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--engine1 a --byoyomi 1000", "both --engine1 and --engine2 are needed"},
+      {"--engine1 a --engine2 b", "no time at all"},
+      {"--engine1 a --engine2 b --byoyomi 1000 --inc 100", "--byoyomi and --inc exclude each other"},
+      {"--engine1 a --engine2 b --byoyomi 1s", "--byoyomi needs a whole number of at least 0: 1s"},
+      {"--engine1 a --engine2 b --byoyomi 10 --env1 PATH", "--env1 needs NAME=VALUE: PATH"},
+      {"--engine1 a --engine2 b --byoyomi 10 --games", "--games needs a value"},
+      {"--engine1 a --engine2 b --byoyomi 10 --colour black", "unknown option --colour"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    TemporaryDirectory directory;
+    const MatchRun run = runMatch(directory, arguments);
+    EXPECT_EQ(run.status, 2) << arguments;
+    EXPECT_NE(run.errors.find(std::string("match: ") + reason), std::string::npos) << run.errors;
+  }
 }
 
 }  // namespace
