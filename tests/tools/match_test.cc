@@ -51,7 +51,10 @@ class ScriptedEngine : public match::EngineLink {
       answerGo();
     } else if (line == "stop" && pondering_) {
       pondering_ = false;
-      queue("bestmove resign");
+      if (crashOnStop)
+        closed_ = true;
+      else
+        queue("bestmove resign");
     }
   }
 
@@ -78,6 +81,7 @@ class ScriptedEngine : public match::EngineLink {
 
   std::vector<std::string> sent;
   bool finished = false;
+  bool crashOnStop = false;
 
  private:
   struct Pending {
@@ -430,29 +434,62 @@ TEST(MatchPondering, AHitContinuesTheSearchAndAMissIsStoppedAndSearchedAfresh) {
       (std::vector<std::int64_t>{1, 200, 1, 300}));
 }
 
-TEST(MatchPondering, NoPonderingOnAnIllegalGuessAndAPonderingEngineIsStoppedAtTheEnd) {
+TEST(MatchPondering, APonderingEngineIsStoppedWhenTheGameEndsOrTheGuessMisses) {
   struct PonderCase {
     const char* name;
     std::vector<std::string> black;
+    std::vector<std::string> white;
+    // Black's engine ends instead of answering "stop".
+    bool crashOnStop;
     std::vector<std::string> expected;
+    Ending ending;
+    Player winner;
   };
   const PonderCase cases[] = {
       {"the game ends while black ponders",
        {"7g7f ponder 3c3d"},
+       {"resign"},
+       false,
        {"position startpos", "go btime 0 wtime 0 byoyomi 1000", "position startpos moves 7g7f 3c3d",
-        "go ponder btime 0 wtime 0 byoyomi 1000", "stop", "gameover win", "quit"}},
+        "go ponder btime 0 wtime 0 byoyomi 1000", "stop", "gameover win", "quit"},
+       Ending::RESIGNATION,
+       BLACK},
       {"black's guess is no move of white's",
        {"7g7f ponder 7f7e"},
-       {"position startpos", "go btime 0 wtime 0 byoyomi 1000", "gameover win", "quit"}},
+       {"resign"},
+       false,
+       {"position startpos", "go btime 0 wtime 0 byoyomi 1000", "gameover win", "quit"},
+       Ending::RESIGNATION,
+       BLACK},
+      // The game was over: how black's engine ended changes nothing.
+      {"black ends when stopped after the game",
+       {"7g7f ponder 3c3d"},
+       {"resign"},
+       true,
+       {"position startpos", "go btime 0 wtime 0 byoyomi 1000", "position startpos moves 7g7f 3c3d",
+        "go ponder btime 0 wtime 0 byoyomi 1000", "stop", "gameover win", "quit"},
+       Ending::RESIGNATION,
+       BLACK},
+      {"black ends when stopped after a miss",
+       {"7g7f ponder 3c3d"},
+       {"8c8d"},
+       true,
+       {"position startpos", "go btime 0 wtime 0 byoyomi 1000", "position startpos moves 7g7f 3c3d",
+        "go ponder btime 0 wtime 0 byoyomi 1000", "stop", "gameover lose", "quit"},
+       Ending::CRASH,
+       WHITE},
   };
   for (const PonderCase& c : cases) {
     FakeClock clock;
     ScriptedEngine black(clock, c.black);
-    ScriptedEngine white(clock, {"resign"});
+    black.crashOnStop = c.crashOnStop;
+    ScriptedEngine white(clock, c.white);
     std::ostringstream csa;
-    match::Referee(testRules(BYOYOMI), clock)
-        .play(match::parseOpening("startpos"), {&black, {}, true}, {&white, {}}, csa);
+    const match::GameResult result = match::Referee(testRules(BYOYOMI), clock)
+                                         .play(match::parseOpening("startpos"), {&black, {}, true}, {&white, {}}, csa);
     EXPECT_EQ(gameLines(black.sent), c.expected) << c.name;
+    EXPECT_EQ(result.ending, c.ending) << c.name;
+    EXPECT_EQ(result.winner, c.winner) << c.name;
   }
 }
 

@@ -153,7 +153,10 @@ class Game {
   EngineLink& link(Player side) { return *seats_[playerToIndex(side)]->link; }
   SideFigures& figures(Player side) { return result_.sides[playerToIndex(side)]; }
 
+  // The first ending stands: an engine that fails while being stopped after the game changes
+  // nothing.
   void end(Ending ending, std::optional<Player> winner, const std::string& detail) {
+    if (ended_) return;
     ended_ = true;
     result_.ending = ending;
     result_.winner = winner;
