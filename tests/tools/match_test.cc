@@ -591,6 +591,7 @@ TEST(MatchProcesses, ChildEnginesGetTheirOwnEnvironmentAndOptionsAndAnswerOverPi
   EXPECT_EQ(game.result.sides[0].name, "alpha");
   EXPECT_EQ(game.result.sides[1].name, "beta one");
   EXPECT_EQ(game.result.sides[0].think.depthSum, 4);
+  EXPECT_GT(game.result.sides[0].think.peakMemoryKb, 0);
   EXPECT_EQ(splitLines(game.record)[0], "N+alpha");
   EXPECT_NE(game.blackInput.find("setoption name USI_Hash value 300\nisready\nusinewgame\nposition startpos\n"),
             std::string::npos)
