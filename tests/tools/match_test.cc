@@ -651,6 +651,7 @@ TEST(MatchProgram, PlaysEachOpeningWithColoursSwappedAndSumsUpForEachEngine) {
   EXPECT_NE(run.output.find("engine 1 (alpha): wins 2, draws 0, losses 0"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("engine 2 (beta): wins 0, draws 0, losses 2"), std::string::npos) << run.output;
   EXPECT_EQ(splitLines(readFile(directory.file("out/game-001.csa")))[0], "N+alpha");
+  EXPECT_EQ(record::csa::CsaFile(directory.file("out/game-001.csa")).record().moves().size(), 1u);
   EXPECT_EQ(splitLines(readFile(directory.file("out/game-002.csa")))[0], "N+beta");
   EXPECT_NE(readFile(directory.file("out/game-002-engine2.stderr")).find("usinewgame"), std::string::npos);
 }
