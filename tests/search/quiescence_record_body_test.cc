@@ -230,3 +230,117 @@ TEST_F(QuiescenceRecordBody, TableFullOnceThenARebuiltRoot) {
 
 }  // namespace
 }  // namespace zuk::search
+
+namespace zuk::search {
+namespace {
+
+// Below the horizon a stored threat decides: against P the value made worse by the threat
+// shift, by P the value made better.
+template <class Eval>
+void runStoredThreat(ThreatmateState own, ThreatmateState opponent, int shift, bool turned) {
+  const NumEffectState position = after("4k4/9/9/9/9/9/9/9/4K4 b - 1", {}, turned);
+  SearchBench<Eval> bench(position, 8);
+  const Player p = position.turn();
+  const int sign = p == BLACK ? 1 : -1;
+  SimpleHashRecord record;
+  record.qrecord.threatmate.setStatus(p, own);
+  record.qrecord.threatmate.setStatus(alt(p), opponent);
+  bench.state.recordStack.back() = &record;
+  const int v = QuiescenceEval<Eval>::value(bench.eval);
+  int pending = 0;
+  const int value = p == BLACK ? bench.searcher.template searchWithRecord<BLACK>(
+                                     &record, v - 1000, v + 1000, bench.eval, Move::makePass(WHITE), 0, pending)
+                               : bench.searcher.template searchWithRecord<WHITE>(
+                                     &record, v + 1000, v - 1000, bench.eval, Move::makePass(BLACK), 0, pending);
+  EXPECT_EQ(value, v + sign * shift) << own << " " << opponent << (turned ? " (WHITE)" : "");
+}
+
+TEST_F(QuiescenceRecordBody, StoredThreatsBelowTheHorizon) {
+  for (bool turned : {false, true}) {
+    runStoredThreat<ProgressEval>(MAYBE_THREATMATE, NO_THREATMATE, -125000000, turned);
+    runStoredThreat<OpenMidEndingEval>(THREATMATE, NO_THREATMATE, -125000000, turned);
+    runStoredThreat<ProgressEval>(NO_THREATMATE, MAY_HAVE_CHECKMATE, 125000000, turned);
+    runStoredThreat<OpenMidEndingEval>(NO_THREATMATE, MAY_HAVE_CHECKMATE, 125000000, turned);
+  }
+}
+
+// A mate threat (WHITE drops a gold in front of the king) is stored for every depth, and a later
+// null-window visit stands on it without looking again. An earlier visit's budget of 20 keeps
+// the fixed-depth threat test from running again.
+TEST_F(QuiescenceRecordBody, FoundThreatIsStoredAndReused) {
+  const NumEffectState position = after("4k4/9/9/9/9/9/4g4/9/4K4 b g 1", {}, false);
+  SearchBench<ProgressEval> bench(position);
+  SimpleHashRecord record;
+  bench.state.recordStack.back() = &record;
+  const int v = QuiescenceEval<ProgressEval>::value(bench.eval);
+  int pending = 0;
+  bench.searcher.searchWithRecord<BLACK>(&record, v - 1000, v + 1000, bench.eval, Move::makePass(WHITE), 0, pending);
+  const QuiescenceRecord& q = record.qrecord;
+  EXPECT_EQ(q.threatmate.statusOf(BLACK), THREATMATE);
+  EXPECT_EQ(record::usi::moveToStr(q.threatmate.threatmateMove(BLACK)), "G*5h");
+  EXPECT_EQ(q.static_value, v - 125000000);
+  EXPECT_EQ(q.static_value_type, 2);
+  EXPECT_EQ(q.static_value_depth, 127);
+
+  SearchBench<ProgressEval> later(position, 2);
+  SimpleHashRecord again = record;
+  later.state.recordStack.back() = &again;
+  const int nodes = later.searcher.nodeCount();
+  const int value =
+      later.searcher.searchWithRecord<BLACK>(&again, v - 5000, v - 5000, later.eval, Move::makePass(WHITE), 0, pending);
+  EXPECT_GE(value, v - 125000000);
+  EXPECT_EQ(later.searcher.nodeCount(), nodes) << "no take-back value asked for";
+
+  SearchBench<ProgressEval> budget(after("4k4/9/9/9/9/9/9/9/4K4 b - 1", {}, false));
+  SimpleHashRecord spent;
+  spent.qrecord.threatmate_read = 20;
+  budget.state.recordStack.back() = &spent;
+  const int quiet = QuiescenceEval<ProgressEval>::value(budget.eval);
+  budget.searcher.searchWithRecord<BLACK>(&spent, quiet - 1000, quiet + 1000, budget.eval, Move::makePass(WHITE), 0,
+                                          pending);
+  EXPECT_EQ(spent.qrecord.threatmate_read, 20) << "no fixed-depth threat test";
+}
+
+// Wins end the examiner: a mate by a piece next to the king is stored as proven, with its move
+// first; a win read from a repetition only at the node's depth.
+TEST_F(QuiescenceRecordBody, WinsStoredByTheirKind) {
+  {
+    const char* sfen = "4k4/9/4P4/9/9/9/9/9/4K4 b G 1";
+    SearchBench<ProgressEval> bench(after(sfen, {}, false));
+    SimpleHashRecord record;
+    const Move drop = record::usi::strToMove("G*5b", test::stateFromSfen(sfen));
+    move_generation::MoveVector moves;
+    moves.push_back(drop);
+    int best = -CHECKMATE_VALUE_BLACK;
+    int alpha = -quiescence_values::WINDOW_BOUND;
+    EXPECT_TRUE(bench.searcher.examineMovesWithRecord<BLACK>(&record, best, moves, alpha, -alpha, bench.eval, 0));
+    EXPECT_EQ(best, CHECKMATE_VALUE_BLACK);
+    EXPECT_EQ(record.qrecord.lower_depth, 127);
+    EXPECT_EQ(record.qrecord.best_moves[0], drop);
+  }
+  {
+    // The rook's perpetual check: WHITE's king move back repeats the position, a win for WHITE.
+    const char* sfen = "8k/R8/9/9/9/9/9/9/4K4 b - 1";
+    SearchBench<ProgressEval> bench(after(sfen, {}, false));
+    NumEffectState original(test::stateFromSfen(sfen));
+    for (const char* text : {"9b9a", "1a1b", "9a9b"}) {
+      const Move m = record::usi::strToMove(text, original);
+      original.makeMove(m);
+      bench.state.pushPath(m);
+      bench.state.state.makeMove(m);
+      bench.state.repetitionCounter.push(bench.state.state);
+    }
+    ProgressEval eval(bench.state.state);
+    SimpleHashRecord record;
+    move_generation::MoveVector moves;
+    moves.push_back(record::usi::strToMove("1b1a", original));
+    int best = CHECKMATE_VALUE_BLACK;
+    int alpha = quiescence_values::WINDOW_BOUND;
+    EXPECT_TRUE(bench.searcher.examineMovesWithRecord<WHITE>(&record, best, moves, alpha, -alpha, eval, 0));
+    EXPECT_EQ(best, -WIN_VALUE_BLACK);
+    EXPECT_EQ(record.qrecord.lower_depth, bench.searcher.remainingDepth()) << "not proven for other paths";
+  }
+}
+
+}  // namespace
+}  // namespace zuk::search
