@@ -228,4 +228,22 @@ void AlphaBeta2Tree<Eval>::logPV(std::ostream& os, int value, char mark) const {
 
 }  // namespace zuk::search
 
+// In this order: each uses helpers of the ones before it.
+#include "search/alpha_beta2_tries_impl.h"
+#include "search/alpha_beta2_node_impl.h"
+#include "search/alpha_beta2_move_impl.h"
+
+// The searches of one evaluation for one side to move.
+#define ZUK_INSTANTIATE_ALPHA_BETA2_TREE_SEARCH(Eval, P)                                                          \
+  template int AlphaBeta2Tree<Eval>::searchNode<P>(SimpleHashRecord&, int, int);                                  \
+  template int AlphaBeta2Tree<Eval>::searchMove<P>(rating::MoveLogProb, int, int, bool);                          \
+  template int AlphaBeta2Tree<Eval>::searchAfterMove<P>(rating::MoveLogProb, int, int, bool);                     \
+  template int AlphaBeta2Tree<Eval>::checkmateBudget<P>(const SimpleHashRecord&) const;                           \
+  template int AlphaBeta2Tree<Eval>::checkmateAfterMovesBudget<P>(const SimpleHashRecord&, std::uint64_t, int)    \
+      const;                                                                                                      \
+  template void AlphaBeta2Tree<Eval>::tryPass<P>(SimpleHashRecord&, bool);                                        \
+  template bool AlphaBeta2Tree<Eval>::tryCheckmate<P>(SimpleHashRecord&, Move&);                                  \
+  template bool AlphaBeta2Tree<Eval>::tryCheckmateAfterMoves<P>(SimpleHashRecord&, Move&, std::uint64_t, int);    \
+  template int AlphaBeta2Tree<Eval>::quiesce<P>(int, int);
+
 #endif
