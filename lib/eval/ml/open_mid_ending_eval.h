@@ -73,7 +73,8 @@ class alignas(16) OpenMidEndingEval {
   // The piece-pair weights, resident for the whole run (dimension 0 before a load).
   static const Weights& piecePairWeights();
 
-  // Evaluates the position from scratch. Before a load every table reads zero.
+  // Evaluates the position from scratch. Before a load every table reads zero. Without both
+  // kings on the board (bothKingsOnBoard) only the material (hands included) counts.
   explicit OpenMidEndingEval(const state::NumEffectState& state);
 
   // Brings the object from the position before `move` to `state`, the position after it, whose
