@@ -15,8 +15,6 @@ namespace zuk::search {
 
 namespace alpha_beta2_detail {
 
-// +1 for BLACK, -1 for WHITE: the direction in which a value is better for p.
-constexpr int sign(Player p) { return p == BLACK ? 1 : -1; }
 // Base of the values of a declared win and of a position where every move is mated.
 inline constexpr int DECLARED_RESULT_BASE = 187500000;
 inline constexpr int DECLARED_RESULT_PLY_STEP = 4096;
@@ -99,8 +97,7 @@ bool AlphaBeta2Tree<Eval>::provesMateEarly(SimpleHashRecord& record) {
     budget = alpha_beta2_detail::grantBudget(record.qrecord.checkmate_read, want);
   }
   best = MOVE_INVALID;
-  const bool mates =
-      checkmateSearcher->isWinningState<P>(budget, state, currentKey(), pathKey, best, path.lastMove());
+  const bool mates = checkmateSearcher->isWinningState<P>(budget, state, currentKey(), pathKey, best, path.lastMove());
   updateCheckmateCount();
   if (mates) record.setAbsoluteValue(best, alpha_beta2_detail::sign(P) * CHECKMATE_VALUE_BLACK);
   return mates;
@@ -159,8 +156,8 @@ int AlphaBeta2Tree<Eval>::searchMoves(SimpleHashRecord& record, int alpha, int b
     if (next.logProb <= 0) break;
     ++progress.tried;
     const bool pvMove = fullWindow && progress.bestCost <= 0;
-    const int v = P == BLACK ? searchMove<P>(next, progress.cur, beta, pvMove)
-                             : searchMove<P>(next, alpha, progress.cur, pvMove);
+    const int v =
+        P == BLACK ? searchMove<P>(next, progress.cur, beta, pvMove) : searchMove<P>(next, alpha, progress.cur, pvMove);
     if (!isBetter(P, v, progress.best)) continue;
     progress.best = v;
     progress.bestMove = next.move;

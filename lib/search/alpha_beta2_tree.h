@@ -90,6 +90,8 @@ class AlphaBeta2Tree : public SearchState2, public SearchTimer {
   static constexpr int PASS_COST = 200;
   static constexpr int PASS_COST_RAISE_LIMIT = 800;
   static constexpr int KILLER_SLOTS = 4;
+  // The depth of the quiescence search at the horizon.
+  static constexpr int QUIESCENCE_DEPTH = 4;
   using KillerList = FixedVector<Move, KILLER_SLOTS>;
 
   // A new search of the root position: a timer without limits, nothing counted, no generator

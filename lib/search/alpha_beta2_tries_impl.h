@@ -8,6 +8,7 @@
 #include "checkmate/path_encoding.h"
 #include "rating/piece_reach.h"
 #include "search/alpha_beta2_tree.h"
+#include "search/quiescence_search.h"
 #include "search/simple_hash_record.h"
 #include "search/simple_hash_table.h"
 #include "search/threatened_pieces.h"
@@ -25,24 +26,13 @@ namespace alpha_beta2_detail {
 // The checkmate budget of a node searched at the given limit; limits past the table take its
 // last entry.
 inline int checkmateBudgetAtLimit(int limit) {
-  static constexpr int budgets[32] = {0,     0,     0,     0,     70,    80,     90,     100,
-                                      150,   200,   250,   300,   300,   300,    300,    300,
-                                      300,   1600,  2400,  3200,  4800,  6400,   9600,   12800,
-                                      19200, 25600, 38400, 51200, 76800, 102400, 409600, 1920000};
+  static constexpr int budgets[32] = {0,    0,     0,     0,     70,    80,    90,    100,    150,    200,    250,
+                                      300,  300,   300,   300,   300,   300,   1600,  2400,   3200,   4800,   6400,
+                                      9600, 12800, 19200, 25600, 38400, 51200, 76800, 102400, 409600, 1920000};
   const int index = std::max(limit - 200, 0) / 128;
   return budgets[std::min(index, 31)];
 }
 inline constexpr int FIRST_PLY_CHECKMATE_BUDGET = 51200;
-
-// Grants budget against what the record already granted: the increase, 0 when there is none.
-inline int grantBudget(std::int32_t& granted, int budget) {
-  if (budget <= granted) return 0;
-  const int increase = budget - granted;
-  granted = budget;
-  return increase;
-}
-
-inline bool isThreatened(ThreatmateState s) { return s == THREATMATE || s == MAYBE_THREATMATE; }
 
 inline int clampToInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<std::int32_t>::max()));
@@ -88,14 +78,15 @@ void AlphaBeta2Tree<Eval>::tryPass(SimpleHashRecord& record, bool fullWindow) {
   const Move last = path.lastMove();
   if (!last.isNormal() || !passRelevant<P>(last)) return;
   const int budget = passBudget(fullWindow);
-  const int granted = belowRecordLimit() ? budget : alpha_beta2_detail::grantBudget(record.qrecord.threatmate_read, budget);
+  const int granted =
+      belowRecordLimit() ? budget : alpha_beta2_detail::grantBudget(record.qrecord.threatmate_read, budget);
   hash::HashKey key = currentKey();
   key.flipTurn();
   Move threat = MOVE_INVALID;
   bool mates = false;
   state::makeUnmakeMove<P>(state, Move::makePass(P), [&](Position) {
     mates = checkmateSearcher->isWinningState<alt(P)>(granted, state, key, checkmate::PathEncoding(alt(P)), threat,
-                                                       Move::makePass(P));
+                                                      Move::makePass(P));
   });
   if (granted > 100) {
     updateCheckmateCount();
@@ -141,7 +132,7 @@ bool AlphaBeta2Tree<Eval>::tryCheckmate(SimpleHashRecord& record, Move& best) {
 template <class Eval>
 template <Player P>
 int AlphaBeta2Tree<Eval>::checkmateAfterMovesBudget(const SimpleHashRecord& record, std::uint64_t nodes,
-                                                   int best) const {
+                                                    int best) const {
   using namespace alpha_beta2_detail;
   using Values = typename ThreatValueSource<Eval>::type;
   std::int64_t budget = 1;
@@ -160,7 +151,8 @@ int AlphaBeta2Tree<Eval>::checkmateAfterMovesBudget(const SimpleHashRecord& reco
   const SimpleHashRecord* parent = parentRecord();
   if (curDepth() == 1 && parent &&
       (parent->qrecord.in_check != 0 || isThreatened(parent->qrecord.threatmate.statusOf(alt(P)))))
-    budget = std::max<std::int64_t>(budget, parent->node_count / 2 + static_cast<std::int64_t>(parent->qrecord.checkmate_read));
+    budget = std::max<std::int64_t>(budget,
+                                    parent->node_count / 2 + static_cast<std::int64_t>(parent->qrecord.checkmate_read));
   if (budget > 100) budget = std::min<std::int64_t>(budget, nodesBeforeHardLimit());
   return clampToInt(budget);
 }
@@ -179,8 +171,9 @@ std::int64_t AlphaBeta2Tree<Eval>::nodesBeforeHardLimit() const {
   if (hard == SearchTimerCommon::NOT_SET) return std::numeric_limits<std::int64_t>::max();
   const double nodes = static_cast<double>(start + hard - searchClockNow()) / 1000.0 * rate;
   if (!(nodes > 0)) return 0;
-  return nodes >= static_cast<double>(std::numeric_limits<std::int32_t>::max()) ? std::numeric_limits<std::int32_t>::max()
-                                                                                : static_cast<std::int64_t>(nodes);
+  return nodes >= static_cast<double>(std::numeric_limits<std::int32_t>::max())
+             ? std::numeric_limits<std::int32_t>::max()
+             : static_cast<std::int64_t>(nodes);
 }
 
 template <class Eval>
@@ -208,8 +201,15 @@ int AlphaBeta2Tree<Eval>::quiesce(int alpha, int beta) {
   Move last = path.lastMove();
   if (last.intValue() >= 1 && last.intValue() <= 512) last = Move::makePass(alt(P));
   if (leafSearchForTesting) return leafSearchForTesting(*this, P, alpha, beta);
-  (void)last;
-  return eval.value();
+  QuiescenceSearch<Eval> searcher(*this, *table);
+  searcher.setDepthLimit(QUIESCENCE_DEPTH);
+  // The quiescence search takes its window in the side to move's orientation.
+  const int value = P == BLACK ? searcher.template searchNode<P>(alpha, beta, eval, last, 0, 0)
+                               : searcher.template searchNode<P>(beta, alpha, eval, last, 0, 0);
+  const auto nodes = static_cast<std::uint64_t>(searcher.nodeCount());
+  nodeCount += nodes;
+  recorder.quiescenceNodeCount += nodes;
+  return value;
 }
 
 }  // namespace zuk::search
