@@ -249,5 +249,207 @@ TEST(AlphaBeta2NodeTest, OnlyALateStageMoveThatCutsBecomesAKiller) {
   }
 }
 
+// After 7g7f 3c3d with a pawn and a knight of each player taken off into its hand.
+const char* const HANDS = "l1sgkgsnl/1r5b1/pppppp1p1/6p2/9/2P6/1P1PPPPPP/1B5R1/LNSGKGS1L b PNpn 1";
+
+// The working state a move must leave as it found it.
+struct SavedState {
+  state::NumEffectState position;
+  int pathSize;
+  std::size_t records;
+  SimpleHashRecord* top;
+  game_playing::RepetitionCounter repetitions;
+  std::uint64_t pathCode;
+  int pathDepth;
+  int passes[2];
+  int limit;
+  int evalValue;
+
+  explicit SavedState(AlphaBeta2Tree<ProgressEval>& t)
+      : position(t.state),
+        pathSize(t.path.size()),
+        records(t.recordStack.size()),
+        top(t.recordStack.back()),
+        repetitions(t.repetitionCounter),
+        pathCode(t.pathKey.code()),
+        pathDepth(t.pathKey.depth()),
+        passes{t.passCount[0], t.passCount[1]},
+        limit(t.curLimit),
+        evalValue(t.eval.value()) {}
+  void expectSame(AlphaBeta2Tree<ProgressEval>& t, const std::string& what) const {
+    EXPECT_TRUE(position == t.state) << what;
+    EXPECT_EQ(pathSize, t.path.size()) << what;
+    EXPECT_EQ(records, t.recordStack.size()) << what;
+    EXPECT_EQ(top, t.recordStack.back()) << what;
+    EXPECT_TRUE(repetitions == t.repetitionCounter) << what;
+    EXPECT_EQ(pathCode, t.pathKey.code()) << what;
+    EXPECT_EQ(pathDepth, t.pathKey.depth()) << what;
+    EXPECT_EQ(passes[0], t.passCount[0]) << what;
+    EXPECT_EQ(passes[1], t.passCount[1]) << what;
+    EXPECT_EQ(limit, t.curLimit) << what;
+    EXPECT_EQ(evalValue, t.eval.value()) << what;
+  }
+};
+
+TEST(AlphaBeta2MoveTest, AMoveLeavesTheWorkingStateAsItFoundIt) {
+  for (const char* move : {"7f7e", "8h2b+", "P*9e", "N*5e", "pass"}) {
+    Searcher s(HANDS, BLACK, 700, 1, 0);
+    const SavedState saved(*s.tree);
+    const std::string text = move;
+    const MoveLogProb m(text == "pass" ? Move::makePass(BLACK) : record::usi::strToMove(text, s.tree->state), 300);
+    EXPECT_EQ(s.tree->searchMove<BLACK>(m, -FULL, FULL, true), 0) << move;
+    saved.expectSame(*s.tree, move);
+    EXPECT_GT(leafCalls.size(), 1u) << "the child had moves of its own";
+    EXPECT_EQ(s.parts.recorder.nodeCount, s.tree->nodeCount) << "one count per move made, in both";
+  }
+}
+
+TEST(AlphaBeta2MoveTest, AMoveIntoCheckIsValuedWithoutTouchingTheEvaluator) {
+  for (const bool mirrored : {false, true}) {
+    Searcher s(oriented("4k4/9/9/9/4r4/9/9/4G4/4K4 b - 1", WHITE, mirrored), 700, 1);
+    const SavedState saved(*s.tree);
+    const int value = s.searchMove(mirrored ? "5b6b" : "5h4h", 100, -FULL, FULL, true);
+    EXPECT_EQ(value, mirrored ? MATE : -MATE);
+    saved.expectSame(*s.tree, "illegal");
+    EXPECT_EQ(s.tree->nodeCount, 0u) << "the child was never entered";
+    EXPECT_EQ(s.parts.recorder.nodeCount, 1u);
+    EXPECT_TRUE(leafCalls.empty());
+  }
+}
+
+TEST(AlphaBeta2MoveTest, PawnDropMateIsALossWithoutSearch) {
+  for (const bool mirrored : {false, true}) {
+    Searcher s(oriented("3lkl3/9/4G4/9/9/9/9/9/4K4 b P 1", WHITE, mirrored), 700, 1);
+    EXPECT_EQ(s.searchMove(mirrored ? "P*5h" : "P*5b", 100, -FULL, FULL, true),
+              mirrored ? WIN_VALUE_BLACK : -WIN_VALUE_BLACK);
+    EXPECT_EQ(s.parts.recorder.nodeCount, 0u);
+  }
+}
+
+// The repetition history of a move from the current position S (BLACK to move): the position K
+// the move leads to, two others, then S; BLACK moved into K and B, WHITE into A and S.
+TEST(AlphaBeta2MoveTest, RepetitionVerdictsByTheChecksOnTheWay) {
+  struct Case {
+    bool blackChecksK, blackChecksB, whiteChecksA, whiteChecksS;
+    bool pass;
+    int whitePassesBefore;
+    int expected;  // DRAW: the draw value; SEARCHED: the leaf's value
+  };
+  constexpr int DRAW = 1234;
+  constexpr int SEARCHED = 26;
+  const Case cases[] = {
+      {false, false, false, false, false, 0, DRAW},         {true, true, false, false, false, 0, -WIN_VALUE_BLACK},
+      {false, true, false, false, false, 0, DRAW},          {false, false, true, true, false, 0, WIN_VALUE_BLACK},
+      {true, true, true, true, false, 0, -WIN_VALUE_BLACK}, {false, false, false, false, true, 0, DRAW},
+      {false, false, false, false, true, 1, SEARCHED},
+  };
+  for (const Case& c : cases) {
+    Searcher s(HANDS, BLACK, 300, 1, SEARCHED);
+    s.tree->drawValue = DRAW;
+    const Move m = c.pass ? Move::makePass(BLACK) : record::usi::strToMove("2g2f", s.tree->state);
+    const hash::HashKey current = hash::HashKey::fromState(s.tree->state);
+    s.tree->repetitionCounter.clear();
+    s.tree->repetitionCounter.pushKey(current.newHashWithMove(m), c.blackChecksK);
+    s.tree->repetitionCounter.pushKey(hash::HashKey(hash::BoardKey(100, 1, 1, 1), 0), c.whiteChecksA);
+    s.tree->repetitionCounter.pushKey(hash::HashKey(hash::BoardKey(201, 1, 1, 1), 0), c.blackChecksB);
+    s.tree->repetitionCounter.pushKey(current, c.whiteChecksS);
+    s.tree->passCount[1] = c.whitePassesBefore;
+    EXPECT_EQ(s.tree->searchMove<BLACK>(MoveLogProb(m, 300), -FULL, FULL, true), c.expected)
+        << c.blackChecksK << c.blackChecksB << c.whiteChecksA << c.whiteChecksS << " pass " << c.pass;
+    EXPECT_EQ(s.tree->passCount[0], 0) << "a pass valued at once leaves no count";
+  }
+}
+
+// The same board four plies back with another hand of the mover.
+TEST(AlphaBeta2MoveTest, AHandThatShrankLosesAndOneThatGrewWins) {
+  struct Case {
+    int pawnsThen;  // the mover's pawns in hand four plies back, against now
+    int knightsThen;
+    int expected;  // for the mover: -1 loss, 1 win, 0 searched
+  };
+  const Case cases[] = {{1, 0, -1}, {-1, 0, 1}, {-1, 1, 0}, {1, -1, 0}, {1, 1, -1}};
+  constexpr int SEARCHED = 26;
+  for (const bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      Searcher s(oriented(HANDS, BLACK, mirrored), 300, 1, mirrored ? -SEARCHED : SEARCHED);
+      const Player mover = mirrored ? WHITE : BLACK;
+      const Move m = record::usi::strToMove(mirrored ? "8c8d" : "2g2f", s.tree->state);
+      const hash::HashKey current = hash::HashKey::fromState(s.tree->state);
+      hash::HashKey earlier = current.newHashWithMove(m);
+      // Only BLACK's hand is in the key: WHITE's hand then is the other way round.
+      const int direction = mover == BLACK ? 1 : -1;
+      PieceStand stand = earlier.blackStand();
+      for (const auto& [kind, count] : {std::pair{PAWN, c.pawnsThen}, std::pair{KNIGHT, c.knightsThen}}) {
+        if (count * direction > 0) stand.add(kind);
+        if (count * direction < 0) stand.sub(kind);
+      }
+      earlier.setBlackStand(stand);
+      s.tree->repetitionCounter.clear();
+      s.tree->repetitionCounter.pushKey(earlier, false);
+      s.tree->repetitionCounter.pushKey(hash::HashKey(hash::BoardKey(100, 1, 1, 1), 0), false);
+      s.tree->repetitionCounter.pushKey(hash::HashKey(hash::BoardKey(201, 1, 1, 1), 0), false);
+      s.tree->repetitionCounter.pushKey(current, false);
+      const int value = mover == BLACK ? s.tree->searchMove<BLACK>(MoveLogProb(m, 300), -FULL, FULL, true)
+                                       : s.tree->searchMove<WHITE>(MoveLogProb(m, 300), -FULL, FULL, true);
+      const int expected = c.expected == 0 ? direction * SEARCHED : c.expected * direction * WIN_VALUE_BLACK;
+      EXPECT_EQ(value, expected) << mirrored << " " << c.pawnsThen << " " << c.knightsThen;
+    }
+  }
+}
+
+TEST(AlphaBeta2MoveTest, FailHighIsSearchedAgainAtTheCostTheRulesGive) {
+  struct Case {
+    int alpha, beta;
+    bool fullWindow;
+    int cost;
+    bool parentInCheck;
+    int cut;  // the cost taken off by the re-search; -1: none
+  };
+  const Case cases[] = {
+      {-1001, 1001, false, 250, false, 150}, {-1001, 1001, false, 90, false, 0}, {1, 1, false, 120, false, -1},
+      {1, 1, false, 160, true, 10},          {1, 1, false, 160, false, -1},      {1, 1, false, 150, true, -1},
+      {-1001, 1001, true, 100, false, -1},   {-1001, 1001, true, 101, false, 1},
+  };
+  for (const bool mirrored : {false, true}) {
+    const int m = mirrored ? -1 : 1;
+    for (const Case& c : cases) {
+      Searcher s(oriented(HANDS, BLACK, mirrored), c.cost + 100, 1, m * 100000);
+      s.records[0].qrecord.in_check = c.parentInCheck ? 1 : 0;
+      s.node().qrecord.in_check = c.parentInCheck ? 1 : 0;
+      const int alpha = mirrored ? -c.beta : c.alpha;
+      const int beta = mirrored ? -c.alpha : c.beta;
+      EXPECT_EQ(s.searchMove(mirrored ? "8c8d" : "2g2f", c.cost, alpha, beta, c.fullWindow), m * 100000);
+      const std::string what =
+          std::to_string(c.cost) + (c.fullWindow ? " full" : " scout") + (mirrored ? " mirrored" : "");
+      EXPECT_EQ(s.tree->extStat.numElements(), 1) << what;
+      EXPECT_EQ(s.tree->extStat.average(), c.cut >= 0 ? 1.0 : 0.0) << what;
+      EXPECT_EQ(s.tree->extLimitStat.numElements(), c.cut >= 0 ? 1 : 0) << what;
+      if (c.cut >= 0) EXPECT_EQ(s.tree->extLimitStat.average(), c.cut) << what;
+      EXPECT_EQ(leafCalls.size(), c.cut >= 0 ? 2u : 1u) << what;
+      if (c.cut >= 0) EXPECT_EQ(leafCalls.back().limit, 100 + c.cut) << what;
+    }
+  }
+}
+
+TEST(AlphaBeta2MoveTest, APrincipalMoveWithoutAStoredMoveIsDeepenedFirst) {
+  // WHITE has nothing at all: its node passes once and then hands over, at every limit.
+  Searcher s("9/9/9/9/9/9/9/9/4K4 b - 1", BLACK, 1000, 1);
+  s.searchMove("5i5h", 100, -FULL, FULL, true);
+  std::vector<int> childLimits;
+  for (const LeafCall& call : leafCalls)
+    if (call.ply == 2) childLimits.push_back(call.limit);
+  EXPECT_EQ(childLimits, (std::vector<int>{199, 399, 599, 900}));
+}
+
+TEST(AlphaBeta2MoveTest, AChildWithoutATableRecordIsSearchedOnATemporaryOne) {
+  Searcher s(HANDS, BLACK, 100, 1, 40);
+  s.parts.table.setMinimumRecordLimit(10000);
+  const SavedState saved(*s.tree);
+  EXPECT_EQ(s.searchMove("2g2f", 100, -FULL, FULL, true), 40);
+  EXPECT_EQ(leafCalls.size(), 1u);
+  EXPECT_EQ(s.parts.table.size(), 0u);
+  saved.expectSame(*s.tree, "temporary");
+}
+
 }  // namespace
 }  // namespace zuk::search
