@@ -451,5 +451,47 @@ TEST(AlphaBeta2MoveTest, AChildWithoutATableRecordIsSearchedOnATemporaryOne) {
   saved.expectSame(*s.tree, "temporary");
 }
 
+// Nodes on the last plies the per-ply arrays hold, and a side without a king or any piece, are
+// searched to the end, with the quiescence search at the horizon.
+TEST(AlphaBeta2NodeTest, DeepPathsAndAMissingKingAreSearchedCleanly) {
+  struct Case {
+    const char* sfen;
+    int ply;
+  };
+  const Case cases[] = {{"4k4/9/3gs4/9/9/9/1B7/6p2/4K4 b - 1", 61},
+                        {"4k4/9/3gs4/9/9/9/1B7/6p2/4K4 b - 1", 62},
+                        {"4k4/9/3gs4/9/9/9/1B7/6p2/4K4 b - 1", 63},
+                        {"4k4/9/9/9/9/9/9/9/9 b - 1", 1},
+                        {"9/9/9/9/9/9/9/9/4K4 b - 1", 1}};
+  for (const Case& c : cases) {
+    Searcher s(c.sfen, c.sfen[0] == '9' ? BLACK : WHITE, 700, c.ply);
+    s.tree->leafSearchForTesting = nullptr;
+    const SavedState saved(*s.tree);
+    const int value = s.search(-FULL, FULL);
+    EXPECT_GT(value, -WIN_VALUE_BLACK) << c.sfen << " " << c.ply;
+    EXPECT_LT(value, WIN_VALUE_BLACK) << c.sfen << " " << c.ply;
+    saved.expectSame(*s.tree, c.sfen);
+    EXPECT_GT(s.parts.recorder.quiescenceNodeCount, 0u);
+  }
+}
+
+// A quiet node whose single move (here the pass: BLACK has nothing) does not cut answers the
+// quiescence value for the window above that move's value, which may be below it.
+TEST(AlphaBeta2NodeTest, ASingleMoveThatDoesNotCutHandsOverAboveItsValue) {
+  for (const bool mirrored : {false, true}) {
+    const int m = mirrored ? -1 : 1;
+    Searcher s(oriented("4k4/9/9/9/9/9/9/9/9 b - 1", WHITE, mirrored), 300, 1);
+    leafValue = [m](const LeafCall& call) { return call.ply == 2 ? m * 5000 : m * 1000; };
+    EXPECT_EQ(s.search(-FULL, FULL), m * 1000);
+    // The pass's child (searched again at cost 100 after failing high), then the node itself.
+    ASSERT_EQ(leafCalls.size(), 3u);
+    EXPECT_TRUE(leafCalls[0].lastMove.isPass());
+    const LeafCall& own = leafCalls.back();
+    EXPECT_EQ(own.ply, 1);
+    EXPECT_EQ(mirrored ? own.beta : own.alpha, m * 5001);
+    EXPECT_EQ(mirrored ? own.alpha : own.beta, m * FULL);
+  }
+}
+
 }  // namespace
 }  // namespace zuk::search
