@@ -220,6 +220,28 @@ TEST(AlphaBeta2NodeTest, MatedAndDeclaredWinValuesByPly) {
   }
 }
 
+// A node takes its threat states over from its parent's: index 2 × parent's state + in check.
+TEST(AlphaBeta2NodeTest, ThreatStatesComeFromTheParent) {
+  const int transition[] = {0, 0, 4, 3, 4, 3, 2, 0, 0, 0};
+  for (const bool mirrored : {false, true}) {
+    for (const bool inCheck : {false, true}) {
+      for (int parentState = 0; parentState <= 4; ++parentState) {
+        const char* const sfen = inCheck ? "4k4/9/9/9/9/9/9/4r4/4K4 b - 1" : "4k4/9/9/9/9/9/9/9/4K4 b - 1";
+        Searcher s(oriented(sfen, WHITE, mirrored), 200, 1);
+        const Player turn = s.tree->state.turn();
+        for (const Player p : {BLACK, WHITE})
+          s.records[0].qrecord.threatmate.setStatus(p, static_cast<ThreatmateState>(parentState));
+        s.search(-FULL, FULL);
+        const auto expected = static_cast<ThreatmateState>(transition[2 * parentState + (inCheck ? 1 : 0)]);
+        const std::string what =
+            std::to_string(parentState) + (inCheck ? " in check" : "") + (mirrored ? " mirrored" : "");
+        EXPECT_EQ(s.node().qrecord.threatmate.statusOf(turn), expected) << what;
+        EXPECT_EQ(s.node().qrecord.threatmate.statusOf(alt(turn)), expected) << what;
+      }
+    }
+  }
+}
+
 TEST(AlphaBeta2NodeTest, OnlyALateStageMoveThatCutsBecomesAKiller) {
   // After 7g7f 3c3d; 2g2f is offered as the table move.
   const std::string after = "lnsgkgsnl/1r5b1/pppppp1pp/6p2/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL b - 1";
@@ -404,11 +426,23 @@ TEST(AlphaBeta2MoveTest, FailHighIsSearchedAgainAtTheCostTheRulesGive) {
     int cost;
     bool parentInCheck;
     int cut;  // the cost taken off by the re-search; -1: none
+    // The mover's threat state in the node's record, which the child takes over (1 and 2 become
+    // 4 there without a check, 3 becomes 2).
+    ThreatmateState moverThreat = NO_THREATMATE;
   };
   const Case cases[] = {
-      {-1001, 1001, false, 250, false, 150}, {-1001, 1001, false, 90, false, 0}, {1, 1, false, 120, false, -1},
-      {1, 1, false, 160, true, 10},          {1, 1, false, 160, false, -1},      {1, 1, false, 150, true, -1},
-      {-1001, 1001, true, 100, false, -1},   {-1001, 1001, true, 101, false, 1},
+      {-1001, 1001, false, 250, false, 150},
+      {-1001, 1001, false, 90, false, 0},
+      {1, 1, false, 120, false, -1},
+      {1, 1, false, 160, true, 10},
+      {1, 1, false, 160, false, -1},
+      {1, 1, false, 150, true, -1},
+      {-1001, 1001, true, 100, false, -1},
+      {-1001, 1001, true, 101, false, 1},
+      {1, 1, false, 120, false, 20, THREATMATE},
+      {1, 1, false, 120, false, 20, MAYBE_THREATMATE},
+      {1, 1, false, 120, false, -1, CHECK_AFTER_THREATMATE},
+      {1, 1, false, 100, false, -1, THREATMATE},
   };
   for (const bool mirrored : {false, true}) {
     const int m = mirrored ? -1 : 1;
@@ -416,11 +450,12 @@ TEST(AlphaBeta2MoveTest, FailHighIsSearchedAgainAtTheCostTheRulesGive) {
       Searcher s(oriented(HANDS, BLACK, mirrored), c.cost + 100, 1, m * 100000);
       s.records[0].qrecord.in_check = c.parentInCheck ? 1 : 0;
       s.node().qrecord.in_check = c.parentInCheck ? 1 : 0;
+      s.node().qrecord.threatmate.setStatus(mirrored ? WHITE : BLACK, c.moverThreat);
       const int alpha = mirrored ? -c.beta : c.alpha;
       const int beta = mirrored ? -c.alpha : c.beta;
       EXPECT_EQ(s.searchMove(mirrored ? "8c8d" : "2g2f", c.cost, alpha, beta, c.fullWindow), m * 100000);
-      const std::string what =
-          std::to_string(c.cost) + (c.fullWindow ? " full" : " scout") + (mirrored ? " mirrored" : "");
+      const std::string what = std::to_string(c.cost) + (c.fullWindow ? " full" : " scout") +
+                               (mirrored ? " mirrored" : "") + " threat " + std::to_string(c.moverThreat);
       EXPECT_EQ(s.tree->extStat.numElements(), 1) << what;
       EXPECT_EQ(s.tree->extStat.average(), c.cut >= 0 ? 1.0 : 0.0) << what;
       EXPECT_EQ(s.tree->extLimitStat.numElements(), c.cut >= 0 ? 1 : 0) << what;
