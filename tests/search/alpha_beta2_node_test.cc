@@ -419,6 +419,47 @@ TEST(AlphaBeta2MoveTest, AHandThatShrankLosesAndOneThatGrewWins) {
   }
 }
 
+// After checks by BLACK's pieces that WHITE took at once: a quiet move onto a square WHITE's
+// silver attacks, covered by the moving gold alone, loses without search; with a rook behind
+// the gold, after a single captured check, or by a capture it is searched.
+TEST(AlphaBeta2MoveTest, AMoveIntoAttackAfterTwoCapturedChecksLoses) {
+  struct Case {
+    const char* sfen;
+    int capturedChecks;
+    const char* move;
+    bool loses;
+  };
+  const char* const alone = "4k4/9/9/4s4/9/4G4/9/9/4K4 b - 1";
+  const char* const backed = "4k4/9/9/4s4/9/4G4/9/4R4/3K5 b - 1";
+  const char* const capture = "4k4/9/9/4s4/4p4/4G4/9/9/4K4 b - 1";
+  const Case cases[] = {
+      {alone, 2, "5f5e", true},  {backed, 2, "5f5e", false},  {alone, 1, "5f5e", false},
+      {alone, 3, "5f5e", false}, {capture, 2, "5f5e", false},
+  };
+  constexpr int SEARCHED = 26;
+  for (const bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      const int plies = 2 * c.capturedChecks;
+      Searcher s(oriented(c.sfen, WHITE, mirrored), 300, 0, mirrored ? -SEARCHED : SEARCHED);
+      const Player mover = mirrored ? WHITE : BLACK;
+      // Each pair: a gold checks from 4c to 4b without capturing and the king takes it there.
+      const auto square = [mirrored](int x, int y) { return mirrored ? Position(10 - x, 10 - y) : Position(x, y); };
+      for (int i = 0; i < plies; ++i) {
+        const Move m = i % 2 == 0 ? Move(square(4, 3), square(4, 2), GOLD, PTYPE_EMPTY, false, mover)
+                                  : Move(square(5, 1), square(4, 2), KING, GOLD, false, alt(mover));
+        s.tree->pushPath(m);
+        s.tree->recordStack.back() = &s.records[static_cast<std::size_t>(i + 1)];
+        s.records[static_cast<std::size_t>(i + 1)].qrecord.in_check = i % 2 == 0 ? 1 : 0;
+      }
+      const std::string text = mirrored ? "5d5e" : c.move;
+      const int value = s.searchMove(text, 300, -FULL, FULL, true);
+      const int sign = mirrored ? -1 : 1;
+      EXPECT_EQ(value, c.loses ? -sign * WIN_VALUE_BLACK : sign * SEARCHED)
+          << c.sfen << " " << c.capturedChecks << (mirrored ? " mirrored" : "");
+    }
+  }
+}
+
 TEST(AlphaBeta2MoveTest, FailHighIsSearchedAgainAtTheCostTheRulesGive) {
   struct Case {
     int alpha, beta;
