@@ -121,18 +121,17 @@ int AlphaBeta2Tree<Eval>::searchNode(SimpleHashRecord& record, int alpha, int be
   if (ply >= MAX_PLY) return handOff<P>(record, alpha, beta, alpha, beta);
   const rating::MoveLogProb first = pickNextMove<P>();
   if (first.logProb <= 0 || first.logProb > curLimit) return handOff<P>(record, alpha, beta, alpha, beta);
-  return searchMoves<P>(record, alpha, beta, first, entryNodes);
+  return searchMoves<P>(record, alpha, beta, fullWindow, first, entryNodes);
 }
 
 // The first move, the mate try after it, and the other moves; then the node's result.
 template <class Eval>
 template <Player P>
-int AlphaBeta2Tree<Eval>::searchMoves(SimpleHashRecord& record, int alpha, int beta, rating::MoveLogProb first,
-                                      std::uint64_t entryNodes) {
+int AlphaBeta2Tree<Eval>::searchMoves(SimpleHashRecord& record, int alpha, int beta, bool fullWindow,
+                                      rating::MoveLogProb first, std::uint64_t entryNodes) {
   using namespace alpha_beta2_detail;
   constexpr int s = sign(P);
   const int ply = curDepth();
-  const bool fullWindow = alpha != beta;
   const int own = P == BLACK ? alpha : beta;
   const int opponent = P == BLACK ? beta : alpha;
   AlphaBeta2NodeProgress progress{own, -s * CHECKMATE_VALUE_BLACK};

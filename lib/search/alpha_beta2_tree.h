@@ -224,7 +224,8 @@ class AlphaBeta2Tree : public SearchState2, public SearchTimer {
 
  private:
   template <Player P>
-  int searchMoves(SimpleHashRecord& record, int alpha, int beta, rating::MoveLogProb first, std::uint64_t entryNodes);
+  int searchMoves(SimpleHashRecord& record, int alpha, int beta, bool fullWindow, rating::MoveLogProb first,
+                  std::uint64_t entryNodes);
   template <Player P>
   int cutOff(SimpleHashRecord& record, int alpha, int beta, const AlphaBeta2NodeProgress& progress, Move move);
   template <Player P>

@@ -6,6 +6,7 @@
 
 #include "checkmate/dual_dfpn.h"
 #include "checkmate/path_encoding.h"
+#include "core/assert.h"
 #include "rating/piece_reach.h"
 #include "search/alpha_beta2_tree.h"
 #include "search/quiescence_search.h"
@@ -201,6 +202,7 @@ int AlphaBeta2Tree<Eval>::quiesce(int alpha, int beta) {
   Move last = path.lastMove();
   if (last.intValue() >= 1 && last.intValue() <= 512) last = Move::makePass(alt(P));
   if (leafSearchForTesting) return leafSearchForTesting(*this, P, alpha, beta);
+  ZUK_ASSERT(table != nullptr);
   QuiescenceSearch<Eval> searcher(*this, *table);
   searcher.setDepthLimit(QUIESCENCE_DEPTH);
   // The quiescence search takes its window in the side to move's orientation.
