@@ -214,9 +214,12 @@ TEST(AlphaBeta2NodeTest, MatedAndDeclaredWinValuesByPly) {
       EXPECT_EQ(s.node().upper_limit, c.limit);
       EXPECT_FALSE(s.node().best_move.move.isNormal());
     }
-    // At an odd ply no win is declared.
+    // At an odd ply no win is declared, nor after a cut-off.
     Searcher odd(oriented(entering, WHITE, mirrored), 300, 3, 0);
     EXPECT_EQ(odd.search(-FULL, FULL), 0);
+    Searcher cut(oriented(entering, WHITE, mirrored), 300, 2, m * 5000);
+    EXPECT_EQ(cut.search(m * 1, m * 1), m * 5000);
+    EXPECT_EQ(leafCalls.size(), 1u);
   }
 }
 
