@@ -24,8 +24,6 @@ class DualDfpn;
 
 namespace zuk::search {
 
-template <class Eval>
-class AlphaBeta2Tree;
 struct AlphaBeta2NodeProgress;
 class MoveGenerator;
 class SimpleHashTable;
