@@ -24,6 +24,7 @@ class DualDfpn;
 
 namespace zuk::search {
 
+struct AlphaBeta2NodeProgress;
 class MoveGenerator;
 class SimpleHashTable;
 struct SimpleHashRecord;
@@ -87,6 +88,8 @@ class AlphaBeta2Tree : public SearchState2, public SearchTimer {
   static constexpr int PASS_COST = 200;
   static constexpr int PASS_COST_RAISE_LIMIT = 800;
   static constexpr int KILLER_SLOTS = 4;
+  // The depth of the quiescence search at the horizon.
+  static constexpr int QUIESCENCE_DEPTH = 4;
   using KillerList = FixedVector<Move, KILLER_SLOTS>;
 
   // A new search of the root position: a timer without limits, nothing counted, no generator
@@ -136,6 +139,53 @@ class AlphaBeta2Tree : public SearchState2, public SearchTimer {
   // The checkmate searcher's node total as the recorder's checkmate count; returns it.
   std::uint32_t updateCheckmateCount();
 
+  // The node search below the root: the value of the working position with P to move for the
+  // window (alpha, beta), both odd, on BLACK's scale; record is the position's record, also on
+  // top of recordStack. Table bounds, mate tries, the pass test, the moves the picker offers, and
+  // the quiescence search when no move is left to search; the bounds found go into the record.
+  template <Player P>
+  int searchNode(SimpleHashRecord& record, int alpha, int beta);
+  // The value of P's move for the window, with the rules that value a move without searching it
+  // (dominated, pawn-drop mate, repetition, recurring board with another hand, a move into
+  // attack after two captured checks); otherwise the move is made, the child searched with the
+  // limit lowered by the move's cost and the move unmade. fullWindow: a principal-variation move.
+  // An exception leaves the move made; the root rebuilds the working state.
+  template <Player P>
+  int searchMove(rating::MoveLogProb move, int alpha, int beta, bool fullWindow);
+  // The child search with P's move made: an illegal move's value, or the child's value from its
+  // record (a temporary one when the table keeps none), by scout or full window, internal
+  // deepening and re-search.
+  template <Player P>
+  int searchAfterMove(rating::MoveLogProb move, int alpha, int beta, bool fullWindow);
+
+  // Mate tries with budgets of proof-number nodes. What a record has already been granted is
+  // kept in it, so a later visit asks only with the increase. The budgets before that grant:
+  // passBudget for the pass test, checkmateBudget before the moves (at full-window nodes),
+  // checkmateAfterMovesBudget after them (nodes spent under the node, best value found).
+  int passBudget(bool fullWindow) const;
+  template <Player P>
+  int checkmateBudget(const SimpleHashRecord& record) const;
+  template <Player P>
+  int checkmateAfterMovesBudget(const SimpleHashRecord& record, std::uint64_t nodes, int best) const;
+  // P passes and the opponent's mate is sought; found, P's threat state becomes THREATMATE with
+  // the mating move. Only when the last move may bear on P's king.
+  template <Player P>
+  void tryPass(SimpleHashRecord& record, bool fullWindow);
+  // A mate by P; true with the mating move in best.
+  template <Player P>
+  bool tryCheckmate(SimpleHashRecord& record, Move& best);
+  template <Player P>
+  bool tryCheckmateAfterMoves(SimpleHashRecord& record, Move& best, std::uint64_t nodes, int bestValue);
+  // The quiescence value of the working position with P to move, for the window (alpha, beta)
+  // on BLACK's scale; its nodes go to nodeCount and to the recorder.
+  template <Player P>
+  int quiesce(int alpha, int beta);
+
+  // Test seam: when set, quiesce answers with this instead of the quiescence search, after the
+  // stop test; the double counts its own nodes.
+  using LeafSearch = int (*)(AlphaBeta2Tree& tree, Player turn, int alpha, int beta);
+  LeafSearch leafSearchForTesting = nullptr;
+
   // Trace lines on the error stream (logPV: on os) with the number of skipped root moves in
   // front when the root skips some: a root move's value, and the root's principal variation
   // behind a mark.
@@ -171,6 +221,52 @@ class AlphaBeta2Tree : public SearchState2, public SearchTimer {
   std::shared_ptr<AlphaBeta2SharedRoot> sharedRoot;
 
  private:
+  template <Player P>
+  int searchMoves(SimpleHashRecord& record, int alpha, int beta, bool fullWindow, rating::MoveLogProb first,
+                  std::uint64_t entryNodes);
+  template <Player P>
+  int cutOff(SimpleHashRecord& record, int alpha, int beta, const AlphaBeta2NodeProgress& progress, Move move);
+  template <Player P>
+  int finishNode(SimpleHashRecord& record, int alpha, int beta, const AlphaBeta2NodeProgress& progress,
+                 std::uint64_t entryNodes);
+  template <Player P>
+  int storeMate(SimpleHashRecord& record, Move mate);
+  void setBothBounds(SimpleHashRecord& record, int value) const;
+  template <Player P>
+  int storeBounds(SimpleHashRecord& record, int alpha, int beta, const AlphaBeta2NodeProgress& progress);
+  template <Player P>
+  int handOff(SimpleHashRecord& record, int qAlpha, int qBeta, int alpha, int beta);
+  template <Player P>
+  bool tableAnswers(const SimpleHashRecord& record, int& alpha, int& beta, int& value) const;
+  template <Player P>
+  bool provesMateEarly(SimpleHashRecord& record);
+  template <Player P>
+  bool kingAttacked() const;
+  template <Player P>
+  bool valuedWithoutSearch(Move m, int moverBound, const hash::HashKey& key, int& value);
+  template <Player P>
+  bool handDecides(const hash::HashKey& key, int& value) const;
+  template <Player P>
+  bool movesIntoCapture(Move m) const;
+  template <Player P>
+  int searchChild(SimpleHashRecord& record, int cost, int alpha, int beta, bool fullWindow, bool& researched);
+  template <Player P>
+  int searchChildAt(SimpleHashRecord& record, int cost, int alpha, int beta);
+  template <Player P>
+  void deepen(SimpleHashRecord& record, int cost, int alpha, int beta);
+  template <Player P>
+  int researchCostOf(const SimpleHashRecord& record, int cost, int alpha, int beta, bool fullWindow) const;
+  bool belowRecordLimit() const;
+  template <Player P>
+  bool passRelevant(Move last) const;
+  std::int64_t nodesBeforeHardLimit() const;
+  template <Player P>
+  bool askCheckmate(int budget, Move& best);
+  SimpleHashRecord* parentRecord() const {
+    return recordStack.size() >= 2 ? recordStack[recordStack.size() - 2] : nullptr;
+  }
+  const hash::HashKey& currentKey() const { return repetitionCounter.hashHistory().back(); }
+
   template <Player P>
   rating::MoveLogProb pickTableMove(MoveGenerator& generator, SimpleHashRecord& record, int ply);
   template <Player P>

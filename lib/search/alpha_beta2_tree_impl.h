@@ -21,6 +21,18 @@ namespace alpha_beta2_detail {
 
 // a is better than b for p: larger for BLACK, smaller for WHITE.
 inline bool isBetter(Player p, int a, int b) { return p == BLACK ? a > b : a < b; }
+// +1 for BLACK, -1 for WHITE: the direction in which a value is better for p.
+constexpr int sign(Player p) { return p == BLACK ? 1 : -1; }
+
+// Grants budget against what the record already granted: the increase, 0 when there is none.
+inline int grantBudget(std::int32_t& granted, int budget) {
+  if (budget <= granted) return 0;
+  const int increase = budget - granted;
+  granted = budget;
+  return increase;
+}
+
+inline bool isThreatened(ThreatmateState s) { return s == THREATMATE || s == MAYBE_THREATMATE; }
 
 // The capture values the thresholds of p weigh with, on the evaluation's own scale: the
 // opponent's king and pawn (on p's side of zero) and p's own pawn.
@@ -227,5 +239,21 @@ void AlphaBeta2Tree<Eval>::logPV(std::ostream& os, int value, char mark) const {
 }
 
 }  // namespace zuk::search
+
+#include "search/alpha_beta2_move_impl.h"
+#include "search/alpha_beta2_node_impl.h"
+#include "search/alpha_beta2_tries_impl.h"
+
+// The searches of one evaluation for one side to move.
+#define ZUK_INSTANTIATE_ALPHA_BETA2_TREE_SEARCH(Eval, P)                                                              \
+  template int AlphaBeta2Tree<Eval>::searchNode<P>(SimpleHashRecord&, int, int);                                      \
+  template int AlphaBeta2Tree<Eval>::searchMove<P>(rating::MoveLogProb, int, int, bool);                              \
+  template int AlphaBeta2Tree<Eval>::searchAfterMove<P>(rating::MoveLogProb, int, int, bool);                         \
+  template int AlphaBeta2Tree<Eval>::checkmateBudget<P>(const SimpleHashRecord&) const;                               \
+  template int AlphaBeta2Tree<Eval>::checkmateAfterMovesBudget<P>(const SimpleHashRecord&, std::uint64_t, int) const; \
+  template void AlphaBeta2Tree<Eval>::tryPass<P>(SimpleHashRecord&, bool);                                            \
+  template bool AlphaBeta2Tree<Eval>::tryCheckmate<P>(SimpleHashRecord&, Move&);                                      \
+  template bool AlphaBeta2Tree<Eval>::tryCheckmateAfterMoves<P>(SimpleHashRecord&, Move&, std::uint64_t, int);        \
+  template int AlphaBeta2Tree<Eval>::quiesce<P>(int, int);
 
 #endif
