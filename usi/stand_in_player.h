@@ -2,6 +2,7 @@
 #define ZUK_USI_STAND_IN_PLAYER_H
 
 #include "go_request.h"
+#include "player_factory.h"
 
 #include "game_playing/computer_player.h"
 
@@ -41,6 +42,11 @@ class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
   bool stopRequested_ = false;
   zuk::game_playing::RandomPlayer random_;
 };
+
+// The stand-in under the book layer, as makePlayer stacks the search player: the player of the
+// stand-in engine (the random baseline of matches) and of the front end's tests, which want
+// instant answers.
+std::unique_ptr<zuk::game_playing::ComputerPlayer> makeStandInPlayer(const NewGame& game);
 
 }  // namespace front_end
 
