@@ -1,5 +1,6 @@
 #include "search_thread.h"
 
+#include "answer_check.h"
 #include "csa_game_log.h"
 #include "game_context.h"
 #include "move_queue.h"
@@ -65,6 +66,8 @@ class Cycle {
     const int byoyomiSeconds = request.byoyomi / 1000;
 
     MoveWithComment result;
+    // A stop the player latched after its last search ended is not meant for this one.
+    context_.player->clearStopRequest();
     parts_.control.enterPlayer();
     try {
       result = context_.player->selectBestMove(context_.gameState, limitSeconds, elapsedSeconds, byoyomiSeconds);
@@ -78,9 +81,11 @@ class Cycle {
   }
 
   // Enters the engine's move into the game, the player and the record, and returns the move to
-  // answer. A move the game refuses is answered as a resignation rather than sent to the GUI.
-  Move enterOwnMove(const MoveWithComment& result) {
+  // answer: the player's when it is playable, another legal move when not. A move the game
+  // refuses all the same is answered as a resignation rather than sent to the GUI.
+  Move enterOwnMove(const MoveWithComment& playerAnswer) {
     std::lock_guard<std::mutex> lock(context_.mutex);
+    const MoveWithComment result = playableAnswer(context_.gameState, playerAnswer);
     context_.lastAnswer = result.move;
     if (!hasDestination(result.move)) return result.move;
     try {
