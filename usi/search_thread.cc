@@ -9,6 +9,8 @@
 
 #include "record/usi.h"
 
+#include <boost/thread/thread.hpp>
+
 #include <cstdint>
 #include <exception>
 #include <sstream>
@@ -141,12 +143,15 @@ void ThreadRun::operator()() const {
   }
 }
 
-SearchThread::SearchThread(std::function<void()> body)
-    : thread_([this, body = std::move(body)] {
-        body();
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_ = true;
-      }) {}
+SearchThread::SearchThread(std::function<void()> body) {
+  boost::thread::attributes attributes;
+  attributes.set_stack_size(StackBytes);
+  thread_ = std::make_unique<boost::thread>(attributes, [this, body = std::move(body)] {
+    body();
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+  });
+}
 
 SearchThread::~SearchThread() { join(); }
 
@@ -156,7 +161,7 @@ bool SearchThread::finished() const {
 }
 
 void SearchThread::join() {
-  if (thread_.joinable()) thread_.join();
+  if (thread_ && thread_->joinable()) thread_->join();
 }
 
 }  // namespace front_end
