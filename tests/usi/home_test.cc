@@ -15,7 +15,7 @@ TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   // A name longer than any file system allows: inspecting it fails with an error other than
   // "not found" (the same path as a directory without search permission).
   const std::string tooLong = world.file(std::string(300, 'h'));
-  EngineProcess engine({}, {{"HOME", world.directory().path()}, {"ZUK_HOME", tooLong}});
+  EngineProcess engine(standInEnginePath(), {}, {{"HOME", world.directory().path()}, {"ZUK_HOME", tooLong}});
   ASSERT_TRUE(engine.handshake());
   engine.send("isready");
   const auto info = engine.nextLine();
