@@ -30,7 +30,7 @@ int QuiescenceSearch<Eval>::searchWithoutRecord(SimpleHashRecord*, int alpha, in
   if (state_.curDepth() >= SearchState2Core::MAX_PLY) return takeBackValue<P>(alpha, beta, eval, lastMove);
   const Position king = s.kingSquareOf(P);
   if (!king.isPieceStand() && s.hasEffectAt(O, king))
-    return searchInCheck<P>(best, alpha, beta, eval, lastMove, additionalDepth);
+    return searchInCheck<P>(nullptr, best, alpha, beta, eval, lastMove, additionalDepth);
 
   const int r = remainingDepth();
   Move mate = MOVE_INVALID;
@@ -85,8 +85,8 @@ int QuiescenceSearch<Eval>::searchWithoutRecord(SimpleHashRecord*, int alpha, in
 
 template <class Eval>
 template <Player P>
-int QuiescenceSearch<Eval>::searchInCheck(int best, int alpha, int beta, Eval& eval, Move lastMove,
-                                          int additionalDepth) {
+int QuiescenceSearch<Eval>::searchInCheck(SimpleHashRecord* record, int best, int alpha, int beta, Eval& eval,
+                                          Move lastMove, int additionalDepth) {
   using namespace quiescence_node;
   // A long exchange continues: a rook taken by something else, or a fourth move onto one square.
   if (exists(lastMove) && (lastMove.capturePtype() == ROOK || lastMove.capturePtype() == PROOK) &&
@@ -97,8 +97,81 @@ int QuiescenceSearch<Eval>::searchInCheck(int best, int alpha, int beta, Eval& e
   MoveVector moves;
   QuiescenceMoveGenerator<P>::escapeKing(state_.state, moves);
   capturesFirst(moves);
-  examineMoves<P>(best, moves, alpha, beta, eval, additionalDepth);
+  examineWith<P>(record, best, moves, alpha, beta, eval, additionalDepth, MoveFilter::NONE, Position::STAND());
   return best;
+}
+
+template <class Eval>
+template <Player P>
+bool QuiescenceSearch<Eval>::dragonRaid(Move lastMove) const {
+  const state::NumEffectState& s = state_.state;
+  const Position king = s.kingSquareOf(P);
+  const Position to = lastMove.to();
+  return quiescence_node::exists(lastMove) && lastMove.ptypeO() == newPtypeO(alt(P), PROOK) &&
+         (lastMove.capturePtype() == GOLD || lastMove.capturePtype() == SILVER) && !king.isPieceStand() &&
+         ((to.y() == king.y() && std::abs(to.x() - king.x()) <= 2) ||
+          (to.x() == king.x() && std::abs(to.y() - king.y()) <= 2));
+}
+
+template <class Eval>
+template <Player P>
+bool QuiescenceSearch<Eval>::findThreatmate(QuiescenceRecord& q, int budget, bool fixedDepthOnce, Move& threat) {
+  constexpr Player O = alt(P);
+  state::NumEffectState& s = state_.state;
+  int granted = 0;
+  if (budget - q.threatmate_read > 0) {
+    granted = budget - q.threatmate_read;
+    q.threatmate_read = budget;
+  }
+  // O moves twice: P passes, and the search asks whether O then mates.
+  s.changeTurn();
+  bool win = state_.checkmateSearcher && state_.checkmateSearcher->template isWinningState<O>(
+                                             granted, s, currentKey().newHashWithMove(Move::makePass(P)),
+                                             checkmate::PathEncoding(O), threat, Move::makePass(P));
+  if (!win && fixedDepthOnce && q.threatmate_read <= 1) {
+    q.threatmate_read = 2;
+    checkmate::FixedDepthSearcher searcher(s);
+    PieceStand unused;
+    win = searcher.attack<O>(2, threat, unused).isProven();
+  }
+  s.changeTurn();
+  return win;
+}
+
+template <class Eval>
+template <Player P>
+int QuiescenceSearch<Eval>::storeThreatmate(QuiescenceRecord& q, Eval& eval, Move threat) {
+  const int stand = threatenedValue<P>(eval);
+  q.threatmate.setStatus(P, THREATMATE);
+  q.threatmate.threatmate_move[playerToIndex(P)] = threat;
+  q.static_value = stand;
+  q.threat1 = q.threat2 = ThreatRecord{0, MOVE_INVALID};
+  q.static_value_type = 2;
+  q.static_value_depth = 127;
+  return stand;
+}
+
+template <class Eval>
+template <Player P>
+bool QuiescenceSearch<Eval>::quickFailHigh(Eval& eval, int alpha, int beta, int& estimate) {
+  using namespace quiescence_values;
+  const int value = EvalOps::value(eval);
+  if (!better<P>(value, alpha)) return false;
+  // Even a gold and the piece now attacked lost, the node is above beta.
+  std::int64_t sum = std::int64_t{value} + EvalOps::captureValue(newPtypeO(P, GOLD));
+  const Piece threatened = state_.state.findThreatenedPiece(P);
+  if (threatened.isPiece()) sum += EvalOps::captureValue(threatened.ptypeO());
+  estimate = static_cast<int>(std::clamp<std::int64_t>(sum, -WINDOW_BOUND, WINDOW_BOUND));
+  return better<P>(estimate, beta);
+}
+
+template <class Eval>
+template <Player P>
+bool QuiescenceSearch<Eval>::farBelowAlpha(Eval& eval, int alpha, int remaining) {
+  const std::int64_t margin =
+      std::int64_t{100 * remaining + 1100} * std::abs(EvalOps::captureValue(newPtypeO(alt(P), PAWN))) / 200;
+  const std::int64_t improved = EvalOps::value(eval) + quiescence_values::step<P>() * margin;
+  return P == BLACK ? improved < alpha : improved > alpha;
 }
 
 template <class Eval>
@@ -106,61 +179,25 @@ template <Player P>
 int QuiescenceSearch<Eval>::mainStandValue(int alpha0, int beta, Eval& eval, Move lastMove) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
-  state::NumEffectState& s = state_.state;
   if (alpha0 != beta) {
     // A dragon that took a gold or silver next to P's king may be threatening mate: a small
     // search for it, with the budget kept in a record.
-    const Position king = s.kingSquareOf(P);
-    const Position to = lastMove.to();
-    const bool dragonRaid = quiescence_node::exists(lastMove) && lastMove.ptypeO() == newPtypeO(O, PROOK) &&
-                            (lastMove.capturePtype() == GOLD || lastMove.capturePtype() == SILVER) &&
-                            !king.isPieceStand() &&
-                            ((to.y() == king.y() && std::abs(to.x() - king.x()) <= 2) ||
-                             (to.x() == king.x() && std::abs(to.y() - king.y()) <= 2));
-    SimpleHashRecord* record = dragonRaid ? allocateIntoSlot(400) : nullptr;
+    SimpleHashRecord* record = dragonRaid<P>(lastMove) ? allocateIntoSlot(400) : nullptr;
     if (record && state_.checkmateSearcher) {
       QuiescenceRecord& q = record->qrecord;
       const ThreatmateState own = q.threatmate.statusOf(P);
-      const int limit = own == THREATMATE || own == MAYBE_THREATMATE ? 50 : 20;
-      int granted = 0;
-      if (limit - q.threatmate_read > 0) {
-        granted = limit - q.threatmate_read;
-        q.threatmate_read = limit;
-      }
       Move threat = MOVE_INVALID;
-      s.changeTurn();
-      const bool win = state_.checkmateSearcher->template isWinningState<O>(
-          granted, s, currentKey().newHashWithMove(Move::makePass(P)), checkmate::PathEncoding(O), threat,
-          Move::makePass(P));
-      s.changeTurn();
-      if (win) {
-        const int stand = threatenedValue<P>(eval);
-        q.threatmate.setStatus(P, THREATMATE);
-        q.threatmate.threatmate_move[playerToIndex(P)] = threat;
-        q.static_value = stand;
-        q.threat1 = q.threat2 = ThreatRecord{0, MOVE_INVALID};
-        q.static_value_type = 2;
-        q.static_value_depth = 127;
-        return stand;
-      }
+      if (findThreatmate<P>(q, own == THREATMATE || own == MAYBE_THREATMATE ? 50 : 20, false, threat))
+        return storeThreatmate<P>(q, eval, threat);
     }
   } else {
     const SimpleHashRecord* parent = parentRecord();
     if (parent && parent->qrecord.threatmate.statusOf(P) == CHECK_AFTER_THREATMATE) return threatenedValue<P>(eval);
   }
   Move mate = MOVE_INVALID;
-  if (checkmate::ImmediateCheckmate::hasCheckmateMoveWithBest<O>(s, mate)) return threatenedValue<P>(eval);
-  if (alpha0 == beta) {
-    const int value = EvalOps::value(eval);
-    if (better<P>(value, alpha0)) {
-      // A quick fail-high: even a gold and the piece now attacked lost, the node is above beta.
-      std::int64_t estimate = std::int64_t{value} + EvalOps::captureValue(newPtypeO(P, GOLD));
-      const Piece threatened = s.findThreatenedPiece(P);
-      if (threatened.isPiece()) estimate += EvalOps::captureValue(threatened.ptypeO());
-      if (better<P>(static_cast<int>(std::clamp<std::int64_t>(estimate, -WINDOW_BOUND, WINDOW_BOUND)), beta))
-        return static_cast<int>(estimate);
-    }
-  }
+  if (checkmate::ImmediateCheckmate::hasCheckmateMoveWithBest<O>(state_.state, mate)) return threatenedValue<P>(eval);
+  int estimate = 0;
+  if (alpha0 == beta && quickFailHigh<P>(eval, alpha0, beta, estimate)) return estimate;
   ThreatRecord t1{0, MOVE_INVALID};
   ThreatRecord t2{0, MOVE_INVALID};
   return staticValueWithThreats<P>(eval, alpha0, t1, t2);
@@ -218,6 +255,7 @@ int QuiescenceSearch<Eval>::quietValue(int alpha, int beta, Eval& eval, Move las
 
 }  // namespace zuk::search
 
+#include "search/quiescence_record_body_impl.h"
 #include "search/quiescence_stages_impl.h"
 
 #endif

@@ -9,6 +9,7 @@
 #include "core/library_config.h"
 #include "core/piece_numbers.h"
 #include "core/piece_stand.h"
+#include "core/ptype_table.h"
 #include "move_generation/move_to.h"
 #include "search/eval_noise_table.h"
 #include "search/position_difference.h"
@@ -191,9 +192,7 @@ int QuiescenceSearch<Eval>::searchNode(int alpha, int beta, Eval& eval, Move las
   const Position king = s.kingSquareOf(P);
   const bool inCheck = !king.isPieceStand() && s.hasEffectAt(O, king);
   if (parent) record->qrecord.threatmate.inherit(parent->qrecord.threatmate, P, inCheck);
-  // The body that uses the record comes with the table records; until then a node with a
-  // record runs the same body as one without.
-  return searchWithoutRecord<P>(record, alpha, beta, eval, lastMove, additionalDepth, pendingUpdate);
+  return searchWithRecord<P>(record, alpha, beta, eval, lastMove, additionalDepth, pendingUpdate);
 }
 
 // The examiner
@@ -202,6 +201,48 @@ template <class Eval>
 template <Player P>
 bool QuiescenceSearch<Eval>::examineMoves(int& best, const MoveVector& moves, int& alpha, int beta, Eval& eval,
                                           int additionalDepth, MoveFilter filter, Position excluded) {
+  return examineWith<P>(nullptr, best, moves, alpha, beta, eval, additionalDepth, filter, excluded);
+}
+
+template <class Eval>
+template <Player P>
+bool QuiescenceSearch<Eval>::examineMovesWithRecord(SimpleHashRecord* record, int& best, const MoveVector& moves,
+                                                    int& alpha, int beta, Eval& eval, int additionalDepth,
+                                                    MoveFilter filter, Position excluded) {
+  return examineWith<P>(record, best, moves, alpha, beta, eval, additionalDepth, filter, excluded);
+}
+
+template <class Eval>
+template <Player P>
+int QuiescenceSearch<Eval>::searchChild(Move m, const hash::HashKey& key, int alpha, int beta, Eval& eval,
+                                        int additionalDepth) {
+  using namespace quiescence_values;
+  constexpr Player O = alt(P);
+  state::NumEffectState& s = state_.state;
+  int value = 0;
+  Eval copy = eval;
+  QuiescenceSearchCallback<Eval> callback{&key, &value, alpha, beta, m, this, &copy, additionalDepth};
+  state_.pushPath(m);
+  state::makeUnmakeMove<P>(s, m, callback);
+  state_.repetitionCounter.pop();
+  state_.popPath();
+  // Mate by a pawn drop is forbidden: such a win loses.
+  if (better<P>(value, WINDOW_BOUND * step<P>()) && m.isDrop() && m.ptype() == PAWN) {
+    const Position king = s.kingSquareOf(O);
+    if (king == QuiescenceMoveGenerator<P>::ahead(m.to()) && s.hasEffectAt(P, m.to()) &&
+        state::King8Info(s.king8Info(O)).liberties() == 0 &&
+        selectLegalAttacker<O>(s, m.to(), s.kingPiece(O)).isEmptyCell() &&
+        state::isKingTrappedByPawnDrop<P>(s, king, m.to()))
+      value = winValue<O>();
+  }
+  return value;
+}
+
+template <class Eval>
+template <Player P>
+bool QuiescenceSearch<Eval>::examineWith(SimpleHashRecord* record, int& best, const MoveVector& moves, int& alpha,
+                                         int beta, Eval& eval, int additionalDepth, MoveFilter filter,
+                                         Position excluded) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
   state::NumEffectState& s = state_.state;
@@ -216,8 +257,10 @@ bool QuiescenceSearch<Eval>::examineMoves(int& best, const MoveVector& moves, in
     const hash::HashKey key = currentKey().newHashWithMove(m);
     const int first = state_.repetitionCounter.firstOccurrence(key);
     int value = 0;
+    bool repeated = false;
     if (first >= 0) {
       // Back to a position of the path: a repetition, decided at once by the check runs.
+      repeated = true;
       const int n = (static_cast<int>(state_.repetitionCounter.hashHistory().size()) - first) / 2;
       if (n <= state_.repetitionCounter.checkCount(BLACK))
         value = winValue<WHITE>();
@@ -225,27 +268,47 @@ bool QuiescenceSearch<Eval>::examineMoves(int& best, const MoveVector& moves, in
         value = winValue<BLACK>();
       else
         value = drawValue_;
+    } else if (record && alpha != beta && quiescence_node::exists(record->qrecord.best_moves[0])) {
+      // A best move is known: a null-window probe first, the whole window only for a better move.
+      value = searchChild<P>(m, key, alpha, alpha, eval, additionalDepth);
+      if (better<P>(value, alpha)) value = searchChild<P>(m, key, alpha, beta, eval, additionalDepth);
     } else {
-      Eval copy = eval;
-      QuiescenceSearchCallback<Eval> callback{&key, &value, alpha, beta, m, this, &copy, additionalDepth};
-      state_.pushPath(m);
-      state::makeUnmakeMove<P>(s, m, callback);
-      state_.repetitionCounter.pop();
-      state_.popPath();
-      // Mate by a pawn drop is forbidden: such a win loses.
-      if (better<P>(value, WINDOW_BOUND * step<P>()) && m.isDrop() && m.ptype() == PAWN) {
-        const Position king = s.kingSquareOf(O);
-        if (king == QuiescenceMoveGenerator<P>::ahead(m.to()) && s.hasEffectAt(P, m.to()) &&
-            state::King8Info(s.king8Info(O)).liberties() == 0 &&
-            selectLegalAttacker<O>(s, m.to(), s.kingPiece(O)).isEmptyCell() &&
-            state::isKingTrappedByPawnDrop<P>(s, king, m.to()))
-          value = winValue<O>();
-      }
+      value = searchChild<P>(m, key, alpha, beta, eval, additionalDepth);
     }
     if (!better<P>(value, best)) continue;
     best = value;
     if (!better<P>(value, alpha)) continue;
     alpha = value + step<P>();
+    if (record) {
+      QuiescenceRecord& q = record->qrecord;
+      const bool moved = quiescence_node::exists(m);
+      if (better<P>(best, WINDOW_BOUND * step<P>())) {
+        // A win ends the node. A win by a piece that takes the king next holds at any depth,
+        // another one at depth 8; a repetition's win holds only on this path and is kept at
+        // the node's depth, like any other repetition value.
+        if (repeated) {
+          if (remainingDepth() >= q.lower_depth) {
+            if (moved) q.addBestMove(m);
+            q.lower_bound = best;
+            q.lower_depth = static_cast<std::int8_t>(remainingDepth());
+          }
+          return true;
+        }
+        const Position king = s.kingSquareOf(O);
+        const bool kingTakenNext =
+            !king.isPieceStand() && PtypeTable::hasUnblockableEffect(m.ptypeO(), Offset32(king, m.to()));
+        if (!kingTakenNext && q.lower_depth > 8) return true;
+        if (moved) q.addBestMove(m);
+        q.lower_bound = best;
+        q.lower_depth = kingTakenNext ? 127 : 8;
+        return true;
+      }
+      if (remainingDepth() >= q.lower_depth) {
+        if (moved) q.addBestMove(m);
+        q.lower_bound = best;
+        q.lower_depth = static_cast<std::int8_t>(remainingDepth());
+      }
+    }
     if (!quiescence_node::atLeast<P>(value, beta)) continue;
     if (!m.isPass()) state_.storeKillerMove(m);
     return true;

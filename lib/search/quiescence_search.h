@@ -96,11 +96,24 @@ class QuiescenceSearch {
   template <Player P>
   int searchWithoutRecord(SimpleHashRecord* record, int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth,
                           int& pendingUpdate);
+  // The body with a record: stored bounds and mates first, the threat search with budgets kept
+  // in the record, the static value stored for later visits, the record's stages, the late mate
+  // search after a chain of checks, the upper bound written back.
+  template <Player P>
+  int searchWithRecord(SimpleHashRecord* record, int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth,
+                       int& pendingUpdate);
   // Plays the moves one by one, searches the opponent's reply node and folds its value into
   // `best` and `alpha` (fail-soft); true on a cut, after the killers are updated.
   template <Player P>
   bool examineMoves(int& best, const MoveVector& moves, int& alpha, int beta, Eval& eval, int additionalDepth,
                     MoveFilter filter = MoveFilter::NONE, Position excluded = Position::STAND());
+  // The same for a node with a record: while the record names a best move each move is probed
+  // with a null window first; a move that raises alpha goes to the front of the record's moves
+  // with the lower bound (when the node's depth reaches the stored one); a win ends the node.
+  template <Player P>
+  bool examineMovesWithRecord(SimpleHashRecord* record, int& best, const MoveVector& moves, int& alpha, int beta,
+                              Eval& eval, int additionalDepth, MoveFilter filter = MoveFilter::NONE,
+                              Position excluded = Position::STAND());
 
   // Take-back value
   //
@@ -159,10 +172,18 @@ class QuiescenceSearch {
   // Makes a move of P with the callback, the path key advanced around it.
   template <Player P, class Callback>
   void makeWithPathKey(Move move, Callback& callback);
+  // The examiners' common loop (no record: `record` null), and one move made and its reply
+  // node searched on the window (alpha, beta).
+  template <Player P>
+  bool examineWith(SimpleHashRecord* record, int& best, const MoveVector& moves, int& alpha, int beta, Eval& eval,
+                   int additionalDepth, MoveFilter filter, Position excluded);
+  template <Player P>
+  int searchChild(Move m, const hash::HashKey& key, int alpha, int beta, Eval& eval, int additionalDepth);
   // The node body's parts: the evasions, the stand value of a node with depth left, the move
   // stages, the late mate search and the value of a quiet node.
   template <Player P>
-  int searchInCheck(int best, int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth);
+  int searchInCheck(SimpleHashRecord* record, int best, int alpha, int beta, Eval& eval, Move lastMove,
+                    int additionalDepth);
   template <Player P>
   int mainStandValue(int alpha0, int beta, Eval& eval, Move lastMove);
   template <Player P>
@@ -170,12 +191,40 @@ class QuiescenceSearch {
   // The stages after the depth tests: attacks, drops, promotions, escapes and quiet moves; with
   // `kingMovesOnly` (far below alpha on a null window) only the last, the king moves.
   template <Player P>
-  bool examineQuietStages(int& best, int& alpha, int beta, Eval& eval, Move lastMove, int additionalDepth, Piece spared,
-                          bool kingMovesOnly);
+  bool examineQuietStages(SimpleHashRecord* record, int& best, int& alpha, int beta, Eval& eval, Move lastMove,
+                          int additionalDepth, Piece spared, bool kingMovesOnly);
+  template <Player P>
+  bool examineRecordStages(SimpleHashRecord* record, int& best, int& alpha, int beta, Eval& eval, Move lastMove,
+                           int additionalDepth);
+  template <Player P>
+  int recordStandValue(SimpleHashRecord* record, int alpha, int beta, Eval& eval, Move lastMove);
+  template <Player P>
+  int recordLateMate(SimpleHashRecord* record, int best, int startNodes, Eval& eval, Move lastMove);
+
+ public:
+  // The killers and the recaptures into the record's moves: the best move stays first, then
+  // `moves` and the old further moves, without repeats, at most four.
+  static void mergeMoves(QuiescenceRecord& record, const MoveVector& moves);
+
+ private:
   template <Player P>
   int lateMateSearch(int best, int startNodes, Eval& eval, Move lastMove);
   template <Player P>
   int quietValue(int alpha, int beta, Eval& eval, Move lastMove);
+  // Helpers of both bodies: whether the last move was O's dragon taking a gold or silver next
+  // to P's king; the search for O's mate threat (with the pass, on the record's budget, and once
+  // per record the fixed-depth test when asked); storing a found threat and its value; the
+  // null-window quick fail-high; the null-window margin below which only king moves are tried.
+  template <Player P>
+  bool dragonRaid(Move lastMove) const;
+  template <Player P>
+  bool findThreatmate(QuiescenceRecord& record, int budget, bool fixedDepthOnce, Move& threat);
+  template <Player P>
+  int storeThreatmate(QuiescenceRecord& record, Eval& eval, Move threat);
+  template <Player P>
+  bool quickFailHigh(Eval& eval, int alpha, int beta, int& estimate);
+  template <Player P>
+  bool farBelowAlpha(Eval& eval, int alpha, int remaining);
   // The static value made worse for P by the mate-threat shift.
   template <Player P>
   int threatenedValue(Eval& eval);

@@ -142,8 +142,11 @@ void TakeBackValueCallback<Eval>::operator()(Position) const {
   template int QuiescenceSearch<EVAL>::search<P>(int, int, EVAL&, Move, int);                                          \
   template int QuiescenceSearch<EVAL>::searchWithMargin<P>(int, int, EVAL&, Move);                                     \
   template int QuiescenceSearch<EVAL>::searchIteratively<P>(EVAL&, Move, int);                                         \
+  template int QuiescenceSearch<EVAL>::searchWithRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int, int&);       \
   template int QuiescenceSearch<EVAL>::searchNode<P>(int, int, EVAL&, Move, int, int);                                 \
   template int QuiescenceSearch<EVAL>::searchWithoutRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int, int&);    \
+  template bool QuiescenceSearch<EVAL>::examineMovesWithRecord<P>(SimpleHashRecord*, int&, const MoveVector&, int&,    \
+                                                                  int, EVAL&, int, MoveFilter, Position);              \
   template bool QuiescenceSearch<EVAL>::examineMoves<P>(int&, const MoveVector&, int&, int, EVAL&, int, MoveFilter,    \
                                                         Position)
 

@@ -2,7 +2,9 @@
 #ifndef ZUK_SEARCH_QUIESCENCE_STAGES_IMPL_H
 #define ZUK_SEARCH_QUIESCENCE_STAGES_IMPL_H
 
+#include "core/non_adjacent_neighbour_table.h"
 #include "search/quiescence_body_impl.h"
+#include "state/king_neighbour_squares.h"
 
 namespace zuk::search {
 
@@ -57,18 +59,15 @@ bool QuiescenceSearch<Eval>::examineStages(int& best, int& alpha, int alpha0, in
   bool kingMovesOnly = false;
   if (alpha0 == beta) {
     // Far below alpha on a null window only the king moves are worth a look.
-    const std::int64_t margin =
-        std::int64_t{100 * r + 1100} * std::abs(EvalOps::captureValue(newPtypeO(O, PAWN))) / 200;
-    const std::int64_t improved = EvalOps::value(eval) + quiescence_values::step<P>() * margin;
-    kingMovesOnly = P == BLACK ? improved < alpha : improved > alpha;
+    kingMovesOnly = farBelowAlpha<P>(eval, alpha, r);
   }
-  return examineQuietStages<P>(best, alpha, beta, eval, lastMove, additionalDepth, spared, kingMovesOnly);
+  return examineQuietStages<P>(nullptr, best, alpha, beta, eval, lastMove, additionalDepth, spared, kingMovesOnly);
 }
 
 template <class Eval>
 template <Player P>
-bool QuiescenceSearch<Eval>::examineQuietStages(int& best, int& alpha, int beta, Eval& eval, Move lastMove,
-                                                int additionalDepth, Piece spared, bool kingMovesOnly) {
+bool QuiescenceSearch<Eval>::examineQuietStages(SimpleHashRecord* record, int& best, int& alpha, int beta, Eval& eval,
+                                                Move lastMove, int additionalDepth, Piece spared, bool kingMovesOnly) {
   using namespace quiescence_node;
   using Generator = QuiescenceMoveGenerator<P>;
   constexpr Player O = alt(P);
@@ -81,8 +80,9 @@ bool QuiescenceSearch<Eval>::examineQuietStages(int& best, int& alpha, int beta,
   const PieceMask pins = EvalOps::pins(eval, O);
   MoveVector moves;
   auto examine = [&](MoveFilter filter) {
-    return examineMoves<P>(best, moves, alpha, beta, eval, additionalDepth, filter);
+    return examineWith<P>(record, best, moves, alpha, beta, eval, additionalDepth, filter, Position::STAND());
   };
+  const ThreatmateState own = record ? record->qrecord.threatmate.statusOf(P) : NO_THREATMATE;
   auto stage = [&](bool runs, auto generate, MoveFilter filter = MoveFilter::NONE) {
     if (!runs) return false;
     moves.clear();
@@ -92,8 +92,10 @@ bool QuiescenceSearch<Eval>::examineQuietStages(int& best, int& alpha, int beta,
   if (!kingMovesOnly) {
     if (stage(r > 5, [&] { Generator::attackPinnedPieces(s, pins, moves); })) return true;
     const bool majorTaken = previousExists && (previous.capturePtype() == BISHOP || previous.capturePtype() == ROOK);
+    // With a record, the drops also come further down while its last move slot is free.
+    const bool lastSlotFree = record && !exists(record->qrecord.best_moves[3]);
     if (stage(
-            q <= 1 || (majorTaken && q <= 3),
+            q <= 1 || (majorTaken && (q <= 3 || lastSlotFree)),
             [&] {
               Generator::dropMajorPieceInCamp(s, moves);
               // Bishops exchanged: P may drop its bishop back where its own left from.
@@ -155,9 +157,101 @@ bool QuiescenceSearch<Eval>::examineQuietStages(int& best, int& alpha, int beta,
   }
   const Position king = s.kingSquareOf(P);
   const bool kingOut = !king.isPieceStand() && !king.isPromotionZone(O);
+  // Under a stored mate threat the king may have to run.
   return stage(
-      kingOut && previousExists && previous.ptype() == KING, [&] { Generator::generateKingMoves(s, moves); },
-      MoveFilter::EXCLUDED_SQUARE);
+      own == THREATMATE || (kingOut && previousExists && previous.ptype() == KING),
+      [&] { Generator::generateKingMoves(s, moves); }, MoveFilter::EXCLUDED_SQUARE);
+}
+
+// The stages of a node with a record: the stored best move, the killers merged with the stored
+// moves, recaptures only while the record holds one move, the replies to a stored mate threat,
+// the captures sparing the square already taken on, and the checks aimed at the king's weak
+// squares kept in the record; then the quiet stages.
+template <class Eval>
+template <Player P>
+bool QuiescenceSearch<Eval>::examineRecordStages(SimpleHashRecord* record, int& best, int& alpha, int beta, Eval& eval,
+                                                 Move lastMove, int additionalDepth) {
+  using namespace quiescence_node;
+  using Generator = QuiescenceMoveGenerator<P>;
+  constexpr Player O = alt(P);
+  const state::NumEffectState& s = state_.state;
+  QuiescenceRecord& q = record->qrecord;
+  const int r = remainingDepth();
+  const Move previous = state_.path.lastMove(1);
+  const PieceMask pins = EvalOps::pins(eval, O);
+  const ThreatmateState own = q.threatmate.statusOf(P);
+  MoveVector moves;
+  auto examine = [&](MoveFilter filter, Position excluded = Position::STAND()) {
+    return examineWith<P>(record, best, moves, alpha, beta, eval, additionalDepth, filter, excluded);
+  };
+  Piece spared = Piece::EMPTY();
+  auto captures = [&]<Ptype K>() {
+    moves.clear();
+    Generator::template generateCaptures<K>(s, moves, spared);
+    state::sortCapturesByGain(moves, s);
+    return examine(MoveFilter::EXCLUDED_SQUARE, spared.isPiece() ? spared.square() : Position::STAND());
+  };
+
+  if (exists(q.best_moves[0])) {
+    ZUK_DEBUG_ASSERT(s.isValidMove(q.best_moves[0], false));
+    moves.clear();
+    moves.push_back(q.best_moves[0]);
+    if (examine(MoveFilter::NONE)) return true;
+    spared = s.boardWord(q.best_moves[0].to());
+  }
+  MoveVector killers, further, fresh;
+  state_.appendBigramKillers(killers);
+  for (int i = 1; i < QuiescenceRecord::BEST_MOVE_SLOTS && exists(q.best_moves[i]); ++i)
+    further.push_back(q.best_moves[i]);
+  for (const Move k : killers)
+    if (std::find(further.begin(), further.end(), k) == further.end()) fresh.push_back(k);
+  mergeMoves(q, fresh);
+  moves = fresh;
+  if (examine(MoveFilter::NONE)) return true;
+  moves = further;
+  if (examine(MoveFilter::NONE)) return true;
+  if (!exists(q.best_moves[1]) && exists(lastMove)) {
+    spared = s.boardWord(lastMove.to());
+    moves.clear();
+    {
+      move_generation::MoveStore store(moves);
+      move_generation::generateMovesToSquare<P>(s, lastMove.to(), store);
+    }
+    if (examine(MoveFilter::NONE)) {
+      mergeMoves(q, moves);
+      return true;
+    }
+  }
+  if (own == THREATMATE) {
+    moves.clear();
+    Generator::breakThreatmate(s, q.threatmate.threatmateMove(P), pins, moves);
+    if (examine(MoveFilter::NONE)) return true;
+  }
+  if (captures.template operator()<ROOK>() || captures.template operator()<BISHOP>() ||
+      captures.template operator()<GOLD>() || captures.template operator()<SILVER>())
+    return true;
+  if ((r > 0 || depthLimit_ <= 2) && (captures.template operator()<KNIGHT>() || captures.template operator()<LANCE>()))
+    return true;
+  const bool threatened = own == THREATMATE || own == MAYBE_THREATMATE;
+  const bool checks =
+      r > 2 || ((r == 1 || r == 2) && !threatened) || (exists(previous) && previous.capturePtype() == ROOK);
+  if (checks && !(alpha == beta && threatened)) {
+    const Position king = s.kingSquareOf(O);
+    state::KingNeighbourSquareList squares;
+    if (q.sendoffs == 255)
+      q.sendoffs = state::collectKingNeighbourSquares<P>(s, king, squares);
+    else
+      NonAdjacentNeighbourTable::appendSquaresByDirectionMask(q.sendoffs, king, squares);
+    moves.clear();
+    Generator::checkWithKingFlags(s, pins, state::King8Info(s.king8Info(O)).liberties() == 0, squares, moves);
+    if (examine(MoveFilter::HORIZON)) return true;
+  }
+  if (r <= 0) return false;
+  bool kingMovesOnly = false;
+  if (alpha == beta) {
+    kingMovesOnly = farBelowAlpha<P>(eval, alpha, r);
+  }
+  return examineQuietStages<P>(record, best, alpha, beta, eval, lastMove, additionalDepth, spared, kingMovesOnly);
 }
 
 }  // namespace zuk::search
