@@ -4,9 +4,14 @@
 #include "go_request.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
+
+namespace boost {
+class thread;
+}
 
 namespace front_end {
 
@@ -45,8 +50,18 @@ struct ThreadRun {
 bool checkStackAlignment();
 
 // A search thread with a flag that tells when its body has returned. Joined at destruction.
+//
+// The searches recurse: alpha-beta plies, then quiescence plies, then chains of recaptures, each
+// frame with its move list (2.4 KB) and copies of evaluation state. The default stack of a
+// thread (the process's stack limit on Linux, often 8 MiB; 1 MiB on other systems) is not a
+// bound that anything in the searches respects, so the thread asks for a stack of its own size.
+// It is address space reserved, not memory used: pages are committed only when a search reaches
+// them, so a generous size costs nothing on a 64-bit system. StackBytes is meant to stay several
+// times the deepest search's high-water mark, measured once the searches run here.
 class SearchThread {
  public:
+  static constexpr std::size_t StackBytes = std::size_t{64} << 20;
+
   explicit SearchThread(std::function<void()> body);
   ~SearchThread();
   SearchThread(const SearchThread&) = delete;
@@ -58,7 +73,7 @@ class SearchThread {
  private:
   mutable std::mutex mutex_;
   bool finished_ = false;
-  std::thread thread_;
+  std::unique_ptr<boost::thread> thread_;
 };
 
 }  // namespace front_end
