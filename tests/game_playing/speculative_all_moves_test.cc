@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <new>
 
@@ -133,6 +134,42 @@ TEST_F(SpeculativeAllMovesTest, ARunPredictsEveryMoveOnceAndKeepsEachReply) {
   EXPECT_EQ(model.results().size(), 2u);
   model.clear();
   EXPECT_EQ(quiet.text(), "");
+}
+
+// A waiter that tested the status under the run mutex and is about to sleep is woken by the end
+// of the run, even when the run ends right after that test: the end waits for the mutex, so its
+// notification comes when the waiter sleeps.
+TEST_F(SpeculativeAllMovesTest, AWaiterThatJustTestedTheStatusWakesAtTheEnd) {
+  script_({});
+  test::Gate atEnd;
+  test::Gate tested;
+  test::Gate finished;
+  int runningStores = 0;
+  // The sixth RUNNING is the last store before FINISHED in a run of two predictions.
+  SpeculativeAllMoves model([&](std::int32_t status) {
+    if (status == RUNNING && ++runningStores == 6) {
+      atEnd.open();
+      tested.waitOpen();
+    }
+    if (status == FINISHED) finished.open();
+  });
+  test::StderrCapture quiet;
+  model.startSpeculative(game, player);
+  SearchAllMoves& record = *model.current();
+  ASSERT_TRUE(atEnd.waitOpen());
+  boost::unique_lock<boost::mutex> lock(record.mutex());
+  ASSERT_NE(record.status(), FINISHED);
+  // Give the run every chance to end between the test and the sleep.
+  tested.open();
+  if (finished.waitOpen(std::chrono::milliseconds(300)))
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // past its notification too
+  const auto start = std::chrono::steady_clock::now();
+  // The first sleep follows the test without another look, as in a waiter's loop.
+  do {
+    record.condition().timed_wait(lock, boost::posix_time::seconds(5));
+  } while (record.status() != FINISHED && std::chrono::steady_clock::now() - start < std::chrono::seconds(20));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(record.status(), FINISHED);
 }
 
 TEST_F(SpeculativeAllMovesTest, AFailedStartIsReportedAndLeavesNoRun) {
