@@ -125,8 +125,14 @@ TEST_F(SpeculativeAllMovesTest, ARunPredictsEveryMoveOnceAndKeepsEachReply) {
   EXPECT_EQ(count(text, "prediction ("), 2);
   EXPECT_EQ(count(text, "stopNow"), 0);
 
-  // A finished run is joined without a stop request; the replies stay.
+  // A finished run is asked to stop without a word, answers no search start and takes no limits,
+  // and is joined without a stop request; the replies stay.
   test::StderrCapture quiet;
+  model.stopAll();
+  model.opponentMoved(first);
+  EXPECT_TRUE(model.current()->stopRequested());
+  EXPECT_EQ(model.current()->searchStartTime(), 0);
+  model.current()->setTimeLimits({1000, 2000});
   model.clear();
   EXPECT_EQ(quiet.text(), "");
   EXPECT_FALSE(model.hasThread());
@@ -217,6 +223,30 @@ TEST_F(SpeculativeAllMovesTest, AStopDuringASearchOfTheRunEndsIt) {
     EXPECT_EQ(count(text, "finish"), 0) << text;
     EXPECT_EQ(model.results().size(), c.stored);
   }
+}
+
+TEST_F(SpeculativeAllMovesTest, ARunningReplySearchIsRetimedThroughTheRecord) {
+  test::Gate retimed;
+  std::vector<TimeLimits> limitsSeen;
+  script_([&](search::SearchTimer& timer) {
+    searching.open();
+    retimed.waitOpen();
+    std::lock_guard<SpinLock> guard(timer.common->lock);
+    limitsSeen.push_back({timer.common->standardTime, timer.common->maxTime});
+    return move("+9998OU");
+  });
+  SpeculativeAllMoves model;
+  test::StderrCapture quiet;
+  model.startSpeculative(game, player);
+  ASSERT_TRUE(searching.waitOpen());
+  SearchAllMoves& record = *model.current();
+  record.setTimeLimits({3000, 9000});
+  // The still clock of the searches: the reply search started at its reading.
+  EXPECT_EQ(record.searchStartTime(), 1000000);
+  retimed.open();
+  waitFinished(record);
+  ASSERT_EQ(limitsSeen.size(), 2u);
+  EXPECT_EQ(limitsSeen[0], (TimeLimits{3000, 9000}));
 }
 
 TEST_F(SpeculativeAllMovesTest, AStopBetweenStepsFindsNoSearchToStop) {
