@@ -11,6 +11,7 @@
 
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <iostream>
 
 namespace zuk::game_playing {
