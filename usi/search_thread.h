@@ -1,6 +1,7 @@
 #ifndef ZUK_USI_SEARCH_THREAD_H
 #define ZUK_USI_SEARCH_THREAD_H
 
+#include "game_playing/search_thread_stack.h"
 #include "go_request.h"
 
 #include <atomic>
@@ -51,16 +52,10 @@ bool checkStackAlignment();
 
 // A search thread with a flag that tells when its body has returned. Joined at destruction.
 //
-// The searches recurse: alpha-beta plies, then quiescence plies, then chains of recaptures, each
-// frame with its move list (2.4 KB) and copies of evaluation state. The default stack of a
-// thread (the process's stack limit on Linux, often 8 MiB; 1 MiB on other systems) is not a
-// bound that anything in the searches respects, so the thread asks for a stack of its own size.
-// It is address space reserved, not memory used: pages are committed only when a search reaches
-// them, so a generous size costs nothing on a 64-bit system. StackBytes is meant to stay several
-// times the deepest search's high-water mark, measured once the searches run here.
+// The thread asks for the stack every searching thread gets (search_thread_stack.h says why).
 class SearchThread {
  public:
-  static constexpr std::size_t StackBytes = std::size_t{64} << 20;
+  static constexpr std::size_t StackBytes = zuk::game_playing::SEARCH_THREAD_STACK_BYTES;
 
   explicit SearchThread(std::function<void()> body);
   ~SearchThread();

@@ -2,6 +2,7 @@
 #define ZUK_GAME_PLAYING_SPECULATIVE_ALL_MOVES_H
 
 #include "core/basic_type.h"
+#include "game_playing/search_thread_stack.h"
 #include "game_playing/speculative_result_table.h"
 #include "state/hash_key.h"
 
@@ -50,9 +51,8 @@ class SpeculativeAllMoves : public SpeculativeModel {
   using ResultTable = SpeculativeResultTable;
   class SearchAllMoves;
 
-  // The stack of the run's thread, the size the game's search thread gets: the searches recurse
-  // deeply and keep their positions on the stack.
-  static constexpr std::size_t THREAD_STACK_SIZE = std::size_t{16} << 20;
+  // The stack of the run's thread: the size the game's search thread gets.
+  static constexpr std::size_t THREAD_STACK_SIZE = SEARCH_THREAD_STACK_BYTES;
 
   // The body of the run's thread: runs the record that the model holds when the thread begins.
   struct Runner {
