@@ -69,10 +69,9 @@ std::unique_ptr<ComputerPlayer> AlphaBeta3OpenMidEndingEvalPlayer::clone() const
 }
 
 int AlphaBeta3OpenMidEndingEvalPlayer::signedPawnValue(const state::NumEffectState& position) const {
-  const int capture = (eval::ml::OpenMidEndingEval::pieceValue(newPtypeO(WHITE, PAWN)) -
-                       eval::ml::OpenMidEndingEval::pieceValue(newPtypeO(BLACK, PAWN))) *
-                          (eval::ml::NewProgress::maxProgress() / 2) &
-                      ~1;
+  const int pawnPair = eval::ml::OpenMidEndingEval::pieceValue(newPtypeO(WHITE, PAWN)) -
+                       eval::ml::OpenMidEndingEval::pieceValue(newPtypeO(BLACK, PAWN));
+  const int capture = (pawnPair * (eval::ml::NewProgress::maxProgress() / 2)) & ~1;
   const int half = std::abs(capture) / 2;
   return position.turn() == BLACK ? half : -half;
 }
@@ -89,7 +88,7 @@ std::unique_ptr<search::SearchTimer> AlphaBeta3OpenMidEndingEvalPlayer::newSearc
 Move AlphaBeta3OpenMidEndingEvalPlayer::runSearcher(search::SearchTimer& searcher, SearchRun& run,
                                                     MoveWithComment& result) {
   auto& alphaBeta3 = static_cast<search::AlphaBeta3&>(searcher);
-  // The searcher stops only at its standard time: without one, the maximum serves.
+  // The searcher reads only its standard time: it gets the earlier of the two limits.
   const std::pair<std::int64_t, std::int64_t> limits(std::min(run.limits.standard, run.limits.maximum),
                                                      run.limits.maximum);
   // The search's time runs from here, also while it waits for another player's search.
