@@ -134,6 +134,9 @@ int QuiescenceSearch<Eval, Trace>::searchWithRecord(SimpleHashRecord* record, in
     branch = !lastCaptured || lastKing ? TAKEBACK : END;
   else
     branch = STAND;
+  trace_.stage(depth(), branch == END        ? QuiescenceStage::FINAL_VALUE
+                        : branch == TAKEBACK ? QuiescenceStage::TAKE_BACK_STAND
+                                             : QuiescenceStage::MAIN_STAND);
   if (branch == END) return quietValue<P>(alpha, beta, eval, lastMove);
   int stand = branch == TAKEBACK ? takeBackValue<P>(alpha, beta, eval, lastMove)
                                  : recordStandValue<P>(record, alpha, beta, eval, lastMove);
@@ -227,6 +230,7 @@ int QuiescenceSearch<Eval, Trace>::recordLateMate(SimpleHashRecord* record, int 
     if (chain == 0) return best;
     budget = depth() == 1 ? std::max(half, 125 * captures + 50 * chain) : std::max(half, 50);
   }
+  trace_.stage(depth(), QuiescenceStage::LATE_MATE_SEARCH);
   int granted = 0;
   if (budget - q.checkmate_read > 0) {
     granted = budget - q.checkmate_read;
