@@ -221,5 +221,34 @@ TEST_F(QuiescenceStages, NullWindowFutilitySkip) {
   }
 }
 
+// A node whose stand value carries a mate threat and that no move improves searches for its own
+// mate at the end, with a budget of at least 200 nodes kept in the record it makes for it. A
+// null window skips the search.
+TEST_F(QuiescenceStages, LateMateSearchBudget) {
+  // WHITE threatens G*8h mate; BLACK has no piece to answer with.
+  const char* sfen = "8k/9/9/9/9/9/1p7/9/K8 b g 1";
+  for (bool turned : {false, true}) {
+    const std::string context = turned ? "WHITE" : "BLACK";
+    const int sign = turned ? -1 : 1;
+    checkmate::DualDfpn dfpn;
+    TracedNode node(sfen, {}, turned, 0, &dfpn);
+    const int v = ProgressEval(node.state.state).value();
+    const int threatened = v - sign * quiescence_values::THREATMATE_SHIFT;
+    EXPECT_EQ(node.search(4, -FULL, FULL, 0), threatened) << context;
+    std::vector<S> stages = node.stages();
+    ASSERT_FALSE(stages.empty()) << context;
+    EXPECT_EQ(stages.back(), S::LATE_MATE_SEARCH) << context << ": " << names(stages);
+    SimpleHashRecord* record = node.state.recordStack.back();
+    ASSERT_NE(record, nullptr) << context;
+    EXPECT_EQ(record->qrecord.checkmate_read, 200) << context;
+    EXPECT_NE(record->qrecord.lower_depth, 127) << context << ": no mate stored";
+
+    TracedNode narrow(sfen, {}, turned, 0, &dfpn);
+    EXPECT_EQ(narrow.search(4, threatened + sign, threatened + sign, 0), threatened) << context;
+    stages = narrow.stages();
+    EXPECT_EQ(std::find(stages.begin(), stages.end(), S::LATE_MATE_SEARCH), stages.end()) << context;
+  }
+}
+
 }  // namespace
 }  // namespace zuk::search
