@@ -211,6 +211,17 @@ TEST_F(QuiescenceNode, HangingRookTakenLosingCaptureNot) {
 
 // The examiner
 
+// One move handed to the examiner of the side to move p, on the window (alpha, beta) in p's
+// orientation; best and alpha as the examiner leaves them. True on a cut.
+template <class Eval>
+bool examineOne(QuiescenceSearch<Eval>& searcher, Player p, Move m, int& best, int& alpha, int beta, Eval& eval,
+                MoveFilter filter = MoveFilter::NONE) {
+  move_generation::MoveVector moves;
+  moves.push_back(m);
+  return p == BLACK ? searcher.template examineMoves<BLACK>(best, moves, alpha, beta, eval, 0, filter)
+                    : searcher.template examineMoves<WHITE>(best, moves, alpha, beta, eval, 0, filter);
+}
+
 // A pawn drop that mates is forbidden: the drop's win becomes a loss.
 template <class Eval>
 void runPawnDropMate(bool turned) {
@@ -314,14 +325,11 @@ void runFold(const FoldRow& row, bool turned) {
   ProgressEval eval(bench.state.state);
   Move back = record::usi::strToMove("2a1a", original);
   if (turned) back = test::flipped(back);
-  move_generation::MoveVector moves;
-  moves.push_back(back);
   // The mover is WHITE, BLACK turned round.
   const int sign = turned ? 1 : -1;
   int best = sign * row.best;
   int alpha = sign * row.alpha;
-  const bool cut = turned ? bench.searcher.template examineMoves<BLACK>(best, moves, alpha, sign * row.beta, eval, 0)
-                          : bench.searcher.template examineMoves<WHITE>(best, moves, alpha, sign * row.beta, eval, 0);
+  const bool cut = examineOne(bench.searcher, bench.state.state.turn(), back, best, alpha, sign * row.beta, eval);
   EXPECT_EQ(cut, row.cut) << context;
   EXPECT_EQ(best, sign * row.bestAfter) << context;
   EXPECT_EQ(alpha, sign * row.alphaAfter) << context;
@@ -367,15 +375,10 @@ TEST_F(QuiescenceNode, HorizonFilterAtNoDepthLeft) {
         bench.searcher.setDepthLimit(limit);
         Move m = record::usi::strToMove(row.move, test::stateFromSfen(sfen));
         if (turned) m = test::flipped(m);
-        move_generation::MoveVector moves;
-        moves.push_back(m);
         const int sign = turned ? -1 : 1;
         int best = -sign * CHECKMATE_VALUE_BLACK;
         int alpha = -sign * quiescence_values::WINDOW_BOUND;
-        if (turned)
-          bench.searcher.template examineMoves<WHITE>(best, moves, alpha, -alpha, bench.eval, 0, MoveFilter::HORIZON);
-        else
-          bench.searcher.template examineMoves<BLACK>(best, moves, alpha, -alpha, bench.eval, 0, MoveFilter::HORIZON);
+        examineOne(bench.searcher, bench.state.state.turn(), m, best, alpha, -alpha, bench.eval, MoveFilter::HORIZON);
         const bool examined = limit > 0 || row.examinedAtHorizon;
         EXPECT_EQ(bench.searcher.nodeCount() > 0, examined) << context;
         EXPECT_EQ(best != -sign * CHECKMATE_VALUE_BLACK, examined) << context;
@@ -397,12 +400,9 @@ void runPinnedCapturer(bool turned) {
   if (turned) capture = test::flipped(capture);
   {
     SearchBench<Eval> bench(position);
-    move_generation::MoveVector moves;
-    moves.push_back(capture);
     int best = -sign * CHECKMATE_VALUE_BLACK;
     int alpha = -sign * quiescence_values::WINDOW_BOUND;
-    const bool cut = turned ? bench.searcher.template examineMoves<WHITE>(best, moves, alpha, -alpha, bench.eval, 0)
-                            : bench.searcher.template examineMoves<BLACK>(best, moves, alpha, -alpha, bench.eval, 0);
+    const bool cut = examineOne(bench.searcher, p, capture, best, alpha, -alpha, bench.eval);
     EXPECT_FALSE(cut) << context;
     EXPECT_EQ(best, -sign * CHECKMATE_VALUE_BLACK) << context << ": the king-capture reply is below any best";
     EXPECT_EQ(alpha, -sign * quiescence_values::WINDOW_BOUND) << context;
