@@ -28,6 +28,10 @@ int processorCount();
 // where the processor has one, else nanoseconds of a steady clock.
 std::uint64_t readCycleCounter();
 
+// Writes all of size bytes to the file descriptor, going on after interrupted and partial writes.
+// False when the descriptor refuses (a closed pipe, a full device) before everything is written.
+bool writeAll(int fd, const char* data, std::size_t size);
+
 }  // namespace misc
 }  // namespace zuk
 

@@ -1,5 +1,7 @@
 #include "usi/engine_process.h"
 
+#include "core/platform.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -96,13 +98,8 @@ EngineProcess::~EngineProcess() {
 void EngineProcess::send(const std::string& line) {
   if (in_ < 0) return;
   const std::string whole = line + "\n";
-  std::size_t written = 0;
-  while (written < whole.size()) {
-    const ssize_t n = ::write(in_, whole.data() + written, whole.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the engine has gone; the test sees it in the answers
-    written += static_cast<std::size_t>(n);
-  }
+  // A false answer means the engine has gone; the test sees it in the answers.
+  zuk::misc::writeAll(in_, whole.data(), whole.size());
 }
 
 void EngineProcess::closeInput() {

@@ -1,5 +1,7 @@
 #include "match/engine_link.h"
 
+#include "core/platform.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -97,13 +99,7 @@ ProcessEngine::~ProcessEngine() {
 void ProcessEngine::send(const std::string& line) {
   if (in_ < 0) return;
   const std::string whole = line + "\n";
-  std::size_t written = 0;
-  while (written < whole.size()) {
-    const ssize_t n = ::write(in_, whole.data() + written, whole.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    written += static_cast<std::size_t>(n);
-  }
+  zuk::misc::writeAll(in_, whole.data(), whole.size());
 }
 
 bool ProcessEngine::takeLine(std::string& line) {
