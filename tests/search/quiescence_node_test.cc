@@ -1,5 +1,8 @@
 #include "search/quiescence_search_fixture.h"
 
+#include "core/library_config.h"
+#include "search/eval_noise_table.h"
+#include "search/killer_tables.h"
 #include "search/quiescence_values.h"
 #include "search/simple_hash_record.h"
 #include "support/brute_force_moves.h"
@@ -280,6 +283,177 @@ TEST_F(QuiescenceNode, RepetitionsAreDecidedAtOnce) {
     runRepetition<ProgressEval>({"5i4i", "1a2a", "4i5i"}, "2a1a", 0, turned);
     runRepetition<OpenMidEndingEval>({"5i4i", "1a2a", "4i5i"}, "2a1a", 0, turned);
   }
+}
+
+// How the examiner folds one value into best, alpha and beta. A quiet move back to a position of
+// the path is worth the draw value 0 without a search, so the value folded is known exactly.
+struct FoldRow {
+  const char* name;
+  int best, alpha, beta;  // BLACK's view; negated turned round
+  int bestAfter, alphaAfter;
+  bool cut;
+};
+
+void runFold(const FoldRow& row, bool turned) {
+  const std::string context = std::string(row.name) + (turned ? " (turned)" : "");
+  const char* sfen = "8k/R8/9/9/9/9/9/9/4K4 b - 1";
+  SearchBench<ProgressEval> bench(after(sfen, {}, turned));
+  NumEffectState original(test::stateFromSfen(sfen));
+  Move last;
+  for (const char* text : {"5i4i", "1a2a", "4i5i"}) {
+    const Move m = record::usi::strToMove(text, original);
+    original.makeMove(m);
+    last = turned ? test::flipped(m) : m;
+    bench.state.pushPath(last);
+    bench.state.state.makeMove(last);
+    bench.state.repetitionCounter.push(bench.state.state);
+  }
+  // The first two moves were played before the search: the node is at ply 1, too shallow for the
+  // dominance test, which on a window not already lost would skip the return of the king.
+  bench.state.rootPathLength = 2;
+  ProgressEval eval(bench.state.state);
+  Move back = record::usi::strToMove("2a1a", original);
+  if (turned) back = test::flipped(back);
+  move_generation::MoveVector moves;
+  moves.push_back(back);
+  // The mover is WHITE, BLACK turned round.
+  const int sign = turned ? 1 : -1;
+  int best = sign * row.best;
+  int alpha = sign * row.alpha;
+  const bool cut = turned ? bench.searcher.template examineMoves<BLACK>(best, moves, alpha, sign * row.beta, eval, 0)
+                          : bench.searcher.template examineMoves<WHITE>(best, moves, alpha, sign * row.beta, eval, 0);
+  EXPECT_EQ(cut, row.cut) << context;
+  EXPECT_EQ(best, sign * row.bestAfter) << context;
+  EXPECT_EQ(alpha, sign * row.alphaAfter) << context;
+  // Killers are kept only at a cut: for the node's ply and after the move that led here.
+  const KillerMoveTable& killers = bench.state.shared->killers;
+  EXPECT_EQ(killers.move(bench.state.curDepth(), 0) == back, row.cut) << context;
+  move_generation::MoveVector refutations;
+  bench.state.appendBigramKillers(refutations);
+  EXPECT_EQ(refutations.size() == 1 && refutations[0] == back, row.cut) << context;
+}
+
+TEST_F(QuiescenceNode, ExaminerFoldsTiesAgainstBestAlphaAndBeta) {
+  // The rows are written for a mover who prefers larger values; negated for the other side.
+  const FoldRow rows[] = {
+      {"a tie with best changes nothing", 0, -5, 100, 0, -5, false},
+      {"a tie with alpha raises best only", -100, 0, 100, 0, 0, false},
+      {"better than alpha: alpha one beyond", -100, -5, 100, 0, 1, false},
+      {"a tie with beta cuts", -100, -5, 0, 0, 1, true},
+      {"beyond beta cuts, fail-soft", -100, -50, -10, 0, 1, true},
+      {"worse than best", 10, -5, 100, 10, -5, false},
+  };
+  for (const FoldRow& row : rows) {
+    runFold(row, false);
+    runFold(row, true);
+  }
+}
+
+// Once no depth is left, the checks near the king are cut down to captures and rook or bishop
+// moves; with depth left every move is searched.
+TEST_F(QuiescenceNode, HorizonFilterAtNoDepthLeft) {
+  struct Row {
+    const char* move;
+    bool examinedAtHorizon;
+  };
+  const char* sfen = "4k4/9/8p/9/9/9/9/3G4R/4K4 b - 1";
+  const Row rows[] = {{"6h6g", false}, {"1h1g", true}, {"1h1c", true}};
+  for (bool turned : {false, true}) {
+    for (const Row& row : rows) {
+      for (int limit : {-1, 0, 1}) {
+        const std::string context =
+            std::string(row.move) + " limit " + std::to_string(limit) + (turned ? " (turned)" : "");
+        SearchBench<ProgressEval> bench(after(sfen, {}, turned));
+        bench.searcher.setDepthLimit(limit);
+        Move m = record::usi::strToMove(row.move, test::stateFromSfen(sfen));
+        if (turned) m = test::flipped(m);
+        move_generation::MoveVector moves;
+        moves.push_back(m);
+        const int sign = turned ? -1 : 1;
+        int best = -sign * CHECKMATE_VALUE_BLACK;
+        int alpha = -sign * quiescence_values::WINDOW_BOUND;
+        if (turned)
+          bench.searcher.template examineMoves<WHITE>(best, moves, alpha, -alpha, bench.eval, 0, MoveFilter::HORIZON);
+        else
+          bench.searcher.template examineMoves<BLACK>(best, moves, alpha, -alpha, bench.eval, 0, MoveFilter::HORIZON);
+        const bool examined = limit > 0 || row.examinedAtHorizon;
+        EXPECT_EQ(bench.searcher.nodeCount() > 0, examined) << context;
+        EXPECT_EQ(best != -sign * CHECKMATE_VALUE_BLACK, examined) << context;
+      }
+    }
+  }
+}
+
+// The sources of composed moves do not test pins: a gold pinned against its king may be handed
+// over to take a bishop. The reply takes the king, so the move is never best nor stored.
+template <class Eval>
+void runPinnedCapturer(bool turned) {
+  const std::string context = turned ? "WHITE" : "BLACK";
+  const char* sfen = "k8/4r4/9/9/9/9/5b3/4G4/4K4 b - 1";
+  const NumEffectState position = after(sfen, {}, turned);
+  const Player p = position.turn();
+  const int sign = turned ? -1 : 1;
+  Move capture = record::usi::strToMove("5h4g", test::stateFromSfen(sfen));
+  if (turned) capture = test::flipped(capture);
+  {
+    SearchBench<Eval> bench(position);
+    move_generation::MoveVector moves;
+    moves.push_back(capture);
+    int best = -sign * CHECKMATE_VALUE_BLACK;
+    int alpha = -sign * quiescence_values::WINDOW_BOUND;
+    const bool cut = turned ? bench.searcher.template examineMoves<WHITE>(best, moves, alpha, -alpha, bench.eval, 0)
+                            : bench.searcher.template examineMoves<BLACK>(best, moves, alpha, -alpha, bench.eval, 0);
+    EXPECT_FALSE(cut) << context;
+    EXPECT_EQ(best, -sign * CHECKMATE_VALUE_BLACK) << context << ": the king-capture reply is below any best";
+    EXPECT_EQ(alpha, -sign * quiescence_values::WINDOW_BOUND) << context;
+  }
+  SearchBench<Eval> bench(position);
+  const StateSnapshot snapshot(bench.state);
+  const int value = bench.searcher.search(p, bench.eval, Move::makePass(alt(p)), 8);
+  const int bishop = sign * QuiescenceEval<Eval>::captureValue(newPtypeO(alt(p), BISHOP));
+  EXPECT_LT(sign * value, sign * QuiescenceEval<Eval>::value(bench.eval) + bishop / 2) << context;
+  const SimpleHashRecord* root = bench.state.recordStack.back();
+  ASSERT_NE(root, nullptr) << context;
+  for (const Move m : root->qrecord.best_moves) EXPECT_NE(m, capture) << context;
+  snapshot.expectUnchanged(bench.state, context);
+}
+
+TEST_F(QuiescenceNode, PinnedCapturerIsNeverBest) {
+  for (bool turned : {false, true}) {
+    runPinnedCapturer<ProgressEval>(turned);
+    runPinnedCapturer<OpenMidEndingEval>(turned);
+  }
+}
+
+// The noise table is read only when the noise is switched on: with 0 a filled table changes no
+// value and no node count; switched on, it changes the values.
+TEST_F(QuiescenceNode, NoNoiseChangesNothing) {
+  std::mt19937 rng(70);
+  std::vector<NumEffectState> positions;
+  while (positions.size() < 8) {
+    const SimpleState position = test::randomGamePosition(rng, 30 + 5 * static_cast<int>(positions.size()));
+    if (!test::isKingAttacked(position, alt(position.turn()))) positions.emplace_back(position);
+  }
+  auto run = [&] {
+    std::vector<std::pair<int, int>> results;
+    for (const NumEffectState& position : positions) {
+      SearchBench<ProgressEval> bench(position, 0, 20000);
+      const Player p = position.turn();
+      const int value = bench.searcher.search(p, bench.eval, Move::makePass(alt(p)), 6);
+      results.emplace_back(value, bench.searcher.nodeCount());
+    }
+    return results;
+  };
+  evalNoiseTable.fill(0);
+  const auto quiet = run();
+  seedEvalNoiseGeneratorForTesting(7);
+  fillEvalNoiseTable(20000.0);
+  EXPECT_EQ(run(), quiet) << "noise 0 with a filled table";
+  LibraryConfig::setEvaluationNoisePercent(10);
+  const auto noisy = run();
+  LibraryConfig::resetForTesting();
+  evalNoiseTable.fill(0);
+  EXPECT_NE(noisy, quiet) << "the noise is read when switched on";
 }
 
 // Soak: random positions searched at several depths and windows leave the state as they found it.
