@@ -53,6 +53,33 @@ TEST(QuiescenceMergeMoves, BestThenNewMovesThenOldOnes) {
   }
 }
 
+// The check the searches make after each write of the moves (debug builds): filled slots first,
+// no move twice.
+TEST(QuiescenceRecordMoves, WellFormedMoves) {
+  const Move a(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move b(Position(2, 7), Position(2, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move c(Position(3, 7), Position(3, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move d(Position(4, 7), Position(4, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move none = MOVE_INVALID;
+  struct Case {
+    Move moves[4];
+    bool wellFormed;
+  } const cases[] = {
+      {{none, none, none, none}, true},
+      {{a, b, c, d}, true},
+      {{a, b, none, none}, true},
+      {{none, a, none, none}, false},
+      {{a, none, b, none}, false},
+      {{a, b, a, none}, false},
+      {{a, b, c, c}, false},
+  };
+  for (const Case& c0 : cases) {
+    QuiescenceRecord record;
+    std::copy(std::begin(c0.moves), std::end(c0.moves), record.best_moves);
+    EXPECT_EQ(record.bestMovesWellFormed(), c0.wellFormed) << &c0 - cases;
+  }
+}
+
 // Stored bounds on the bare kings, whose searched value is the evaluation v: a usable bound
 // beyond the window returns at once, an unusable one leaves v.
 template <class Eval>
