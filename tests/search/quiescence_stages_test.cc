@@ -291,5 +291,42 @@ TEST_F(QuiescenceStages, RecordStageOrder) {
   }
 }
 
+// With a stored best move, a wide-window node probes each move on a null window at alpha and
+// searches it again on the whole window only when the reply beats alpha. The gold takes a
+// loose pawn at depth limit 1; the reply is the position's value v after the capture. With
+// alpha at v the probe answers v: no second search and no write; with alpha at v - 1 the reply
+// beats it: one more child node (each child visit passes the depth gate once), and the bound
+// and the move are written.
+TEST_F(QuiescenceStages, NullWindowProbeBeforeTheWholeWindow) {
+  const char* sfen = "4k4/9/9/9/9/9/4p4/4G4/4K4 b - 1";
+  const NumEffectState root(test::stateFromSfen(sfen));
+  const Move take = record::usi::strToMove("5h5g", root);
+  NumEffectState taken(root);
+  taken.makeMove(take);
+  ProgressEval afterTake(taken);
+  const int v = QuiescenceEval<ProgressEval>::value(afterTake);
+  std::size_t childVisits[2];
+  for (int beaten : {0, 1}) {
+    TracedNode node(sfen, {}, false, 0);
+    SimpleHashRecord* record = node.table.allocate(node.state.repetitionCounter.hashHistory().back(), 0);
+    ASSERT_NE(record, nullptr);
+    record->qrecord.best_moves[0] = take;
+    ProgressEval eval(node.state.state);
+    const int alpha = v - beaten;
+    ASSERT_LT(QuiescenceEval<ProgressEval>::value(eval), alpha);
+    node.searcher.setDepthLimit(1);
+    EXPECT_EQ(node.searcher.searchNode<BLACK>(alpha, FULL, eval, node.last, 0, 0), v) << beaten;
+    childVisits[beaten] = node.searcher.trace().at(1).size();
+    if (beaten) {
+      EXPECT_EQ(record->qrecord.lower_bound, v);
+      EXPECT_EQ(record->qrecord.lower_depth, 1);
+      EXPECT_EQ(record->qrecord.best_moves[0], take);
+    } else {
+      EXPECT_EQ(record->qrecord.lower_depth, QuiescenceRecord::NO_DEPTH);
+    }
+  }
+  EXPECT_EQ(childVisits[1], childVisits[0] + 1);
+}
+
 }  // namespace
 }  // namespace zuk::search
