@@ -185,6 +185,7 @@ bool soak(const char* name, int positions) {
     ++done;
     for (std::uint32_t capacity : {0u, 3u, 40u, 5000u}) {
       search::SimpleHashTable table(capacity);
+      table.setMinimumRecordLimit(-16);  // records at every node, so that the small tables fill
       search::SearchState2Core searchState(state, nullptr);
       int fulls = 0;
       for (int depth : {2, 4, 8}) {

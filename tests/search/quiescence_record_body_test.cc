@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,7 +197,7 @@ void expectRecordInvariants(const SimpleHashTable& table, const NumEffectState& 
 // tables from none up to a few records: the state holds after every normal return, TableFull
 // comes out at most once per table, and a search from the rebuilt root then runs normally.
 template <class Eval>
-int runSoak(std::mt19937& rng, int rounds) {
+int runSoak(std::mt19937& rng, int rounds, int& fulls) {
   int searches = 0;
   for (int round = 0; round < rounds; ++round) {
     const SimpleState position = test::randomGamePosition(rng, 20 + round % 70);
@@ -205,22 +206,30 @@ int runSoak(std::mt19937& rng, int rounds) {
     if (test::isKingAttacked(position, alt(p))) continue;
     for (std::uint32_t capacity : {0u, 3u, 40u, 5000u}) {
       SearchBench<Eval> bench(state, 0, capacity);
-      const StateSnapshot snapshot(bench.state);
+      // Records at every node, so that the small tables fill.
+      bench.table.setMinimumRecordLimit(-16);
+      std::optional<StateSnapshot> snapshot(std::in_place, bench.state);
       int thrown = 0;
       for (int depth : {2, 4, 8}) {
         for (bool null : {false, true}) {
+          // A searcher per search: it reads the root's depth from the state, which a rebuilt
+          // root changes.
+          QuiescenceSearch<Eval> searcher(bench.state, bench.table);
           Eval eval(state);
           const int v = QuiescenceEval<Eval>::value(eval);
           const int full = p == BLACK ? -quiescence_values::WINDOW_BOUND : quiescence_values::WINDOW_BOUND;
           try {
-            bench.searcher.search(p, null ? v : full, null ? v : -full, eval, Move::makePass(alt(p)), depth);
+            searcher.search(p, null ? v : full, null ? v : -full, eval, Move::makePass(alt(p)), depth);
           } catch (const container::TableFull&) {
             ++thrown;
+            ++fulls;
             bench.state.restoreRootState();
+            EXPECT_TRUE(bench.state.state == state && bench.state.path.empty()) << round;
+            snapshot.emplace(bench.state);
             continue;
           }
           ++searches;
-          snapshot.expectUnchanged(bench.state, "round " + std::to_string(round));
+          snapshot->expectUnchanged(bench.state, "round " + std::to_string(round));
           expectRecordInvariants(bench.table, state, "round " + std::to_string(round));
         }
       }
@@ -232,8 +241,10 @@ int runSoak(std::mt19937& rng, int rounds) {
 
 TEST_F(QuiescenceRecordBody, SoakOverRandomPositionsAndTables) {
   std::mt19937 rng(70);
-  const int searches = runSoak<ProgressEval>(rng, 10) + runSoak<OpenMidEndingEval>(rng, 10);
+  int fulls = 0;
+  const int searches = runSoak<ProgressEval>(rng, 10, fulls) + runSoak<OpenMidEndingEval>(rng, 10, fulls);
   EXPECT_GT(searches, 200);
+  EXPECT_GT(fulls, 0) << "the small tables never filled";
 }
 
 // One small table for several roots: the third root's record does not fit, TableFull comes out
