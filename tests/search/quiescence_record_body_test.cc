@@ -363,6 +363,47 @@ TEST_F(QuiescenceRecordBody, FoundThreatIsStoredAndReused) {
   EXPECT_EQ(spent.qrecord.threatmate_read, 20) << "no fixed-depth threat test";
 }
 
+// The mate-threat budget a wide visit spends on the threat against the side to move, kept in
+// the record: 50 when a threat is suspected, 20 after a dragon took a gold or silver next to
+// the king, else none and the fixed-depth test once (mark 2). A later visit is granted only
+// what the budget adds to what was spent; a null window searches no threat.
+TEST_F(QuiescenceRecordBody, ThreatBudgetsAndGrants) {
+  const char* kings = "4k4/9/9/9/9/9/9/9/4K4 b - 1";
+  const char* raided = "4k4/9/9/9/9/9/9/9/2+rSK4 b - 1";
+  const Move raid(Position(7, 3), Position(7, 9), PROOK, GOLD, false, WHITE);
+  struct Row {
+    const char* name;
+    const char* sfen;
+    bool raidLast;
+    ThreatmateState own;
+    int spent;
+    bool nullWindow;
+    int expected;
+  } const rows[] = {
+      {"quiet, first visit", kings, false, NO_THREATMATE, 0, false, 2},
+      {"quiet, null window", kings, false, NO_THREATMATE, 0, true, 0},
+      {"suspected threat", kings, false, MAYBE_THREATMATE, 0, false, 50},
+      {"suspected threat, 30 spent", kings, false, MAYBE_THREATMATE, 30, false, 50},
+      {"suspected threat, 60 spent", kings, false, MAYBE_THREATMATE, 60, false, 60},
+      {"dragon raid", raided, true, NO_THREATMATE, 0, false, 20},
+      {"dragon raid, 20 spent", raided, true, NO_THREATMATE, 20, false, 20},
+  };
+  for (const Row& row : rows) {
+    SearchBench<ProgressEval> bench(after(row.sfen, {}, false));
+    SimpleHashRecord record;
+    record.qrecord.threatmate.setStatus(BLACK, row.own);
+    record.qrecord.threatmate_read = row.spent;
+    bench.state.recordStack.back() = &record;
+    const int v = QuiescenceEval<ProgressEval>::value(bench.eval);
+    const int alpha = row.nullWindow ? v : v - 1000;
+    const int beta = row.nullWindow ? v : v + 1000;
+    int pending = 0;
+    bench.searcher.searchWithRecord<BLACK>(&record, alpha, beta, bench.eval,
+                                           row.raidLast ? raid : Move::makePass(WHITE), 0, pending);
+    EXPECT_EQ(record.qrecord.threatmate_read, row.expected) << row.name;
+  }
+}
+
 // A pass that raises alpha writes the bound but no move.
 TEST_F(QuiescenceRecordBody, PassRaisingAlphaWritesNoMove) {
   SearchBench<ProgressEval> bench(after("4k4/9/9/9/9/9/9/9/4K4 b - 1", {}, false));
