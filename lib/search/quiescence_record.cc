@@ -2,6 +2,7 @@
 
 #include "record/csa.h"
 
+#include <cassert>
 #include <ostream>
 
 namespace zuk::search {
@@ -21,6 +22,18 @@ void QuiescenceRecord::addBestMove(Move move) {
   if (slot == BEST_MOVE_SLOTS) slot = BEST_MOVE_SLOTS - 1;
   for (; slot > 0; --slot) best_moves[slot] = best_moves[slot - 1];
   best_moves[0] = move;
+  assert(bestMovesWellFormed());
+}
+
+bool QuiescenceRecord::bestMovesWellFormed() const {
+  int filled = 0;
+  while (filled < BEST_MOVE_SLOTS && best_moves[filled].isNormal()) ++filled;
+  for (int i = filled; i < BEST_MOVE_SLOTS; ++i)
+    if (best_moves[i].isNormal()) return false;
+  for (int i = 0; i < filled; ++i)
+    for (int j = i + 1; j < filled; ++j)
+      if (best_moves[i] == best_moves[j]) return false;
+  return true;
 }
 
 int QuiescenceRecord::moreMovesCount() const {

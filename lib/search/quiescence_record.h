@@ -56,6 +56,9 @@ struct QuiescenceRecord {
   // Brings the move to slot 0, shifting the slots before its old place (or before the first empty
   // slot, or the last slot when all are full) one place back.
   void addBestMove(Move move);
+  // Filled slots come first and hold no move twice; the searches check this after each write of
+  // the moves in debug builds.
+  bool bestMovesWellFormed() const;
   // Moves in the run of non-empty slots that starts at slot 1; 0 when slot 0 is empty.
   int moreMovesCount() const;
 

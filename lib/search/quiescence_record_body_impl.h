@@ -4,6 +4,8 @@
 
 #include "search/quiescence_body_impl.h"
 
+#include <cassert>
+
 namespace zuk::search {
 
 namespace quiescence_node {
@@ -37,6 +39,7 @@ void QuiescenceSearch<Eval, Trace>::mergeMoves(QuiescenceRecord& record, const M
   if (quiescence_node::exists(old[0])) add(old[0]);
   for (const Move m : moves) add(m);
   for (int i = 1; i < QuiescenceRecord::BEST_MOVE_SLOTS && quiescence_node::exists(old[i]); ++i) add(old[i]);
+  assert(record.bestMovesWellFormed());
 }
 
 template <class Eval, class Trace>

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -50,6 +51,33 @@ TEST(QuiescenceMergeMoves, BestThenNewMovesThenOldOnes) {
       const Move want = i < c0.after.size() ? c0.after[i] : MOVE_INVALID;
       EXPECT_EQ(record.best_moves[i], want) << i;
     }
+  }
+}
+
+// The check the searches make after each write of the moves (debug builds): filled slots first,
+// no move twice.
+TEST(QuiescenceRecordMoves, WellFormedMoves) {
+  const Move a(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move b(Position(2, 7), Position(2, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move c(Position(3, 7), Position(3, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move d(Position(4, 7), Position(4, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move none = MOVE_INVALID;
+  struct Case {
+    Move moves[4];
+    bool wellFormed;
+  } const cases[] = {
+      {{none, none, none, none}, true},
+      {{a, b, c, d}, true},
+      {{a, b, none, none}, true},
+      {{none, a, none, none}, false},
+      {{a, none, b, none}, false},
+      {{a, b, a, none}, false},
+      {{a, b, c, c}, false},
+  };
+  for (const Case& c0 : cases) {
+    QuiescenceRecord record;
+    std::copy(std::begin(c0.moves), std::end(c0.moves), record.best_moves);
+    EXPECT_EQ(record.bestMovesWellFormed(), c0.wellFormed) << &c0 - cases;
   }
 }
 
@@ -169,7 +197,7 @@ void expectRecordInvariants(const SimpleHashTable& table, const NumEffectState& 
 // tables from none up to a few records: the state holds after every normal return, TableFull
 // comes out at most once per table, and a search from the rebuilt root then runs normally.
 template <class Eval>
-int runSoak(std::mt19937& rng, int rounds) {
+int runSoak(std::mt19937& rng, int rounds, int& fulls) {
   int searches = 0;
   for (int round = 0; round < rounds; ++round) {
     const SimpleState position = test::randomGamePosition(rng, 20 + round % 70);
@@ -178,22 +206,30 @@ int runSoak(std::mt19937& rng, int rounds) {
     if (test::isKingAttacked(position, alt(p))) continue;
     for (std::uint32_t capacity : {0u, 3u, 40u, 5000u}) {
       SearchBench<Eval> bench(state, 0, capacity);
-      const StateSnapshot snapshot(bench.state);
+      // Records at every node, so that the small tables fill.
+      bench.table.setMinimumRecordLimit(-16);
+      std::optional<StateSnapshot> snapshot(std::in_place, bench.state);
       int thrown = 0;
       for (int depth : {2, 4, 8}) {
         for (bool null : {false, true}) {
+          // A searcher per search: it reads the root's depth from the state, which a rebuilt
+          // root changes.
+          QuiescenceSearch<Eval> searcher(bench.state, bench.table);
           Eval eval(state);
           const int v = QuiescenceEval<Eval>::value(eval);
           const int full = p == BLACK ? -quiescence_values::WINDOW_BOUND : quiescence_values::WINDOW_BOUND;
           try {
-            bench.searcher.search(p, null ? v : full, null ? v : -full, eval, Move::makePass(alt(p)), depth);
+            searcher.search(p, null ? v : full, null ? v : -full, eval, Move::makePass(alt(p)), depth);
           } catch (const container::TableFull&) {
             ++thrown;
+            ++fulls;
             bench.state.restoreRootState();
+            EXPECT_TRUE(bench.state.state == state && bench.state.path.empty()) << round;
+            snapshot.emplace(bench.state);
             continue;
           }
           ++searches;
-          snapshot.expectUnchanged(bench.state, "round " + std::to_string(round));
+          snapshot->expectUnchanged(bench.state, "round " + std::to_string(round));
           expectRecordInvariants(bench.table, state, "round " + std::to_string(round));
         }
       }
@@ -205,8 +241,10 @@ int runSoak(std::mt19937& rng, int rounds) {
 
 TEST_F(QuiescenceRecordBody, SoakOverRandomPositionsAndTables) {
   std::mt19937 rng(70);
-  const int searches = runSoak<ProgressEval>(rng, 10) + runSoak<OpenMidEndingEval>(rng, 10);
+  int fulls = 0;
+  const int searches = runSoak<ProgressEval>(rng, 10, fulls) + runSoak<OpenMidEndingEval>(rng, 10, fulls);
   EXPECT_GT(searches, 200);
+  EXPECT_GT(fulls, 0) << "the small tables never filled";
 }
 
 // One small table for several roots: the third root's record does not fit, TableFull comes out
@@ -323,6 +361,47 @@ TEST_F(QuiescenceRecordBody, FoundThreatIsStoredAndReused) {
   budget.searcher.searchWithRecord<BLACK>(&spent, quiet - 1000, quiet + 1000, budget.eval, Move::makePass(WHITE), 0,
                                           pending);
   EXPECT_EQ(spent.qrecord.threatmate_read, 20) << "no fixed-depth threat test";
+}
+
+// The mate-threat budget a wide visit spends on the threat against the side to move, kept in
+// the record: 50 when a threat is suspected, 20 after a dragon took a gold or silver next to
+// the king, else none and the fixed-depth test once (mark 2). A later visit is granted only
+// what the budget adds to what was spent; a null window searches no threat.
+TEST_F(QuiescenceRecordBody, ThreatBudgetsAndGrants) {
+  const char* kings = "4k4/9/9/9/9/9/9/9/4K4 b - 1";
+  const char* raided = "4k4/9/9/9/9/9/9/9/2+rSK4 b - 1";
+  const Move raid(Position(7, 3), Position(7, 9), PROOK, GOLD, false, WHITE);
+  struct Row {
+    const char* name;
+    const char* sfen;
+    bool raidLast;
+    ThreatmateState own;
+    int spent;
+    bool nullWindow;
+    int expected;
+  } const rows[] = {
+      {"quiet, first visit", kings, false, NO_THREATMATE, 0, false, 2},
+      {"quiet, null window", kings, false, NO_THREATMATE, 0, true, 0},
+      {"suspected threat", kings, false, MAYBE_THREATMATE, 0, false, 50},
+      {"suspected threat, 30 spent", kings, false, MAYBE_THREATMATE, 30, false, 50},
+      {"suspected threat, 60 spent", kings, false, MAYBE_THREATMATE, 60, false, 60},
+      {"dragon raid", raided, true, NO_THREATMATE, 0, false, 20},
+      {"dragon raid, 20 spent", raided, true, NO_THREATMATE, 20, false, 20},
+  };
+  for (const Row& row : rows) {
+    SearchBench<ProgressEval> bench(after(row.sfen, {}, false));
+    SimpleHashRecord record;
+    record.qrecord.threatmate.setStatus(BLACK, row.own);
+    record.qrecord.threatmate_read = row.spent;
+    bench.state.recordStack.back() = &record;
+    const int v = QuiescenceEval<ProgressEval>::value(bench.eval);
+    const int alpha = row.nullWindow ? v : v - 1000;
+    const int beta = row.nullWindow ? v : v + 1000;
+    int pending = 0;
+    bench.searcher.searchWithRecord<BLACK>(&record, alpha, beta, bench.eval,
+                                           row.raidLast ? raid : Move::makePass(WHITE), 0, pending);
+    EXPECT_EQ(record.qrecord.threatmate_read, row.expected) << row.name;
+  }
 }
 
 // A pass that raises alpha writes the bound but no move.

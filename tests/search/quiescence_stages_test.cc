@@ -250,5 +250,117 @@ TEST_F(QuiescenceStages, LateMateSearchBudget) {
   }
 }
 
+// A node whose position already has a record runs the record's stages: the stored best move
+// first, the killers and the stored further moves, the recaptures only while the record holds
+// no second move; at r <= 0 nothing runs after the checks near the king.
+TEST_F(QuiescenceStages, RecordStageOrder) {
+  const char* kings = "3gk4/9/9/9/9/9/9/r8/R3K4 b - 1";
+  const std::vector<S> captures = {S::CAPTURE_ROOK,   S::CAPTURE_BISHOP, S::CAPTURE_GOLD, S::CAPTURE_SILVER,
+                                   S::CAPTURE_KNIGHT, S::CAPTURE_LANCE,  S::CHECKS};
+  auto join = [](std::vector<S> head, const std::vector<S>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const std::vector<S> plyTwoTail = join(captures, {S::PROMOTIONS, S::ESCAPE_FROM_LAST_MOVE});
+  struct Row {
+    const char* name;
+    std::vector<std::string> moves;
+    int before, limit, additional;
+    std::vector<std::string> stored;  // the record's moves, in the node's position
+    std::vector<S> expected;
+  };
+  const std::vector<Row> rows = {
+      {"root, seven plies, empty record",
+       {},
+       0,
+       7,
+       0,
+       {},
+       join({S::KILLERS, S::RECORD_MOVES},
+            join(captures,
+                 {S::ATTACK_PINNED, S::DROP_MAJOR, S::CAPTURE_PAWN, S::PROMOTIONS, S::ESCAPE_ATTACKED, S::ATTACK_MAJOR,
+                  S::ATTACK_KING_NEIGHBOURHOOD, S::ATTACK_GOLD_SILVER, S::ATTACK_KNIGHT, S::ADVANCE_BISHOP}))},
+      {"ply 2, a stored best move: recaptures too",
+       {"5i4i", "6a6b"},
+       0,
+       4,
+       0,
+       {"9i9h"},
+       join({S::BEST_MOVE, S::KILLERS, S::RECORD_MOVES, S::RECAPTURES}, plyTwoTail)},
+      {"ply 2, a second stored move: no recaptures",
+       {"5i4i", "6a6b"},
+       0,
+       4,
+       0,
+       {"9i9h", "4i5i"},
+       join({S::BEST_MOVE, S::KILLERS, S::RECORD_MOVES}, plyTwoTail)},
+      {"r = 0 after a rook was taken: the checks, then nothing",
+       {"9i9h", "6a6b"},
+       1,
+       3,
+       1,
+       {},
+       {S::KILLERS, S::RECORD_MOVES, S::RECAPTURES, S::CAPTURE_ROOK, S::CAPTURE_BISHOP, S::CAPTURE_GOLD,
+        S::CAPTURE_SILVER, S::CHECKS}},
+  };
+  for (const Row& row : rows) {
+    for (bool turned : {false, true}) {
+      TracedNode node(kings, row.moves, turned, row.before);
+      NumEffectState position(test::stateFromSfen(kings));
+      for (const std::string& text : row.moves) position.makeMove(record::usi::strToMove(text, position));
+      SimpleHashRecord* record = node.table.allocate(node.state.repetitionCounter.hashHistory().back(), 0);
+      ASSERT_NE(record, nullptr);
+      for (std::size_t i = 0; i < row.stored.size(); ++i) {
+        const Move m = record::usi::strToMove(row.stored[i], position);
+        record->qrecord.best_moves[i] = turned ? test::flipped(m) : m;
+      }
+      node.search(row.limit, -FULL, FULL, row.additional);
+      // The depth gate's verdict comes first (each row searches on); the record's stages follow.
+      std::vector<S> stages = node.stages();
+      ASSERT_FALSE(stages.empty()) << row.name;
+      EXPECT_TRUE(stages.front() == S::MAIN_STAND || stages.front() == S::TAKE_BACK_STAND) << row.name;
+      stages.erase(stages.begin());
+      EXPECT_EQ(names(stages), names(row.expected)) << row.name << (turned ? " (turned)" : "");
+    }
+  }
+}
+
+// With a stored best move, a wide-window node probes each move on a null window at alpha and
+// searches it again on the whole window only when the reply beats alpha. The gold takes a
+// loose pawn at depth limit 1; the reply is the position's value v after the capture. With
+// alpha at v the probe answers v: no second search and no write; with alpha at v - 1 the reply
+// beats it: one more child node (each child visit passes the depth gate once), and the bound
+// and the move are written.
+TEST_F(QuiescenceStages, NullWindowProbeBeforeTheWholeWindow) {
+  const char* sfen = "4k4/9/9/9/9/9/4p4/4G4/4K4 b - 1";
+  const NumEffectState root(test::stateFromSfen(sfen));
+  const Move take = record::usi::strToMove("5h5g", root);
+  NumEffectState taken(root);
+  taken.makeMove(take);
+  ProgressEval afterTake(taken);
+  const int v = QuiescenceEval<ProgressEval>::value(afterTake);
+  std::size_t childVisits[2];
+  for (int beaten : {0, 1}) {
+    TracedNode node(sfen, {}, false, 0);
+    SimpleHashRecord* record = node.table.allocate(node.state.repetitionCounter.hashHistory().back(), 0);
+    ASSERT_NE(record, nullptr);
+    record->qrecord.best_moves[0] = take;
+    ProgressEval eval(node.state.state);
+    const int alpha = v - beaten;
+    ASSERT_LT(QuiescenceEval<ProgressEval>::value(eval), alpha);
+    node.searcher.setDepthLimit(1);
+    EXPECT_EQ(node.searcher.searchNode<BLACK>(alpha, FULL, eval, node.last, 0, 0), v) << beaten;
+    childVisits[beaten] = node.searcher.trace().at(1).size();
+    if (beaten) {
+      EXPECT_EQ(record->qrecord.lower_bound, v);
+      EXPECT_EQ(record->qrecord.lower_depth, 1);
+      EXPECT_EQ(record->qrecord.best_moves[0], take);
+    } else {
+      EXPECT_EQ(record->qrecord.lower_depth, QuiescenceRecord::NO_DEPTH);
+    }
+  }
+  EXPECT_EQ(childVisits[1], childVisits[0] + 1);
+}
+
 }  // namespace
 }  // namespace zuk::search
