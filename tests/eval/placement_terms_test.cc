@@ -44,9 +44,9 @@ TEST(PlacementTermsTest, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimpleState s = test::stateFromSfen(c.sfen);
+    const SimpleState s = zuk::test::stateFromSfen(c.sfen);
     EXPECT_EQ(c.term(NumEffectState(s)), c.value);
-    EXPECT_EQ(c.term(NumEffectState(test::flipped(s))), -c.value);
+    EXPECT_EQ(c.term(NumEffectState(zuk::test::flipped(s))), -c.value);
   }
 }
 

@@ -12,13 +12,13 @@
 namespace zuk::test {
 namespace {
 
-bool isBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
+bool isBestmoveGameLog(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
 
 // Plays the "position" with one "go" and returns the answer's move text.
 std::string answer(EngineProcess& engine, const std::string& position) {
   engine.send("position " + position);
   engine.send("go");
-  const auto line = engine.waitFor(isBestmove);
+  const auto line = engine.waitFor(isBestmoveGameLog);
   return line ? line->substr(9) : "";
 }
 
