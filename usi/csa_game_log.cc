@@ -24,7 +24,8 @@ std::string CsaGameLog::fileNameOfGame(const std::string& name, int number) {
 }
 
 void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk::state::SimpleState& initial,
-                       const std::vector<zuk::Move>& moves) {
+                       const std::vector<zuk::Move>& moves, bool lastIsGuess) {
+  held_.clear();
   if (!gameOpen_) {
     // A new game: numbered on from the last game under the same name.
     if (fileName.empty()) {
@@ -35,6 +36,7 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
     gameNumber_ = fileName == name_ ? gameNumber_ + 1 : 1;
     name_ = fileName;
     gameOpen_ = true;
+    writeFailureTold_ = false;
   } else if (!stream_) {
     // The game started without a record; it stays without one.
     return;
@@ -42,13 +44,25 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   const std::string path = fileNameOfGame(name_, gameNumber_);
   logger_.reset();
   stream_ = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  if (!*stream_) writeError("cannot open the CSA record " + path);
+  // Said once per game, however often its file is written afresh: the game goes unrecorded.
+  if (!*stream_ && !writeFailureTold_) tellUser("cannot open the CSA record " + path);
+  if (!*stream_) writeFailureTold_ = true;
   logger_ = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream_);
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
   logger_->writeHeader(black ? engineName : otherName, black ? otherName : engineName, initial);
-  for (zuk::Move move : moves) logger_->pushMove(move, 0);
+  const std::size_t played = lastIsGuess && !moves.empty() ? moves.size() - 1 : moves.size();
+  for (std::size_t i = 0; i < played; ++i) logger_->pushMove(moves[i], 0);
+  if (played < moves.size()) held_.push_back(HeldMove{zuk::game_playing::MoveWithComment(moves.back()), false, 0});
   lastMoveTime_ = zuk::nowMilliseconds();
+  stream_->flush();
+  checkWritten(path);
+}
+
+void CsaGameLog::checkWritten(const std::string& path) {
+  if (*stream_ || writeFailureTold_) return;
+  writeFailureTold_ = true;
+  tellUser("cannot write the CSA record " + path);
 }
 
 int CsaGameLog::secondsSinceLastMove() {
@@ -58,15 +72,37 @@ int CsaGameLog::secondsSinceLastMove() {
   return std::max(1, static_cast<int>(seconds));
 }
 
-void CsaGameLog::opponentMove(zuk::Move move) {
-  if (logger_) logger_->pushMove(move, secondsSinceLastMove());
+void CsaGameLog::opponentMove(zuk::Move move, bool guess) {
+  if (!logger_) return;
+  const HeldMove entry{zuk::game_playing::MoveWithComment(move), false, secondsSinceLastMove()};
+  // The GUI sends a move, even a guess, only behind the ones it played: whatever was held back
+  // stands.
+  confirm();
+  if (guess)
+    held_.push_back(entry);
+  else
+    write(entry);
 }
 
 void CsaGameLog::ownMove(const zuk::game_playing::MoveWithComment& answer) {
-  if (logger_) logger_->pushMoveWithComment(answer, secondsSinceLastMove());
+  if (logger_) held_.push_back(HeldMove{answer, true, secondsSinceLastMove()});
+}
+
+void CsaGameLog::confirm() {
+  for (const HeldMove& move : held_) write(move);
+  held_.clear();
+}
+
+void CsaGameLog::write(const HeldMove& move) {
+  if (!logger_) return;
+  if (move.own)
+    logger_->pushMoveWithComment(move.answer, move.seconds);
+  else
+    logger_->pushMove(move.answer.move, move.seconds);
 }
 
 void CsaGameLog::end(const GameEnding& ending) {
+  held_.clear();
   if (!gameOpen_) return;
   gameOpen_ = false;
   if (!logger_) return;
@@ -100,10 +136,14 @@ void CsaGameLog::end(const GameEnding& ending) {
     }
   }
   stream_->flush();
+  checkWritten(fileNameOfGame(name_, gameNumber_));
   logger_.reset();
   stream_.reset();
 }
 
-void CsaGameLog::newGame() { gameOpen_ = false; }
+void CsaGameLog::newGame() {
+  held_.clear();
+  gameOpen_ = false;
+}
 
 }  // namespace front_end

@@ -44,11 +44,18 @@ class CsaGameLog {
  public:
   // A new start of the current game (or of a new one, after an ending): opens the file, writes
   // the header and the moves already played at 0 seconds. `fileName` is the option's value;
-  // empty: no record for a new game.
+  // empty: no record for a new game. `lastIsGuess`: the last move is the opponent's reply the GUI
+  // guesses for pondering, held back as opponentMove holds a guess.
   void start(const std::string& fileName, zuk::Player engineSide, const zuk::state::SimpleState& initial,
-             const std::vector<zuk::Move>& moves);
-  void opponentMove(zuk::Move move);
+             const std::vector<zuk::Move>& moves, bool lastIsGuess = false);
+  // A move stands in the record only once the game has seen it played: the opponent's move
+  // when the GUI sends it (a guess to ponder on waits, as do the moves after it), the engine's
+  // when its answer goes out as played (confirm). Moves held back are written by confirm, in
+  // order and with the time each took, and dropped by the game's ending or a new start.
+  void opponentMove(zuk::Move move, bool guess = false);
   void ownMove(const zuk::game_playing::MoveWithComment& answer);
+  // Every move held back was played.
+  void confirm();
   // Ends the current game's record with the ending line the logger can state for the result,
   // and flushes it; the next start begins the next game's file.
   void end(const GameEnding& ending);
@@ -61,10 +68,21 @@ class CsaGameLog {
  private:
   // Whole seconds since the last logged move, at least one.
   int secondsSinceLastMove();
+  // Tells the user, once per file, that the record could not be written.
+  void checkWritten(const std::string& path);
 
+  struct HeldMove {
+    zuk::game_playing::MoveWithComment answer;
+    bool own;
+    int seconds;
+  };
+  void write(const HeldMove& move);
+
+  std::vector<HeldMove> held_;
   std::string name_;
   int gameNumber_ = 0;
   bool gameOpen_ = false;
+  bool writeFailureTold_ = false;
   std::unique_ptr<std::ofstream> stream_;
   std::unique_ptr<zuk::game_playing::CsaGameLogger> logger_;
   std::int64_t lastMoveTime_ = 0;

@@ -3,37 +3,45 @@
 #include "output.h"
 
 #include "core/library_config.h"
-#include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "rating/standard_feature_set.h"
 
 namespace front_end {
 
-Engine::Engine() {
+Engine::Engine(PlayerMaker makePlayer) : makePlayer_(std::move(makePlayer)) {
   // A home directory that cannot be inspected (no permission, a name too long) counts as no
   // home: said once here and once to the GUI, never a reason to lose a game.
   try {
     zuk::LibraryConfig::home();
+    // A home variable passed over has been said on standard error; the GUI hears it at "isready".
+    homeNotice_ = zuk::LibraryConfig::homeNotice();
   } catch (const std::exception& e) {
     homeProblem_ = "home directory cannot be inspected (" + oneLine(e.what()) + "): playing without its files";
     writeError(homeProblem_);
   }
 }
 
-Engine::~Engine() { endGame(); }
+Engine::~Engine() {
+  endMateSearch();
+  endGame();
+}
 
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
 void Engine::isReady() {
-  // The learned evaluation and its progress weights load once per process; a failure is
-  // reported on standard error by the loader and keeps the searches on the learned evaluation
-  // from starting, so the answer stays "readyok". The move-rating model comes after them; its
-  // loader leaves its last message without a line end, which is ended here before the failure
-  // is reported.
+  // The learned evaluation and its progress weights load once per process. Without them (the
+  // home has neither file) the loaders say so on standard error, the searches on the learned
+  // evaluation refuse to start and the answer stays "readyok"; damaged files end the engine as a
+  // failed move-rating model does. The move-rating model comes after them; its loader leaves its
+  // last message without a line end, which is ended here before the failure is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
+  if (!homeNotice_.empty()) writeLine("info string " + oneLine(homeNotice_));
+  homeNotice_.clear();
+  // The searcher of "go mate" comes first, so that the first question costs what later ones do.
+  mateSearcher();
   if (homeProblem_.empty()) {
-    zuk::eval::ml::OpenMidEndingEval::setUp();
-    zuk::eval::ml::NewProgress::setUp();
+    const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
+    if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
     try {
       zuk::rating::StandardFeatureSet::instance();
     } catch (const std::exception& e) {
@@ -53,7 +61,10 @@ void Engine::setPosition(const UsiGameRecord& record) {
   positionRefused_ = false;
 }
 
-void Engine::refusePosition() { positionRefused_ = true; }
+void Engine::refusePosition(const std::string& reason) {
+  positionRefused_ = true;
+  refusal_ = reason;
+}
 
 std::optional<UsiGameRecord> Engine::position() const {
   if (positionRefused_) return std::nullopt;
@@ -100,14 +111,42 @@ void Engine::go(const GoRequest& request) {
   }
 }
 
+void Engine::goMate(std::int64_t limitMilliseconds) {
+  endMateSearch();
+  // A refused position has no game to search: nothing can be proven there.
+  if (positionRefused_) {
+    writeLine("info string " + refusal_);
+    writeLine("checkmate nomate");
+    return;
+  }
+  mateSearch_ =
+      std::make_unique<MateSearchThread>(position_ ? *position_ : UsiGameRecord{}, limitMilliseconds, mateSearcher());
+}
+
+zuk::checkmate::Dfpn& Engine::mateSearcher() {
+  if (!mateSearcher_) {
+    mateSearcher_ = std::make_unique<zuk::checkmate::Dfpn>();
+    prepareGoMate(*mateSearcher_);
+  }
+  return *mateSearcher_;
+}
+
+void Engine::endMateSearch() {
+  if (!mateSearch_) return;
+  mateSearch_->stop();
+  mateSearch_->join();
+  mateSearch_.reset();
+}
+
 void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   const zuk::Player engineSide = engineSideOf(record);
-  auto game = std::make_unique<GameContext>(record, makePlayer(books_, options_, engineSide, record), engineSide);
+  auto game = std::make_unique<GameContext>(record, makePlayer_(NewGame{books_, options_, engineSide, record, request}),
+                                            engineSide);
   for (zuk::Move move : game->record.moves) {
     game->lastVerdict = game->gameState.pushMove(move, 0);
     game->player->pushMove(move);
   }
-  csaLog_.start(options_.csaFileName, engineSide, record.initialState, record.moves);
+  csaLog_.start(options_.csaFileName, engineSide, record.initialState, record.moves, request.mode == GoMode::Ponder);
   thread_.reset();
   context_ = std::move(game);
   control_.handedOver(request.holdsAnswer());
@@ -123,7 +162,7 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
 
 void Engine::endGame() {
   if (!thread_) return;
-  if (context_) control_.stop(*context_->player);
+  if (context_) control_.stop(*context_->player, true);
   queue_.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
   thread_->join();
   thread_.reset();
@@ -139,6 +178,7 @@ void Engine::answerForAGoneThread() {
 }
 
 void Engine::stop() {
+  if (mateSearch_) mateSearch_->stop();
   if (loopAnswerHeld_) {
     releaseLoopAnswer();
     return;
@@ -177,12 +217,17 @@ void Engine::gameover(GameResult result) {
 }
 
 void Engine::quit() {
+  endMateSearch();
   if (loopAnswerHeld_) releaseLoopAnswer();
   endGame();
 }
 
 void Engine::waitForAnswer() {
   using namespace std::chrono_literals;
+  if (mateSearch_) {
+    mateSearch_->join();
+    mateSearch_.reset();
+  }
   while (!control_.waitAnswered(10ms))
     if (thread_ && thread_->finished()) answerForAGoneThread();
 }

@@ -3,6 +3,7 @@
 
 #include "csa_game_log.h"
 #include "game_context.h"
+#include "go_mate.h"
 #include "go_request.h"
 #include "move_queue.h"
 #include "options.h"
@@ -22,9 +23,10 @@ namespace front_end {
 // the opening book and the CSA record live behind it, so that the searches to come plug in
 // here without the loop knowing how a game is played.
 //
-// All calls come from the command loop's thread. Answers ("bestmove") are written by the
-// search thread; the rule that every "go" gets exactly one, in order, and that an unlimited or
-// pondering search holds it until "stop" or "ponderhit", is kept here and in SearchControl.
+// All calls come from the command loop's thread. Answers ("bestmove", "checkmate") are written
+// by the search threads; the rule that every "go" gets exactly one, in order, and that an
+// unlimited or pondering search holds it until "stop" or "ponderhit", is kept here and in
+// SearchControl. A "go mate" runs on a thread of its own beside the game's.
 //
 // At most one game runs, on one search thread. A "go" whose position is the running game plus
 // the opponent's reply hands the reply to that thread; any other "go" ends the running game
@@ -38,7 +40,8 @@ class EngineUnusable : public std::runtime_error {
 
 class Engine {
  public:
-  Engine();
+  // Each new game's player comes from the maker: the engine program's is makePlayer.
+  explicit Engine(PlayerMaker makePlayer);
   // Ends a running game; its search, if any, is stopped and answers first.
   ~Engine();
   Engine(const Engine&) = delete;
@@ -48,20 +51,25 @@ class Engine {
   OptionValues& options() { return options_; }
   // Handles a whole "setoption" line.
   void setOption(const std::string& line);
-  // "isready": what the engine has to tell before "readyok", then "readyok". Builds the
-  // move-rating model; without it no search can run, so a failed load throws EngineUnusable
-  // (with the loader's message) and "readyok" is not sent.
+  // "isready": what the engine has to tell before "readyok", then "readyok". Loads the learned
+  // evaluation and builds the move-rating model; damaged learned data or a failed model throw
+  // EngineUnusable (with the loader's message) and "readyok" is not sent.
   void isReady();
 
   // The game of a "position" command; the running game learns of it at the next "go".
   void setPosition(const UsiGameRecord& record);
-  // A "position" that could not be read: "go" answers it with a resignation.
-  void refusePosition();
+  // A "position" that could not be read, and why: "go" answers it with a resignation, "go mate"
+  // repeats the reason and answers "checkmate nomate".
+  void refusePosition(const std::string& reason);
   // The game of the last "position" command: the initial position before any, nothing after one
   // that was refused.
   std::optional<UsiGameRecord> position() const;
   void go(const GoRequest& request);
-  // Ends the search in progress, if any: it answers at once.
+  // "go mate" on the last position, within the limit (milliseconds, or UnlimitedMateTime). It
+  // runs on a thread of its own; a "go mate" still running is stopped and answers first. A game's
+  // search holding its answer is left running.
+  void goMate(std::int64_t limitMilliseconds);
+  // Ends the searches in progress, if any: they answer at once.
   void stop();
   // The opponent played the move the engine pondered on: the held answer may go.
   void ponderhit();
@@ -71,7 +79,8 @@ class Engine {
   void gameover(GameResult result);
   // "quit" and the end of the input: the running game ends.
   void quit();
-  // Waits until the last "go" has been answered (commands read from a file wait for it).
+  // Waits until the last "go" and "go mate" have been answered (commands read from a file wait
+  // for them).
   void waitForAnswer();
 
  private:
@@ -85,13 +94,21 @@ class Engine {
   void answerForAGoneThread();
   // Writes the answer the engine owes itself, once the GUI lets it go.
   void releaseLoopAnswer();
+  // Stops the running "go mate", if any, and waits for its answer.
+  void endMateSearch();
+  // The searcher of "go mate", built and prepared at its first use.
+  zuk::checkmate::Dfpn& mateSearcher();
 
+  const PlayerMaker makePlayer_;
   OptionValues options_;
   std::optional<UsiGameRecord> position_;
   bool positionRefused_ = false;
+  std::string refusal_;
   // Set once at start when the library's home directory cannot be inspected; told at the first
   // "isready".
   std::string homeProblem_;
+  // A home variable the library passed over; told at the first "isready".
+  std::string homeNotice_;
   bool homeProblemTold_ = false;
   // "bestmove resign" owed by the engine itself (a refused position, a game that could not be
   // started) for a "go" that holds its answer.
@@ -104,6 +121,9 @@ class Engine {
   // The thread uses the context: the thread goes first.
   std::unique_ptr<GameContext> context_;
   std::unique_ptr<SearchThread> thread_;
+  // The searcher of every "go mate", built at the first "isready" (or the first "go mate").
+  std::unique_ptr<zuk::checkmate::Dfpn> mateSearcher_;
+  std::unique_ptr<MateSearchThread> mateSearch_;
 };
 
 }  // namespace front_end

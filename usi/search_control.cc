@@ -14,19 +14,22 @@ void SearchControl::handedOver(bool holdAnswer) {
   std::lock_guard<std::mutex> lock(mutex_);
   pending_ = true;
   hold_ = holdAnswer;
+  answerStands_ = !holdAnswer;
   stopRequested_ = false;
   stopDelivered_ = false;
 }
 
 void SearchControl::release() {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (hold_) answerStands_ = true;
   hold_ = false;
   changed_.notify_all();
 }
 
-void SearchControl::stop(zuk::game_playing::ComputerPlayer& player) {
+void SearchControl::stop(zuk::game_playing::ComputerPlayer& player, bool gameEnds) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (!pending_) return;
+  if (gameEnds || hold_) answerStands_ = false;
   stopRequested_ = true;
   hold_ = false;
   changed_.notify_all();
@@ -63,9 +66,10 @@ void SearchControl::leavePlayer() {
   changed_.notify_all();
 }
 
-void SearchControl::waitForRelease() {
+bool SearchControl::waitForRelease() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return !hold_; });
+  return answerStands_;
 }
 
 void SearchControl::answered() {

@@ -28,8 +28,9 @@ class SearchControl {
   // The held answer may go ("ponderhit").
   void release();
   // Lets the answer go and asks the player to end its search; returns once the request has
-  // reached the player or the search has answered.
-  void stop(zuk::game_playing::ComputerPlayer& player);
+  // reached the player or the search has answered. `gameEnds`: the game is over ("gameover",
+  // "usinewgame", "quit"), so the answer will not be played.
+  void stop(zuk::game_playing::ComputerPlayer& player, bool gameEnds = false);
   // Waits until the search handed over has answered; false when it has not within the time.
   bool waitAnswered(std::chrono::milliseconds timeout);
   // A search has been handed over and has not answered yet.
@@ -38,8 +39,11 @@ class SearchControl {
   // Search thread side.
   void enterPlayer();
   void leavePlayer();
-  // Waits while the answer is held.
-  void waitForRelease();
+  // Waits while the answer is held. True when the answer, once out, counts as played: the
+  // search was not held (a "stop" only hurries it), or "ponderhit" let it go; false when it was
+  // held and "stop" let it go (it stands only if the GUI sends it back in the game), or the game
+  // ended.
+  bool waitForRelease();
   // The "bestmove" line is out (or the thread is gone and nothing more will answer).
   void answered();
 
@@ -51,6 +55,7 @@ class SearchControl {
   bool stopRequested_ = false;
   bool inPlayer_ = false;
   bool stopDelivered_ = false;
+  bool answerStands_ = false;
 };
 
 }  // namespace front_end

@@ -19,6 +19,8 @@ void Dfpn::prepareRoot(const NumEffectState& state, const hash::HashKey& key, co
   path_table_.clear();
   node_count_ = 0;
   node_limit_ = limit;
+  stopped_by_poll_ = false;
+  next_poll_ = stop_poll_ != nullptr ? poll_interval_ : UINT32_MAX;
   tree_->state = state;
   tree_->depth = 0;
   DfpnFrame& root = tree_->frames[0];
@@ -28,6 +30,16 @@ void Dfpn::prepareRoot(const NumEffectState& state, const hash::HashKey& key, co
   root.threshold = ProofDisproof(ROOT_THRESHOLD, ROOT_THRESHOLD);
   root.white_hand = PieceStand::fromState(WHITE, state);
   root.last_move = lastMove;
+}
+
+void Dfpn::poll() {
+  if (stop_poll_(stop_poll_context_)) {
+    stopped_by_poll_ = true;
+    node_limit_ = node_count_;
+    next_poll_ = UINT32_MAX;
+    return;
+  }
+  next_poll_ = node_count_ + poll_interval_;
 }
 
 ProofDisproof Dfpn::hasCheckmateMoveWithProofPieces(const NumEffectState& state, const hash::HashKey& key,

@@ -100,6 +100,19 @@ class Dfpn {
   std::uint32_t nodeCount() const { return node_count_; }
   std::uint32_t nodeLimit() const { return node_limit_; }
 
+  // A caller that must answer on time (a stop request, a deadline) asks to be polled: every
+  // `interval` nodes of a root search the poll is called, and once it says stop the search winds
+  // up as if its node limit had been reached, storing what it learned, so the root returns an
+  // unsolved answer soon after. Null: never polled.
+  using StopPoll = bool (*)(void* context);
+  void setStopPoll(StopPoll stopPoll, void* context, std::uint32_t interval) {
+    stop_poll_ = stopPoll;
+    stop_poll_context_ = context;
+    poll_interval_ = interval;
+  }
+  // Whether the last root search was ended by its poll.
+  bool stoppedByPoll() const { return stopped_by_poll_; }
+
   // Can the side to move force mate? The answer in the attacker's view; best move, proof pieces
   // and the mating line (when pv is given) are written only on a proof (best move also
   // otherwise), never when no table is attached or the search was abandoned. A defender
@@ -237,6 +250,8 @@ class Dfpn {
   void prepareRoot(const state::NumEffectState& state, const hash::HashKey& key, const PathEncoding& path,
                    std::uint32_t limit, Move lastMove);
   void runDefenseRoot(Player defender);
+  // Called at the node that reaches next_poll_.
+  void poll();
 
   // Parts of the attack node body.
   struct AttackPass {
@@ -309,6 +324,11 @@ class Dfpn {
   DfpnPathTable path_table_;
   std::uint32_t node_count_ = 0;
   std::uint32_t node_limit_ = 0;
+  StopPoll stop_poll_ = nullptr;
+  void* stop_poll_context_ = nullptr;
+  std::uint32_t poll_interval_ = 0;
+  std::uint32_t next_poll_ = UINT32_MAX;
+  bool stopped_by_poll_ = false;
   int thread_index_ = -1;
   bool verify_full_escapes_ = true;
   bool simulate_proofs_ = true;

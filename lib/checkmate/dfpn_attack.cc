@@ -179,6 +179,8 @@ void Dfpn::attack() {
   if (inferiorLoop) return;
   const std::uint32_t entryCount = node_count_;
   ++node_count_;
+  if (node_count_ >= next_poll_) [[unlikely]]
+    poll();
   if (depth > MAX_ATTACK_DEPTH) {
     std::cerr << "throw " << thread_index_ << "\n";
     throw DepthLimitReached();

@@ -68,11 +68,7 @@ std::int32_t MatePvExtractor::findAttackMove(const HashKey& key, Move& best, int
     best = shortest;
     return 1;
   }
-  if (shortMate(position, 2, shortest)) {
-    record(key, 3, shortest);
-    best = shortest;
-    return 3;
-  }
+  if (shortMate(position, 2, shortest)) return followShortMate(key, shortest, best, depth);
   const PieceStand whiteHand = PieceStand::fromState(WHITE, position);
   const DfpnRecord stored = table_.probe(key, whiteHand);
   // Not proven in the table: the line stops here, counted as longer than a short search finds.
@@ -105,6 +101,29 @@ std::int32_t MatePvExtractor::findAttackMove(const HashKey& key, Move& best, int
   best = move;
   record(key, length + 1, move);
   return length + 1;
+}
+
+std::int32_t MatePvExtractor::followShortMate(const HashKey& key, Move mate, Move& best, int depth) {
+  // Three plies at most, but the search also proves mates in one that the quick test misses (a
+  // check from afar): the length is the longest reply's line, so that a defender choosing among
+  // escapes sees real lengths, not the bound.
+  if (const auto found = visited_.find(key); found != visited_.end()) {
+    best = found->second.move;
+    return found->second.value;
+  }
+  best = mate;
+  std::int32_t length = 3;
+  if (depth + 1 < MAX_DEPTH) {
+    record(key, -1, MOVE_INVALID);
+    NumEffectState& child = slots_[depth + 1].position;
+    child = slots_[depth].position;
+    child.makeMove(mate);
+    Move reply;
+    const std::int32_t replies = findDefenseMove(key.newHashWithMove(mate), reply, depth + 1);
+    if (replies >= 0) length = replies + 1;
+  }
+  record(key, length, mate);
+  return length;
 }
 
 std::int32_t MatePvExtractor::findDefenseMove(const HashKey& key, Move& best, int depth) {

@@ -6,7 +6,8 @@
 // The table keeps a best move for each proven attack position but no line. At the attacker's
 // turn the extractor takes the move that a short fixed-depth search or the table proves; at the
 // defender's turn it tries every escape and keeps the one that holds out longest, the first of
-// equal ones. What it learns of a position (the length of the line from it, or -1 while the
+// equal ones, measured by the length of the line the extractor reads from it (a short search's
+// proof is followed to its end rather than counted as its depth). What it learns of a position (the length of the line from it, or -1 while the
 // position is being evaluated or when its evaluation failed) is kept for the whole extraction,
 // so the later plies of the line mostly find their answers at once. A per-board list of those
 // positions lets an escape be skipped without a search when a position of the same board, where
@@ -49,6 +50,10 @@ class MatePvExtractor {
   // runs out; best is the move that starts the line (MOVE_INVALID when there is none).
   std::int32_t findAttackMove(const HashKey& key, Move& best, int depth);
   std::int32_t findDefenseMove(const HashKey& key, Move& best, int depth);
+
+  // The attack step when a short search proves `mate` on the position of slot `depth`: the
+  // length of the line through it.
+  std::int32_t followShortMate(const HashKey& key, Move mate, Move& best, int depth);
 
   // Whether an escape into the attack position `child` (not the first escape of its node)
   // need not be searched, given the best line length found among the escapes before it.

@@ -28,13 +28,15 @@ bool refusingAllocations();
 // Allocation failures throw std::bad_alloc rather than return null, so that no caller can forget
 // the test.
 //
-// The first block holds 74899 elements unless the pool's user asks for another size.
-template <class Tag, std::size_t ElementSize, unsigned FirstBlockElements = 74899>
+// The first block holds 74899 elements unless the pool's user asks for another size. A user may
+// also cap the block size (0: no cap); a pool whose growth is watched against a memory limit does,
+// since one doubled block can by itself carry the use far past the limit between two readings.
+template <class Tag, std::size_t ElementSize, unsigned FirstBlockElements = 74899, unsigned MaxBlockElements = 0>
 class FixedSizePool {
  public:
   static constexpr unsigned FIRST_BLOCK_ELEMENTS = FirstBlockElements;
   using Pool = boost::singleton_pool<Tag, ElementSize, boost::default_user_allocator_new_delete, SpinLock,
-                                     FIRST_BLOCK_ELEMENTS, 0>;
+                                     FIRST_BLOCK_ELEMENTS, MaxBlockElements>;
 
   FixedSizePool() = delete;
 

@@ -72,6 +72,7 @@ void WeightTracer::update(Move move) {
   for (const BookMove& record : records) {
     if (record.move == move) {
       state_index_ = record.next_state;
+      if (!enteredStateHoldsPosition(move)) return;
       if (verbose_) std::cerr << "book: " << state_stack_.back() << "->" << state_index_ << "\n";
       return;
     }
@@ -82,10 +83,43 @@ void WeightTracer::update(Move move) {
   state_index_ = -1;
 }
 
+bool WeightTracer::enteredStateHoldsPosition(Move move) {
+  const int entered = state_index_;
+  try {
+    if (positions_.empty()) positions_.push_back(book_.board(start_state_));
+    // The positions of the updates taken back since are gone; the one before this move is last.
+    if (positions_.size() > state_stack_.size())
+      positions_.erase(positions_.begin() + static_cast<std::ptrdiff_t>(state_stack_.size()), positions_.end());
+    state::SimpleState next = positions_.back();
+    // A start board that is not the game's own start may not allow the game's move.
+    const bool allowed = next.isValidMove(move, false);
+    if (allowed) next.makeMove(move);
+    if (allowed && book_.compactBoard(entered) == CompactBoard(next)) {
+      positions_.push_back(std::move(next));
+      return true;
+    }
+  } catch (const BookFormatError& error) {
+    leaveBrokenBook(error);
+    return false;
+  } catch (const std::exception& error) {
+    leaveBrokenBook(BookFormatError(book_.fileName() + ": " + error.what()));
+    return false;
+  }
+  if (!mismatch_told_) {
+    std::cerr << "WeightTracer: leaving the book " << book_.fileName() << ": state " << entered
+              << " does not hold the position after " << record::csa::moveToStr(move) << std::endl;
+    mismatch_told_ = true;
+  }
+  state_index_ = -1;
+  return false;
+}
+
 void WeightTracer::popMove() {
   if (state_stack_.empty()) throw std::logic_error("WeightTracer::popMove: no move to take back");
   state_index_ = state_stack_.back();
   state_stack_.pop_back();
+  if (positions_.size() > state_stack_.size() + 1)
+    positions_.erase(positions_.begin() + static_cast<std::ptrdiff_t>(state_stack_.size()) + 1, positions_.end());
   turn_ = alt(turn_);
   if (verbose_) {
     std::cerr << "WeightTracer " << static_cast<const void*>(this) << " pop: ";

@@ -3,6 +3,7 @@
 
 #include "core/basic_type.h"
 #include "game_playing/opening_book.h"
+#include "state/simple_state.h"
 
 #include <cstdint>
 #include <functional>
@@ -60,7 +61,11 @@ class NullBook : public OpeningBookTracer {
 //
 // A book that turns out to be corrupt during the game (BookFormatError from a query) is left
 // with a message on std::cerr, as if the game had left the book: the game goes on with the
-// player behind the book instead of failing in the middle of a move.
+// player behind the book instead of failing in the middle of a move. So is a book whose link
+// leads to a state that does not hold the game's position: the tracer plays the game's moves on
+// the board of the start state and compares each state it enters with the board the book stores
+// for it, since a link rewritten to another valid state reads well but answers for another
+// position. That message comes once per tracer.
 class WeightTracer : public OpeningBookTracer {
  public:
   // The book must outlive the tracer and its clones.
@@ -97,12 +102,19 @@ class WeightTracer : public OpeningBookTracer {
   // book cannot be read.
   std::vector<BookMove> currentMoves();
   void leaveBrokenBook(const BookFormatError& error);
+  // Plays the move on the traced position and tells whether the state now traced stores the
+  // position reached; otherwise leaves the book.
+  bool enteredStateHoldsPosition(Move move);
 
   WeightedBook& book_;
   int state_index_;
   int start_state_;
   Player turn_ = BLACK;
   std::vector<int> state_stack_;
+  // The traced position after each update taken in the book, the start state's board first;
+  // empty until the first update.
+  std::vector<state::SimpleState> positions_;
+  bool mismatch_told_ = false;
   int ratio_at_start_;
   int ratio_elsewhere_;
   BookRandomSource random_source_;

@@ -6,6 +6,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
 #include "eval/see.h"
+#include "move_generation/all_moves.h"
 #include "rating/standard_feature_set.h"
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
@@ -26,6 +27,10 @@ constexpr const char* PHASE_NAMES[MoveGenerator::PHASE_COUNT] = {
     "INITIAL", "KING_ESCAPE", "TAKEBACK", "BREAK_THREATMATE", "TACTICAL", "SENTINEL", "TESUJI", "ALL"};
 
 const rating::MoveLogProb NO_MORE_MOVES(MOVE_INVALID, 0);
+
+bool isListed(const rating::LogProbVector& list, Move move) {
+  return std::any_of(list.begin(), list.end(), [move](const rating::MoveLogProb& entry) { return entry.move == move; });
+}
 
 }  // namespace
 
@@ -76,8 +81,13 @@ bool givesCheckForCosts(const state::NumEffectState& state, Move move) {
 }
 
 template <Player P>
+bool isMatingPawnDrop(const state::NumEffectState& state, Move move) {
+  return move.isDrop() && move.ptype() == PAWN && move_generation::isPawnDropMate<P>(state, move.to());
+}
+
+template <Player P>
 bool passesRootFilter(const state::NumEffectState& state, Move move) {
-  if (move.isDrop()) return true;
+  if (move.isDrop()) return !isMatingPawnDrop<P>(state, move);
   if (move.ptype() == KING) return !state.hasEffectAt(alt(P), move.to());
   const int mover = state.boardWord(move.from()).number();
   if (!state.pinMask(P).test(mover)) return true;
@@ -143,11 +153,14 @@ rating::MoveLogProb MoveGenerator::nextMove(const SearchState2Core& search) {
 template <Player P>
 void MoveGenerator::generateAll(const SearchState2Core& search, rating::LogProbVector& out) {
   const state::NumEffectState& state = search.state;
-  // Hands out what is listed; false when a move of cost 0 or less ends the stage.
+  // Hands out what is listed; false when a move of cost 0 or less ends the stage. The
+  // threat-breaking stage alone may list a move again (the marker keeps the other stages from
+  // repeating one), so only its moves are looked up in what the list holds already.
   const auto drain = [&] {
     while (hasListedMove()) {
       const rating::MoveLogProb entry = takeListed();
       if (entry.logProb <= 0) return false;
+      if (phase == BREAK_THREATMATE && isListed(out, entry.move)) continue;
       if (out.size() < out.capacity() && passesRootFilter<P>(state, entry.move)) out.pushBack(entry);
     }
     return true;
@@ -204,6 +217,8 @@ void MoveGenerator::dump() const {
 
 template bool givesCheckForCosts<BLACK>(const state::NumEffectState&, Move);
 template bool givesCheckForCosts<WHITE>(const state::NumEffectState&, Move);
+template bool isMatingPawnDrop<BLACK>(const state::NumEffectState&, Move);
+template bool isMatingPawnDrop<WHITE>(const state::NumEffectState&, Move);
 template bool passesRootFilter<BLACK>(const state::NumEffectState&, Move);
 template bool passesRootFilter<WHITE>(const state::NumEffectState&, Move);
 template rating::MoveLogProb MoveGenerator::nextTacticalMove<BLACK>(const SearchState2Core&);

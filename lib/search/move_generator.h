@@ -120,7 +120,8 @@ class MoveGenerator {
   rating::MoveLogProb nextMove(const SearchState2Core& search);
   // The root's list: every move of every phase that passes a light legality filter (a king
   // move only onto a square the opponent does not attack, a pinned piece only along its pin
-  // line), appended to `out`; a node in check gives its escapes only. A move of cost 0 or less
+  // line, no pawn drop that mates), each once, appended to `out`; a node in check gives its
+  // escapes only. A move of cost 0 or less
   // ends a stage without being appended; after the tactical stage the late one goes on with
   // TESUJI.
   template <Player P>
@@ -197,8 +198,11 @@ int exchangeValueOf(const state::NumEffectState& state, Move move);
 // move uncovers one of P's long-range pieces. No king, no check.
 template <Player P>
 bool givesCheckForCosts(const state::NumEffectState& state, Move move);
-// The root list's filter: a king move onto a square the opponent attacks, and a move taking a
-// pinned piece of P off its pin line, fail it; drops always pass.
+// Whether P's move is a pawn drop that mates, which the rules forbid.
+template <Player P>
+bool isMatingPawnDrop(const state::NumEffectState& state, Move move);
+// The root list's filter: a king move onto a square the opponent attacks, a move taking a
+// pinned piece of P off its pin line, and a pawn drop that mates fail it; other drops pass.
 template <Player P>
 bool passesRootFilter(const state::NumEffectState& state, Move move);
 

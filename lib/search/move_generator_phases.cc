@@ -1,4 +1,5 @@
 #include "core/ptype_table.h"
+#include "move_generation/all_moves.h"
 #include "move_generation/break_threatmate.h"
 #include "move_generation/escape.h"
 #include "move_generation/move_to.h"
@@ -154,6 +155,9 @@ void MoveGenerator::allMovesPhase(const SearchState2Core& search) {
   const bool lowerForcing = limit >= FORCING_COST;
   for (const rating::MoveLogProb& entry : rated) {
     const Move move = entry.move;
+    // The model rates every move of the full list, a pawn drop that mates among them; the rules
+    // forbid it, so it must never reach the searcher.
+    if (isMatingPawnDrop<P>(state, move)) continue;
     int cost = entry.logProb;
     if (lowerForcing && (move.isCapture() || move.isPromotion() || (relaxCosts && givesCheckForCosts<P>(state, move))))
       cost = std::min(cost, static_cast<int>(FORCING_COST));

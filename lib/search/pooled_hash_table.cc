@@ -24,7 +24,9 @@ struct Entry {
 };
 
 struct EntryPoolTag {};
-using EntryPool = FixedSizePool<EntryPoolTag, sizeof(Entry)>;
+// Every block of the same size (about 10 MB): the memory test reads the resident use, and a
+// block that doubled could add more than the room left below the limit at once.
+using EntryPool = FixedSizePool<EntryPoolTag, sizeof(Entry), 74899, 74899>;
 
 // One division of the table: the bucket array and the chains hanging from it.
 class RecordMap {

@@ -37,8 +37,8 @@ struct QuiescenceRecord {
   ThreatRecord threat1;
   ThreatRecord threat2;
   std::int32_t static_value = 0;
-  // Largest node budget given to a checkmate test of the side to move; 1 and 2 mark the cheap
-  // fixed-depth tests of the alpha-beta and the quiescence search.
+  // Largest node budget given to a checkmate test of the side to move; 1 marks the alpha-beta
+  // search's cheap fixed-depth test.
   std::int32_t checkmate_read = 0;
   DualThreatmateState threatmate;
   // Bit per neighbour direction of the opponent king, computed once; 255 not yet.
@@ -46,6 +46,8 @@ struct QuiescenceRecord {
   std::uint8_t in_check : 4 = 0;
   // 0 no static value; 1 it was below the alpha it was computed with; 2 at least that alpha.
   std::int8_t static_value_type : 4 = 0;
+  // Largest node budget given to the search for a mate threat against the side to move; 2 marks
+  // the quiescence search's fixed-depth threat test, which runs once per record.
   std::int32_t threatmate_read = 0;
   std::int8_t upper_depth = NO_DEPTH;
   std::int8_t lower_depth = NO_DEPTH;

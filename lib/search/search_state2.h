@@ -69,6 +69,16 @@ class SearchState2Core : public misc::Align16New {
   // "RecordStack", then each entry of recordStack from the bottom on its own line.
   void printRecordStack() const;
 
+  // line becomes move followed by childLine, cut at the capacity of a line.
+  static void makePV(PVVector& line, Move move, const PVVector& childLine) {
+    line.clear();
+    line.pushBack(move);
+    for (const Move m : childLine) {
+      if (line.size() == PVVector::capacity()) break;
+      line.pushBack(m);
+    }
+  }
+
   // The ply of the current node: 0 at the root.
   int curDepth() const { return path.size() - rootPathLength; }
   // Before the move (or pass) is made: the move onto the path, an empty record slot, the node

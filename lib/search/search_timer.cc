@@ -40,6 +40,9 @@ void SearchTimerCommon::startSearch() {
   nextTestMark = 0;
   nodesPerSecond = 0.0;
   lastTestTime = startTime;
+  memoryGrowthNodes = 0;
+  memoryGrowthUse = 0;
+  memoryBytesPerNode = 0.0;
   stopFlag.store(false, std::memory_order_relaxed);
 }
 
@@ -91,11 +94,12 @@ void SearchTimer::testStop(std::uint64_t nodes) {
   c.nextTestMark = nodes + static_cast<std::uint64_t>(nextTestIncrement(share, c.nodesPerSecond));
   c.lastTestTime = second;
 
-  // About once a second (every hundredth test with a node limit): memory test and reports.
+  // The memory test at every full test; the reports about once a second (every hundredth test
+  // with a node limit).
   const int count = testCount.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (count % period != 0) return;
   double ratio = 0.0;
   runMemoryTest(nodes, ratio);
+  if (count % period != 0) return;
   for (const std::shared_ptr<SearchMonitor>& monitor : c.monitors) {
     monitor->timeInfo(static_cast<std::uint32_t>(nodes), elapsed);
     monitor->hashStatus(ratio);
@@ -105,13 +109,18 @@ void SearchTimer::testStop(std::uint64_t nodes) {
 void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
   const std::uint64_t limit = LibraryConfig::memoryUseLimit();
   if (limit == 0) return;  // no limit to compare with
-  ratio = static_cast<double>(memoryHook.load(std::memory_order_relaxed)()) / static_cast<double>(limit);
+  const std::uint64_t use = memoryHook.load(std::memory_order_relaxed)();
+  scheduleByMemoryGrowth(nodes, use, limit);
+  ratio = static_cast<double>(use) / static_cast<double>(limit);
   const std::uint64_t mark = nodeMark.load(std::memory_order_relaxed);
   const double threshold = ratioThreshold.load(std::memory_order_relaxed);
   const double n = static_cast<double>(nodes);
   if (ratio > 0.85) {
-    const bool stop = mark != 0 && (mark < nodes || (ratio > threshold && n > 0.85 * static_cast<double>(mark)) ||
-                                    (ratio > 0.87 && n > 0.8 * static_cast<double>(mark)));
+    // The node mark predicts the use from the node count; a use past the limit itself stops
+    // whatever it predicts (a mark from a search whose nodes took less memory, or none yet).
+    const bool stop =
+        ratio > 1.0 || (mark != 0 && (mark < nodes || (ratio > threshold && n > 0.85 * static_cast<double>(mark)) ||
+                                      (ratio > 0.87 && n > 0.8 * static_cast<double>(mark))));
     if (!stop) {
       ratioThreshold.store(std::max(threshold, ratio), std::memory_order_relaxed);
       return;
@@ -129,6 +138,28 @@ void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
     nodeMark.store(std::max(mark, nodes), std::memory_order_relaxed);
     ratioThreshold.store(0.82, std::memory_order_relaxed);
   }
+}
+
+void SearchTimer::scheduleByMemoryGrowth(std::uint64_t nodes, std::uint64_t use, std::uint64_t limit) {
+  SearchTimerCommon& c = *common;
+  if (c.memoryGrowthUse == 0) {
+    // The search's first reading: where growth is measured from.
+    c.memoryGrowthUse = use;
+    c.memoryGrowthNodes = nodes;
+    return;
+  }
+  // The use rises in steps (the table's pool takes a block at a time) and stays flat between
+  // them, so the rate is measured from one rise to the next and kept over the flat readings.
+  if (use > c.memoryGrowthUse && nodes > c.memoryGrowthNodes) {
+    c.memoryBytesPerNode =
+        static_cast<double>(use - c.memoryGrowthUse) / static_cast<double>(nodes - c.memoryGrowthNodes);
+    c.memoryGrowthUse = use;
+    c.memoryGrowthNodes = nodes;
+  }
+  if (c.memoryBytesPerNode <= 0.0) return;
+  const double step = MEMORY_GROWTH_PER_TEST * static_cast<double>(limit) / c.memoryBytesPerNode;
+  const std::uint64_t increment = step < 1.0 ? 1 : step > 2147483647.0 ? 2147483647 : static_cast<std::uint64_t>(step);
+  c.nextTestMark = std::min(c.nextTestMark, nodes + increment);
 }
 
 std::uint64_t memoryNodeMark() { return nodeMark.load(std::memory_order_relaxed); }

@@ -53,6 +53,11 @@ struct SearchTimerCommon {
   std::uint64_t nodeLimit = NO_NODE_LIMIT;
   std::int64_t lastTestTime = 0;
   std::uint64_t nextTestMark = 0;
+  // The node count and the memory use at the last memory test of this search that saw the use
+  // rise (use 0: no test yet), and the bytes per node of that rise.
+  std::uint64_t memoryGrowthNodes = 0;
+  std::uint64_t memoryGrowthUse = 0;
+  double memoryBytesPerNode = 0.0;
   double nodesPerSecond = 0.0;
   // While set the standard limit applies; the searcher clears it when the root move is unsettled.
   bool stable = true;
@@ -64,8 +69,13 @@ struct SearchTimerCommon {
 // comparison with the node mark of the next full test. The full test (testStop) reads the clock,
 // stops the search by throwing misc::NoMoreTime (time, node limit, stop request) or NoMoreMemory
 // (memory nearly full), schedules the next test from the measured node rate (a quarter of a second
-// of nodes; a hundredth with a node limit) and, about once a second, runs the memory test and
+// of nodes; a hundredth with a node limit), runs the memory test and, about once a second,
 // reports time, nodes and memory to the monitors.
+//
+// The memory test reads the process's resident memory. A table filling fast can grow by far more
+// than the room left between two tests a quarter of a second apart, so the next test also comes
+// before the use, growing at the rate measured between its last two rises, can rise by another
+// 4 % of the limit: the stop then comes close to where the use crosses the stop level.
 //
 // Nothing stops a search through pollStop while no standard time is set, except a stop request:
 // players must set one.
@@ -94,7 +104,12 @@ class SearchTimer {
   std::shared_ptr<SearchTimerCommon> common;
 
  private:
+  // The share of the limit the use may grow by between two memory tests.
+  static constexpr double MEMORY_GROWTH_PER_TEST = 0.04;
+
   void runMemoryTest(std::uint64_t nodes, double& ratio);
+  // Brings the next full test forward when the use grows fast; remembers where it last rose.
+  void scheduleByMemoryGrowth(std::uint64_t nodes, std::uint64_t use, std::uint64_t limit);
 };
 
 // The process-wide memory-test state shared by every timer: the largest node count reached while

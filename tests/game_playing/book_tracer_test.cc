@@ -1,6 +1,7 @@
 #include "game_playing/book_tracer.h"
 
 #include "book_fixture.h"
+#include "game_playing/book_writer.h"
 #include "record/csa.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,94 @@ TEST_F(WeightTracerTest, ABookThatCannotBeReadIsLeftWithAMessage) {
   }
   tracer.popMove();
   EXPECT_EQ(tracer.stateIndex(), fixture.afterP76);
+}
+
+// Redirects the record of `usi` in state `from` to the state `to`, in a book's bytes.
+void relink(std::vector<unsigned char>& bytes, int states, const FixtureBook& fixture, int from, const std::string& usi,
+            int to) {
+  const std::int32_t stored = moveToBookMoveWord(fixture.move(from, usi));
+  const int first = test::wordAt(bytes, test::stateRecordOffset(from));
+  const int count = test::wordAt(bytes, test::stateRecordOffset(from) + 4);
+  for (int j = first; j < first + count; ++j) {
+    if (test::wordAt(bytes, test::moveRecordOffset(states, j)) != stored) continue;
+    test::patchWord(bytes, test::moveRecordOffset(states, j) + 4, to);
+    return;
+  }
+  FAIL() << "no record of " << usi << " in state " << from;
+}
+
+std::size_t occurrencesOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A link rewritten to another valid state reads well, but that state stores another board than
+// the game's: the tracer leaves the book on entering it, says so once, and offers nothing more.
+TEST_F(WeightTracerTest, AStateThatDoesNotHoldTheGamesPositionIsLeftWithOneMessage) {
+  struct Link {
+    int from;
+    const char* usi;
+    int to;
+  };
+  const int states = fixture.builder.stateCount();
+  const struct {
+    const char* name;
+    std::vector<Link> rewritten;
+    bool everyLinkShifted;
+    std::vector<std::pair<int, const char*>> line;  // (state the move is read in, move)
+    int leftAt;                                     // the step that leaves the book; -1: none
+  } cases[] = {
+      {"the first move leads to another opening",
+       {{fixture.start, "7g7f", fixture.afterP56}},
+       false,
+       {{fixture.start, "7g7f"}, {fixture.afterP76, "3c3d"}},
+       0},
+      {"a reply leads to a sibling with the same side to move",
+       {{fixture.afterP76, "3c3d", fixture.afterP84}},
+       false,
+       {{fixture.start, "7g7f"}, {fixture.afterP76, "3c3d"}, {fixture.afterP34, "8h2b+"}},
+       1},
+      {"every link shifted by one state", {}, true, {{fixture.start, "7g7f"}}, 0},
+      {"a transposition holds its position",
+       {},
+       false,
+       {{fixture.start, "2g2f"}, {fixture.afterP26, "3c3d"}, {fixture.afterP26P34, "7g7f"}},
+       -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> bytes = test::bookBytes(fixture.builder);
+    for (const Link& link : c.rewritten) relink(bytes, states, fixture, link.from, link.usi, link.to);
+    if (c.everyLinkShifted) {
+      for (int j = 0; j < fixture.builder.moveCount(); ++j) {
+        const std::size_t at = test::moveRecordOffset(states, j) + 4;
+        test::patchWord(bytes, at, (test::wordAt(bytes, at) + 1) % states);
+      }
+    }
+    OpenedBook opened(bytes);
+    WeightTracer tracer(*opened.book, false, 16, 10, test::countingSource());
+    test::CerrCapture capture;
+    for (int round = 0; round < 2; ++round) {
+      for (std::size_t step = 0; step < c.line.size(); ++step) {
+        tracer.update(move(c.line[step].first, c.line[step].second));
+        const bool left = c.leftAt >= 0 && static_cast<int>(step) >= c.leftAt;
+        EXPECT_EQ(tracer.isOutOfBook(), left) << "step " << step;
+        if (left) {
+          EXPECT_EQ(tracer.selectMove(), MOVE_INVALID);
+        }
+      }
+      // Taken back to the start and played again: still left at the same step.
+      while (tracer.depth() > 0) tracer.popMove();
+      EXPECT_EQ(tracer.stateIndex(), fixture.start);
+    }
+    EXPECT_EQ(occurrencesOf(capture.text(), "does not hold the position"), c.leftAt >= 0 ? 1u : 0u) << capture.text();
+    if (c.leftAt >= 0) {
+      EXPECT_NE(capture.text().find("WeightTracer: leaving the book " + opened.file.path() + ": state "),
+                std::string::npos)
+          << capture.text();
+    }
+  }
 }
 
 TEST(DeterminateWeightTracerTest, KeepsTheHeaviestWeightLevels) {

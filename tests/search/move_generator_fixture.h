@@ -2,13 +2,19 @@
 #define ZUK_TESTS_SEARCH_MOVE_GENERATOR_FIXTURE_H
 
 #include "game_playing/move_stack.h"
+#include "move_generation/move_list.h"
 #include "rating/feature_set.h"
 #include "rating/scripted_features.h"
+#include "record/usi.h"
 #include "search/move_generator.h"
 #include "search/search_state2.h"
 #include "search/simple_hash_record.h"
 #include "state/num_effect_state.h"
+#include "support/brute_force_moves.h"
+#include "support/flip.h"
+#include "support/position_builder.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <utility>
@@ -82,6 +88,62 @@ struct Node {
     search->setHistory(history);
     record.qrecord.in_check = rating::FeatureSet::isInCheck(state) ? 1 : 0;
   }
+};
+
+// The legal moves as the generators list them, from the brute-force reference: the plain twin
+// of a pawn, bishop or rook move that may promote, and a plain lance move onto the second-last
+// rank, never pay and are left out.
+inline std::vector<Move> legalAsGenerated(const state::SimpleState& s) {
+  const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(s);
+  std::vector<Move> out;
+  for (const Move m : legal) {
+    const bool promotable = std::find(legal.begin(), legal.end(), move_generation::promoteTwin(m)) != legal.end();
+    const int secondLast = m.player() == BLACK ? 2 : 8;
+    const bool neverPays = !m.isPromotion() && promotable &&
+                           (m.ptype() == PAWN || m.ptype() == BISHOP || m.ptype() == ROOK ||
+                            (m.ptype() == LANCE && m.to().y() == secondLast));
+    if (!neverPays) out.push_back(m);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+// BLACK to move after WHITE's silver came to 4e, where BLACK's pawn and gold can take it. BLACK
+// also attacks a bishop (7e, by a pawn), a pawn (8e, by a pawn) and a gold guarded by a silver
+// (2c, by the rook); a knight on 9e can promote quietly. Mirrored, the same scene turned round,
+// with WHITE to move.
+struct TacticalScene {
+  state::SimpleState before;
+  Move lastMove;
+  state::SimpleState after;
+  bool mirrored;
+
+  explicit TacticalScene(bool mirror = false) : mirrored(mirror) {
+    const state::SimpleState black = zuk::test::placePiecesRestInHand({{BLACK, 5, 9, KING},
+                                                                       {WHITE, 5, 1, KING},
+                                                                       {WHITE, 4, 4, SILVER},
+                                                                       {BLACK, 4, 6, PAWN},
+                                                                       {BLACK, 3, 6, GOLD},
+                                                                       {WHITE, 7, 5, BISHOP},
+                                                                       {BLACK, 7, 6, PAWN},
+                                                                       {WHITE, 8, 5, PAWN},
+                                                                       {BLACK, 8, 6, PAWN},
+                                                                       {WHITE, 2, 3, GOLD},
+                                                                       {WHITE, 1, 2, SILVER},
+                                                                       {BLACK, 2, 8, ROOK},
+                                                                       {BLACK, 9, 5, KNIGHT}},
+                                                                      WHITE, WHITE);
+    const Move blackLast = record::usi::strToMove("4d4e", black);
+    before = mirror ? zuk::test::flipped(black) : black;
+    lastMove = mirror ? zuk::test::flipped(blackLast) : blackLast;
+    after = before;
+    after.makeMove(lastMove);
+  }
+  // A move written as in the BLACK scene (turned round when mirrored).
+  Move move(const char* text) const {
+    if (!mirrored) return record::usi::strToMove(text, after);
+    return zuk::test::flipped(record::usi::strToMove(text, zuk::test::flipped(after)));
+  }
+  Node node() const { return Node(before, lastMove); }
 };
 
 // A move as the node searcher received it, with the phase the generator was in.

@@ -1,21 +1,24 @@
 // The staged move generator over positions from seeded random games: every move it hands out is
 // valid, none comes twice except the mate-threat answers, every move the rating model can afford
 // comes out (the table move apart) at the cost the model and the forcing-move rule give it, and
-// the root list holds legal moves only.
+// the root list holds the legal moves, each once.
 #include "search/move_generator.h"
 
 #include "move_generation/all_moves.h"
 #include "rating/rating_data_writer.h"
 #include "rating/standard_feature_set.h"
 #include "rating/standard_set_fixture.h"
+#include "record/usi.h"
 #include "search/move_generator_fixture.h"
 #include "support/brute_force_moves.h"
+#include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
@@ -60,6 +63,16 @@ struct SuiteNode {
   Move threat;
 };
 
+// A move of the opponent of the side to move, drawn at random, to stand as a recorded mate threat;
+// MOVE_INVALID when the opponent has none.
+Move randomThreat(const NumEffectState& position, std::mt19937& rng) {
+  state::SimpleState opponentToMove(position);
+  opponentToMove.changeTurn();
+  MoveVector threats;
+  move_generation::generateAllMoves(opponentToMove.turn(), NumEffectState(opponentToMove), threats);
+  return threats.empty() ? MOVE_INVALID : threats[rng() % threats.size()];
+}
+
 // Positions along seeded random games, each with the move that led there (a check at every
 // other node when one is on offer), mostly a table move, and at every other node not in check a
 // move of the opponent recorded as a mate threat.
@@ -89,13 +102,7 @@ std::vector<SuiteNode> suiteNodes() {
         if (!replies.empty()) {
           SuiteNode node{state, move, MOVE_INVALID, MOVE_INVALID};
           if (rng() % 3 != 0) node.tableMove = replies[rng() % replies.size()];
-          if (ply % 2 == 0 && !rating::FeatureSet::isInCheck(after)) {
-            state::SimpleState opponentToMove(after);
-            opponentToMove.changeTurn();
-            MoveVector threats;
-            move_generation::generateAllMoves(opponentToMove.turn(), NumEffectState(opponentToMove), threats);
-            if (!threats.empty()) node.threat = threats[rng() % threats.size()];
-          }
+          if (ply % 2 == 0 && !rating::FeatureSet::isInCheck(after)) node.threat = randomThreat(after, rng);
           nodes.push_back(node);
         }
       }
@@ -174,6 +181,79 @@ void checkRootList(const SuiteNode& suiteNode, const std::string& label) {
     EXPECT_TRUE(std::binary_search(legal.begin(), legal.end(), entry.move)) << label << " " << entry.move;
     EXPECT_GT(entry.logProb, 0) << label;
   }
+}
+
+// Every node of the tree must only hand out legal moves from phase ALL, and the root list must be
+// the legal moves, each once, even where the threat-breaking stage repeats moves. A model that
+// rates every move alike at a generous limit lets every move through, so the lists can be compared
+// whole.
+void checkLegality(Node& node, Move threat, const std::string& label, bool& sawPawnDropMate) {
+  node.record.qrecord.threatmate.threatmate_move[playerToIndex(node.state.turn())] = threat;
+  const std::vector<Move> legal = test::legalAsGenerated(node.state);
+  auto generator = std::make_unique<MoveGenerator>();
+
+  node.initGenerator(*generator, 1200);
+  for (const HandedMove& h : test::drainNode(*generator, *node.search)) {
+    if (h.phase != MoveGenerator::ALL) continue;
+    EXPECT_TRUE(std::binary_search(legal.begin(), legal.end(), h.move)) << label << " ALL " << h.move;
+  }
+
+  node.initGenerator(*generator, 1200);
+  rating::LogProbVector root;
+  generator->generateAll(node.state.turn(), *node.search, root);
+  std::vector<Move> got;
+  for (const rating::MoveLogProb& entry : root) got.push_back(entry.move);
+  std::sort(got.begin(), got.end());
+  const auto repeated = std::adjacent_find(got.begin(), got.end());
+  EXPECT_TRUE(repeated == got.end()) << label << " repeats " << *repeated;
+  got.erase(std::unique(got.begin(), got.end()), got.end());
+  std::vector<Move> extra;
+  std::vector<Move> missing;
+  std::set_difference(got.begin(), got.end(), legal.begin(), legal.end(), std::back_inserter(extra));
+  std::set_difference(legal.begin(), legal.end(), got.begin(), got.end(), std::back_inserter(missing));
+  EXPECT_TRUE(extra.empty()) << label << " illegal " << extra.front();
+  EXPECT_TRUE(missing.empty()) << label << " missing " << missing.front();
+
+  MoveVector pseudo;
+  move_generation::generateAllMoves(node.state.turn(), node.state, pseudo);
+  for (const Move m : pseudo)
+    if (m.isDrop() && m.ptype() == PAWN && !std::binary_search(legal.begin(), legal.end(), m)) sawPawnDropMate = true;
+}
+
+TEST(MoveGeneratorLegality, PhaseAllAndTheRootListHoldLegalMovesOnlyAndTheRootListEachOnce) {
+  const test::ScriptedModel model({}, 200);
+  const test::ModelScope scope(model);
+  bool sawPawnDropMate = false;
+  // The position where a mating pawn drop (P*7b) came out of both lists.
+  const state::SimpleState known =
+      zuk::test::stateFromSfen("+L1k2pb2/4+L1p2/2+B4P1/NppG2sp1/1n7/P1K1GP2p/1P2l1n1n/6g1+r/2S1+r1g2 b 2SL5P3p 1");
+  Node knownNode(known);
+  checkLegality(knownNode, MOVE_INVALID, "known", sawPawnDropMate);
+  EXPECT_TRUE(sawPawnDropMate);
+
+  sawPawnDropMate = false;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    NumEffectState state;
+    for (int ply = 1; ply <= 300; ++ply) {
+      MoveVector legal;
+      move_generation::generateLegalMoves(state, legal);
+      if (legal.empty()) break;
+      const Move move = legal[rng() % legal.size()];
+      if (ply >= 40) {
+        NumEffectState after(state);
+        after.makeMove(move);
+        Move threat = MOVE_INVALID;
+        if (!rating::FeatureSet::isInCheck(after) && rng() % 2 == 0) threat = randomThreat(after, rng);
+        Node node(state, move);
+        checkLegality(node, threat, "seed " + std::to_string(seed) + " ply " + std::to_string(ply), sawPawnDropMate);
+        if (HasFailure()) return;
+      }
+      state.makeMove(move);
+    }
+  }
+  // The sample must hold positions where a pawn drop would mate, or it proves nothing.
+  EXPECT_TRUE(sawPawnDropMate);
 }
 
 // Runs the whole suite over one rating model.

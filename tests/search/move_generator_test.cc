@@ -36,6 +36,7 @@ using test::movesOfPhase;
 using test::Node;
 using test::occurrences;
 using test::ScriptedModel;
+using test::TacticalScene;
 using zuk::test::flipped;
 using zuk::test::placePiecesRestInHand;
 
@@ -115,37 +116,6 @@ TEST(MoveGeneratorPhases, NodeInCheckYieldsItsEscapesAndThenNothing) {
     }
   }
 }
-
-// BLACK to move after WHITE's silver came to 4e, where BLACK's pawn and gold can take it. BLACK
-// also attacks a bishop (7e, by a pawn), a pawn (8e, by a pawn) and a gold guarded by a silver
-// (2c, by the rook); a knight on 9e can promote quietly.
-struct TacticalScene {
-  SimpleState before;
-  Move lastMove;
-  SimpleState after;
-
-  TacticalScene() {
-    before = placePiecesRestInHand({{BLACK, 5, 9, KING},
-                                    {WHITE, 5, 1, KING},
-                                    {WHITE, 4, 4, SILVER},
-                                    {BLACK, 4, 6, PAWN},
-                                    {BLACK, 3, 6, GOLD},
-                                    {WHITE, 7, 5, BISHOP},
-                                    {BLACK, 7, 6, PAWN},
-                                    {WHITE, 8, 5, PAWN},
-                                    {BLACK, 8, 6, PAWN},
-                                    {WHITE, 2, 3, GOLD},
-                                    {WHITE, 1, 2, SILVER},
-                                    {BLACK, 2, 8, ROOK},
-                                    {BLACK, 9, 5, KNIGHT}},
-                                   WHITE, WHITE);
-    lastMove = usi(before, "4d4e");
-    after = before;
-    after.makeMove(lastMove);
-  }
-  Move move(const char* text) const { return usi(after, text); }
-  Node node() const { return Node(before, lastMove); }
-};
 
 TEST(MoveGeneratorPhases, TakebackKeepsCostsUpToTheSmallerOfLimitAnd200) {
   const TacticalScene scene;
@@ -549,19 +519,6 @@ TEST(MoveGeneratorRoot, FilterDropsKingStepsOntoAttackedSquaresAndPinnedPiecesLe
   }
 }
 
-// The legal moves as the generators list them: a pawn, bishop or rook that may promote does.
-std::vector<Move> legalAsGenerated(const SimpleState& s) {
-  const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(s);
-  std::vector<Move> out;
-  for (const Move m : legal) {
-    const bool plainTwin = !m.isPromotion() && (m.ptype() == PAWN || m.ptype() == BISHOP || m.ptype() == ROOK) &&
-                           std::find(legal.begin(), legal.end(), move_generation::promoteTwin(m)) != legal.end();
-    if (!plainTwin) out.push_back(m);
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 std::vector<Move> movesOf(const rating::LogProbVector& list) {
   std::vector<Move> out;
   for (const rating::MoveLogProb& m : list) out.push_back(m.move);
@@ -583,7 +540,7 @@ TEST(MoveGeneratorRoot, GenerateAllGivesLegalMovesOnlyAndInCheckTheEscapes) {
       generator->initWith(1200, &node.record, RatingInputs{}, node.state, true, MOVE_INVALID, false);
       rating::LogProbVector out;
       generator->generateAll(node.state.turn(), *node.search, out);
-      const std::vector<Move> legal = legalAsGenerated(s);
+      const std::vector<Move> legal = test::legalAsGenerated(s);
       const std::vector<Move> got = movesOf(out);
       const std::string label = std::string(checked ? "checked" : "quiet") + (mirrored ? " WHITE" : " BLACK");
       EXPECT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << label;

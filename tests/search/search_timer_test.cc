@@ -240,6 +240,8 @@ TEST_F(SearchTimerTest, MemoryTestBranches) {
       {"heavy use below the cap", 1000, 0.82, 0.875, 850, true, 900, 0.875},
       {"heavy use, threshold above", 1000, 0.95, 0.9, 850, true, 1000, 0.95},
       {"heavy use far below the mark", 1000, 0.95, 0.9, 700, false, 1000, 0.95},
+      {"use past the limit stops without a mark", 0, 0.0, 1.01, 5000, true, 0, 0.88},
+      {"use past the limit stops far below the mark", 1000, 0.95, 1.01, 100, true, 900, 0.88},
   };
   for (const auto& c : cases) {
     setMemoryTestStateForTesting(c.mark, c.threshold, 3);
@@ -270,6 +272,49 @@ TEST_F(SearchTimerTest, MemoryTestBranches) {
     EXPECT_EQ(memoryNodeMark(), c.markAfter) << c.name;
     EXPECT_DOUBLE_EQ(memoryRatioThreshold(), c.thresholdAfter) << c.name;
     expectLockFree(*timer);
+  }
+}
+
+// A table filling up: use grows by a fixed number of bytes a node from a base (smoothly, or a
+// block at a time as the table's pool takes memory), at a fixed node rate, and the searcher
+// polls at every node. Whatever the rate, the stop comes once use is past
+// the stop level and before it is 10 % past the limit, also when the whole room fills in a moment.
+TEST_F(SearchTimerTest, FillingTableStopsWithin10PercentOfTheLimit) {
+  const struct {
+    const char* name;
+    std::uint64_t mark;  // from earlier searches
+    double base;         // use before the search, as a share of the limit
+    std::uint64_t bytesPerNode;
+    std::uint64_t nodesPerMs;
+    std::uint64_t block;  // the use rises a block at a time (0: smoothly)
+  } cases[] = {
+      {"slow fill", 0, 0.3, 1, 100, 0},
+      {"room filled in about a second", 0, 0.3, 1, 700, 0},
+      {"room filled in a tenth of a second", 0, 0.3, 10, 700, 0},
+      {"fast fill from a large base", 0, 0.7, 20, 2000, 0},
+      {"fast fill after a search that set a mark", 50000, 0.3, 5, 3000, 0},
+      {"fast fill with a mark from a larger search", 5000000, 0.3, 5, 3000, 0},
+      {"fast fill in blocks of 8 % of the limit", 0, 0.3, 10, 3000, LIMIT * 8 / 100},
+      {"fast fill in blocks, with a mark", 50000, 0.3, 10, 3000, LIMIT * 8 / 100},
+  };
+  for (const auto& c : cases) {
+    setMemoryTestStateForTesting(c.mark, 0.82, 0);
+    const std::uint64_t base = static_cast<std::uint64_t>(c.base * static_cast<double>(LIMIT));
+    auto timer = started(6000000, 6000000);
+    test::StderrCapture capture;
+    std::uint64_t nodes = 0;
+    try {
+      // Twice the limit is far past any sound stop: the case has failed.
+      for (; nodes * c.bytesPerNode < 2 * LIMIT; ++nodes) {
+        fakeNow = START + static_cast<std::int64_t>(nodes / c.nodesPerMs);
+        const std::uint64_t grown = nodes * c.bytesPerNode;
+        fakeMemory = base + (c.block == 0 ? grown : (grown + c.block - 1) / c.block * c.block);
+        timer->pollStop(nodes);
+      }
+    } catch (const NoMoreMemory&) {}
+    const double ratio = static_cast<double>(fakeMemory.load()) / static_cast<double>(LIMIT);
+    EXPECT_GT(ratio, 0.85) << c.name;
+    EXPECT_LE(ratio, 1.1) << c.name;
   }
 }
 

@@ -1,12 +1,14 @@
 #include "search/simple_hash_table.h"
 
 #include "core/fixed_size_pool.h"
+#include "core/library_config.h"
 #include "core/table_full.h"
 #include "state/simple_state.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -209,6 +211,26 @@ TEST(SimpleHashTableTest, ReadOnlyQueries) {
   table.setVerbose(4);
   EXPECT_EQ(view.verboseLevel(), 4);
   table.setVerbose(0);
+}
+
+// The records come from blocks of one size: the memory test reads the resident use about every
+// quarter of a second, and a block doubling at each growth would by itself add tens of megabytes
+// at once (38 MB by the fourth block), past the room the test leaves below the limit. Filling a
+// table of half a million records, the use never jumps by more than one block of about 10 MB.
+TEST(SimpleHashTableTest, UseGrowsInBlocksOfAboutTenMegabytes) {
+  static constexpr std::uint32_t RECORDS = 500000;
+  static constexpr std::uint64_t BLOCK_ELEMENTS = 74899;
+  SimpleHashTable table(RECORDS);
+  std::uint64_t largestStep = 0;
+  std::uint64_t before = residentMemoryUse();
+  for (std::uint32_t n = 0; n < RECORDS; ++n) {
+    ASSERT_NE(table.allocate(keyOf(n), 0), nullptr);
+    if (n % 1000 != 999) continue;
+    const std::uint64_t now = residentMemoryUse();
+    if (now > before) largestStep = std::max(largestStep, now - before);
+    before = now;
+  }
+  EXPECT_LE(largestStep, BLOCK_ELEMENTS * PooledHashTable::entryBytes() + 2 * 1048576);
 }
 
 TEST(SimpleHashTableTest, RefusedPoolThrowsBadAllocAndLeavesTheTableUsable) {

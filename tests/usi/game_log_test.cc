@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace zuk::test {
 namespace {
 
@@ -86,6 +91,83 @@ TEST(GameLogTest, EveryGameOfARunKeepsItsOwnRecordWithItsEnding) {
     EXPECT_EQ(readFile(files[i]).find("N+", 2), std::string::npos) << "one header per record";
   }
   EXPECT_FALSE(fileExists(world.file("my games-4.csa")));
+}
+
+// A row of commands to the engine: "=A" waits for a "bestmove" and names its move A, "~" checks
+// that no "bestmove" comes for a while (the answer is held), anything else is sent with {A},
+// {B} and {G} (a legal guess of the opponent's reply to A) filled in.
+struct HeldAnswerCase {
+  const char* name;
+  std::vector<std::string> steps;
+  std::vector<std::string> recorded;  // the moves the record holds, named as in the steps
+};
+
+// The record holds exactly the moves played: an answer held when the game ends, or let go by
+// "stop" and never sent back by the GUI, is no move of the game, nor is a guess pondered on that
+// the opponent never played.
+TEST(GameLogTest, MovesNeverPlayedStayOutOfTheRecord) {
+  const std::string timed = "go btime 60000 wtime 60000";
+  const std::string ponder = "go ponder btime 60000 wtime 60000";
+  const std::string guessed = "position startpos moves {A} {G}";
+  const HeldAnswerCase cases[] = {
+      {"held answer, gameover", {"position startpos", "go infinite", "~", "gameover lose"}, {}},
+      {"held answer, stop, gameover", {"position startpos", "go infinite", "~", "stop", "=A", "gameover lose"}, {}},
+      {"pondered guess never played, gameover",
+       {"position startpos", timed, "=A", guessed, ponder, "~", "gameover win"},
+       {"{A}"}},
+      {"pondered guess never played, stop, gameover",
+       {"position startpos", timed, "=A", guessed, ponder, "~", "stop", "=B", "gameover win"},
+       {"{A}"}},
+      {"pondered guess played, gameover",
+       {"position startpos", timed, "=A", guessed, ponder, "~", "ponderhit", "=B", "gameover win"},
+       {"{A}", "{G}", "{B}"}},
+      {"new game started on a pondered guess, gameover",
+       {"position startpos moves 7g7f 3c3d", ponder, "~", "gameover win"},
+       {"7g7f"}},
+      {"new game started on a pondered guess, ponderhit, gameover",
+       {"position startpos moves 7g7f 3c3d", ponder, "~", "ponderhit", "=B", "gameover win"},
+       {"7g7f", "3c3d", "{B}"}},
+      {"held answer sent back with a guess never played",
+       {"position startpos", "go infinite", "~", "stop", "=A", guessed, ponder, "~", "gameover win"},
+       {"{A}"}},
+      {"held answer sent back by the GUI",
+       {"position startpos", "go infinite", "~", "stop", "=A", guessed, timed, "=B", "gameover lose"},
+       {"{A}", "{G}", "{B}"}},
+  };
+  for (const HeldAnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineWorld world;
+    auto engine = world.start();
+    ASSERT_TRUE(engine->handshake());
+    engine->send("setoption name CSAFile value " + world.file("game.csa"));
+    engine->send("usinewgame");
+    std::map<std::string, std::string> named;
+    const auto fill = [&](std::string text) {
+      for (const auto& [name, move] : named) {
+        for (std::size_t at; (at = text.find("{" + name + "}")) != std::string::npos;)
+          text.replace(at, name.size() + 2, move);
+      }
+      return text;
+    };
+    for (const std::string& step : c.steps) {
+      if (step == "~") {
+        EXPECT_FALSE(engine->waitFor(isBestmoveGameLog, std::chrono::milliseconds(300)));
+      } else if (step[0] == '=') {
+        const auto line = engine->waitFor(isBestmoveGameLog);
+        ASSERT_TRUE(line);
+        named[step.substr(1)] = line->substr(9);
+        if (step == "=A") named["G"] = someLegalMove(positionAfter("startpos moves " + named["A"]));
+      } else {
+        engine->send(fill(step));
+      }
+    }
+    engine->send("isready");
+    ASSERT_TRUE(engine->waitFor([](const std::string& line) { return line == "readyok"; }));
+    std::vector<std::string> expected;
+    for (const std::string& move : c.recorded) expected.push_back(fill(move));
+    const record::csa::CsaFile file(world.file("game.csa"));
+    EXPECT_EQ(usiMoves(file.record()), expected);
+  }
 }
 
 // Two engines sharing one home directory (and so one option file), each with a record file of

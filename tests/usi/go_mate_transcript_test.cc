@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <sstream>
+#include <thread>
 
 namespace zuk::test {
 namespace {
@@ -75,30 +76,29 @@ struct MateOutput {
   std::vector<std::string> others;
 };
 
-// One engine run: each position gets "position <text>" and the go command; the output after the
+// One engine run: each position gets "position <text>" and the go command, the next only after
+// the answer (a new "go mate" would stop a search still running); the output after the
 // handshake is cut into one part per answer.
 std::vector<MateOutput> askEngine(const std::vector<std::string>& positions, const std::string& go = "go mate 3000") {
   EngineWorld world;
-  std::string input = "usi\n";
-  for (const std::string& p : positions) input += "position " + p + "\n" + go + "\n";
-  input += "quit\n";
-  const EngineRun run = world.run(input);
-  EXPECT_EQ(run.status, 0);
-  std::vector<MateOutput> outputs(1);
-  const std::size_t handshake = handshakeLines().size();
-  for (std::size_t i = handshake; i < run.lines.size(); ++i) {
-    const std::string& line = run.lines[i];
-    if (isInfo(line)) {
-      outputs.back().infos.push_back(line);
-    } else if (isAnswer(line)) {
-      outputs.back().answer = line;
-      outputs.emplace_back();
-    } else {
-      outputs.back().others.push_back(line);
+  auto engine = world.start();
+  EXPECT_TRUE(engine->handshake());
+  std::vector<MateOutput> outputs;
+  for (const std::string& p : positions) {
+    engine->send("position " + p);
+    engine->send(go);
+    MateOutput& out = outputs.emplace_back();
+    const auto answer = engine->waitFor(isAnswer);
+    if (!answer) {
+      ADD_FAILURE() << "no answer for " << p;
+      break;
     }
+    out.answer = *answer;
+    for (const std::string& line : engine->skipped()) (isInfo(line) ? out.infos : out.others).push_back(line);
   }
-  EXPECT_TRUE(outputs.back().infos.empty() && outputs.back().others.empty()) << "lines after the last answer";
-  outputs.pop_back();
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(), 0);
+  EXPECT_TRUE(engine->remainingLines().empty()) << "lines after the last answer";
   return outputs;
 }
 
@@ -170,23 +170,30 @@ TEST(GoMateTranscriptTest, FrozenMatesOfBothColoursGiveLinesThatReplayAsMates) {
   }
 }
 
-TEST(GoMateTranscriptTest, InfiniteSearchesUpToAMinute) {
+TEST(GoMateTranscriptTest, InfiniteSearchesUntilTheAnswer) {
   const std::vector<MateOutput> outputs = askEngine({"sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1"}, "go mate infinite");
   ASSERT_EQ(outputs.size(), 1u);
   EXPECT_EQ(outputs[0].answer, "checkmate G*5b");
 }
 
-// Before any "position" the initial position is searched; after a refused one nothing is.
+// Before any "position" the initial position is searched; after a refused one nothing is, and
+// the answer says why.
 TEST(GoMateTranscriptTest, WithoutAReadablePositionNothingIsProven) {
   EngineWorld world;
-  const EngineRun run = world.run("usi\ngo mate 1000\nposition sfen nonsense\ngo mate 1000\nquit\n");
-  ASSERT_EQ(run.status, 0);
-  std::vector<std::string> lines(run.lines.begin() + handshakeLines().size(), run.lines.end());
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_TRUE(isInfo(lines[0]));
-  EXPECT_EQ(lines[1], "checkmate nomate");
-  EXPECT_EQ(lines[2].rfind("info string position refused: ", 0), 0u);
-  EXPECT_EQ(lines[3], "checkmate nomate");
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  engine->send("go mate 1000");
+  EXPECT_EQ(engine->waitFor(isAnswer), "checkmate nomate");
+  engine->send("position sfen nonsense");
+  const auto refusal = engine->nextLine();
+  ASSERT_TRUE(refusal);
+  EXPECT_EQ(refusal->rfind("info string position refused: ", 0), 0u) << *refusal;
+  engine->send("go mate 1000");
+  EXPECT_EQ(engine->nextLine(), *refusal);
+  EXPECT_EQ(engine->nextLine(), "checkmate nomate");
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(), 0);
+  EXPECT_TRUE(engine->remainingLines().empty());
 }
 
 // "go mate" while a search holds its answer: the mate is answered at once, and the search goes
@@ -209,6 +216,61 @@ TEST(GoMateTranscriptTest, AnswersDuringAnUnlimitedSearch) {
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), best->substr(9))) << *best;
   engine->send("quit");
   EXPECT_EQ(engine->waitExit(), 0);
+}
+
+// A GUI's commands while "go mate" runs on a position without mate: the command loop reads on,
+// "stop" and "quit" end the search at once, "isready" answers during it, and a new "go" or
+// "go mate" stops it first; every request gets its one answer, in order.
+TEST(GoMateTranscriptTest, CommandsDuringTheSearchAreAnsweredInOrder) {
+  struct Case {
+    std::string next;
+    std::vector<std::string> answers;  // in order; "bestmove" stands for any "bestmove" line
+  };
+  const Case cases[] = {
+      {"stop", {"checkmate timeout"}},
+      {"quit", {"checkmate timeout"}},
+      {"isready", {"readyok", "checkmate timeout"}},
+      {"go", {"checkmate timeout", "bestmove"}},
+      {"go mate 1000", {"checkmate timeout", "checkmate timeout"}},
+  };
+  const auto isAnswerLine = [](const std::string& line) {
+    return isAnswer(line) || line == "readyok" || line.rfind("bestmove ", 0) == 0;
+  };
+  for (const std::string first : {"go mate 10000", "go mate infinite"}) {
+    for (const Case& c : cases) {
+      const std::string name = first + " then " + c.next;
+      EngineWorld world;
+      auto engine = world.start();
+      ASSERT_TRUE(engine->handshake());
+      engine->send("position sfen 4k4/9/9/9/9/9/9/9/4K4 b RB 1");
+      engine->send(first);
+      EXPECT_TRUE(engine->waitFor(isInfo, 2s)) << name;  // the search runs
+      std::this_thread::sleep_for(200ms);
+      const auto sent = std::chrono::steady_clock::now();
+      engine->send(c.next);
+      std::vector<std::string> answers;
+      if (c.next == "quit") {
+        EXPECT_EQ(engine->waitExit(500ms), 0) << name;
+        for (const std::string& line : engine->remainingLines())
+          if (isAnswerLine(line)) answers.push_back(line);
+      } else {
+        for (std::size_t i = 0; i < c.answers.size(); ++i) {
+          const auto line = engine->waitFor(isAnswerLine, 5s);
+          ASSERT_TRUE(line) << name;
+          answers.push_back(line->rfind("bestmove ", 0) == 0 ? "bestmove" : *line);
+          if (i == 0 && c.next == "stop") {
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 200ms) << name;
+          }
+          // "readyok" came while the search ran on: "stop" ends it.
+          if (i == 0 && c.next == "isready") engine->send("stop");
+        }
+        engine->send("quit");
+        EXPECT_EQ(engine->waitExit(), 0) << name;
+        for (const std::string& line : engine->remainingLines()) EXPECT_FALSE(isAnswerLine(line)) << name << line;
+      }
+      EXPECT_EQ(answers, c.answers) << name;
+    }
+  }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   // A name longer than any file system allows: inspecting it fails with an error other than
   // "not found" (the same path as a directory without search permission).
   const std::string tooLong = world.file(std::string(300, 'h'));
-  EngineProcess engine({}, {{"HOME", world.directory().path()}, {"ZUK_HOME", tooLong}});
+  EngineProcess engine(standInEnginePath(), {}, {{"HOME", world.directory().path()}, {"ZUK_HOME", tooLong}});
   ASSERT_TRUE(engine.handshake());
   engine.send("isready");
   const auto info = engine.nextLine();
@@ -36,6 +36,29 @@ TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   const std::string errors = engine.errorText();
   EXPECT_EQ(splitLines(errors).size(), 1u) << errors;
   EXPECT_EQ(errors.rfind("home directory cannot be inspected (", 0), 0u) << errors;
+}
+
+// A home variable that names no directory (a file, an empty value) is passed over and said once
+// with its name, on standard error at the start and to the GUI at the first "isready"; the home
+// chosen instead is named with it.
+TEST(HomeTest, AVariableNamingNoDirectoryIsToldOnceWithItsName) {
+  EngineWorld world;
+  const std::string file = world.file("not-a-directory");
+  writeFile(file, "x\n");
+  for (const std::string& value : {file, std::string()}) {
+    SCOPED_TRACE(value);
+    std::map<std::string, std::string> environment = world.environment();
+    environment["VELMORA_HOME"] = value;
+    const EngineRun run = runEngine(enginePath(), {}, "usi\nisready\nisready\nquit\n", environment);
+    ASSERT_EQ(run.status, 0);
+    const std::string notice =
+        "VELMORA_HOME=\"" + value + "\" names no directory: using ZUK_HOME " + world.file("home");
+    std::vector<std::string> expected = handshakeLines();
+    expected.insert(expected.end(), {"info string " + notice, "readyok", "readyok"});
+    EXPECT_EQ(run.lines, expected);
+    EXPECT_EQ(run.errors.find(notice + "\n"), 0u) << run.errors;
+    EXPECT_EQ(run.errors.find(notice, 1), std::string::npos) << run.errors;
+  }
 }
 
 }  // namespace

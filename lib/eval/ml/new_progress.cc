@@ -36,12 +36,6 @@ int kingRelativeEntry(int w, Ptype t, Player owner, Position piece, Position kin
 }  // namespace
 
 NewProgress::NewProgress(const NumEffectState& state) {
-  kingAreaEffectSums<BLACK>(state);
-  kingAreaEffectSums<WHITE>(state);
-  kingAreaFeatures<BLACK>(state);
-  kingAreaFeatures<WHITE>(state);
-  hand_attack_[playerToIndex(BLACK)] = handAndKingTerm<BLACK>(*this, state);
-  hand_attack_[playerToIndex(WHITE)] = handAndKingTerm<WHITE>(*this, state);
   for (Player p : {BLACK, WHITE}) {
     const Player o = alt(p);
     int sum = 0;
@@ -51,6 +45,13 @@ NewProgress::NewProgress(const NumEffectState& state) {
     }
     opponent_stand_[playerToIndex(p)] = sum;
   }
+  if (!bothKingsOnBoard(state)) return;
+  kingAreaEffectSums<BLACK>(state);
+  kingAreaEffectSums<WHITE>(state);
+  kingAreaFeatures<BLACK>(state);
+  kingAreaFeatures<WHITE>(state);
+  hand_attack_[playerToIndex(BLACK)] = handAndKingTerm<BLACK>(*this, state);
+  hand_attack_[playerToIndex(WHITE)] = handAndKingTerm<WHITE>(*this, state);
   kingRelativeFeatures(state);
 }
 
@@ -185,6 +186,10 @@ void NewProgress::adjustKingRelative(const NumEffectState& state, Move move) {
 template <Player P>
 void NewProgress::update(const NumEffectState& state, Move move) {
   if (move.isPass()) return;
+  if (!bothKingsOnBoard(state)) {
+    *this = NewProgress(state);
+    return;
+  }
   constexpr Player O = alt(P);
   const SquareSet changed = state.changedEffects(BLACK) | state.changedEffects(WHITE);
   const bool kingMoved = move.ptype() == KING;

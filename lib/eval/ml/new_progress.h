@@ -10,6 +10,13 @@
 
 namespace zuk::eval::ml {
 
+// Both kings stand on the board. A position set up without a king ("position sfen" accepts one)
+// has no king area to measure: the learned terms of the kings are then left at 0, where their
+// tables would be read at the square of a king in hand.
+inline bool bothKingsOnBoard(const state::NumEffectState& state) {
+  return !state.kingSquareOf(BLACK).isPieceStand() && !state.kingSquareOf(WHITE).isPieceStand();
+}
+
 // The learned weights of the progress measure, as read from the progress file, plus the two
 // tables derived from them at load. The eight effect tables of the file are folded, per king
 // square, into one attack and one defence table of 15 area squares x 10 slots (slot 0 the
@@ -60,15 +67,18 @@ class NewProgress {
   // Loads home + "/data/test-progress.txt".
   static bool setUp();
   // True when the weights are in place, now or from an earlier call. A failure (missing, short
-  // or malformed file, or a progress maximum below 2) writes "Failed to load NewProgress data
+  // or malformed file, more integers than the format holds, or a progress maximum below 2) writes "Failed to load NewProgress data
   // 26275" and a line naming the file and where reading stopped on std::cerr.
   static bool load(const std::string& path);
   static bool initialized();
+  // The second line of the last failure's report (file, place, reason); empty after a success.
+  static const std::string& lastFailure();
   static const NewProgressTables& tables() { return tables_; }
   static int maxProgress() { return tables_.maxProgress; }
   // Test-only: clears the loaded flag and the tables, so that tests can load other files.
   static void resetForTesting();
 
+  // Without both kings on the board only the pieces in hand count (bothKingsOnBoard).
   explicit NewProgress(const state::NumEffectState& state);
 
   // Brings the fields up to date after P's move; `state` is the position right after the move,
@@ -127,14 +137,14 @@ class NewProgress {
 
   static NewProgressTables tables_;
 
-  int king_area_attack_[PLAYER_SIZE];
-  int hand_attack_[PLAYER_SIZE];
-  int opponent_stand_[PLAYER_SIZE];
-  int king_area_balance_[PLAYER_SIZE];
-  int king_area_defense_[PLAYER_SIZE];
-  int attacker_count_[ATTACKER_KINDS][PLAYER_SIZE];
-  int opponent_king_relative_[PLAYER_SIZE];
-  int own_king_relative_[PLAYER_SIZE];
+  int king_area_attack_[PLAYER_SIZE] = {};
+  int hand_attack_[PLAYER_SIZE] = {};
+  int opponent_stand_[PLAYER_SIZE] = {};
+  int king_area_balance_[PLAYER_SIZE] = {};
+  int king_area_defense_[PLAYER_SIZE] = {};
+  int attacker_count_[ATTACKER_KINDS][PLAYER_SIZE] = {};
+  int opponent_king_relative_[PLAYER_SIZE] = {};
+  int own_king_relative_[PLAYER_SIZE] = {};
 };
 
 }  // namespace zuk::eval::ml

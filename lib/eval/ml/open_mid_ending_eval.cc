@@ -64,7 +64,8 @@ OpenMidEndingEval::OpenMidEndingEval(const NumEffectState& state) : progress(sta
   countPieces(state);
   for (Player p : {BLACK, WHITE}) pin_mask[playerToIndex(p)] = state.pinMask(p) & state.onBoardMask(p);
   material_value = materialValue(state);
-  evaluateFamilies(state);
+  // Without both kings the families, which all read a king's square or area, count 0.
+  if (bothKingsOnBoard(state)) evaluateFamilies(state);
   cached_value = INVALID_CACHE;
 }
 

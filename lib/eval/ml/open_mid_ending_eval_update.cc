@@ -86,6 +86,12 @@ void OpenMidEndingEval::update(const NumEffectState& state, Move move) {
     cached_value = INVALID_CACHE;
     return;
   }
+  // A position without both kings (after a king was taken, or set up so) is built afresh: its
+  // king terms count 0, and the incremental steps would read the missing king's square.
+  if (!bothKingsOnBoard(state)) {
+    *this = OpenMidEndingEval(state);
+    return;
+  }
   if (move.player() == BLACK)
     updateAfter<BLACK>(state, move);
   else

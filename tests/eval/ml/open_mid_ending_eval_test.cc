@@ -7,7 +7,9 @@
 #include "eval/ml/learned_data_fixture.h"
 #include "record/usi.h"
 #include "state/apply_move.h"
+#include "support/brute_force_moves.h"
 #include "support/flip.h"
+#include "support/position_builder.h"
 #include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
 #include "support/temporary_directory.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -384,6 +387,47 @@ TEST(OpenMidEndingEvalUpdateTest, CountersFollowCapturesPromotionsAndKingMoves) 
       const OpenMidEndingEvalUpdated u = updatedAfterOpenMidEndingEval(c.sfen, c.move, mover);
       c.check(u, mover, playerToIndex(mover), playerToIndex(alt(mover)));
     }
+}
+
+// A position without a king (set up by hand) counts its material alone, whether built afresh or
+// reached by an update, including the update that takes a king; with both kings nothing changes.
+TEST_F(OpenMidEndingEvalTest, PositionsWithoutAKingCountMaterialOnly) {
+  loadGenerated(GeneratedDataMode::Random);
+  std::mt19937 rng(45);
+  int updates = 0;
+  for (int round = 0; round < 40; ++round) {
+    test::RandomPositionOptions options;
+    options.blackKing = round % 3 == 0;
+    options.whiteKing = round % 3 == 1;
+    const state::SimpleState position = test::randomPosition(rng, options);
+    const NumEffectState state(position);
+    const OpenMidEndingEval fresh(state);
+    EXPECT_EQ(fresh.integerTerms(), OpenMidEndingEval::materialValue(state)) << round;
+    EXPECT_EQ(fresh.stageSum(), MultiInt()) << round;
+    EXPECT_EQ(fresh.progress.rawValue(), fresh.progress.opponentStand(BLACK) + fresh.progress.opponentStand(WHITE))
+        << round;
+    const std::vector<Move> moves = test::bruteForceValidMoves(position);
+    for (std::size_t i = 0; i < moves.size(); i += 7) {
+      NumEffectState next(state);
+      next.makeMove(moves[i]);
+      OpenMidEndingEval updated = fresh;
+      updated.update(next, moves[i]);
+      const OpenMidEndingEval rebuilt(next);
+      EXPECT_EQ(firstDifference(updated, rebuilt, next), "") << round << " " << record::usi::moveToStr(moves[i]);
+      EXPECT_EQ(updated.value(), rebuilt.value()) << round;
+      ++updates;
+    }
+  }
+  EXPECT_GT(updates, 100);
+  // Taking a king: the update builds the kingless position afresh.
+  NumEffectState state(test::stateFromSfen("4k4/9/9/9/4R4/9/9/9/4K4 b - 1"));
+  const OpenMidEndingEval before(state);
+  const Move takeKing = record::usi::strToMove("5e5a", state);
+  state.makeMove(takeKing);
+  OpenMidEndingEval updated = before;
+  updated.update(state, takeKing);
+  EXPECT_EQ(firstDifference(updated, OpenMidEndingEval(state), state), "");
+  EXPECT_EQ(updated.stageSum(), MultiInt());
 }
 
 TEST_F(OpenMidEndingEvalTest, UpdatesEqualFreshConstructionsInRandomGames) {
