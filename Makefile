@@ -42,7 +42,7 @@ asan: deps
 
 # CI's sanitizer run: the same build and suite less the long sweeps named in
 # scripts/sanitizer-sweeps.txt (`make test` runs them in Release); every other test of every
-# program runs. Together with `make test` it fits CI's time on two cores.
+# program runs.
 asan-ci: ASAN_CTEST_ARGS = -E '$(shell grep -v '^\#' scripts/sanitizer-sweeps.txt | paste -sd '|')'
 asan-ci: asan
 
