@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure clean bench install asan
+.PHONY: run test build deps configure clean bench install asan asan-ci
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,14 +31,20 @@ bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b"; done
 
 # The whole suite again as a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, in
-# a build folder of its own.
+# a build folder of its own. ASAN_CTEST_ARGS adds arguments to its ctest.
 ASAN_DIR ?= build-asan
 SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 asan: deps
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
-	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) $(ASAN_CTEST_ARGS)
+
+# CI's sanitizer run: the same build and suite less the long sweeps named in
+# scripts/sanitizer-sweeps.txt (`make test` runs them in Release); every other test of every
+# program runs.
+asan-ci: ASAN_CTEST_ARGS = -E '$(shell grep -v '^\#' scripts/sanitizer-sweeps.txt | paste -sd '|')'
+asan-ci: asan
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR)

@@ -108,7 +108,7 @@ class DfpnDefenseTest : public ::testing::Test {
   move_generation::MoveVector escapes_;
 };
 
-void forBothPlayers(const std::function<void(bool)>& body) {
+void forBothPlayersDfpnDefense(const std::function<void(bool)>& body) {
   for (const bool turned : {false, true}) {
     SCOPED_TRACE(turned ? "WHITE attacks" : "BLACK attacks");
     body(turned);
@@ -130,7 +130,7 @@ TEST_F(DfpnDefenseTest, NoEscapeIsNotStoredAndNeedsThePiecesThatCouldHaveInterpo
       {"an adjacent check: nothing", "k8/1G7/1P7/9/9/9/9/9/4K4 w N3P 1", PieceStand()},
   };
   for (const Case& c : cases) {
-    forBothPlayers([&](bool turned) {
+    forBothPlayersDfpnDefense([&](bool turned) {
       SCOPED_TRACE(c.name);
       load(c.sfen, turned);
       const DfpnRecord& record = node(1000, WIDE);
@@ -143,7 +143,7 @@ TEST_F(DfpnDefenseTest, NoEscapeIsNotStoredAndNeedsThePiecesThatCouldHaveInterpo
 }
 
 TEST_F(DfpnDefenseTest, AllEscapesRefutedOnTheNarrowListAsksForTheFullListFirst) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load("4k4/4G4/9/9/9/9/9/9/4K4 w - 1", turned);
     storeAllChildren(ProofDisproof::Checkmate());
     EXPECT_EQ(node(1000, WIDE).proof_disproof, ProofDisproof(1, 1));
@@ -164,7 +164,7 @@ TEST_F(DfpnDefenseTest, AllEscapesRefutedOnTheNarrowListAsksForTheFullListFirst)
 // The recorded capture square holds a piece whose capture answers no check: the narrow list is
 // empty, and the full list is searched at once.
 TEST_F(DfpnDefenseTest, AnEmptyNarrowListFallsBackOnTheFullList) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load("4k4/7s1/6P2/9/4R4/9/9/9/4K4 w - 1", turned, true);
     ASSERT_GT(escapes_.size(), 1u);
     storeAllChildren(ProofDisproof(5, 5));
@@ -199,7 +199,7 @@ TEST_F(DfpnDefenseTest, AnEscapeThatIsNotMatedDisprovesTheNodeWithItsPieces) {
        stand({{PAWN, 1}})},
   };
   for (const Case& c : cases) {
-    forBothPlayers([&](bool turned) {
+    forBothPlayersDfpnDefense([&](bool turned) {
       SCOPED_TRACE(c.name);
       load(c.sfen, turned);
       storeAllChildren(ProofDisproof(5, 5));
@@ -221,7 +221,7 @@ TEST_F(DfpnDefenseTest, AnEscapeThatIsNotMatedDisprovesTheNodeWithItsPieces) {
 constexpr const char* MANY_ESCAPES = "4k4/3+p1+p3/3+p1+p3/3+p1+p3/3+p1+p3/3+p1+p3/3+p1+p3/3+p1+p3/4R3K w rbgsnlp 1";
 
 TEST_F(DfpnDefenseTest, EscapesBeyondTheMasksCountWithTheirRecords) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load(MANY_ESCAPES, turned, true);
     ASSERT_GT(escapes_.size(), 70u);
     storeNode({}, 2, ProofDisproof::Checkmate().disproof());
@@ -238,7 +238,7 @@ TEST_F(DfpnDefenseTest, EscapesBeyondTheMasksCountWithTheirRecords) {
 
 // Proof numbers of open escapes that add up to 2^32 must not wrap to a proof.
 TEST_F(DfpnDefenseTest, ASumOfLargeProofsSaturatesInsteadOfWrapping) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load(MANY_ESCAPES, turned, true);
     std::vector<int> live;
     for (int i = 0; i < 32; ++i) live.push_back(i);
@@ -254,7 +254,7 @@ TEST_F(DfpnDefenseTest, ASumOfLargeProofsSaturatesInsteadOfWrapping) {
 constexpr const char* SILVER_CHECK = "4k4/4S4/9/9/9/9/9/9/4K4 w - 1";
 
 TEST_F(DfpnDefenseTest, TheFirstPassRaisesALowProofThresholdAboveOneHundredOnly) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load(SILVER_CHECK, turned);
     ASSERT_EQ(escapes_.size(), 3u);
     storeChild(0, ProofDisproof(70, 5));
@@ -291,7 +291,7 @@ TEST_F(DfpnDefenseTest, TheFirstPassRaisesALowProofThresholdAboveOneHundredOnly)
 // An escape whose disproof number equals the smallest of the refuted escapes still leads the
 // pass, so the node searches it instead of ending with an open escape.
 TEST_F(DfpnDefenseTest, AnEscapeTyingWithTheRefutedMinimumIsSearched) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load(SILVER_CHECK, turned);
     storeChild(1, ProofDisproof(8, 5));
     storeNode({1}, 0, 5);
@@ -304,7 +304,7 @@ TEST_F(DfpnDefenseTest, AnEscapeTyingWithTheRefutedMinimumIsSearched) {
 TEST_F(DfpnDefenseTest, OfAPromotionPairOnlyTheFirstCounts) {
   const Move promoting = Move(Position(4, 8), Position(5, 9), PSILVER, GOLD, true, WHITE);
   const Move plain = Move(Position(4, 8), Position(5, 9), SILVER, GOLD, false, WHITE);
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load("K8/9/9/9/9/9/9/4ks3/4G4 w - 1", turned);
     const int first = indexOf(mine(promoting)), second = indexOf(mine(plain));
     ASSERT_GE(first, 0);
@@ -320,7 +320,7 @@ TEST_F(DfpnDefenseTest, OfAPromotionPairOnlyTheFirstCounts) {
 TEST_F(DfpnDefenseTest, UndefendedDropsAndConfluentEscapesCountTheirLargestProofOnce) {
   const Move drop3 = Move(Position(5, 3), GOLD, WHITE), drop4 = Move(Position(5, 4), GOLD, WHITE);
   const Move drop2 = Move(Position(5, 2), GOLD, WHITE);
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load("4k4/9/9/9/4R4/9/9/9/4K4 w g 1", turned);
     std::vector<int> all;
     for (std::size_t i = 0; i < escapes_.size(); ++i) all.push_back(static_cast<int>(i));
@@ -349,7 +349,7 @@ TEST_F(DfpnDefenseTest, UndefendedDropsAndConfluentEscapesCountTheirLargestProof
 }
 
 TEST_F(DfpnDefenseTest, APassWithNothingToCountSetsTheDistanceBelowZero) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load("4k4/9/9/9/4R4/9/9/9/4K4 w - 1", turned);
     storeNode({}, 2, ProofDisproof::Checkmate().disproof());
     const DfpnRecord& record = node(1000, WIDE);
@@ -359,7 +359,7 @@ TEST_F(DfpnDefenseTest, APassWithNothingToCountSetsTheDistanceBelowZero) {
 }
 
 TEST_F(DfpnDefenseTest, SearchedKingMovesWithOneReplyTakeTheMaximum) {
-  forBothPlayers([&](bool turned) {
+  forBothPlayersDfpnDefense([&](bool turned) {
     load("4k4/9/9/9/4R4/9/9/9/4K4 w - 1", turned);
     const Move kingLeft = mine(Move(Position(5, 1), Position(4, 2), KING, PTYPE_EMPTY, false, WHITE));
     const Move kingRight = mine(Move(Position(5, 1), Position(6, 2), KING, PTYPE_EMPTY, false, WHITE));

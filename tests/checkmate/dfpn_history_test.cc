@@ -17,7 +17,7 @@ using test::stand;
 Dfpn& dfpn() { return test::sharedDfpn(); }
 
 // Keys are plain numbers here: marking a position reads only its key and WHITE's hand.
-HashKey keyOf(std::uint32_t board, Player turn, PieceStand black) {
+HashKey keyOfDfpnHistory(std::uint32_t board, Player turn, PieceStand black) {
   HashKey key(BoardKey(board * 2, board, 7, 9), black.getFlags());
   key.setTurn(turn);
   return key;
@@ -65,7 +65,7 @@ class DfpnHistoryTest : public ::testing::Test {
 
 TEST_F(DfpnHistoryTest, NewBoardGetsOneEntryOnThePathAtDistanceZero) {
   use(BLACK);
-  const HashKey key = keyOf(1, BLACK, stand({{GOLD, 1}}));
+  const HashKey key = keyOfDfpnHistory(1, BLACK, stand({{GOLD, 1}}));
   dfpn().markHistoryPosition(key, stand({{PAWN, 2}}));
   const DfpnPathEntry* head = dfpn().pathTable().entries(key);
   ASSERT_NE(head, nullptr);
@@ -78,7 +78,7 @@ TEST_F(DfpnHistoryTest, NewBoardGetsOneEntryOnThePathAtDistanceZero) {
 
 TEST_F(DfpnHistoryTest, OnlyTheEntryWithTheSameHandIsMarked) {
   use(BLACK);
-  const HashKey key = keyOf(2, WHITE, stand({{GOLD, 1}}));
+  const HashKey key = keyOfDfpnHistory(2, WHITE, stand({{GOLD, 1}}));
   DfpnPathTable& paths = dfpn().pathTable();
   DfpnPathEntry*& head = paths.entries(key);
   // Entries of the board: more pieces (dominating), fewer (dominated), another kind, on the path
@@ -112,7 +112,7 @@ TEST_F(DfpnHistoryTest, OnlyTheEntryWithTheSameHandIsMarked) {
 
 TEST_F(DfpnHistoryTest, TheRecordIsReplacedWholeAndOtherHandsStay) {
   use(BLACK);
-  const HashKey key = keyOf(3, BLACK, stand({{GOLD, 1}}));
+  const HashKey key = keyOfDfpnHistory(3, BLACK, stand({{GOLD, 1}}));
   const PieceStand white = stand({{PAWN, 1}});
   DfpnRecord searched(key.blackStand(), white);
   searched.proof_disproof = ProofDisproof::Checkmate();
@@ -137,7 +137,7 @@ TEST_F(DfpnHistoryTest, TheRecordIsReplacedWholeAndOtherHandsStay) {
   neighbour.proof_disproof = ProofDisproof(4, 6);
   neighbour.node_count = 40;
   table_->store(otherHand, neighbour);
-  const HashKey otherBoard = keyOf(4, BLACK, key.blackStand());
+  const HashKey otherBoard = keyOfDfpnHistory(4, BLACK, key.blackStand());
   DfpnRecord elsewhere(otherBoard.blackStand(), white);
   elsewhere.proof_disproof = ProofDisproof(2, 8);
   table_->store(otherBoard, elsewhere);
@@ -158,7 +158,7 @@ TEST_F(DfpnHistoryTest, DisproofPiecesAreTheDefendersHand) {
   for (const Player attacker : {BLACK, WHITE}) {
     for (const Player turn : {BLACK, WHITE}) {
       use(attacker);
-      const HashKey key = keyOf(5, turn, black);
+      const HashKey key = keyOfDfpnHistory(5, turn, black);
       dfpn().markHistoryPosition(key, white);
       const PieceStand defender = attacker == BLACK ? white : black;
       EXPECT_EQ(stored(key), markedRecord(key, white, defender))
@@ -169,7 +169,7 @@ TEST_F(DfpnHistoryTest, DisproofPiecesAreTheDefendersHand) {
 
 TEST_F(DfpnHistoryTest, MarkingTwiceIsMarkingOnce) {
   use(WHITE);
-  const HashKey key = keyOf(6, BLACK, stand({{KNIGHT, 1}}));
+  const HashKey key = keyOfDfpnHistory(6, BLACK, stand({{KNIGHT, 1}}));
   const PieceStand white = stand({{LANCE, 2}});
   dfpn().markHistoryPosition(key, white);
   const DfpnRecord once = stored(key);

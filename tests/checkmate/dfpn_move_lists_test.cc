@@ -156,11 +156,11 @@ TEST(DfpnMoveListsTest, CheckListsFollowTheTwinAndInCheckRules) {
 
 // Two pinned rooks in the promotion zone, whose every move checks and has a twin, beside a hand of
 // every kind but rook and bishop.
-constexpr const char* MANY_CHECKS = "B7B/9/2R3R2/9/4k4/9/4G4/9/4L4 b 3G4S4N3LP 1";
+constexpr const char* DFPN_MOVE_LISTS_MANY_CHECKS = "B7B/9/2R3R2/9/4k4/9/4G4/9/4L4 b 3G4S4N3LP 1";
 
 TEST(DfpnMoveListsTest, AListFullOfChecksIsExactlyTheLegalChecks) {
   for (const bool turned : {false, true}) {
-    const SimpleState base = test::stateFromSfen(MANY_CHECKS);
+    const SimpleState base = test::stateFromSfen(DFPN_MOVE_LISTS_MANY_CHECKS);
     const SimpleState s = turned ? test::flipped(base) : base;
     bool flag = false;
     const std::vector<Move> list = checksOf(s, flag);
@@ -172,7 +172,7 @@ TEST(DfpnMoveListsTest, AListFullOfChecksIsExactlyTheLegalChecks) {
 
 // The list appends behind what it holds; the twins appended here stop at the list's end.
 TEST(DfpnMoveListsTest, TwinsNeverRunPastTheListsEnd) {
-  const NumEffectState state(test::stateFromSfen(MANY_CHECKS));
+  const NumEffectState state(test::stateFromSfen(DFPN_MOVE_LISTS_MANY_CHECKS));
   bool flag = false;
   MoveVector alone;
   Dfpn::generateCheck<BLACK>(state, alone, flag);

@@ -15,7 +15,7 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-Dfpn& searcher() { return test::sharedDfpn(); }
+Dfpn& searcherDfpnOracle() { return test::sharedDfpn(); }
 
 SimpleState oriented(const char* sfen, bool turned) {
   const SimpleState s = test::stateFromSfen(sfen);
@@ -37,7 +37,7 @@ struct Replay {
 
 Replay replay(DfpnTable& table, const SimpleState& s, const DualDfpn::OracleEntry& oracle, bool full,
               std::uint32_t level = 0) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpnOracle();
   dfpn.setTable(&table);
   const NumEffectState state(s);
   Replay r{ProofDisproof(), MOVE_INVALID, 0};
@@ -51,7 +51,7 @@ Replay replay(DfpnTable& table, const SimpleState& s, const DualDfpn::OracleEntr
 }
 
 Replay search(DfpnTable& table, const SimpleState& s) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpnOracle();
   dfpn.setTable(&table);
   const NumEffectState state(s);
   Replay r{ProofDisproof(), MOVE_INVALID, 0};
@@ -106,7 +106,7 @@ TEST(DfpnOracleTest, TheProofOfAPositionProvesASimilarOneCheaplyThroughBothRoots
         } else {
           EXPECT_EQ(table.size(), sizeBefore);
           EXPECT_FALSE(stored.proof_disproof.isSolved());
-          EXPECT_EQ(searcher().pathTable().boardCount(), 0u);
+          EXPECT_EQ(searcherDfpnOracle().pathTable().boardCount(), 0u);
         }
       }
     }
@@ -150,7 +150,7 @@ TEST(DfpnOracleTest, TheOracleMoveIsAdaptedToTheCurrentBoard) {
       {"a drop the oracle can make", "4k4/9/9/9/9/9/9/9/K8 b G 1", Move(c5, GOLD, BLACK), gold, true,
        Move(c5, GOLD, BLACK)},
   };
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpnOracle();
   for (const Case& c : cases) {
     for (const bool turned : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (turned ? " turned" : ""));
@@ -177,7 +177,7 @@ TEST(DfpnOracleTest, TheRootsAnswerWithoutReplayingWhenThereIsNothingToReplay) {
     for (const bool full : {false, true}) {
       SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
       {  // no table: (1, 1), the best move untouched
-        Dfpn& dfpn = searcher();
+        Dfpn& dfpn = searcherDfpnOracle();
         dfpn.setTable(nullptr);
         Move best = Move(Position(1, 1), GOLD, BLACK);
         const NumEffectState state(similar);
@@ -217,7 +217,7 @@ TEST(DfpnOracleTest, TheRootsAnswerWithoutReplayingWhenThereIsNothingToReplay) {
 // A defence node of the replay run directly on the root frame (the defender to move).
 ProofDisproof runDefense(DfpnTable& table, const SimpleState& s, bool full, PieceStand* pieces = nullptr,
                          int repeatDepth = 0, const PieceStand* oracleDefenderHand = nullptr) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpnOracle();
   dfpn.setTable(&table);
   const NumEffectState state(s);
   const HashKey key = HashKey::fromState(state);
@@ -283,7 +283,7 @@ TEST(DfpnOracleTest, ReplayDefenceNodesAnswerMatesNonChecksAndRepetitions) {
         PieceStand pieces;
         EXPECT_EQ(runDefense(table, s, full, &pieces, c.repeatDepth), c.answer);
         EXPECT_EQ(pieces, c.pieces);
-        EXPECT_EQ(searcher().nodeCount(), c.counted ? 1u : 0u);
+        EXPECT_EQ(searcherDfpnOracle().nodeCount(), c.counted ? 1u : 0u);
         EXPECT_EQ(table.size(), 0u);
       }
     }
@@ -296,7 +296,7 @@ TEST(DfpnOracleTest, AReplayDeeperThanTheTreeAllowsIsAbandoned) {
       SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
       const SimpleState s = oriented("4k4/9/9/9/9/9/9/9/4K4 b G 1", turned);
       DfpnTable table(s.turn());
-      Dfpn& dfpn = searcher();
+      Dfpn& dfpn = searcherDfpnOracle();
       dfpn.setTable(&table);
       const NumEffectState state(s);
       const HashKey key = HashKey::fromState(state);
@@ -352,7 +352,7 @@ TEST(DfpnOracleTest, AShortMateIsProvenByTheTryAndAPawnDropMateIsNoProof) {
         table.store(oracleKey, proven);
         const Replay r = replay(table, similar, oracleOf(oracle), full);
         EXPECT_FALSE(r.result.isProven()) << r.result;
-        const DfpnFrame& root = searcher().tree().frames[0];
+        const DfpnFrame& root = searcherDfpnOracle().tree().frames[0];
         ASSERT_EQ(root.moves.size(), 1u);
         EXPECT_EQ(root.moves[0], proven.best_move);
         EXPECT_EQ(root.child_records[0].proof_disproof, ProofDisproof::PawnCheckmate());
@@ -415,7 +415,7 @@ TEST(DfpnOracleTest, ADropTheOracleCannotFollowEndsOnlyTheLightNode) {
       SCOPED_TRACE(std::string(turned ? "turned" : "") + (full ? " full" : " light"));
       DfpnTable table(alt(s.turn()));
       EXPECT_FALSE(runDefense(table, s, full, nullptr, 0, &oracleHand).isSolved());
-      nodes[full] = searcher().nodeCount();
+      nodes[full] = searcherDfpnOracle().nodeCount();
     }
     // The node itself and one try per escape; the full node replays more.
     EXPECT_EQ(nodes[0], 1u + escapes.size());
@@ -441,7 +441,7 @@ TEST(DfpnOracleTest, TheFullReplayNodeStopsAtALoopThroughADominatingEntry) {
     SCOPED_TRACE(std::string(c.sfen) + " " + std::to_string(c.extraBlackPawns));
     const SimpleState s = test::stateFromSfen(c.sfen);
     DfpnTable table(s.turn());
-    Dfpn& dfpn = searcher();
+    Dfpn& dfpn = searcherDfpnOracle();
     dfpn.setTable(&table);
     const NumEffectState state(s);
     const HashKey key = HashKey::fromState(state);
@@ -490,7 +490,7 @@ TEST(DfpnOracleTest, TheInterpositionSquareIsFixedOnce) {
         }
         runDefense(table, s, full);
         const Position king = state.kingSquareOf(s.turn());
-        EXPECT_EQ(searcher().tree().frames[0].record.interposition_square, stored ? kept : king);
+        EXPECT_EQ(searcherDfpnOracle().tree().frames[0].record.interposition_square, stored ? kept : king);
       }
     }
   }

@@ -22,7 +22,7 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-Dfpn& searcher() { return test::sharedDfpn(); }
+Dfpn& searcherDfpnSearch() { return test::sharedDfpn(); }
 
 struct Answer {
   ProofDisproof result;
@@ -33,7 +33,7 @@ struct Answer {
 
 // A fresh table for the side to move, one attack root search.
 Answer attackOf(const SimpleState& s, std::uint32_t limit) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpnSearch();
   DfpnTable table(s.turn());
   dfpn.setTable(&table);
   const NumEffectState state(s);
@@ -46,7 +46,7 @@ Answer attackOf(const SimpleState& s, std::uint32_t limit) {
 }
 
 ProofDisproof escapeOf(const SimpleState& s, Move lastMove, std::uint32_t limit) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpnSearch();
   DfpnTable table(alt(s.turn()));
   dfpn.setTable(&table);
   const NumEffectState state(s);
@@ -65,7 +65,7 @@ Verdict verdictOf(ProofDisproof pd) {
   return Verdict::OPEN;
 }
 
-std::string describe(const SimpleState& s, const Answer& a) {
+std::string describeDfpnSearch(const SimpleState& s, const Answer& a) {
   std::ostringstream os;
   os << s << a.result << " " << a.best << " nodes " << a.nodes;
   return os.str();
@@ -93,11 +93,11 @@ TEST(DfpnSearchTest, FixturesAreProvenOrDisprovenForBothPlayers) {
       const SimpleState s = turned ? test::flipped(base) : base;
       const Answer a = attackOf(s, 100000);
       if (f.proven) {
-        EXPECT_TRUE(a.result.isProven()) << f.sfen << describe(s, a);
+        EXPECT_TRUE(a.result.isProven()) << f.sfen << describeDfpnSearch(s, a);
         const Move mine = turned ? test::flipped(a.best) : a.best;
-        EXPECT_NE(std::find(f.mates.begin(), f.mates.end(), mine), f.mates.end()) << describe(s, a);
+        EXPECT_NE(std::find(f.mates.begin(), f.mates.end(), mine), f.mates.end()) << describeDfpnSearch(s, a);
       } else {
-        EXPECT_EQ(a.result, f.disproof) << describe(s, a);
+        EXPECT_EQ(a.result, f.disproof) << describeDfpnSearch(s, a);
       }
     }
   }
@@ -111,15 +111,15 @@ TEST(DfpnSearchTest, FrozenMatesAreProvenAndNoMateIsProvenWhereTheReferenceFinds
       const SimpleState s = turned ? test::flipped(base) : base;
       const Answer a = attackOf(s, 200000);
       if (f.mateLength > 0) {
-        ASSERT_TRUE(a.result.isProven()) << f.sfen << describe(s, a);
+        ASSERT_TRUE(a.result.isProven()) << f.sfen << describeDfpnSearch(s, a);
         ++proven;
         // Not always the shortest mate: the proof is checked a few plies deeper.
         bool mates = false;
         for (int plies = f.mateLength; plies <= f.mateLength + 4 && !mates; plies += 2)
           mates = test::referenceMoveMatesWithin(s, a.best, plies);
-        ASSERT_TRUE(mates) << describe(s, a);
+        ASSERT_TRUE(mates) << describeDfpnSearch(s, a);
       } else {
-        ASSERT_FALSE(a.result.isProven()) << describe(s, a);
+        ASSERT_FALSE(a.result.isProven()) << describeDfpnSearch(s, a);
         disproven += a.result.isDisproven();
       }
     }
@@ -134,7 +134,7 @@ TEST(DfpnSearchTest, ARootWhoseOwnLineLoopsAnswersLoopDetection) {
   // One for each attacker (the generators' orders differ, so the two are not each other turned).
   for (const char* sfen : {"9/9/3k5/9/9/9/7K1/9/9 w r 1", "9/9/3K5/9/9/9/7k1/9/9 b R 1"}) {
     const SimpleState s = test::stateFromSfen(sfen);
-    Dfpn& dfpn = searcher();
+    Dfpn& dfpn = searcherDfpnSearch();
     DfpnTable table(s.turn());
     dfpn.setTable(&table);
     const NumEffectState state(s);
@@ -164,7 +164,7 @@ TEST(DfpnSearchTest, TheEscapeRootTellsAPawnDropMateFromAMateByAPawnMove) {
   }
 }
 
-// A body that finds itself deep below the root ends the search; the searcher answers the next
+// A body that finds itself deep below the root ends the search; the searcherDfpnSearch answers the next
 // question normally.
 TEST(DfpnSearchTest, TheDepthLimitAbandonsTheSearchAndTheNextRootIsSound) {
   struct Deepen {
@@ -184,15 +184,15 @@ TEST(DfpnSearchTest, TheDepthLimitAbandonsTheSearchAndTheNextRootIsSound) {
     // Not settled by the root's short try: the search must descend.
     const SimpleState base = test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b G 1");
     const SimpleState s = turned ? test::flipped(base) : base;
-    searcher().setDefenseScriptForTesting(&Deepen::run, nullptr);
+    searcherDfpnSearch().setDefenseScriptForTesting(&Deepen::run, nullptr);
     {
       test::StderrCapture captured;
       EXPECT_EQ(attackOf(s, 1000).result, ProofDisproof(1, 1));
       EXPECT_EQ(captured.text(), "throw -1\n");
     }
-    searcher().setDefenseScriptForTesting(nullptr, nullptr);
+    searcherDfpnSearch().setDefenseScriptForTesting(nullptr, nullptr);
     const Answer a = attackOf(s, 100000);
-    EXPECT_EQ(verdictOf(a.result), Verdict::DISPROVEN) << describe(s, a);
+    EXPECT_EQ(verdictOf(a.result), Verdict::DISPROVEN) << describeDfpnSearch(s, a);
   }
 }
 
@@ -211,10 +211,10 @@ TEST(DfpnSearchTest, SeededEndgamesAgreeWithTheReference) {
     if (verdict == Verdict::PROVEN) {
       ++proofs;
       const std::vector<Move> checks = test::referenceChecks(s);
-      ASSERT_NE(std::find(checks.begin(), checks.end(), a.best), checks.end()) << describe(s, a);
+      ASSERT_NE(std::find(checks.begin(), checks.end(), a.best), checks.end()) << describeDfpnSearch(s, a);
     } else {
       // Every mate within 5 plies is proven; so no disproof meets one either.
-      ASSERT_FALSE(test::referenceMatesWithin(s, 5)) << describe(s, a);
+      ASSERT_FALSE(test::referenceMatesWithin(s, 5)) << describeDfpnSearch(s, a);
       ++(verdict == Verdict::DISPROVEN ? disproofs : open);
     }
     // Turned round the generators list moves in another order, so a search may stop elsewhere
@@ -222,14 +222,14 @@ TEST(DfpnSearchTest, SeededEndgamesAgreeWithTheReference) {
     const Answer turned = attackOf(test::flipped(s), LIMIT);
     const Verdict turnedVerdict = verdictOf(turned.result);
     if (verdict != Verdict::OPEN && turnedVerdict != Verdict::OPEN) {
-      ASSERT_EQ(turnedVerdict, verdict) << describe(s, a) << describe(test::flipped(s), turned);
+      ASSERT_EQ(turnedVerdict, verdict) << describeDfpnSearch(s, a) << describeDfpnSearch(test::flipped(s), turned);
     } else if (verdict != turnedVerdict) {
       ++unsettledTurned;
     }
     if (i % 10 == 0) {
       const Answer again = attackOf(s, LIMIT);
-      ASSERT_EQ(again.nodes, a.nodes) << describe(s, a);
-      ASSERT_EQ(again.result, a.result) << describe(s, a);
+      ASSERT_EQ(again.nodes, a.nodes) << describeDfpnSearch(s, a);
+      ASSERT_EQ(again.result, a.result) << describeDfpnSearch(s, a);
     }
   }
   EXPECT_GT(proofs, 40);

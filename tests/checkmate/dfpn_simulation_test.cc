@@ -20,21 +20,21 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-Dfpn& searcher() { return test::sharedDfpn(); }
+Dfpn& searcherDfpnSimulation() { return test::sharedDfpn(); }
 
-struct Answer {
+struct DfpnSimulationAnswer {
   ProofDisproof result;
   Move best;
   std::uint32_t nodes;
 };
 
-Answer attackOf(const SimpleState& s, std::uint32_t limit, bool simulate) {
-  Dfpn& dfpn = searcher();
+DfpnSimulationAnswer attackOfDfpnSimulation(const SimpleState& s, std::uint32_t limit, bool simulate) {
+  Dfpn& dfpn = searcherDfpnSimulation();
   DfpnTable table(s.turn());
   dfpn.setTable(&table);
   dfpn.setSimulateProofs(simulate);
   const NumEffectState state(s);
-  Answer answer{ProofDisproof(), MOVE_INVALID, 0};
+  DfpnSimulationAnswer answer{ProofDisproof(), MOVE_INVALID, 0};
   answer.result =
       dfpn.hasCheckmateMove(state, HashKey::fromState(state), PathEncoding(s.turn()), limit, answer.best, MOVE_INVALID);
   answer.nodes = dfpn.nodeCount();
@@ -43,14 +43,15 @@ Answer attackOf(const SimpleState& s, std::uint32_t limit, bool simulate) {
   return answer;
 }
 
-enum class Verdict { PROVEN, DISPROVEN, OPEN };
-Verdict verdictOf(ProofDisproof pd) {
-  if (pd.isProven()) return Verdict::PROVEN;
-  if (pd.isDisproven() && !pd.isLoop()) return Verdict::DISPROVEN;
-  return Verdict::OPEN;
+enum class DfpnSimulationVerdict { PROVEN, DISPROVEN, OPEN };
+DfpnSimulationVerdict verdictOfDfpnSimulation(ProofDisproof pd) {
+  if (pd.isProven()) return DfpnSimulationVerdict::PROVEN;
+  if (pd.isDisproven() && !pd.isLoop()) return DfpnSimulationVerdict::DISPROVEN;
+  return DfpnSimulationVerdict::OPEN;
 }
 
-std::string describe(const SimpleState& s, const Answer& on, const Answer& off) {
+std::string describeDfpnSimulation(const SimpleState& s, const DfpnSimulationAnswer& on,
+                                   const DfpnSimulationAnswer& off) {
   std::ostringstream os;
   os << s << "on " << on.result << " " << on.best << " nodes " << on.nodes << "; off " << off.result << " " << off.best
      << " nodes " << off.nodes;
@@ -60,19 +61,19 @@ std::string describe(const SimpleState& s, const Answer& on, const Answer& off) 
 // The simulations only add proofs by replaying proofs that hold: with them on or off a search
 // settles on the same verdict, and a proof's first move mates by the reference.
 void compareOnAndOff(const SimpleState& s, std::uint32_t limit, int& changed, int mateLength) {
-  const Answer on = attackOf(s, limit, true);
-  const Answer off = attackOf(s, limit, false);
-  const Verdict von = verdictOf(on.result), voff = verdictOf(off.result);
-  if (von != Verdict::OPEN && voff != Verdict::OPEN) {
-    ASSERT_EQ(von, voff) << describe(s, on, off);
+  const DfpnSimulationAnswer on = attackOfDfpnSimulation(s, limit, true);
+  const DfpnSimulationAnswer off = attackOfDfpnSimulation(s, limit, false);
+  const DfpnSimulationVerdict von = verdictOfDfpnSimulation(on.result), voff = verdictOfDfpnSimulation(off.result);
+  if (von != DfpnSimulationVerdict::OPEN && voff != DfpnSimulationVerdict::OPEN) {
+    ASSERT_EQ(von, voff) << describeDfpnSimulation(s, on, off);
   }
-  if (von == Verdict::PROVEN) {
+  if (von == DfpnSimulationVerdict::PROVEN) {
     // The search need not find the shortest mate.
     if (mateLength > 0 && mateLength <= 5) {
-      ASSERT_TRUE(test::referenceMoveMatesWithin(s, on.best, mateLength + 4)) << describe(s, on, off);
+      ASSERT_TRUE(test::referenceMoveMatesWithin(s, on.best, mateLength + 4)) << describeDfpnSimulation(s, on, off);
     }
     const std::vector<Move> checks = test::referenceChecks(s);
-    ASSERT_NE(std::find(checks.begin(), checks.end(), on.best), checks.end()) << describe(s, on, off);
+    ASSERT_NE(std::find(checks.begin(), checks.end(), on.best), checks.end()) << describeDfpnSimulation(s, on, off);
   }
   if (on.nodes != off.nodes) ++changed;
 }
@@ -114,7 +115,7 @@ class SameSquareFixture {
         state_(turned ? test::flipped(test::stateFromSfen("4k4/5s3/9/9/9/9/9/4R4/K8 w gsp 1"))
                       : test::stateFromSfen("4k4/5s3/9/9/9/9/9/4R4/K8 w gsp 1")),
         table_(alt(state_.turn())) {
-    Dfpn& dfpn = searcher();
+    Dfpn& dfpn = searcherDfpnSimulation();
     dfpn.setTable(&table_);
     const HashKey key = HashKey::fromState(state_);
     dfpn.beginSearchForTesting(state_, key, PathEncoding(state_.turn()), 100000, MOVE_INVALID);
@@ -135,10 +136,10 @@ class SameSquareFixture {
       store(i, ProofDisproof(0, 5));
     }
   }
-  ~SameSquareFixture() { searcher().setTable(nullptr); }
+  ~SameSquareFixture() { searcherDfpnSimulation().setTable(nullptr); }
 
   Player attacker() const { return alt(state_.turn()); }
-  DfpnFrame& frame() { return searcher().tree().frames[0]; }
+  DfpnFrame& frame() { return searcherDfpnSimulation().tree().frames[0]; }
   Move mine(Move black) const { return turned_ ? black.rotate180() : black; }
   int indexOf(Move black) {
     const Move m = mine(black);
@@ -162,14 +163,16 @@ class SameSquareFixture {
     DfpnOracle oracle{frame().key.newHashWithMove(m), PieceStand()};
     if (attacker() == BLACK) {
       oracle.white_hand = hand;
-      searcher().simulateSameSquareEscapes<BLACK>(a, oracle);
+      searcherDfpnSimulation().simulateSameSquareEscapes<BLACK>(a, oracle);
     } else {
       oracle.key = HashKey(oracle.key.boardKey(), hand.getFlags());
-      searcher().simulateSameSquareEscapes<WHITE>(a, oracle);
+      searcherDfpnSimulation().simulateSameSquareEscapes<WHITE>(a, oracle);
     }
   }
   bool replayed(int i) { return frame().child_records[i].proof_disproof != ProofDisproof(1, 1); }
-  bool marked(int i) const { return ((searcher().tree().frames[0].record.solved_children >> i) & 1) != 0; }
+  bool marked(int i) const {
+    return ((searcherDfpnSimulation().tree().frames[0].record.solved_children >> i) & 1) != 0;
+  }
 
  private:
   bool turned_;
@@ -241,7 +244,7 @@ class RecaptureFixture {
         grandparent_(oriented("R7k/7pp/6N2/9/9/9/9/9/K8 w 4s 1")),
         current_(oriented("3R4k/7pp/6N2/9/9/9/9/9/K8 w S3s 1")),
         table_(alt(grandparent_.turn())) {
-    Dfpn& dfpn = searcher();
+    Dfpn& dfpn = searcherDfpnSimulation();
     dfpn.setTable(&table_);
     const SimpleState oracle = oriented("R4s2k/7pp/6N2/9/9/9/9/9/K8 b 3s 1");
     Move best;
@@ -266,16 +269,16 @@ class RecaptureFixture {
     dfpn.tree().depth = 2;
   }
   ~RecaptureFixture() {
-    searcher().setTable(nullptr);
-    searcher().setAttackScriptForTesting(nullptr, nullptr);
-    searcher().setSimulateProofs(true);
-    searcher().tree().depth = 0;
+    searcherDfpnSimulation().setTable(nullptr);
+    searcherDfpnSimulation().setAttackScriptForTesting(nullptr, nullptr);
+    searcherDfpnSimulation().setSimulateProofs(true);
+    searcherDfpnSimulation().tree().depth = 0;
   }
 
   Player attacker() const { return alt(grandparent_.turn()); }
   Move mine(Move black) const { return turned_ ? black.rotate180() : black; }
   Move interposition() const { return mine(Move(Position(4, 1), SILVER, WHITE)); }
-  DfpnFrame& frame(int depth) { return searcher().tree().frames[depth]; }
+  DfpnFrame& frame(int depth) { return searcherDfpnSimulation().tree().frames[depth]; }
   static int indexOf(const DfpnFrame& f, Move m) {
     for (int i = 0; i < static_cast<int>(f.moves.size()); ++i)
       if (f.moves[i] == m) return i;
@@ -287,11 +290,11 @@ class RecaptureFixture {
     DfpnFrame& f = frame(2);
     f.record = DfpnRecord();
     f.path_entry = &entries_[2];
-    fillEscapes(searcher().tree().state, f);
+    fillEscapes(searcherDfpnSimulation().tree().state, f);
   }
   // The interposition's position at frame 2, as the table knows it.
   bool provenInTable() const {
-    const DfpnFrame& f = searcher().tree().frames[2];
+    const DfpnFrame& f = searcherDfpnSimulation().tree().frames[2];
     const HashKey child = f.key.newHashWithMove(interposition());
     const PieceStand white = f.white_hand.nextStand(WHITE, interposition());
     const DfpnRecord record =
@@ -365,13 +368,13 @@ TEST(DfpnSimulationTest, SimulateEscapeReplaysThePositionAfterTheOtherFramesMove
         grandparent.child_keys[j] = grandparent.key.newHashWithMove(other);
       }
       if (f.attacker() == BLACK)
-        searcher().simulateEscape<BLACK>(i, grandparent, j);
+        searcherDfpnSimulation().simulateEscape<BLACK>(i, grandparent, j);
       else
-        searcher().simulateEscape<WHITE>(i, grandparent, j);
+        searcherDfpnSimulation().simulateEscape<WHITE>(i, grandparent, j);
       EXPECT_EQ(f.frame(2).child_records[i].proof_disproof.isProven(), c.proven);
       EXPECT_EQ(f.provenInTable(), c.proven);
       EXPECT_EQ(f.frame(2).record.solved_children, 0u);
-      EXPECT_EQ(searcher().tree().depth, 2);
+      EXPECT_EQ(searcherDfpnSimulation().tree().depth, 2);
     }
   }
 }
@@ -406,12 +409,12 @@ TEST(DfpnSimulationTest, TheDefenceNodeReplaysTheGrandparentsProofOfARepeatedInt
       if (c.grandparent == CHILD_PROVEN) grandparent.child_records[j].proof_disproof = ProofDisproof(0, 3);
       if (!c.pattern) grandparent.last_move = MOVE_INVALID;
       test::ScriptedNode open;
-      searcher().setAttackScriptForTesting(&test::ScriptedNode::run, &open);
-      searcher().setSimulateProofs(c.simulate);
+      searcherDfpnSimulation().setAttackScriptForTesting(&test::ScriptedNode::run, &open);
+      searcherDfpnSimulation().setSimulateProofs(c.simulate);
       if (f.attacker() == BLACK)
-        searcher().defense<BLACK>();
+        searcherDfpnSimulation().defense<BLACK>();
       else
-        searcher().defense<WHITE>();
+        searcherDfpnSimulation().defense<WHITE>();
       const DfpnFrame& node = f.frame(2);
       const int i = RecaptureFixture::indexOf(node, f.interposition());
       EXPECT_EQ(f.provenInTable(), c.replayed);

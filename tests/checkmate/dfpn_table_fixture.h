@@ -9,7 +9,7 @@
 #include "core/piece_stand.h"
 #include "state/hash_key.h"
 
-namespace zuk::checkmate::test {
+namespace zuk::checkmate::table_fixture {
 
 // A hand written as one letter per piece: R B G S N L P, e.g. "PPG".
 inline PieceStand hand(const std::string& pieces) {
@@ -42,6 +42,6 @@ inline DfpnRecord record(PieceStand black, PieceStand white, ProofDisproof pd, P
   return r;
 }
 
-}  // namespace zuk::checkmate::test
+}  // namespace zuk::checkmate::table_fixture
 
 #endif

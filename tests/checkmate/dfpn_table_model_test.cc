@@ -19,7 +19,7 @@
 namespace zuk::checkmate {
 namespace {
 
-using test::keyOf;
+using table_fixture::keyOf;
 
 class TableModel {
  public:
@@ -156,7 +156,7 @@ class TableModel {
   std::map<Board, std::vector<DfpnRecord>> boards_;
 };
 
-std::string describe(const DfpnRecord& r) {
+std::string describeDfpnTableModel(const DfpnRecord& r) {
   std::ostringstream os;
   os << r.proof_disproof << " best " << r.best_move.intValue() << " nodes " << r.node_count << " black "
      << r.black_hand.getFlags() << " white " << r.white_hand.getFlags() << " working " << r.working_threads;
@@ -197,7 +197,7 @@ class Differential {
 
   HashKey keyOf(int board, int code) const {
     // Boards 3 and 4 share a bucket with each other.
-    return test::keyOf(board, blackHand(code), board >= 3 ? 777u : 0u);
+    return table_fixture::keyOf(board, blackHand(code), board >= 3 ? 777u : 0u);
   }
   Move someMove() {
     static const Move moves[] = {MOVE_INVALID, Move(Position(5, 5), PAWN, BLACK), Move(Position(2, 3), GOLD, WHITE),
@@ -251,12 +251,14 @@ class Differential {
       model_.setRepeatedPathChildren(key, r);
     } else if (op < 85) {
       const DfpnRecord got = table_.probe(key, whiteHand(code)), want = model_.probe(key, whiteHand(code));
-      if (!(got == want)) return "probe: " + describe(got) + " instead of " + describe(want);
+      if (!(got == want))
+        return "probe: " + describeDfpnTableModel(got) + " instead of " + describeDfpnTableModel(want);
     } else if (op < 95) {
       const Move last = someMove();
       const DfpnRecord got = table_.findProofOracle(key, whiteHand(code), last);
       const DfpnRecord want = model_.findProofOracle(key, whiteHand(code), last);
-      if (!(got == want)) return "oracle: " + describe(got) + " instead of " + describe(want);
+      if (!(got == want))
+        return "oracle: " + describeDfpnTableModel(got) + " instead of " + describeDfpnTableModel(want);
     } else if (op < 99) {
       const std::uint32_t threshold = below(21);
       const std::size_t got = table_.runGC(threshold), want = model_.runGC(threshold);

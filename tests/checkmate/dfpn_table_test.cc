@@ -13,9 +13,9 @@
 namespace zuk::checkmate {
 namespace {
 
-using test::hand;
-using test::keyOf;
-using test::record;
+using table_fixture::hand;
+using table_fixture::keyOf;
+using table_fixture::record;
 
 // A distinct move per label, so a result tells which stored record it came from.
 Move moveOf(char label) { return Move(Position(label % 9 + 1, 5), PAWN, BLACK); }

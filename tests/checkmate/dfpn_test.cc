@@ -21,8 +21,8 @@ using hash::HashKey;
 using state::NumEffectState;
 using state::SimpleState;
 
-// One searcher for the whole program: it is large, and every root entry starts afresh anyway.
-Dfpn& searcher() { return test::sharedDfpn(); }
+// One searcherDfpn for the whole program: it is large, and every root entry starts afresh anyway.
+Dfpn& searcherDfpn() { return test::sharedDfpn(); }
 
 struct Root {
   explicit Root(const std::string& sfen, bool turned = false)
@@ -38,7 +38,7 @@ const Move SENTINEL_MOVE = Move(Position(5, 5), GOLD, BLACK);
 const PieceStand SENTINEL_PIECES(0x3);
 
 TEST(DfpnRootTest, WithoutATableTheRootsAnswerOneOneAndWriteNothing) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpn();
   dfpn.setTable(nullptr);
   const Root attack("4k4/9/4P4/9/9/9/9/9/4K4 b G 1");
   Move best = SENTINEL_MOVE;
@@ -57,7 +57,7 @@ TEST(DfpnRootTest, WithoutATableTheRootsAnswerOneOneAndWriteNothing) {
 }
 
 TEST(DfpnRootTest, AnswersGivenWithoutSearching) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpn();
   DfpnTable table(BLACK);
   struct Case {
     const char* name;
@@ -92,7 +92,7 @@ TEST(DfpnRootTest, AnswersGivenWithoutSearching) {
 // Frame 0 as the roots leave it; the path table holds the root at the root path's depth, and
 // nothing of an earlier search.
 TEST(DfpnRootTest, RootsSetUpFrameZeroAndStartFromAnEmptyPathTable) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpn();
   DfpnTable table;
   const Move last = Move(Position(5, 2), PAWN, WHITE);
   for (const bool turned : {false, true}) {
@@ -215,7 +215,7 @@ class DfpnNodeEntryTest : public ::testing::Test {
     return dfpn_.nodeCount() - before;
   }
 
-  Dfpn& dfpn_ = searcher();
+  Dfpn& dfpn_ = searcherDfpn();
 };
 
 TEST_F(DfpnNodeEntryTest, InferiorLoopsAreAnsweredAtOnce) {
@@ -352,7 +352,7 @@ TEST(DfpnPathTestTest, CapturesInterpositionOnlyWhenTheCheckerTakesAnInterposedP
       {"no defence move", 2, check, MOVE_INVALID, takes, false},
       {"no previous check", 2, MOVE_INVALID, interpose, takes, false},
   };
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpn();
   for (const Case& c : cases) {
     for (const bool turned : {false, true}) {
       auto mine = [turned](Move m) { return turned && m.isNormal() ? test::flipped(m) : m; };
@@ -373,7 +373,7 @@ std::string boardText(const NumEffectState& state) {
 }
 
 TEST(DfpnAnalyzeTest, ListsWhatTheTablesKnowAlongTheLineThenTheBoard) {
-  Dfpn& dfpn = searcher();
+  Dfpn& dfpn = searcherDfpn();
   DfpnTable table(BLACK);
   dfpn.setTable(&table);
   const Root start("4k4/9/9/9/9/9/9/9/4K4 b G 1");

@@ -27,12 +27,12 @@ using state::NumEffectState;
 using state::SimpleState;
 using test::stand;
 
-SimpleState oriented(const char* sfen, bool turned) {
+SimpleState orientedDualDfpn(const char* sfen, bool turned) {
   const SimpleState s = test::stateFromSfen(sfen);
   return turned ? test::flipped(s) : s;
 }
 
-Move oriented(Move m, bool turned) { return turned ? test::flipped(m) : m; }
+Move orientedDualDfpn(Move m, bool turned) { return turned ? test::flipped(m) : m; }
 
 // The defending king at 5a between its lances, a pawn of the attacker on 5c: a gold or a rook
 // dropped on 5b mates, and so does a dragon reaching 5b from 9b, outside the king's surroundings.
@@ -105,10 +105,10 @@ TEST(DualDfpnTest, ANewServiceHasCountedNothingAndHasEmptyStores) {
 TEST(DualDfpnTest, AProofAnswersAPositionWithTheSameKingSurroundings) {
   for (const bool turned : {false, true}) {
     DualDfpn service;
-    const Question first(oriented(GOLD_MATE, turned));
+    const Question first(orientedDualDfpn(GOLD_MATE, turned));
     Move best;
     ASSERT_TRUE(wins(service, first, 1000, &best));
-    EXPECT_EQ(best, oriented(Move(Position(5, 2), GOLD, BLACK), turned));
+    EXPECT_EQ(best, orientedDualDfpn(Move(Position(5, 2), GOLD, BLACK), turned));
     const std::uint32_t mainNodes = service.mainNodeCount();
     EXPECT_GT(mainNodes, 0u);
     EXPECT_EQ(service.totalNodeCount(), mainNodes);
@@ -124,9 +124,9 @@ TEST(DualDfpnTest, AProofAnswersAPositionWithTheSameKingSurroundings) {
       EXPECT_FALSE(entry.attacker_in_check);
     }
 
-    const Question similar(oriented(GOLD_MATE_FAR_PAWN, turned));
+    const Question similar(orientedDualDfpn(GOLD_MATE_FAR_PAWN, turned));
     ASSERT_TRUE(wins(service, similar, 1000, &best));
-    EXPECT_EQ(best, oriented(Move(Position(5, 2), GOLD, BLACK), turned));
+    EXPECT_EQ(best, orientedDualDfpn(Move(Position(5, 2), GOLD, BLACK), turned));
     EXPECT_EQ(service.mainNodeCount(), mainNodes);
     EXPECT_GT(service.totalNodeCount(), mainNodes);
     EXPECT_EQ(service.totalNodeCount(), mainNodes + service.shared().oracle_node_count);
@@ -143,9 +143,9 @@ TEST(DualDfpnTest, SmallBudgetsReplayOraclesWithoutWriting) {
   for (const Case c : {Case{1, false}, Case{20, false}, Case{21, true}, Case{1000, true}}) {
     for (const bool turned : {false, true}) {
       DualDfpn service;
-      const SimpleState first = oriented(GOLD_MATE, turned);
+      const SimpleState first = orientedDualDfpn(GOLD_MATE, turned);
       ASSERT_TRUE(wins(service, first, 1000));
-      const Question similar(oriented(GOLD_MATE_FAR_PAWN, turned));
+      const Question similar(orientedDualDfpn(GOLD_MATE_FAR_PAWN, turned));
       DfpnTable& table = service.tableFor(similar.state.turn());
       const std::uint32_t size = table.size();
       EXPECT_TRUE(wins(service, similar, c.limit)) << c.limit;
@@ -161,7 +161,7 @@ TEST(DualDfpnTest, BudgetsBelowEightySearchThePrivateTable) {
   for (const int limit : {1, 79, 80, 1000}) {
     for (const bool turned : {false, true}) {
       DualDfpn service;
-      const Question q(oriented(GOLD_MATE, turned));
+      const Question q(orientedDualDfpn(GOLD_MATE, turned));
       const Player attacker = q.state.turn();
       ASSERT_TRUE(wins(service, q, limit)) << limit;
       const bool small = limit <= 79;
@@ -194,9 +194,9 @@ TEST(DualDfpnTest, APrivateTableIsEmptiedAtFortyThousandRecords) {
 TEST(DualDfpnTest, AnOracleListKeepsItsFirstEntryAndReplacesItsSecond) {
   for (const bool turned : {false, true}) {
     DualDfpn service;
-    const Question gold(oriented(GOLD_MATE, turned));
-    const Question rook(oriented(ROOK_MATE, turned));
-    const Question dragon(oriented(DRAGON_MATE, turned));
+    const Question gold(orientedDualDfpn(GOLD_MATE, turned));
+    const Question rook(orientedDualDfpn(ROOK_MATE, turned));
+    const Question dragon(orientedDualDfpn(DRAGON_MATE, turned));
     for (const Question* q : {&gold, &rook, &dragon}) ASSERT_TRUE(wins(service, *q, 1000));
     EXPECT_EQ(service.shared().oracle_node_count, 0u);
     for (const bool wide : {true, false}) {
@@ -240,7 +240,7 @@ TEST(DualDfpnTest, BudgetZeroEndsAfterAnUnsolvedOracleTry) {
   for (const Case& c : cases) {
     for (const bool turned : {false, true}) {
       DualDfpn service;
-      const Question q(oriented(LONG_MATE, turned));
+      const Question q(orientedDualDfpn(LONG_MATE, turned));
       const Player attacker = q.state.turn();
       Move best;
       ASSERT_TRUE(service.prepareDfpnSmall(attacker)
@@ -253,7 +253,7 @@ TEST(DualDfpnTest, BudgetZeroEndsAfterAnUnsolvedOracleTry) {
       for (const auto& [entry, region] : slots) {
         if (!entry.present) continue;
         DualDfpn::OracleEntry unrelated;
-        unrelated.key = HashKey::fromState(oriented(NO_MATE, turned));
+        unrelated.key = HashKey::fromState(orientedDualDfpn(NO_MATE, turned));
         unrelated.proof_pieces = entry.proofPieces;
         unrelated.attacker_in_check = entry.inCheck;
         entries[region].pushBack(unrelated);
@@ -269,9 +269,9 @@ TEST(DualDfpnTest, BudgetZeroEndsAfterAnUnsolvedOracleTry) {
 TEST(DualDfpnTest, AnOracleDisproofEndsTheQuestion) {
   for (const bool turned : {false, true}) {
     DualDfpn service;
-    ASSERT_TRUE(wins(service, oriented(GOLD_MATE, turned), 1000));
-    ASSERT_TRUE(wins(service, oriented(ROOK_MATE, turned), 1000));
-    const Question marked(oriented(GOLD_MATE_FAR_PAWN, turned));
+    ASSERT_TRUE(wins(service, orientedDualDfpn(GOLD_MATE, turned), 1000));
+    ASSERT_TRUE(wins(service, orientedDualDfpn(ROOK_MATE, turned), 1000));
+    const Question marked(orientedDualDfpn(GOLD_MATE_FAR_PAWN, turned));
     const Player attacker = marked.state.turn();
     service.prepareDfpn(attacker).markHistoryPosition(marked.key, PieceStand::fromState(WHITE, marked.state));
     const std::uint32_t mainNodes = service.mainNodeCount();
@@ -320,12 +320,12 @@ TEST(DualDfpnTest, ANegativeBudgetIsBudgetZero) {
     for (const bool turned : {false, true}) {
       DualDfpn zero;
       DualDfpn negative;
-      const Question q(oriented(LONG_MATE, turned));
+      const Question q(orientedDualDfpn(LONG_MATE, turned));
       EXPECT_FALSE(wins(zero, q, 0));
       EXPECT_FALSE(wins(negative, q, limit));
       EXPECT_EQ(negative.totalNodeCount(), zero.totalNodeCount());
       EXPECT_LE(negative.totalNodeCount(), 2u);
-      const Question mated(oriented("3lkl3/4G4/4P4/9/9/9/9/9/4K4 w - 1", turned));
+      const Question mated(orientedDualDfpn("3lkl3/4G4/4P4/9/9/9/9/9/4K4 w - 1", turned));
       EXPECT_EQ(negative.isLosingState(limit, mated.state, mated.key, mated.path, MOVE_INVALID),
                 zero.isLosingState(0, mated.state, mated.key, mated.path, MOVE_INVALID));
       EXPECT_EQ(negative.totalNodeCount(), zero.totalNodeCount());
@@ -358,8 +358,9 @@ TEST(DualDfpnTest, LosingStateNeedsAProvenMateOtherThanByAPawnDrop) {
   for (const Case& c : cases) {
     for (const bool turned : {false, true}) {
       DualDfpn service;
-      const Question q(oriented(c.sfen, turned));
-      EXPECT_EQ(service.isLosingState(1000, q.state, q.key, q.path, oriented(c.lastMove, turned)), c.lost) << c.name;
+      const Question q(orientedDualDfpn(c.sfen, turned));
+      EXPECT_EQ(service.isLosingState(1000, q.state, q.key, q.path, orientedDualDfpn(c.lastMove, turned)), c.lost)
+          << c.name;
       EXPECT_TRUE(service.shared().oracle_stores[0].entries.empty());
       EXPECT_TRUE(service.shared().oracle_stores[1].entries.empty());
       EXPECT_EQ(service.smallTableFor(BLACK).size() + service.smallTableFor(WHITE).size(), 0u);

@@ -61,7 +61,7 @@ state::SimpleState withAttackerHand(const state::SimpleState& s, PieceStand keep
   return result;
 }
 
-std::string describe(const state::SimpleState& s, ProofDisproof result, Move best) {
+std::string describeFixedDepthSearcherProperty(const state::SimpleState& s, ProofDisproof result, Move best) {
   std::ostringstream os;
   os << s << result << " ";
   best.print(os);
@@ -79,22 +79,24 @@ void checkAttack(const state::SimpleState& s, int& proofs, int& disproofs) {
   Move best;
   PieceStand pieces;
   const ProofDisproof result = searcher.attackWithProofPiecesOfTurn(2, best, pieces);
-  ASSERT_TRUE(Snapshot(state) == before) << describe(s, result, best);
+  ASSERT_TRUE(Snapshot(state) == before) << describeFixedDepthSearcherProperty(s, result, best);
   Move plainBest;
-  ASSERT_EQ(FixedDepthSearcher(state).attackOfTurn(2, plainBest), result) << describe(s, result, best);
+  ASSERT_EQ(FixedDepthSearcher(state).attackOfTurn(2, plainBest), result)
+      << describeFixedDepthSearcherProperty(s, result, best);
   if (result.isProven()) {
     ++proofs;
-    ASSERT_TRUE(test::referenceMoveMatesWithin(s, best, 3)) << describe(s, result, best);
-    ASSERT_TRUE(test::referenceMatesWithin(withAttackerHand(s, pieces), 3)) << describe(s, result, best);
+    ASSERT_TRUE(test::referenceMoveMatesWithin(s, best, 3)) << describeFixedDepthSearcherProperty(s, result, best);
+    ASSERT_TRUE(test::referenceMatesWithin(withAttackerHand(s, pieces), 3))
+        << describeFixedDepthSearcherProperty(s, result, best);
   } else if (result.isDisproven()) {
     ++disproofs;
-    ASSERT_FALSE(test::referenceMatesWithin(s, 5)) << describe(s, result, best);
+    ASSERT_FALSE(test::referenceMatesWithin(s, 5)) << describeFixedDepthSearcherProperty(s, result, best);
   }
   state::NumEffectState turned(test::flipped(s));
   Move turnedBest;
   const ProofDisproof turnedResult = FixedDepthSearcher(turned).attackOfTurn(2, turnedBest);
-  ASSERT_EQ(turnedResult.isProven(), result.isProven()) << describe(s, result, best);
-  ASSERT_EQ(turnedResult.isDisproven(), result.isDisproven()) << describe(s, result, best);
+  ASSERT_EQ(turnedResult.isProven(), result.isProven()) << describeFixedDepthSearcherProperty(s, result, best);
+  ASSERT_EQ(turnedResult.isDisproven(), result.isDisproven()) << describeFixedDepthSearcherProperty(s, result, best);
 }
 
 TEST(FixedDepthSearcherPropertyTest, DepthTwoAttacksOnSeededEndgamesAgreeWithTheReference) {
@@ -125,24 +127,26 @@ TEST(FixedDepthSearcherPropertyTest, DefenseNodesAfterEachCheckAgreeWithTheRefer
       PieceStand pieces;
       const ProofDisproof answer = s.turn() == BLACK ? searcher.defenseWithProofPieces<BLACK>(check, 1, pieces)
                                                      : searcher.defenseWithProofPieces<WHITE>(check, 1, pieces);
-      ASSERT_TRUE(Snapshot(state) == before) << describe(afterCheck, answer, check);
-      ASSERT_EQ(FixedDepthSearcher(state).defenseAgainstTurn(check, 1), answer) << describe(afterCheck, answer, check);
+      ASSERT_TRUE(Snapshot(state) == before) << describeFixedDepthSearcherProperty(afterCheck, answer, check);
+      ASSERT_EQ(FixedDepthSearcher(state).defenseAgainstTurn(check, 1), answer)
+          << describeFixedDepthSearcherProperty(afterCheck, answer, check);
       const bool mated = test::referenceMoveMatesWithin(s, check, 3);
       if (answer.isProven()) {
-        ASSERT_TRUE(mated) << describe(afterCheck, answer, check);
+        ASSERT_TRUE(mated) << describeFixedDepthSearcherProperty(afterCheck, answer, check);
       }
       if (answer.isDisproven()) {
-        ASSERT_FALSE(mated) << describe(afterCheck, answer, check);
+        ASSERT_FALSE(mated) << describeFixedDepthSearcherProperty(afterCheck, answer, check);
       }
       for (const Move escape : test::referenceLegalMoves(afterCheck)) {
         Move best;
         PieceStand escapePieces;
         const ProofDisproof child = FixedDepthSearcher(state).attackAfterMoveOfTurn(escape, 0, best, escapePieces);
-        ASSERT_TRUE(Snapshot(state) == before) << describe(afterCheck, child, escape);
+        ASSERT_TRUE(Snapshot(state) == before) << describeFixedDepthSearcherProperty(afterCheck, child, escape);
         if (child.isProven()) {
           state::SimpleState afterEscape = afterCheck;
           afterEscape.makeMove(escape);
-          ASSERT_TRUE(test::referenceMoveMatesWithin(afterEscape, best, 1)) << describe(afterEscape, child, best);
+          ASSERT_TRUE(test::referenceMoveMatesWithin(afterEscape, best, 1))
+              << describeFixedDepthSearcherProperty(afterEscape, child, best);
         }
       }
     }

@@ -20,8 +20,9 @@ using Pd = ProofDisproof;
 
 // Runs the check on the fixture and on the fixture turned round (the other player attacking);
 // `move` turns a move of the fixture into the move of the position at hand.
-void forBothPlayers(const char* sfen,
-                    const std::function<void(state::NumEffectState&, const std::function<Move(const char*)>&)>& check) {
+void forBothPlayersFixedDepthSearcher(
+    const char* sfen,
+    const std::function<void(state::NumEffectState&, const std::function<Move(const char*)>&)>& check) {
   const state::SimpleState black = test::stateFromSfen(sfen);
   for (const bool turned : {false, true}) {
     SCOPED_TRACE(turned ? "turned round" : "as written");
@@ -34,21 +35,21 @@ void forBothPlayers(const char* sfen,
   }
 }
 
-PieceStand stand(std::initializer_list<Ptype> kinds) {
+PieceStand standFixedDepthSearcher(std::initializer_list<Ptype> kinds) {
   PieceStand result;
   for (Ptype t : kinds) result.add(t);
   return result;
 }
 
 TEST(FixedDepthSearcherTest, DepthZeroFindsAMateInOneUnlessTheOwnKingIsInCheck) {
-  forBothPlayers("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", [](state::NumEffectState& state, auto move) {
     FixedDepthSearcher searcher(state);
     Move best;
     EXPECT_EQ(searcher.attackOfTurn(0, best), Pd::Checkmate());
     EXPECT_EQ(best, move("G*5b"));
   });
   // The rook on 9i checks the attacker's king: the table estimate instead.
-  forBothPlayers("4k4/9/4P4/9/9/9/9/9/r3K4 b G 1", [](state::NumEffectState& state, auto) {
+  forBothPlayersFixedDepthSearcher("4k4/9/4P4/9/9/9/9/9/r3K4 b G 1", [](state::NumEffectState& state, auto) {
     FixedDepthSearcher searcher(state);
     Move best;
     const Player defender = alt(state.turn());
@@ -63,7 +64,7 @@ TEST(FixedDepthSearcherTest, DepthZeroFindsAMateInOneUnlessTheOwnKingIsInCheck) 
 }
 
 TEST(FixedDepthSearcherTest, OnlyAPawnDropWouldMate) {
-  forBothPlayers("7lk/7p1/8K/9/9/9/9/9/9 b P 1", [](state::NumEffectState& state, auto) {
+  forBothPlayersFixedDepthSearcher("7lk/7p1/8K/9/9/9/9/9/9 b P 1", [](state::NumEffectState& state, auto) {
     for (int depth : {1, 2, 3}) {
       FixedDepthSearcher searcher(state);
       Move best;
@@ -74,14 +75,14 @@ TEST(FixedDepthSearcherTest, OnlyAPawnDropWouldMate) {
 
 TEST(FixedDepthSearcherTest, DefenseWithoutEscapes) {
   // A pawn dropped with check and no escape is no mate; a gold dropped so is.
-  forBothPlayers("7lk/7pP/8K/9/9/9/9/9/9 w - 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("7lk/7pP/8K/9/9/9/9/9/9 w - 1", [](state::NumEffectState& state, auto move) {
     for (int depth : {0, 1, 2}) {
       FixedDepthSearcher searcher(state);
       EXPECT_EQ(searcher.defenseAgainstTurn(move("P*1b"), depth), Pd::PawnCheckmate()) << depth;
       EXPECT_EQ(searcher.defenseAgainstTurn(MOVE_INVALID, depth), Pd::NoEscape()) << depth;
     }
   });
-  forBothPlayers("4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1", [](state::NumEffectState& state, auto move) {
     for (int depth : {0, 1, 2}) {
       FixedDepthSearcher searcher(state);
       EXPECT_EQ(searcher.defenseAgainstTurn(move("G*5b"), depth), Pd::NoEscape()) << depth;
@@ -90,7 +91,7 @@ TEST(FixedDepthSearcherTest, DefenseWithoutEscapes) {
 }
 
 TEST(FixedDepthSearcherTest, AChecksThatLeavesTheOwnKingAttackedIsNoMate) {
-  forBothPlayers("4k4/4G4/4P4/9/9/9/9/9/r3K4 w - 1", [](state::NumEffectState& state, auto) {
+  forBothPlayersFixedDepthSearcher("4k4/4G4/4P4/9/9/9/9/9/r3K4 w - 1", [](state::NumEffectState& state, auto) {
     for (int depth : {0, 1, 2}) {
       FixedDepthSearcher searcher(state);
       EXPECT_EQ(searcher.defenseAgainstTurn(MOVE_INVALID, depth), Pd::NoCheckmate()) << depth;
@@ -116,7 +117,7 @@ TEST(FixedDepthSearcherTest, DepthOneShortcuts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    forBothPlayers(c.sfen, [&](state::NumEffectState& state, auto) {
+    forBothPlayersFixedDepthSearcher(c.sfen, [&](state::NumEffectState& state, auto) {
       FixedDepthSearcher searcher(state);
       const Pd result = searcher.defenseAgainstTurn(MOVE_INVALID, 1);
       if (c.searched) {
@@ -132,7 +133,7 @@ TEST(FixedDepthSearcherTest, DepthOneShortcuts) {
 // The bishop dropped on 1a checks along the long diagonal; both king moves are mated at once,
 // but a rook or silver put in between is not: that check does not mate in three (another may).
 TEST(FixedDepthSearcherTest, InterpositionsAreSearchedAfterTheMatedKingMoves) {
-  forBothPlayers("9/9/9/9/9/9/b8/9/K5k2 w RSb 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("9/9/9/9/9/9/b8/9/K5k2 w RSb 1", [](state::NumEffectState& state, auto move) {
     Move best;
     if (FixedDepthSearcher(state).attackOfTurn(2, best).isProven()) {
       EXPECT_NE(best, move("B*1a"));
@@ -145,7 +146,7 @@ TEST(FixedDepthSearcherTest, InterpositionsAreSearchedAfterTheMatedKingMoves) {
 // Knight and rook check together: the one king move is mated by a gold drop, and the silver in
 // hand could interpose against the rook alone, but not against both.
 TEST(FixedDepthSearcherTest, NoInterpositionAgainstADoubleCheck) {
-  forBothPlayers("8k/9/6GN1/9/K8/9/9/9/8R w Gs 1", [](state::NumEffectState& state, auto) {
+  forBothPlayersFixedDepthSearcher("8k/9/6GN1/9/K8/9/9/9/8R w Gs 1", [](state::NumEffectState& state, auto) {
     FixedDepthSearcher searcher(state);
     EXPECT_EQ(searcher.defenseAgainstTurn(MOVE_INVALID, 1), Pd::Checkmate());
     EXPECT_EQ(searcher.nodeCount(), 2u);
@@ -155,13 +156,13 @@ TEST(FixedDepthSearcherTest, NoInterpositionAgainstADoubleCheck) {
 // The first escape that is not mated ends the search: as the last escape of the list with its
 // own numbers, otherwise with one more for each escape not searched and for a long check.
 TEST(FixedDepthSearcherTest, NumbersOfTheFirstUnmatedEscape) {
-  forBothPlayers("8k/9/6G2/9/K8/9/9/9/8R w - 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("8k/9/6G2/9/K8/9/9/9/8R w - 1", [](state::NumEffectState& state, auto move) {
     FixedDepthSearcher searcher(state);
     const Pd only = FixedDepthSearcher(state).attackAfterMoveWithoutProofPiecesOfTurn(move("1a2a"), 0);
     EXPECT_FALSE(only.isProven());
     EXPECT_EQ(searcher.defenseAgainstTurn(MOVE_INVALID, 1), only);
   });
-  forBothPlayers("8k/9/9/9/K8/9/9/9/8R w - 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("8k/9/9/9/K8/9/9/9/8R w - 1", [](state::NumEffectState& state, auto move) {
     FixedDepthSearcher searcher(state);
     const Pd result = searcher.defenseAgainstTurn(MOVE_INVALID, 1);
     EXPECT_EQ(searcher.nodeCount(), 2u);
@@ -178,10 +179,10 @@ TEST(FixedDepthSearcherTest, NumbersOfTheFirstUnmatedEscape) {
 
 TEST(FixedDepthSearcherTest, AfterAnIllegalDefenderMoveNoEscape) {
   // The king stepping to 5b walks into the gold on 4c.
-  forBothPlayers("4k4/9/5G3/9/9/9/9/9/4K4 w - 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("4k4/9/5G3/9/9/9/9/9/4K4 w - 1", [](state::NumEffectState& state, auto move) {
     FixedDepthSearcher searcher(state);
     Move best = move("5a4a");
-    PieceStand pieces = stand({GOLD});
+    PieceStand pieces = standFixedDepthSearcher({GOLD});
     EXPECT_EQ(searcher.attackAfterMoveOfTurn(move("5a5b"), 0, best, pieces), Pd::NoEscape());
     EXPECT_EQ(best, MOVE_INVALID);
     EXPECT_EQ(pieces, PieceStand());
@@ -192,29 +193,29 @@ TEST(FixedDepthSearcherTest, AfterAnIllegalDefenderMoveNoEscape) {
 
 TEST(FixedDepthSearcherTest, ProofPieces) {
   // A drop mate in one needs the dropped piece only.
-  forBothPlayers("4k4/9/4P4/9/9/9/9/9/4K4 b 2GSR 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("4k4/9/4P4/9/9/9/9/9/4K4 b 2GSR 1", [](state::NumEffectState& state, auto move) {
     FixedDepthSearcher searcher(state);
     Move best;
     PieceStand pieces;
     EXPECT_EQ(searcher.attackWithProofPiecesOfTurn(2, best, pieces), Pd::Checkmate());
     EXPECT_EQ(best, move("G*5b"));
-    EXPECT_EQ(pieces, stand({GOLD}));
+    EXPECT_EQ(pieces, standFixedDepthSearcher({GOLD}));
   });
   // A rook dropped on the file from a distance mates; the defender holds nothing, so with any
   // piece of the attacker's hand it could have interposed: the whole hand is needed.
-  forBothPlayers("7lk/7p1/9/9/9/9/9/9/4K4 b RGS 1", [](state::NumEffectState& state, auto move) {
+  forBothPlayersFixedDepthSearcher("7lk/7p1/9/9/9/9/9/9/4K4 b RGS 1", [](state::NumEffectState& state, auto move) {
     FixedDepthSearcher searcher(state);
     Move best;
     PieceStand pieces;
     EXPECT_EQ(searcher.attackWithProofPiecesOfTurn(2, best, pieces), Pd::Checkmate());
     EXPECT_EQ(best.ptype(), ROOK);
     EXPECT_TRUE(best.isDrop());
-    EXPECT_EQ(pieces, stand({ROOK, GOLD, SILVER}));
+    EXPECT_EQ(pieces, standFixedDepthSearcher({ROOK, GOLD, SILVER}));
   });
 }
 
 TEST(FixedDepthSearcherTest, NoDefendingKingIsNoMate) {
-  forBothPlayers("9/9/4P4/9/9/9/9/9/4K4 b GSR 1", [](state::NumEffectState& state, auto) {
+  forBothPlayersFixedDepthSearcher("9/9/4P4/9/9/9/9/9/4K4 b GSR 1", [](state::NumEffectState& state, auto) {
     FixedDepthSearcher searcher(state);
     Move best;
     PieceStand pieces;

@@ -53,15 +53,15 @@ const MateCase MATE_CASES[] = {
     {"the knight would cut the only bishop line in front of the king", "4kn3/3n1n3/3P5/6B2/9/9/9/9/K8 b N 1", ""},
 };
 
-struct Answer {
+struct ImmediateCheckmateAnswer {
   bool yesNo;
   bool withMove;
   Move move;
 };
 
-Answer ask(const state::SimpleState& s) {
+ImmediateCheckmateAnswer ask(const state::SimpleState& s) {
   const state::NumEffectState state(s);
-  Answer answer{};
+  ImmediateCheckmateAnswer answer{};
   answer.yesNo = ImmediateCheckmate::hasCheckmateMove(s.turn(), state);
   answer.withMove = ImmediateCheckmate::hasCheckmateMoveWithBest(s.turn(), state, answer.move);
   return answer;
@@ -80,7 +80,7 @@ TEST(ImmediateCheckmateTest, FixturesForBothPlayers) {
     for (const bool turned : {false, true}) {
       SCOPED_TRACE(turned ? "WHITE attacks" : "BLACK attacks");
       const state::SimpleState s = turned ? test::flipped(black) : black;
-      const Answer answer = ask(s);
+      const ImmediateCheckmateAnswer answer = ask(s);
       EXPECT_EQ(answer.yesNo, mates);
       EXPECT_EQ(answer.withMove, mates);
       if (mates) {
@@ -114,7 +114,7 @@ TEST(ImmediateCheckmateTest, NoDefendingKingMeansNoMate) {
   for (const char* sfen : {"9/9/4P4/9/9/9/9/9/4K4 b GSNLBR 1", "9/9/4P4/9/9/9/9/9/9 b 2G2N 1"}) {
     for (const bool turned : {false, true}) {
       const state::SimpleState s = turned ? test::flipped(test::stateFromSfen(sfen)) : test::stateFromSfen(sfen);
-      const Answer answer = ask(s);
+      const ImmediateCheckmateAnswer answer = ask(s);
       EXPECT_FALSE(answer.yesNo) << sfen;
       EXPECT_FALSE(answer.withMove) << sfen;
     }

@@ -15,7 +15,7 @@
 namespace zuk::test {
 namespace {
 
-std::vector<Move> sorted(std::vector<Move> moves) {
+std::vector<Move> sortedMateReference(std::vector<Move> moves) {
   std::sort(moves.begin(), moves.end());
   return moves;
 }
@@ -24,7 +24,7 @@ TEST(MateReferenceTest, LegalMovesAreThoseOfTheBruteForceEnumerator) {
   std::mt19937 rng(7);
   for (int i = 0; i < 150; ++i) {
     const state::SimpleState s = i % 3 == 0 ? randomPosition(rng) : randomEndgame(rng);
-    ASSERT_EQ(sorted(referenceLegalMoves(s)), sorted(bruteForceLegalMoves(s))) << s;
+    ASSERT_EQ(sortedMateReference(referenceLegalMoves(s)), sortedMateReference(bruteForceLegalMoves(s))) << s;
   }
 }
 

@@ -212,7 +212,7 @@ TEST(ProofNumberTableTest, DisproofEstimateIsNeverZero) {
   }
 }
 
-struct CheckCase {
+struct ProofNumberTableCheckCase {
   const char* name;
   const char* sfen;
   const char* move;
@@ -223,7 +223,7 @@ struct CheckCase {
 
 TEST(ProofNumberTableTest, CheckEstimates) {
   const state::King8Info allFree = info(0, 0xff, 0, 3);
-  const CheckCase cases[] = {
+  const ProofNumberTableCheckCase cases[] = {
       // Knight: liberties plus defenders of the square (the silver on 5b guards 4c); guarded at
       // least as often as attacked, a move capturing nothing gets one more.
       {"knight drop", "4k4/9/9/9/9/9/9/9/4K4 b N 1", "N*4c", allFree, 3, 2},
@@ -244,7 +244,7 @@ TEST(ProofNumberTableTest, CheckEstimates) {
       // Attacked three times, guarded twice: supported (-1), disproof 2, no final increment.
       {"more attackers than defenders", "3sk4/4p4/3S1G3/9/9/9/9/4R4/K8 b - 1", "5h5b+", allFree, 4, 2},
   };
-  for (const CheckCase& c : cases) {
+  for (const ProofNumberTableCheckCase& c : cases) {
     SCOPED_TRACE(c.name);
     const state::SimpleState s = test::stateFromSfen(c.sfen);
     const Move move = record::usi::strToMove(c.move, s);

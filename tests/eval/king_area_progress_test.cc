@@ -20,7 +20,7 @@ namespace {
 
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 
 // ---- A reference from board walks and the measure's definition, sharing no table with it. ----
 
@@ -28,7 +28,8 @@ int attackCount(const SimpleState& s, Player p, Position square) {
   int n = 0;
   for (int number = 0; number < Piece::SIZE; ++number) {
     const Piece piece = s.pieceWord(number);
-    if (s.isPieceInUse(number) && piece.isOnBoard() && piece.owner() == p && test::pieceAttacks(s, piece, square)) ++n;
+    if (s.isPieceInUse(number) && piece.isOnBoard() && piece.owner() == p && zuk::test::pieceAttacks(s, piece, square))
+      ++n;
   }
   return n;
 }
@@ -57,13 +58,13 @@ int referenceCheapAttacks(const SimpleState& s, Player a, Position square) {
   for (int number = 0; number < Piece::SIZE; ++number) {
     const Piece piece = s.pieceWord(number);
     if (!s.isPieceInUse(number) || !piece.isOnBoard() || piece.owner() != a) continue;
-    if (piece.ptype() == LANCE && front.isEmptyCell() && test::pieceAttacks(s, piece, square))
+    if (piece.ptype() == LANCE && front.isEmptyCell() && zuk::test::pieceAttacks(s, piece, square))
       count = std::max(count, 1);
   }
   for (int number = 0; number < Piece::SIZE; ++number) {
     const Piece piece = s.pieceWord(number);
     if (s.isPieceInUse(number) && piece.isOnBoard() && piece.owner() == a && piece.ptype() == KNIGHT &&
-        test::pieceAttacks(s, piece, square)) {
+        zuk::test::pieceAttacks(s, piece, square)) {
       ++count;
       break;
     }
@@ -124,7 +125,7 @@ PieceMask referenceAreaAttackers(const SimpleState& s, Player d) {
     for (int y = c.y() - 1; y <= c.y() + 1; ++y)
       for (int number = 0; number < Piece::SIZE; ++number) {
         const Piece piece = s.pieceWord(number);
-        if (s.isPieceInUse(number) && piece.isOnBoard() && test::pieceAttacks(s, piece, Position(x, y)))
+        if (s.isPieceInUse(number) && piece.isOnBoard() && zuk::test::pieceAttacks(s, piece, Position(x, y)))
           mask.set(number);
       }
   return mask;
@@ -169,18 +170,18 @@ TEST(KingAreaProgressTest, ConstructionMatchesBoardWalksOnRandomPositions) {
   std::mt19937 rng(301);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
-    expectMatchesReference(NumEffectState(test::randomPosition(rng)));
+    expectMatchesReference(NumEffectState(zuk::test::randomPosition(rng)));
   }
   for (int plies : {30, 60, 90}) {
     SCOPED_TRACE(plies);
-    expectMatchesReference(NumEffectState(test::randomGamePosition(rng, plies)));
+    expectMatchesReference(NumEffectState(zuk::test::randomGamePosition(rng, plies)));
   }
 }
 
 // A king on file 1 has the area of files 1..5: the gold on (5,3) reaches (5,2) (weight 12),
 // (4,2) and (4,3) (weight 13), but none of its squares on file 6 counts.
 TEST(KingAreaProgressTest, KingOnTheFirstFile) {
-  const NumEffectState s(test::placePieces({{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 3, GOLD}}));
+  const NumEffectState s(zuk::test::placePieces({{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 3, GOLD}}));
   const KingAreaProgressWithControl record(s);
   EXPECT_EQ(record.area(1), (12 + 13 + 13) / 2);
   EXPECT_EQ(kingAreaControl(s, WHITE, Position(1, 1)), (12 + 13 + 13) / 2);
@@ -208,11 +209,11 @@ TEST(KingAreaProgressTest, WallFilesAndCaps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimpleState plain = test::placePieces(c.pieces);
+    const SimpleState plain = zuk::test::placePieces(c.pieces);
     const NumEffectState s(plain);
     EXPECT_EQ(kingAreaControl(s, WHITE, Position(5, 1)), c.uncapped);
     EXPECT_EQ(KingAreaProgressWithControl(s).control(1), c.capped);
-    const NumEffectState f(test::flipped(plain));
+    const NumEffectState f(zuk::test::flipped(plain));
     EXPECT_EQ(kingAreaControl(f, BLACK, Position(5, 9)), c.uncapped);
     EXPECT_EQ(KingAreaProgressWithControl(f).control(0), c.capped);
   }
@@ -240,9 +241,10 @@ TEST(KingAreaProgressTest, CheapAttackCounts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimpleState plain = test::placePieces(c.pieces);
+    const SimpleState plain = zuk::test::placePieces(c.pieces);
     EXPECT_EQ(cheapAttackCount(NumEffectState(plain), BLACK, c.square), c.count);
-    EXPECT_EQ(cheapAttackCount(NumEffectState(test::flipped(plain)), WHITE, test::flipped(c.square)), c.count);
+    EXPECT_EQ(cheapAttackCount(NumEffectState(zuk::test::flipped(plain)), WHITE, zuk::test::flipped(c.square)),
+              c.count);
   }
 }
 
@@ -314,10 +316,10 @@ std::vector<MoveCase> moveCases() {
 TEST(KingAreaProgressTest, StandWeightsFollowCapturesAndDrops) {
   for (const MoveCase& c : moveCases()) {
     SCOPED_TRACE(c.name);
-    const SimpleState plain = test::placePieces(c.pieces);
+    const SimpleState plain = zuk::test::placePieces(c.pieces);
     for (const bool flip : {false, true}) {
-      NumEffectState s(flip ? test::flipped(plain) : plain);
-      const Move move = flip ? test::flipped(c.move) : c.move;
+      NumEffectState s(flip ? zuk::test::flipped(plain) : plain);
+      const Move move = flip ? zuk::test::flipped(c.move) : c.move;
       const int hand = flip ? 0 : 1;
       const KingAreaProgressWithControl before(s);
       const KingAreaProgressWithControl estimate = before.estimateAfterMove(move);
@@ -383,10 +385,10 @@ void playRandomGame(const SimpleState& start, unsigned seed, int plies) {
 
 TEST(KingAreaProgressTest, UpdatesEqualFreshConstructionAlongRandomGames) {
   std::mt19937 rng(3030);
-  const SimpleState middleGame = test::randomGamePosition(rng, 50);
+  const SimpleState middleGame = zuk::test::randomGamePosition(rng, 50);
   const SimpleState starts[] = {
       SimpleState(state::HIRATE),
-      test::stateFromSfen("lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"),
+      zuk::test::stateFromSfen("lnsgkgsnl/9/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL w - 1"),
       middleGame,
   };
   unsigned seed = 1;

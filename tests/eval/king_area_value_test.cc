@@ -14,7 +14,7 @@ namespace {
 
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 
 template <Player Defender>
 int threatOf(Direction d, const ProgressEval& e, const NumEffectState& s) {
@@ -72,9 +72,9 @@ TEST(KingAreaValueTest, EvenlyContestedEmptySquareIsStrongWhenAHandPieceStepsOnt
           withHand({{WHITE, 5, 5, KING}, {BLACK, 9, 9, KING}, {BLACK, c.x + 1, c.y + 2, KNIGHT}}, hand);
       const bool strong = (hand == "G" && c.goldSteps) || (hand == "B" && c.bishopSteps);
       const int expected = strong ? c.strong : c.weak;
-      const SimpleState plain = test::placePieces(pieces);
+      const SimpleState plain = zuk::test::placePieces(pieces);
       for (const bool flip : {false, true}) {
-        const NumEffectState s(flip ? test::flipped(plain) : plain);
+        const NumEffectState s(flip ? zuk::test::flipped(plain) : plain);
         const ProgressEval e = recordOf(s);
         EXPECT_EQ(threatOf(flip ? BLACK : WHITE, c.d, e, s), flip ? -expected : expected) << "flipped " << flip;
       }
@@ -123,9 +123,9 @@ TEST(KingAreaValueTest, OccupantCountsAndStrongAttackers) {
     SCOPED_TRACE(c.name);
     std::vector<PlacedPiece> pieces = c.pieces;
     pieces.push_back({BLACK, 9, 9, KING});
-    const SimpleState plain = test::placePieces(pieces);
+    const SimpleState plain = zuk::test::placePieces(pieces);
     for (const bool flip : {false, true}) {
-      const NumEffectState s(flip ? test::flipped(plain) : plain);
+      const NumEffectState s(flip ? zuk::test::flipped(plain) : plain);
       EXPECT_EQ(threatOf(flip ? BLACK : WHITE, U, recordOf(s), s), flip ? -c.expected : c.expected)
           << "flipped " << flip;
     }
@@ -142,9 +142,9 @@ TEST(KingAreaValueTest, WholeValueAndSquaresOffTheBoard) {
   for (const Case& c : {Case{"", 6144}, Case{"G", 8192}, Case{"B", 6144}}) {
     SCOPED_TRACE(c.hand);
     const SimpleState plain =
-        test::placePieces(withHand({{WHITE, 5, 1, KING}, {BLACK, 9, 9, KING}, {BLACK, 5, 5, PROOK}}, c.hand));
+        zuk::test::placePieces(withHand({{WHITE, 5, 1, KING}, {BLACK, 9, 9, KING}, {BLACK, 5, 5, PROOK}}, c.hand));
     for (const bool flip : {false, true}) {
-      const NumEffectState s(flip ? test::flipped(plain) : plain);
+      const NumEffectState s(flip ? zuk::test::flipped(plain) : plain);
       const ProgressEval e = recordOf(s);
       const Player defender = flip ? BLACK : WHITE;
       for (const Direction d : {DL, D, DR}) EXPECT_EQ(threatOf(defender, d, e, s), 0) << d;
@@ -220,7 +220,7 @@ int referenceKingAreaValue(const NumEffectState& s, Player defender) {
 TEST(KingAreaValueTest, AgreesWithTheRulesWrittenOutOverRandomPositions) {
   std::mt19937 rng(3515);
   for (int round = 0; round < 300; ++round) {
-    const SimpleState plain = test::randomPosition(rng);
+    const SimpleState plain = zuk::test::randomPosition(rng);
     const NumEffectState s(plain);
     const ProgressEval e = recordOf(s);
     const int black = kingAreaValue<BLACK>(e, s);
@@ -229,7 +229,7 @@ TEST(KingAreaValueTest, AgreesWithTheRulesWrittenOutOverRandomPositions) {
     ASSERT_EQ(white, referenceKingAreaValue(s, WHITE)) << "round " << round;
     EXPECT_LE(black, 0);
     EXPECT_GE(white, 0);
-    const NumEffectState turned(test::flipped(plain));
+    const NumEffectState turned(zuk::test::flipped(plain));
     const ProgressEval t = recordOf(turned);
     EXPECT_EQ(kingAreaValue<WHITE>(t, turned), -black) << "round " << round;
     EXPECT_EQ(kingAreaValue<BLACK>(t, turned), -white) << "round " << round;

@@ -17,7 +17,7 @@ namespace {
 
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 
 // The term after `move` by update, with the total that afterMove promised before it.
 struct AfterMove {
@@ -40,8 +40,8 @@ AfterMove playOne(NumEffectState& s, Move move) {
 // in hand.
 TEST(KingRelativeTermTest, DropChangesTheMoverBySquareValueLessHandValue) {
   for (const bool flip : {false, true}) {
-    const SimpleState plain = test::placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 0, 0, GOLD}});
-    NumEffectState s(flip ? test::flipped(plain) : plain);
+    const SimpleState plain = zuk::test::placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 0, 0, GOLD}});
+    NumEffectState s(flip ? zuk::test::flipped(plain) : plain);
     const Move drop(flip ? Position(5, 8) : Position(5, 2), GOLD, flip ? WHITE : BLACK);
     const KingRelativeTerm before(s);
     const AfterMove after = playOne(s, drop);
@@ -58,7 +58,7 @@ TEST(KingRelativeTermTest, DropChangesTheMoverBySquareValueLessHandValue) {
 // gold's move from 1360 to 1088.
 TEST(KingRelativeTermTest, CaptureOfAPromotedBishop) {
   NumEffectState s(
-      test::placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 5, 3, GOLD}, {WHITE, 5, 2, PBISHOP}}));
+      zuk::test::placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 5, 3, GOLD}, {WHITE, 5, 2, PBISHOP}}));
   const Move capture(Position(5, 3), Position(5, 2), GOLD, PBISHOP, false, BLACK);
   const KingRelativeTerm before(s);
   const AfterMove after = playOne(s, capture);
@@ -71,8 +71,9 @@ TEST(KingRelativeTermTest, CaptureOfAPromotedBishop) {
 // Without WHITE's king, word 31 is an empty word, which reads as BLACK's: the attack table adds
 // nothing to BLACK's pieces, which keep their defence value.
 TEST(KingRelativeTermTest, WithoutTheOpponentKingOnlyDefenceCounts) {
-  const NumEffectState withKing(test::placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 5, 2, GOLD}}));
-  const NumEffectState without(test::placePieces({{BLACK, 5, 9, KING}, {BLACK, 5, 2, GOLD}}));
+  const NumEffectState withKing(
+      zuk::test::placePieces({{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 5, 2, GOLD}}));
+  const NumEffectState without(zuk::test::placePieces({{BLACK, 5, 9, KING}, {BLACK, 5, 2, GOLD}}));
   const Piece gold = without.boardWord(Position(5, 2));
   EXPECT_EQ(without.pieceWord(31).owner(), BLACK);
   EXPECT_EQ(KingRelativeTerm::pieceValue(withKing, withKing.boardWord(Position(5, 2))), 1088);
@@ -130,7 +131,7 @@ TEST(KingRelativeTermTest, KingAreaDefenseOfTheInitialPosition) {
 }
 
 TEST(KingRelativeTermTest, PrintedValues) {
-  const NumEffectState s(test::placePieces(
+  const NumEffectState s(zuk::test::placePieces(
       {{BLACK, 5, 9, KING}, {WHITE, 5, 1, KING}, {BLACK, 4, 8, GOLD}, {BLACK, 0, 0, PAWN}, {WHITE, 0, 0, SILVER}}));
   int values[Piece::SIZE];
   for (int n = 0; n < Piece::SIZE; ++n) values[n] = 10 * n;

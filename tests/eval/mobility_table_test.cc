@@ -12,7 +12,7 @@ namespace {
 // A BLACK rook in the centre with open lines and a WHITE lance whose forward line runs down
 // file 1; a line that meets the edge ends on its last square. Pieces off the board show "OFF".
 TEST(MobilityTableTest, TextOfLineEnds) {
-  const state::SimpleState s = test::placePieces(
+  const state::SimpleState s = zuk::test::placePieces(
       {{BLACK, 9, 9, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 5, ROOK}, {WHITE, 1, 3, LANCE}, {BLACK, 5, 7, PAWN}});
   const MobilityTable table(s);
   std::ostringstream os;

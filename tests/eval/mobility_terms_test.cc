@@ -52,12 +52,12 @@ TEST(MobilityTermsTest, Cases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimpleState s = test::stateFromSfen(c.sfen);
+    const SimpleState s = zuk::test::stateFromSfen(c.sfen);
     const Terms black = termsOf(s);
     EXPECT_EQ(black.rook, c.terms.rook);
     EXPECT_EQ(black.bishop, c.terms.bishop);
     EXPECT_EQ(black.lance, c.terms.lance);
-    const Terms white = termsOf(test::flipped(s));
+    const Terms white = termsOf(zuk::test::flipped(s));
     EXPECT_EQ(white.rook, -c.terms.rook);
     EXPECT_EQ(white.bishop, -c.terms.bishop);
     EXPECT_EQ(white.lance, -c.terms.lance);
@@ -90,7 +90,7 @@ TEST(MobilityTermsTest, AgreeWithAWalkOverEveryLineOfRandomPositions) {
   const int lance[9] = {-10, -7, 2, 6, 18, 25, 27, 24, 24};
   std::mt19937 rng(35);
   for (int round = 0; round < 200; ++round) {
-    const SimpleState s = test::randomPosition(rng);
+    const SimpleState s = zuk::test::randomPosition(rng);
     Terms expected{0, 0, 0};
     for (int n = 32; n < 40; ++n) {
       const Piece p = s.pieceWord(n);

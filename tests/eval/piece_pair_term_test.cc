@@ -118,7 +118,7 @@ void expectMoveConsistent(NumEffectState& s, Move m) {
   });
 }
 
-void expectEveryLegalMoveConsistent(NumEffectState& s) {
+void expectEveryLegalMoveConsistentPiecePairTerm(NumEffectState& s) {
   move_generation::MoveVector legal;
   move_generation::generateAllLegalMoves(s, legal);
   for (const Move m : legal) expectMoveConsistent(s, m);
@@ -130,7 +130,7 @@ TEST_F(PiecePairTermTest, IncrementalFormsMatchFullValuesWithSymmetricData) {
                            "4k4/9/4p4/9/9/9/9/9/4K4 b RBGSNLPrb3g3s3n3l16p 1"}) {
     SCOPED_TRACE(sfen);
     NumEffectState s = positionOf(sfen);
-    expectEveryLegalMoveConsistent(s);
+    expectEveryLegalMoveConsistentPiecePairTerm(s);
   }
   std::mt19937 rng(340);
   for (int game = 0; game < 3; ++game) {
@@ -141,7 +141,7 @@ TEST_F(PiecePairTermTest, IncrementalFormsMatchFullValuesWithSymmetricData) {
       move_generation::MoveVector legal;
       move_generation::generateAllLegalMoves(s, legal);
       if (legal.empty()) break;
-      if (ply % 20 == 10) expectEveryLegalMoveConsistent(s);
+      if (ply % 20 == 10) expectEveryLegalMoveConsistentPiecePairTerm(s);
       const Move m = legal[rng() % legal.size()];
       s.makeMove(m);
       material.update(s, m);

@@ -26,13 +26,13 @@ TEST(PinTermTest, QuarterOfThePinnedPieceValueScaledByProgress) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sfen);
     for (const bool flip : {false, true}) {
-      const state::SimpleState plain = test::stateFromSfen(c.sfen);
-      const state::NumEffectState s(flip ? test::flipped(plain) : plain);
+      const state::SimpleState plain = zuk::test::stateFromSfen(c.sfen);
+      const state::NumEffectState s(flip ? zuk::test::flipped(plain) : plain);
       ProgressEval e;
       e.progressRecord = KingAreaProgressWithControl(s);
       ASSERT_EQ(e.progressRecord.progress16().value(), c.progress16);
       EXPECT_EQ(pinnedPiecePenalty(e, s), flip ? -c.penalty : c.penalty);
-      const Position gold = flip ? test::flipped(c.gold) : c.gold;
+      const Position gold = flip ? zuk::test::flipped(c.gold) : c.gold;
       PieceMask expected;
       expected.set(s.boardWord(gold).number());
       EXPECT_EQ(e.pinnedPieces[flip ? 1 : 0], expected);

@@ -13,7 +13,7 @@ using state::SimpleState;
 
 int enteringKings(const NumEffectState& s) { return enteringKing<BLACK>(s) + enteringKing<WHITE>(s); }
 
-struct Case {
+struct PlacementCase {
   const char* name;
   const char* sfen;
   int (*term)(const NumEffectState&);
@@ -22,7 +22,7 @@ struct Case {
 
 // Each row for BLACK as written and, turned round with the colours exchanged, negated.
 TEST(PlacementTermsTest, Cases) {
-  const Case cases[] = {
+  const PlacementCase cases[] = {
       {"king on the far rank", "4K3k/9/9/9/9/9/9/9/9 b - 1", enteringKings, 8192},
       {"king on rank 5", "k8/9/9/9/4K4/9/9/9/9 b - 1", enteringKings, 0},
       {"king on (5,3) with a free rank ahead", "k8/9/4K4/9/9/9/9/9/9 b - 1", enteringKings, 8192},
@@ -42,11 +42,11 @@ TEST(PlacementTermsTest, Cases) {
       {"no knight check on rank 8", "9/9/9/9/9/9/9/4k4/K8 b N 1", knightCheckThreatSum, 0},
       {"no knight check on rank 9", "9/9/9/9/9/9/9/9/K3k4 b N 1", knightCheckThreatSum, 0},
   };
-  for (const Case& c : cases) {
+  for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const SimpleState s = test::stateFromSfen(c.sfen);
+    const SimpleState s = zuk::test::stateFromSfen(c.sfen);
     EXPECT_EQ(c.term(NumEffectState(s)), c.value);
-    EXPECT_EQ(c.term(NumEffectState(test::flipped(s))), -c.value);
+    EXPECT_EQ(c.term(NumEffectState(zuk::test::flipped(s))), -c.value);
   }
 }
 

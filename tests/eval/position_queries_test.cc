@@ -19,7 +19,8 @@ TEST(PositionQueriesTest, InitialPositionAndARookInHand) {
   EXPECT_EQ(materialValue(initial), 0);
   EXPECT_EQ(ptypeProgressSum(initial), 0);
   // BLACK's rook taken from its own camp (factor 0) into the hand (factor 2 x 10).
-  const SimpleState rookInHand = test::stateFromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b R 1");
+  const SimpleState rookInHand =
+      zuk::test::stateFromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B7/LNSGKGSNL b R 1");
   EXPECT_EQ(materialValue(rookInHand), 0);
   EXPECT_EQ(ptypeProgressSum(rookInHand), 20);
 }
@@ -30,7 +31,7 @@ TEST(PositionQueriesTest, SumsAgreeWithAWalkOverSquaresAndHands) {
   const int values[PTYPE_SIZE] = {0, 0, 768, 768, 768, 768, 1472, 1664, 12800, 768, 128, 512, 512, 704, 1024, 1216};
   std::mt19937 rng(111);
   for (int round = 0; round < 50; ++round) {
-    const SimpleState s = test::randomPosition(rng, {round % 3 != 0, round % 4 != 0, 30, 30});
+    const SimpleState s = zuk::test::randomPosition(rng, {round % 3 != 0, round % 4 != 0, 30, 30});
     int material = 0;
     int progress = 0;
     for (int x = 1; x <= 9; ++x) {
@@ -56,7 +57,7 @@ TEST(PositionQueriesTest, SumsAgreeWithAWalkOverSquaresAndHands) {
 TEST(PositionQueriesTest, AttackOnTheNextSquareAgreesWithABoardWalk) {
   std::mt19937 rng(112);
   for (int round = 0; round < 6; ++round) {
-    const SimpleState s = test::randomPosition(rng);
+    const SimpleState s = zuk::test::randomPosition(rng);
     for (int number = 0; number < Piece::SIZE; ++number) {
       const Piece piece = s.pieceWord(number);
       if (!s.isPieceInUse(number) || !piece.isOnBoard()) continue;
@@ -65,7 +66,7 @@ TEST(PositionQueriesTest, AttackOnTheNextSquareAgreesWithABoardWalk) {
           for (int d = UL; d <= UUR; ++d) {
             const Position square(x, y);
             const Position target = square + blackOffset(static_cast<Direction>(d));
-            const bool expected = target.isOnBoard() && test::pieceAttacks(s, piece, target);
+            const bool expected = target.isOnBoard() && zuk::test::pieceAttacks(s, piece, target);
             ASSERT_EQ(attacksSquareNextTo(s, piece.ptypeO(), piece.square(), square, static_cast<Direction>(d)),
                       expected)
                 << piece << " " << square << " d=" << d;

@@ -21,19 +21,19 @@ namespace {
 using state::NumEffectState;
 using state::SimpleState;
 
-NumEffectState positionOf(const std::string& sfen, bool flip = false) {
+NumEffectState positionOfProgressEval(const std::string& sfen, bool flip = false) {
   const SimpleState plain = zuk::test::stateFromSfen(sfen);
   return NumEffectState(flip ? zuk::test::flipped(plain) : plain);
 }
 
 // The record after `move` brought up to date from a copy, against one built afresh there.
-struct AfterMove {
+struct ProgressEvalAfterMove {
   ProgressEval updated;
   ProgressEval fresh;
 };
 
-AfterMove playOne(NumEffectState& s, const ProgressEval& before, Move move) {
-  AfterMove result{before, ProgressEval()};
+ProgressEvalAfterMove playOneProgressEval(NumEffectState& s, const ProgressEval& before, Move move) {
+  ProgressEvalAfterMove result{before, ProgressEval()};
   state::makeUnmakeMove(s, move, [&](Position) {
     result.updated.update(s, move);
     result.fresh = ProgressEval(s);
@@ -104,11 +104,11 @@ TEST(ProgressEvalTest, CountsFollowDropsAndCaptures) {
   for (const Case& c : cases) {
     for (const bool flip : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.sfen << " " << c.move << " flipped " << flip);
-      NumEffectState s = positionOf(c.sfen, flip);
+      NumEffectState s = positionOfProgressEval(c.sfen, flip);
       const ProgressEval before(s);
-      Move m = legalMove(positionOf(c.sfen), c.move);
+      Move m = legalMove(positionOfProgressEval(c.sfen), c.move);
       if (flip) m = zuk::test::flipped(m);
-      const AfterMove after = playOne(s, before, m);
+      const ProgressEvalAfterMove after = playOneProgressEval(s, before, m);
       const int mover = flip ? 1 : 0;
       for (int d = 0; d < 8; ++d) EXPECT_EQ(after.updated.handDirectionCount[mover][d], c.handDirections[d]) << d;
       EXPECT_EQ(after.updated.blackMajorCount - before.blackMajorCount, flip ? -c.majorChange : c.majorChange);
@@ -122,11 +122,12 @@ TEST(ProgressEvalTest, CountsFollowDropsAndCaptures) {
 }
 
 TEST(ProgressEvalTest, PassChangesNothing) {
-  NumEffectState s = positionOf("ln1g3nl/1r1sk1g2/p1pp1p1pp/4p4/1p5P1/2P1P4/PPSP1PP1P/2G2S1R1/LN2KG1NL b Bb 1");
+  NumEffectState s =
+      positionOfProgressEval("ln1g3nl/1r1sk1g2/p1pp1p1pp/4p4/1p5P1/2P1P4/PPSP1PP1P/2G2S1R1/LN2KG1NL b Bb 1");
   for (const bool computed : {false, true}) {
     ProgressEval e(s);
     if (computed) e.value();
-    const AfterMove after = playOne(s, e, Move::makePass(BLACK));
+    const ProgressEvalAfterMove after = playOneProgressEval(s, e, Move::makePass(BLACK));
     EXPECT_EQ(after.updated, e);
     EXPECT_EQ(after.updated.cachedValue, computed ? e.value() : ProgressEval::NOT_COMPUTED);
   }
@@ -156,7 +157,7 @@ TEST(ProgressEvalTest, PieceCountParts) {
   for (const Case& c : cases) {
     for (const bool flip : {false, true}) {
       SCOPED_TRACE(testing::Message() << c.sfen << " flipped " << flip);
-      const ProgressEval e(positionOf(c.sfen, flip));
+      const ProgressEval e(positionOfProgressEval(c.sfen, flip));
       ASSERT_EQ(e.progress16(), c.p);
       const int sign = flip ? -1 : 1;
       EXPECT_EQ(e.pawnPart(), sign * c.pawn);
@@ -181,9 +182,10 @@ TEST(ProgressEvalTest, MajorsBonusByCountAndKingRank) {
       {0, "9/9/9/9/4k4/9/9/9/4K4 b - 1", 0},     {1, "4k4/9/9/9/9/9/9/9/4K4 b - 1", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ProgressEval::majorsBonus(c.blackMajorCount, positionOf(c.sfen)), c.bonus) << c.sfen;
+    EXPECT_EQ(ProgressEval::majorsBonus(c.blackMajorCount, positionOfProgressEval(c.sfen)), c.bonus) << c.sfen;
     // Turned round, WHITE holding the majors BLACK does not hold.
-    EXPECT_EQ(ProgressEval::majorsBonus(4 - c.blackMajorCount, positionOf(c.sfen, true)), -c.bonus) << c.sfen;
+    EXPECT_EQ(ProgressEval::majorsBonus(4 - c.blackMajorCount, positionOfProgressEval(c.sfen, true)), -c.bonus)
+        << c.sfen;
   }
 }
 
@@ -252,7 +254,7 @@ TEST_F(ProgressEvalSetUpTest, UpdateEqualsConstructionAlongRandomGames) {
         const bool inCheck = s.hasEffectAt(alt(s.turn()), s.kingSquareOf(s.turn()));
         const Move m = (!inCheck && rng() % 16 == 0) ? Move::makePass(s.turn()) : legal[rng() % legal.size()];
         if (ply % 3 == 0) e.value();
-        const AfterMove after = playOne(s, e, m);
+        const ProgressEvalAfterMove after = playOneProgressEval(s, e, m);
         ProgressEval updated = after.updated;
         ProgressEval fresh = after.fresh;
         if (!m.isPass()) {
@@ -289,7 +291,7 @@ TEST_F(ProgressEvalSetUpTest, PositionsWithoutAKing) {
     for (std::size_t i = 0; i < legal.size() && i < 8; ++i) {
       const Move m = legal[rng() % legal.size()];
       if (m.isCapture() && m.capturePtype() == KING) continue;
-      AfterMove after = playOne(s, e, m);
+      ProgressEvalAfterMove after = playOneProgressEval(s, e, m);
       ASSERT_EQ(after.updated.value(), after.fresh.value()) << "round " << round << " " << m;
       after.updated.invalidateCache();
       after.fresh.invalidateCache();
@@ -305,7 +307,7 @@ TEST_F(ProgressEvalSetUpTest, ValueAtProgressZeroIsTheOpeningComponentAndTheAddi
                            "4k4/9/pp7/9/9/9/9/4P4/4K4 b - 1"}) {
     for (const bool flip : {false, true}) {
       SCOPED_TRACE(testing::Message() << sfen << " flipped " << flip);
-      ProgressEval e(positionOf(sfen, flip));
+      ProgressEval e(positionOfProgressEval(sfen, flip));
       ASSERT_EQ(e.progress16(), 0);
       const int expected =
           (e.featureValue + e.kingSafetyValue + 16 * (e.pairTerm.value() & ~1) + e.pieceCountValue()) & ~63;
@@ -336,11 +338,11 @@ TEST_F(ProgressEvalSetUpTest, ExpectedValueOfAMove) {
   const char* sfen = "3gk4/9/9/9/9/9/9/1R7/4K4 b 2G2S2b 1";
   for (const bool flip : {false, true}) {
     SCOPED_TRACE(testing::Message() << "flipped " << flip);
-    NumEffectState s = positionOf(sfen, flip);
+    NumEffectState s = positionOfProgressEval(sfen, flip);
     ProgressEval e(s);
     ASSERT_GT(e.progress16(), 0);
     EXPECT_EQ(e.expect(s, Move::makePass(s.turn())), e.value());
-    const Move m = flip ? zuk::test::flipped(legalMove(positionOf(sfen), "8h4h")) : legalMove(s, "8h4h");
+    const Move m = flip ? zuk::test::flipped(legalMove(positionOfProgressEval(sfen), "8h4h")) : legalMove(s, "8h4h");
     const int expected = e.expect(s, m);
     int valueAfter = 0;
     int reference = 0;
@@ -359,7 +361,7 @@ TEST_F(ProgressEvalSetUpTest, PairTermExpectationOfEveryLegalMove) {
   ASSERT_TRUE(ProgressEval::setUp(symmetricRandomFile(362)));
   for (const char* sfen : {"startpos", "ln1g3nl/1r1sk1g2/p1pp1p1pp/4p4/1p5P1/2P1P4/PPSP1PP1P/2G2S1R1/LN2KG1NL b Bb 1",
                            "4k4/9/4p4/9/9/9/9/9/4K4 b RBGSNLPrb3g3s3n3l16p 1"}) {
-    NumEffectState s = positionOf(sfen);
+    NumEffectState s = positionOfProgressEval(sfen);
     const PiecePairMaterialTerm term(s);
     move_generation::MoveVector legal;
     move_generation::generateAllLegalMoves(s, legal);
@@ -373,7 +375,8 @@ TEST_F(ProgressEvalSetUpTest, PairTermExpectationOfEveryLegalMove) {
 
 TEST_F(ProgressEvalSetUpTest, BreakdownFillsTheCache) {
   ASSERT_TRUE(ProgressEval::setUp(symmetricRandomFile(363)));
-  const NumEffectState s = positionOf("ln1g3nl/1r1sk1g2/p1pp1p1pp/4p4/1p5P1/2P1P4/PPSP1PP1P/2G2S1R1/LN2KG1NL b Bb 1");
+  const NumEffectState s =
+      positionOfProgressEval("ln1g3nl/1r1sk1g2/p1pp1p1pp/4p4/1p5P1/2P1P4/PPSP1PP1P/2G2S1R1/LN2KG1NL b Bb 1");
   ProgressEval e(s);
   const ProgressEval untouched = e;
   const ProgressEvalBreakdown b = e.breakdown(s);

@@ -15,7 +15,7 @@ namespace zuk::eval {
 namespace {
 
 using state::NumEffectState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 
 struct SeeCase {
   const char* name;
@@ -130,10 +130,10 @@ TEST(SeeTest, ExchangeCasesForBothMovers) {
     EXPECT_EQ(computeSee(s, c.move, everything, masked), c.see);
     EXPECT_EQ(computeSeeWithPins<BLACK>(s, c.move), c.seeWithPins);
 
-    const NumEffectState f(test::flipped(build(c.pieces)));
+    const NumEffectState f(zuk::test::flipped(build(c.pieces)));
     std::vector<Position> flippedMasked;
-    for (const Position p : c.maskedDefenders) flippedMasked.push_back(test::flipped(p));
-    const Move move = test::flipped(c.move);
+    for (const Position p : c.maskedDefenders) flippedMasked.push_back(zuk::test::flipped(p));
+    const Move move = zuk::test::flipped(c.move);
     EXPECT_EQ(computeSee(f, move, PieceMask(), maskOf(f, flippedMasked)), c.see);
     EXPECT_EQ(computeSee(f, move, everything, maskOf(f, flippedMasked)), c.see);
     EXPECT_EQ(computeSeeWithPins<WHITE>(f, move), -c.seeWithPins);
@@ -195,7 +195,7 @@ TEST(SeeTest, AllLegalMovesOfRandomPositionsLeaveThePositionAndGainNoMoreThanThe
   std::mt19937 rng(30);
   int moves = 0;
   for (int round = 0; round < 60; ++round) {
-    state::SimpleState plain = test::randomPosition(rng);
+    state::SimpleState plain = zuk::test::randomPosition(rng);
     if (round % 2 == 1) plain.changeTurn();
     const NumEffectState s(plain);
     const NumEffectState before = s;

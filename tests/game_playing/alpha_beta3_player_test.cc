@@ -29,7 +29,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // A pawn of the learned data below: the classic 128 at progress maximum 32, times 16.
-constexpr int PAWN = 2048;
+constexpr int PAWN_VALUE = 2048;
 // A limit the searcher never reaches: only a stop or a time limit ends such a search.
 constexpr int UNREACHABLE_DEPTH = 100000;
 
@@ -104,8 +104,8 @@ class AlphaBeta3PlayerTest : public ::testing::Test {
 
 TEST_F(AlphaBeta3PlayerTest, PawnValueIsHalfTheLearnedCaptureValueSignedByTheMover) {
   const PlayerUnderTest player;
-  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"))), PAWN);
-  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1"))), -PAWN);
+  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"))), PAWN_VALUE);
+  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1"))), -PAWN_VALUE);
 }
 
 TEST_F(AlphaBeta3PlayerTest, CloneIsAnAlphaBeta3Player) {

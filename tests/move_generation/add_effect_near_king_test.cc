@@ -31,7 +31,7 @@ struct AddEffectCase {
   const char* expected;
 };
 
-struct PieceCase {
+struct AddEffectNearKingPieceCase {
   const char* name;
   const char* pieces;
   int piece;
@@ -67,7 +67,7 @@ const auto PIECE_MOVES = []<Player P>(const NumEffectState& s, Position from, Po
 // Moves of single pieces (the king is always WHITE's, the mover BLACK's; each row also runs
 // turned round for WHITE).
 TEST(AddEffectNearKing, BoardMovesOfOnePiece) {
-  const PieceCase cases[] = {
+  const AddEffectNearKingPieceCase cases[] = {
       {"pawn onto rank 5 reaches a neighbour", "k52 P55", 55, "5554"},
       {"pawn on rank 4 would have to enter the zone", "k51 P54", 54, ""},
       {"knight on rank 4 would land on rank 2", "k51 N54", 54, ""},
@@ -93,7 +93,7 @@ TEST(AddEffectNearKing, BoardMovesOfOnePiece) {
       {"an own piece reaching the neighbour leaves the new line open", "k52 B94 G54", 94, "9476 9485"},
       {"an own piece not reaching it closes the new line", "k52 B94 S65", 94, "9485"},
   };
-  for (const PieceCase& c : cases)
+  for (const AddEffectNearKingPieceCase& c : cases)
     expectForBothPlayers(positionFromPieces(c.pieces), square(c.piece), Position(), c.expected, PIECE_MOVES, c.name);
 }
 

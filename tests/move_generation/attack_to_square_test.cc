@@ -116,7 +116,7 @@ bool exchangeAttacks(const SimpleState& s, Piece piece, Position target) {
   return true;
 }
 
-std::string describe(const SimpleState& s, Position target, Move m) {
+std::string describeAttackToSquare(const SimpleState& s, Position target, Move m) {
   std::ostringstream os;
   os << s << "target " << target << " move " << m;
   return os.str();
@@ -158,11 +158,11 @@ class AttackProperty {
     for (const Move m : listed) {
       const auto it =
           std::find_if(candidates_.begin(), candidates_.end(), [&](const Candidate& c) { return c.move == m; });
-      ASSERT_TRUE(it != candidates_.end()) << "not pseudo-legal: " << describe(before_, target, m);
-      EXPECT_TRUE(test::keptByGeneratorPolicy(m)) << "promotion form: " << describe(before_, target, m);
-      EXPECT_NE(m.from(), target) << describe(before_, target, m);
+      ASSERT_TRUE(it != candidates_.end()) << "not pseudo-legal: " << describeAttackToSquare(before_, target, m);
+      EXPECT_TRUE(test::keptByGeneratorPolicy(m)) << "promotion form: " << describeAttackToSquare(before_, target, m);
+      EXPECT_NE(m.from(), target) << describeAttackToSquare(before_, target, m);
       EXPECT_TRUE(movedPieceAttacks(*it, target) || opensLongPiece(*it, target, longBefore, false))
-          << "does not attack: " << describe(before_, target, m);
+          << "does not attack: " << describeAttackToSquare(before_, target, m);
     }
     // Every pseudo-legal move that makes P attack the target is listed, less what the generator
     // leaves out on purpose.
@@ -173,7 +173,7 @@ class AttackProperty {
       const bool byMover = movedPieceAttacks(c, target) && !moverAttackedBefore(m, target) && !isPinnedLance(m);
       if (!byMover && !opensLongPiece(c, target, longBefore, true)) continue;
       EXPECT_TRUE(std::find(listed.begin(), listed.end(), m) != listed.end())
-          << "missing: " << describe(before_, target, m);
+          << "missing: " << describeAttackToSquare(before_, target, m);
     }
   }
 

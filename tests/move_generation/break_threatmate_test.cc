@@ -82,7 +82,7 @@ void expectForBothSides(const SimpleState& s, const std::string& expected, Gener
 Position turned(Position p, bool flip) { return flip ? test::flipped(p) : p; }
 Move turned(Move m, bool flip) { return flip ? test::flipped(m) : m; }
 
-struct DropCase {
+struct BreakThreatmateDropCase {
   const char* name;
   const char* pieces;
   int square;
@@ -93,7 +93,7 @@ struct DropCase {
 
 TEST(BreakThreatmate, DropsWithCost) {
   const char* fullHand = "K59 k51 P* L* N* S* G* B* R*";
-  const DropCase cases[] = {
+  const BreakThreatmateDropCase cases[] = {
       {"base 100", fullHand, 55, 100, 1000, "P*55:50 L*55:100 N*55:150 S*55:150 G*55:150 B*55:150 R*55:150"},
       {"a base below 150 counts as 150", fullHand, 55, 0, 1000,
        "P*55:50 L*55:100 N*55:150 S*55:150 G*55:150 B*55:150 R*55:150"},
@@ -107,7 +107,7 @@ TEST(BreakThreatmate, DropsWithCost) {
       {"own pawn on the file", "K59 k51 P57 P* L*", 55, 100, 1000, "L*55:100"},
       {"an opponent pawn on the file does not matter", "K59 k51 p57 P*", 55, 100, 1000, "P*55:50"},
   };
-  for (const DropCase& c : cases) {
+  for (const BreakThreatmateDropCase& c : cases) {
     const auto generate = [&](const NumEffectState& s, bool flip, LogProbVector& out) {
       generateDropsWithCost(c.limit, s, turned(square(c.square), flip), c.base, out);
     };
@@ -115,7 +115,7 @@ TEST(BreakThreatmate, DropsWithCost) {
   }
 }
 
-struct PieceCase {
+struct BreakThreatmatePieceCase {
   const char* name;
   const char* pieces;
   int square;
@@ -126,7 +126,7 @@ struct PieceCase {
 TEST(BreakThreatmate, PieceMovesWithCost) {
   // The gold on 58: 67 and 68 are on the file of the rook on 61, 57 holds a pawn.
   const char* gold = "K59 G58 p57 r61 k11";
-  const PieceCase cases[] = {
+  const BreakThreatmatePieceCase cases[] = {
       {"every move", gold, 58, 1000, "5867:400 5847:100 5857:50 5868:400 5848:100"},
       {"limit 100", gold, 58, 100, "5847:100 5857:50 5848:100"},
       {"limit 50: captures only", gold, 58, 50, "5857:50"},
@@ -135,7 +135,7 @@ TEST(BreakThreatmate, PieceMovesWithCost) {
       {"an opponent piece", gold, 57, 1000, ""},
       {"a pinned piece keeps to its line", "K59 G58 r51 k11", 58, 1000, "5857:400"},
   };
-  for (const PieceCase& c : cases) {
+  for (const BreakThreatmatePieceCase& c : cases) {
     const auto generate = [&](const NumEffectState& s, bool flip, LogProbVector& out) {
       generatePieceMovesWithCost(c.limit, s, turned(square(c.square), flip), out);
     };

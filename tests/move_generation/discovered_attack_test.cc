@@ -15,7 +15,7 @@ using test::square;
 
 // One blocker (square a) and a target (square b): the dispatch as the attack generator calls it,
 // with the excluded lines of the row.
-struct Row {
+struct DiscoveredAttackRow {
   const char* label;
   const char* pieces;
   int blocker;
@@ -24,8 +24,8 @@ struct Row {
   const char* expected;
 };
 
-void expectRows(const std::vector<Row>& rows) {
-  for (const Row& row : rows) {
+void expectRowsDiscoveredAttack(const std::vector<DiscoveredAttackRow>& rows) {
+  for (const DiscoveredAttackRow& row : rows) {
     const auto discovered = [&row]<Player P>(const NumEffectState& s, Position blocker, Position target,
                                              MoveStore& store) {
       const DiscoveredAttackContext context{s, store.cursor(), target};
@@ -38,7 +38,7 @@ void expectRows(const std::vector<Row>& rows) {
 
 // Squares are file then rank; in these rows the target is a WHITE king on 51 or an empty square.
 TEST(DiscoveredAttacks, KnightsAndSilvers) {
-  expectRows({
+  expectRowsDiscoveredAttack({
       {"knight on rank 5 in front of a rook: only the promoted jumps leave the target alone", "K99 k51 R59 N55", 55, 51,
        LINE_FILE, "5563+ 5543+"},
       {"silver on rank 5: plain only, U is on the opened file", "K99 k51 L59 S55", 55, 51, LINE_FILE,
@@ -55,7 +55,7 @@ TEST(DiscoveredAttacks, KnightsAndSilvers) {
 }
 
 TEST(DiscoveredAttacks, PawnsLancesKingsAndGoldLikes) {
-  expectRows({
+  expectRowsDiscoveredAttack({
       {"lance on rank 9 of an open file", "K91 k11 R79 L59", 59, 39, LINE_RANK,
        "5951+ 5952+ 5953+ 5953 5954 5955 5956 5957 5958"},
       {"lance line ending on an opponent piece: the capture first", "K91 k11 R79 L59 p55", 59, 39, LINE_RANK,
@@ -78,7 +78,7 @@ TEST(DiscoveredAttacks, PawnsLancesKingsAndGoldLikes) {
 }
 
 TEST(DiscoveredAttacks, BishopsAndRooks) {
-  expectRows({
+  expectRowsDiscoveredAttack({
       {"bishop on rank 4: forward lines promoted from rank 3 on, backward plain", "K99 k11 R74 B54", 54, 34, LINE_RANK,
        "5463+ 5472+ 5481+ 5436 5427 5418 5432+ 5421+ 5465 5476 5487 5498"},
       {"rook on rank 6: ranks 5 and 4 plain, 3 to 1 promoted", "K99 k11 B78 R56 p44", 56, 34, LINE_UR_DL,
@@ -96,7 +96,7 @@ TEST(DiscoveredAttacks, BishopsAndRooks) {
 // The target filter: a move is left out when the moved piece, with its type after the move,
 // attacks the target from its destination over empty squares; a piece between keeps it.
 TEST(DiscoveredAttacks, TargetFilter) {
-  expectRows({
+  expectRowsDiscoveredAttack({
       {"bishop moves onto the target's diagonals over empty squares are left out", "K99 k11 L59 B57", 57, 53, LINE_FILE,
        "5766 5784 5793+ 5748 5739 5746 5724 5713+ 5768 5779"},
       {"a piece of either side between keeps them", "K99 k11 L59 B57 p64 P44", 57, 53, LINE_FILE,
@@ -119,7 +119,7 @@ TEST(DiscoveredAttacks, TargetFilter) {
 // Pinned blockers keep their pin line only; the opened line is the file (rook or lance on 79,
 // target 74).
 TEST(DiscoveredAttacks, PinnedBlockers) {
-  expectRows({
+  expectRowsDiscoveredAttack({
       {"bishop pinned on a diagonal: the two walks of that diagonal", "K99 k11 R79 B77 b55", 77, 74, LINE_FILE,
        "7766 7755 7788"},
       {"bishop pinned on a rank: nothing", "K97 k11 R79 B77 r57", 77, 74, LINE_FILE, ""},

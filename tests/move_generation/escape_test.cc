@@ -18,7 +18,7 @@ using test::positionFromPieces;
 using test::square;
 
 // Which operation a row runs; a and b are the row's squares.
-enum class Entry {
+enum class EscapeEntry {
   KingEscapes,           // generateEscapeMoves on the side to move
   PieceEscapes,          // generateEscapeMoves<P> for the piece on a
   PieceEscapesCheapest,  // generateEscapeMovesAgainstCheapest<P> for the piece on a and its attacker
@@ -33,32 +33,32 @@ enum class Entry {
 struct EscapeCase {
   const char* name;
   const char* pieces;
-  Entry entry;
+  EscapeEntry entry;
   int a;
   int b;
   const char* expected;
 };
 
 template <Player P>
-void runEntry(Entry entry, const state::NumEffectState& s, Position a, Position b, MoveStore& store) {
+void runEntry(EscapeEntry entry, const state::NumEffectState& s, Position a, Position b, MoveStore& store) {
   switch (entry) {
-    case Entry::KingEscapes: {
+    case EscapeEntry::KingEscapes: {
       // The vector form writes back on its own; copy what it appended into the store.
       MoveVector out;
       generateEscapeMoves(s, out);
       for (const Move m : out) store.push(m);
       break;
     }
-    case Entry::PieceEscapes: generateEscapeMoves<P>(s, s.boardWord(a), store); break;
-    case Entry::PieceEscapesCheapest:
+    case EscapeEntry::PieceEscapes: generateEscapeMoves<P>(s, s.boardWord(a), store); break;
+    case EscapeEntry::PieceEscapesCheapest:
       generateEscapeMovesAgainstCheapest<P>(s, s.boardWord(a), findSingleAttacker<P>(s, a), store);
       break;
-    case Entry::KingEscapesCheapest: generateEscapeMovesSimpleCheapest<P>(s, store); break;
-    case Entry::Blocking: generateBlockingMoves<P>(s, s.boardWord(a), b, store); break;
-    case Entry::SupportedBlocks: generateSupportedBlocks<P>(s, PIECE_EMPTY, a, b, store); break;
-    case Entry::CheapestMove: generateCheapestMoveToSquare<P>(s, a, store); break;
-    case Entry::Drops: generateDropsToSquare<P>(s, a, store); break;
-    case Entry::CheapestDrop: generateCheapestDropToSquare<P>(s, a, store); break;
+    case EscapeEntry::KingEscapesCheapest: generateEscapeMovesSimpleCheapest<P>(s, store); break;
+    case EscapeEntry::Blocking: generateBlockingMoves<P>(s, s.boardWord(a), b, store); break;
+    case EscapeEntry::SupportedBlocks: generateSupportedBlocks<P>(s, PIECE_EMPTY, a, b, store); break;
+    case EscapeEntry::CheapestMove: generateCheapestMoveToSquare<P>(s, a, store); break;
+    case EscapeEntry::Drops: generateDropsToSquare<P>(s, a, store); break;
+    case EscapeEntry::CheapestDrop: generateCheapestDropToSquare<P>(s, a, store); break;
   }
 }
 
@@ -74,76 +74,77 @@ void runCases(const std::vector<EscapeCase>& cases) {
 
 TEST(Escapes, CheckEscapesInOrder) {
   runCases({
-      {"rook three squares up the file", "K59 r56 G68 S47 P* G*", Entry::KingEscapes, 0, 0,
+      {"rook three squares up the file", "K59 r56 G68 S47 P* G*", EscapeEntry::KingEscapes, 0, 0,
        "4756 5948 5969 5949 4758 6858 P*58 G*58 6857 P*57 G*57"},
-      {"double check", "K59 r51 b95 G48", Entry::KingEscapes, 0, 0, "5969 5949"},
-      {"no check", "K59 G48 r11", Entry::KingEscapes, 0, 0, "5968 5958 5969 5949"},
-      {"checking knight", "K59 n67 G58 S78", Entry::KingEscapes, 0, 0, "7867 5867 5968 5948 5969 5949"},
-      {"adjacent checker taken by the king", "K59 g58 G49 P*", Entry::KingEscapes, 0, 0, "4958 5958"},
-      {"pinned gold may neither capture nor interpose off its pin line", "K59 r57 G68 b77 P*", Entry::KingEscapes, 0, 0,
-       "5948 5969 5949 P*58"},
-      {"no pawn drop on a file holding an own pawn", "K59 r55 P54 P* L* G*", Entry::KingEscapes, 0, 0,
+      {"double check", "K59 r51 b95 G48", EscapeEntry::KingEscapes, 0, 0, "5969 5949"},
+      {"no check", "K59 G48 r11", EscapeEntry::KingEscapes, 0, 0, "5968 5958 5969 5949"},
+      {"checking knight", "K59 n67 G58 S78", EscapeEntry::KingEscapes, 0, 0, "7867 5867 5968 5948 5969 5949"},
+      {"adjacent checker taken by the king", "K59 g58 G49 P*", EscapeEntry::KingEscapes, 0, 0, "4958 5958"},
+      {"pinned gold may neither capture nor interpose off its pin line", "K59 r57 G68 b77 P*", EscapeEntry::KingEscapes,
+       0, 0, "5948 5969 5949 P*58"},
+      {"no pawn drop on a file holding an own pawn", "K59 r55 P54 P* L* G*", EscapeEntry::KingEscapes, 0, 0,
        "5968 5948 5969 5949 L*58 G*58 L*57 G*57 L*56 G*56"},
-      {"cheapest drops only", "K59 r55 P54 P* L* G*", Entry::KingEscapesCheapest, 0, 0,
+      {"cheapest drops only", "K59 r55 P54 P* L* G*", EscapeEntry::KingEscapesCheapest, 0, 0,
        "5968 5948 5969 5949 L*58 L*57 L*56"},
-      {"no pawn, lance or knight drop on rank 1", "K51 r91 P* L* N* S*", Entry::KingEscapes, 0, 0,
+      {"no pawn, lance or knight drop on rank 1", "K51 r91 P* L* N* S*", EscapeEntry::KingEscapes, 0, 0,
        "5142 5152 5162 S*61 S*71 S*81"},
-      {"no knight drop on rank 2", "K52 r92 P* L* N*", Entry::KingEscapes, 0, 0,
+      {"no knight drop on rank 2", "K52 r92 P* L* N*", EscapeEntry::KingEscapes, 0, 0,
        "5261 5243 5251 5253 5241 5263 P*62 L*62 P*72 L*72 P*82 L*82"},
       // The interposing pawn drop on 55 mates (the rook that could take it is pinned), yet it is
       // listed: the legal-move listing filters pawn-drop mates.
       {"an interposing pawn drop that mates is listed", "K95 k54 r45 l64 l44 p43 p53 p63 G56 B27 P*",
-       Entry::KingEscapes, 0, 0, "5645 2745 9586 9594 9596 9584 P*85 P*75 5665 P*65 5655 P*55"},
-      {"a king that is not on the board has no escapes", "k51 r59 G58", Entry::KingEscapes, 0, 0, ""},
+       EscapeEntry::KingEscapes, 0, 0, "5645 2745 9586 9594 9596 9584 P*85 P*75 5665 P*65 5655 P*55"},
+      {"a king that is not on the board has no escapes", "k51 r59 G58", EscapeEntry::KingEscapes, 0, 0, ""},
   });
 }
 
 TEST(Escapes, EscapesOfAttackedPieces) {
   runCases({
-      {"gold attacked by a lance from afar", "G55 l52 B74 S65 G*", Entry::PieceEscapes, 55, 0,
+      {"gold attacked by a lance from afar", "G55 l52 B74 S65 G*", EscapeEntry::PieceEscapes, 55, 0,
        "7452+ 5564 5544 5545 6554 G*54 G*53"},
-      {"pinned knight attacked by its pinner", "K59 N57 r51 B73 G45 P*", Entry::PieceEscapes, 57, 0,
+      {"pinned knight attacked by its pinner", "K59 N57 r51 B73 G45 P*", EscapeEntry::PieceEscapes, 57, 0,
        "7351+ P*56 4555 7355+ P*55 4554 P*54 P*53 P*52"},
-      {"piece attacked twice: its own safe moves only", "G55 l52 n43 B74", Entry::PieceEscapes, 55, 0,
+      {"piece attacked twice: its own safe moves only", "G55 l52 n43 B74", EscapeEntry::PieceEscapes, 55, 0,
        "5564 5544 5565 5545"},
-      {"piece not attacked: its own safe moves only", "S55 r11", Entry::PieceEscapes, 55, 0,
+      {"piece not attacked: its own safe moves only", "S55 r11", EscapeEntry::PieceEscapes, 55, 0,
        "5564 5546 5544 5566 5554"},
-      {"supported blocks instead of every interposition", "G55 l52 B74 S65 G*", Entry::PieceEscapesCheapest, 55, 0,
-       "7452+ 5564 5544 5545 6554 G*54"},
+      {"supported blocks instead of every interposition", "G55 l52 B74 S65 G*", EscapeEntry::PieceEscapesCheapest, 55,
+       0, "7452+ 5564 5544 5545 6554 G*54"},
   });
 }
 
 TEST(Escapes, InterpositionHelpers) {
   runCases({
-      {"blocking moves and drops between a piece and a square", "K59 G68 S47 P*", Entry::Blocking, 59, 56,
+      {"blocking moves and drops between a piece and a square", "K59 G68 S47 P*", EscapeEntry::Blocking, 59, 56,
        "4758 6858 P*58 6857 P*57"},
       {"cheapest mover pinned off the line: nothing, the next is not tried", "K78 P56 b34 G65 P* L*",
-       Entry::CheapestMove, 55, 0, ""},
+       EscapeEntry::CheapestMove, 55, 0, ""},
       {"supported square whose cheapest mover is pinned: the drop only", "K78 P56 b34 G65 P* L*",
-       Entry::SupportedBlocks, 45, 65, "L*55"},
-      {"square covered once: drop only; not covered: nothing", "G64 L*", Entry::SupportedBlocks, 35, 75, "L*65"},
-      {"square covered twice: cheapest move, then drop", "G64 S76 L*", Entry::SupportedBlocks, 35, 75, "7665 L*65"},
-      {"lance onto rank 2", "L57", Entry::CheapestMove, 52, 0, "5752+"},
-      {"lance onto rank 3", "L57", Entry::CheapestMove, 53, 0, "5753+ 5753"},
-      {"silver in the zone", "S64", Entry::CheapestMove, 53, 0, "6453+ 6453"},
-      {"pawn into the zone", "P54", Entry::CheapestMove, 53, 0, "5453+"},
-      {"bishop leaving the zone", "B32", Entry::CheapestMove, 54, 0, "3254+"},
-      {"rook into the zone", "R57", Entry::CheapestMove, 53, 0, "5753+"},
-      {"knights before silvers", "S44 N65", Entry::CheapestMove, 53, 0, "6553+ 6553"},
-      {"silvers before golds", "G43 S44", Entry::CheapestMove, 53, 0, "4453+ 4453"},
-      {"bishops before rooks", "R58 B75", Entry::CheapestMove, 53, 0, "7553+"},
-      {"lances before knights", "N65 L57", Entry::CheapestMove, 53, 0, "5753+ 5753"},
-      {"a promoted pawn counts as a pawn", "L57 +P44", Entry::CheapestMove, 53, 0, "4453"},
-      {"the king is never the cheapest mover", "K54", Entry::CheapestMove, 53, 0, ""},
-      {"every held kind that may stand there", "P* L* N* S* G* B* R*", Entry::Drops, 55, 0,
+       EscapeEntry::SupportedBlocks, 45, 65, "L*55"},
+      {"square covered once: drop only; not covered: nothing", "G64 L*", EscapeEntry::SupportedBlocks, 35, 75, "L*65"},
+      {"square covered twice: cheapest move, then drop", "G64 S76 L*", EscapeEntry::SupportedBlocks, 35, 75,
+       "7665 L*65"},
+      {"lance onto rank 2", "L57", EscapeEntry::CheapestMove, 52, 0, "5752+"},
+      {"lance onto rank 3", "L57", EscapeEntry::CheapestMove, 53, 0, "5753+ 5753"},
+      {"silver in the zone", "S64", EscapeEntry::CheapestMove, 53, 0, "6453+ 6453"},
+      {"pawn into the zone", "P54", EscapeEntry::CheapestMove, 53, 0, "5453+"},
+      {"bishop leaving the zone", "B32", EscapeEntry::CheapestMove, 54, 0, "3254+"},
+      {"rook into the zone", "R57", EscapeEntry::CheapestMove, 53, 0, "5753+"},
+      {"knights before silvers", "S44 N65", EscapeEntry::CheapestMove, 53, 0, "6553+ 6553"},
+      {"silvers before golds", "G43 S44", EscapeEntry::CheapestMove, 53, 0, "4453+ 4453"},
+      {"bishops before rooks", "R58 B75", EscapeEntry::CheapestMove, 53, 0, "7553+"},
+      {"lances before knights", "N65 L57", EscapeEntry::CheapestMove, 53, 0, "5753+ 5753"},
+      {"a promoted pawn counts as a pawn", "L57 +P44", EscapeEntry::CheapestMove, 53, 0, "4453"},
+      {"the king is never the cheapest mover", "K54", EscapeEntry::CheapestMove, 53, 0, ""},
+      {"every held kind that may stand there", "P* L* N* S* G* B* R*", EscapeEntry::Drops, 55, 0,
        "P*55 L*55 N*55 S*55 G*55 B*55 R*55"},
-      {"no knight on rank 2", "P* L* N* S* G* B* R*", Entry::Drops, 52, 0, "P*52 L*52 S*52 G*52 B*52 R*52"},
-      {"no pawn, lance or knight on rank 1", "P* L* N* S* G* B* R*", Entry::Drops, 51, 0, "S*51 G*51 B*51 R*51"},
-      {"no pawn on a file holding an own pawn", "P57 P* N*", Entry::Drops, 55, 0, "N*55"},
-      {"an opponent pawn on the file does not stop the drop", "p57 P*", Entry::Drops, 55, 0, "P*55"},
-      {"cheapest drop on rank 1", "P* L* N* S* G*", Entry::CheapestDrop, 51, 0, "S*51"},
-      {"cheapest drop beside an own pawn", "P57 P* L* G*", Entry::CheapestDrop, 55, 0, "L*55"},
-      {"nothing in hand", "P57", Entry::CheapestDrop, 55, 0, ""},
+      {"no knight on rank 2", "P* L* N* S* G* B* R*", EscapeEntry::Drops, 52, 0, "P*52 L*52 S*52 G*52 B*52 R*52"},
+      {"no pawn, lance or knight on rank 1", "P* L* N* S* G* B* R*", EscapeEntry::Drops, 51, 0, "S*51 G*51 B*51 R*51"},
+      {"no pawn on a file holding an own pawn", "P57 P* N*", EscapeEntry::Drops, 55, 0, "N*55"},
+      {"an opponent pawn on the file does not stop the drop", "p57 P*", EscapeEntry::Drops, 55, 0, "P*55"},
+      {"cheapest drop on rank 1", "P* L* N* S* G*", EscapeEntry::CheapestDrop, 51, 0, "S*51"},
+      {"cheapest drop beside an own pawn", "P57 P* L* G*", EscapeEntry::CheapestDrop, 55, 0, "L*55"},
+      {"nothing in hand", "P57", EscapeEntry::CheapestDrop, 55, 0, ""},
   });
 }
 

@@ -39,7 +39,7 @@ std::vector<Move> pinAttacks(const NumEffectState& s) {
 // A pin attack lists what the attack generator lists for each pinned piece's square, so a row
 // names the squares (BLACK's view) whose attack lists are expected, in order. PTYPE_EMPTY runs
 // the driver (rooks, bishops, then lances).
-struct Row {
+struct PinAttackRow {
   const char* label;
   const char* pieces;
   Ptype kind;
@@ -47,7 +47,7 @@ struct Row {
 };
 
 template <Ptype PT>
-void expectRow(const Row& row) {
+void expectRow(const PinAttackRow& row) {
   const state::SimpleState position = test::positionFromPieces(row.pieces);
   std::vector<Position> black, white;
   for (const int q : row.pinned) {
@@ -67,8 +67,8 @@ void expectRow(const Row& row) {
   }
 }
 
-void expectRows(const std::vector<Row>& rows) {
-  for (const Row& row : rows) {
+void expectRowsPinAttack(const std::vector<PinAttackRow>& rows) {
+  for (const PinAttackRow& row : rows) {
     switch (row.kind) {
       case ROOK: expectRow<ROOK>(row); break;
       case BISHOP: expectRow<BISHOP>(row); break;
@@ -81,7 +81,7 @@ void expectRows(const std::vector<Row>& rows) {
 // The WHITE king stands on 51 unless a row says otherwise; the BLACK pieces that attack the
 // pinned piece are a gold in hand and whatever the row places.
 TEST(PinAttacks, FindsTheLonePieceBetweenALongPieceAndTheKing) {
-  expectRows({
+  expectRowsPinAttack({
       {"rook behind one opponent piece on the king's file", "K99 k51 s53 R57 G*", ROOK, {53}},
       {"a second piece between, of either side", "K99 k51 s53 p54 R57 G*", ROOK, {}},
       {"a second own piece between", "K99 k51 s53 P55 R57 G*", ROOK, {}},
@@ -157,7 +157,7 @@ TEST(PinAttacks, MatchBoardWalksInRandomPositions) {
   }
 }
 
-struct DropRow {
+struct PinAttackDropRow {
   const char* label;
   const char* pieces;
   int target;
@@ -165,7 +165,7 @@ struct DropRow {
 };
 
 TEST(LanceDropsToAttack, NearestFirstUntilABlockedOrAttackedSquare) {
-  const std::vector<DropRow> rows = {
+  const std::vector<PinAttackDropRow> rows = {
       {"open file behind the target", "K99 k11 L*", 55, "L*56 L*57 L*58 L*59"},
       {"stops before the first square the opponent attacks", "K99 k11 r18 L*", 55, "L*56 L*57"},
       {"square right behind attacked", "K99 k11 n44 L*", 55, ""},
@@ -173,7 +173,7 @@ TEST(LanceDropsToAttack, NearestFirstUntilABlockedOrAttackedSquare) {
       {"occupied target still gets its drops", "K99 k11 n55 L*", 55, "L*56 L*57 L*58 L*59"},
       {"target on the last rank of BLACK's side", "K99 k11 L*", 59, ""},
   };
-  for (const DropRow& row : rows) {
+  for (const PinAttackDropRow& row : rows) {
     const auto plain = []<Player P>(const NumEffectState& s, Position target, Position, MoveStore& store) {
       generateLanceDropsToAttack<P>(s, target, store.cursor());
     };

@@ -151,7 +151,7 @@ TEST(Promotions, StopAtTheEndOfAFullList) {
 // The quiet promotions of P are exactly the valid promoting non-captures of P's board pieces,
 // each once; with captures, every valid promoting board move. The brute-force enumerator knows
 // nothing of line ends or piece masks.
-void expectSameAsBruteForce(SimpleState s, Player p, const std::string& label) {
+void expectSameAsBruteForcePromotion(SimpleState s, Player p, const std::string& label) {
   s.setTurn(p);
   std::set<int32_t> quiet;
   std::set<int32_t> all;
@@ -178,7 +178,7 @@ TEST(Promotions, EqualTheBruteForcePromotionsOnRandomPositions) {
   for (const test::RandomCase& c : test::randomCases()) {
     for (const Player p : {BLACK, WHITE}) {
       if (test::isKingAttacked(c.position, alt(p))) continue;
-      expectSameAsBruteForce(c.position, p, "game position");
+      expectSameAsBruteForcePromotion(c.position, p, "game position");
       if (HasFailure()) return;
     }
   }
@@ -191,7 +191,7 @@ TEST(Promotions, EqualTheBruteForcePromotionsOnRandomPositions) {
     const Player p = i % 2 == 0 ? BLACK : WHITE;
     // The enumerator refuses captures of a king, which no real position offers.
     if (test::isKingAttacked(s, alt(p))) continue;
-    expectSameAsBruteForce(s, p, "random placement " + std::to_string(i));
+    expectSameAsBruteForcePromotion(s, p, "random placement " + std::to_string(i));
     if (HasFailure()) return;
   }
 }

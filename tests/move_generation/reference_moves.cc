@@ -12,7 +12,7 @@
 namespace zuk::test {
 namespace {
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int signReferenceMoves(int v) { return (v > 0) - (v < 0); }
 int ownerSign(Player p) { return p == BLACK ? 1 : -1; }
 int relativeRank(Player p, Position square) { return p == BLACK ? square.y() : 10 - square.y(); }
 bool inZone(Player p, Position square) { return relativeRank(p, square) <= 3; }
@@ -84,7 +84,7 @@ bool ReferenceMoves::isPinned(Position from) const {
   const int dx = from.x() - king.x();
   const int dy = from.y() - king.y();
   if (!(dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy))) return false;
-  const int ux = sign(dx), uy = sign(dy);
+  const int ux = signReferenceMoves(dx), uy = signReferenceMoves(dy);
   for (int x = king.x() + ux, y = king.y() + uy; Position(x, y) != from; x += ux, y += uy)
     if (!s_.boardWord(Position(x, y)).isEmptyCell()) return false;
   int x = from.x() + ux, y = from.y() + uy;
@@ -102,7 +102,8 @@ bool ReferenceMoves::isPinned(Position from) const {
 bool ReferenceMoves::keptByPin(Piece piece, Position to) const {
   if (!isPinned(piece.square())) return true;
   const Position king = s_.kingSquareOf(piece.owner());
-  const int ux = sign(piece.square().x() - king.x()), uy = sign(piece.square().y() - king.y());
+  const int ux = signReferenceMoves(piece.square().x() - king.x()),
+            uy = signReferenceMoves(piece.square().y() - king.y());
   const int tx = to.x() - king.x(), ty = to.y() - king.y();
   for (int k = 1; k <= 8; ++k)
     if (tx == k * ux && ty == k * uy) return true;

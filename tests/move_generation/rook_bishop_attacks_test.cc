@@ -49,7 +49,7 @@ std::vector<Move> slideAttacks(const NumEffectState& s, Position target, bool pa
   return std::vector<Move>(moves.begin(), moves.end());
 }
 
-struct Row {
+struct LineRow {
   const char* label;
   const char* pieces;
   int target;
@@ -60,8 +60,8 @@ struct Row {
   bool pastPieces = false;
 };
 
-void expectRows(const std::vector<Row>& rows) {
-  for (const Row& row : rows) {
+void expectLineRows(const std::vector<LineRow>& rows) {
+  for (const LineRow& row : rows) {
     const state::SimpleState position = test::positionFromPieces(row.pieces);
     const std::vector<Move> black = test::movesFromText(position, BLACK, row.expected);
     const NumEffectState blackState(position);
@@ -80,7 +80,7 @@ void expectRows(const std::vector<Row>& rows) {
 }
 
 TEST(RookMoveAttacks, CrossingSquaresAndPromotedSteps) {
-  expectRows({
+  expectLineRows({
       {"rook on the target's rank", "K99 k11 R85", 55, ""},
       {"rook on the target's file", "K99 k11 R58", 55, ""},
       {"promoted rook one rank off: three steps in increasing file order", "K99 k11 +R84", 55, "8475 8485 8495", true},
@@ -99,7 +99,7 @@ TEST(RookMoveAttacks, CrossingSquaresAndPromotedSteps) {
 }
 
 TEST(BishopMoveAttacks, CrossingSquaresAndPromotedSteps) {
-  expectRows({
+  expectLineRows({
       {"bishop on the other square colour", "K99 k11 B76", 55, ""},
       {"bishop on a diagonal of the target", "K99 k11 B77", 55, ""},
       {"P1 only", "K99 k11 B79", 55, "7988"},

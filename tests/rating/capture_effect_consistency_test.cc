@@ -17,7 +17,7 @@ namespace {
 
 struct GroupCase {
   std::shared_ptr<Group> group;
-  test::ConsistencyOptions options;
+  zuk::test::ConsistencyOptions options;
 };
 
 std::shared_ptr<Group> rookDefenseGroup() {
@@ -27,10 +27,10 @@ std::shared_ptr<Group> rookDefenseGroup() {
 }
 
 std::vector<GroupCase> captureAndEffectGroups() {
-  const test::ConsistencyOptions bands{.bandCopies = 8, .mayAlsoHold = {}, .anyNegativeMeansNone = false};
-  const test::ConsistencyOptions single{.bandCopies = 1, .mayAlsoHold = {}, .anyNegativeMeansNone = false};
+  const zuk::test::ConsistencyOptions bands{.bandCopies = 8, .mayAlsoHold = {}, .anyNegativeMeansNone = false};
+  const zuk::test::ConsistencyOptions single{.bandCopies = 1, .mayAlsoHold = {}, .anyNegativeMeansNone = false};
   // The recapture group prefers its second feature; the first holds whenever the second does.
-  const test::ConsistencyOptions takeBack{
+  const zuk::test::ConsistencyOptions takeBack{
       .bandCopies = 1,
       .mayAlsoHold = [](int selected, int other) { return selected == 1 && other == 0; },
       .anyNegativeMeansNone = false};
@@ -71,17 +71,17 @@ TEST(CaptureAndEffectGroups, NamesSizesAndInCheckFlagsAreThoseOfTheStandardSet) 
 TEST(CaptureAndEffectGroups, AgreeWithTheirOwnFeaturesOverTheCorpus) {
   for (const GroupCase& c : captureAndEffectGroups()) {
     SCOPED_TRACE(c.group->name());
-    const test::ConsistencySummary summary = test::checkGroupConsistency(*c.group, c.options);
+    const zuk::test::ConsistencySummary summary = zuk::test::checkGroupConsistency(*c.group, c.options);
     EXPECT_GT(summary.selected, 0) << "the corpus never selects a feature";
   }
 }
 
 TEST(ImmediateAddSupportIndex, BothWaysAgreeOverTheCorpus) {
   long supported = 0;
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) {
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
     const state::NumEffectState state(entry.position);
-    const MoveRatingContext context = test::corpusContext(entry, state);
-    for (const Move move : test::corpusMoves(entry)) {
+    const MoveRatingContext context = zuk::test::corpusContext(entry, state);
+    for (const Move move : zuk::test::corpusMoves(entry)) {
       const int byWalk = ImmediateAddSupport::indexByWalk(state, move, context);
       ASSERT_EQ(ImmediateAddSupport::indexByAttackedPieces(state, move, context), byWalk)
           << entry.label << " " << record::usi::moveToStr(move);

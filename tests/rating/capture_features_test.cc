@@ -9,8 +9,8 @@
 namespace zuk::rating {
 namespace {
 
-using test::HistoryRow;
-using test::IndexRow;
+using zuk::test::HistoryRow;
+using zuk::test::IndexRow;
 
 TEST(CaptureFeatures, ExchangeClassesFromTheValue) {
   struct Row {
@@ -64,7 +64,7 @@ TEST(CaptureFeatures, ExchangeClassesFromPositions) {
       {"the same with the pawn pinned to its king", "4k4/9/9/4p4/9/9/9/4R4/4K4 b - 1", "5h5e", 0, 48},
   };
   const CaptureGroup group;
-  for (const IndexRow& row : rows) test::expectIndexForBothPlayers(group, row);
+  for (const IndexRow& row : rows) zuk::test::expectIndexForBothPlayers(group, row);
 }
 
 TEST(HistoryFeatures, OneTableOfCases) {
@@ -110,7 +110,7 @@ TEST(HistoryFeatures, OneTableOfCases) {
        {"the previous own move near the king", "4k4/9/9/9/9/9/9/9/K8 b 2G 1", "G*4c 5a6a", "G*5b", 0,
         ((0 * 5 + 4) * 25 + (1 * 5 + 3)) * 5 + 0, nullptr, ((4 * 5 + 4) * 25 + (3 * 5 + 3)) * 5 + 0}},
   };
-  for (const Case& c : cases) test::expectIndexAfterMoves(*c.group, c.row);
+  for (const Case& c : cases) zuk::test::expectIndexAfterMoves(*c.group, c.row);
 }
 
 TEST(HistoryFeatures, BothRecaptureFeaturesAnswer) {
@@ -129,11 +129,11 @@ TEST(HistoryFeatures, BothRecaptureFeaturesAnswer) {
       {"only the last move to the square", {t, s}, true, false, 0},
       {"only the previous own move to the square", {s, t}, false, false, -1},
   };
-  const state::NumEffectState state(test::stateFromSfen("4k4/9/9/9/9/9/9/9/K8 b G 1"));
+  const state::NumEffectState state(zuk::test::stateFromSfen("4k4/9/9/9/9/9/9/9/K8 b G 1"));
   const Move move = record::usi::strToMove("G*5e", state);
   const TakeBackGroup group;
   for (const Row& row : rows) {
-    MoveRatingContext context = test::contextWithProgress(state, 0);
+    MoveRatingContext context = zuk::test::contextWithProgress(state, 0);
     Player player = row.history.size() % 2 == 0 ? BLACK : WHITE;
     for (const Position to : row.history) {
       context.history.push(Move(Position(5, 9), to, GOLD, PTYPE_EMPTY, false, player));
@@ -155,15 +155,15 @@ TEST(HistoryFeatures, BigramEdgesNamesAndPasses) {
   EXPECT_EQ(static_cast<const BigramAttack&>(group[3124]).number(), 3124);
 
   // After a pass the last move has no destination.
-  const state::NumEffectState state(test::stateFromSfen("4k4/9/9/9/9/9/9/9/K8 b G 1"));
-  MoveRatingContext context = test::contextWithProgress(state, 0);
+  const state::NumEffectState state(zuk::test::stateFromSfen("4k4/9/9/9/9/9/9/9/K8 b G 1"));
+  MoveRatingContext context = zuk::test::contextWithProgress(state, 0);
   context.history.push(Move::makePass(WHITE));
   const Move drop = record::usi::strToMove("G*5b", state);
   EXPECT_EQ(group.findMatch(state, drop, context), -1);
   for (int i = 0; i < 3125; ++i) ASSERT_FALSE(group[i].match(state, drop, context)) << i;
   // Without the opponent king there is no place to measure from.
-  const state::NumEffectState kingless(test::stateFromSfen("9/9/9/9/9/9/9/9/K8 b G 1"));
-  MoveRatingContext kinglessContext = test::contextWithProgress(kingless, 0);
+  const state::NumEffectState kingless(zuk::test::stateFromSfen("9/9/9/9/9/9/9/9/K8 b G 1"));
+  MoveRatingContext kinglessContext = zuk::test::contextWithProgress(kingless, 0);
   kinglessContext.history.push(Move(Position(4, 1), Position(4, 2), GOLD, PTYPE_EMPTY, false, WHITE));
   EXPECT_EQ(group.findMatch(kingless, record::usi::strToMove("G*5b", kingless), kinglessContext), -1);
 }

@@ -7,15 +7,15 @@
 namespace zuk::rating {
 namespace {
 
-using test::expectIndices;
-using test::NO_LAST_MOVE;
+using zuk::test::expectIndices;
+using zuk::test::NO_LAST_MOVE;
 
 constexpr int chaseIndex(int kind, Ptype target, int slot) { return 308 * kind + 22 * (target - 2) + slot; }
 constexpr int boardSlot(Ptype self) { return isPromoted(self) ? self - 2 : 6 + 2 * (self - KING); }
 
 TEST(ChaseFeatures, LayoutAndNames) {
   ChaseGroup group;
-  EXPECT_EQ(static_cast<int>(group.size()), test::standardSize(group.name()));
+  EXPECT_EQ(static_cast<int>(group.size()), zuk::test::standardSize(group.name()));
   EXPECT_EQ(group[0].name(), "TOm>TOc");
   EXPECT_EQ(group[6].name(), "OUm>TOc");
   EXPECT_EQ(group[7].name(), "OUd>TOc");
@@ -55,7 +55,7 @@ TEST(ChaseFeatures, AttacksOnTheLastMovedPiece) {
           {"moving away along the line through its own origin", pawnTakes, "5d5e", "5h5i", -1},
           {"taking the chased piece", pawnTakes, "5d5e", "5h5e", -1},
           {"no last move", "k8/9/9/9/4p4/9/9/4R4/K8 b - 1", NO_LAST_MOVE, "5h5g", -1},
-          {"after a pass", "k8/9/9/9/4p4/9/9/4R4/K8 w - 1", test::PASS, "5h5g", -1},
+          {"after a pass", "k8/9/9/9/4p4/9/9/4R4/K8 w - 1", zuk::test::PASS, "5h5g", -1},
       },
       1);
 }

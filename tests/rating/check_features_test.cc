@@ -30,12 +30,12 @@ MoveRatingContext contextFor(const NumEffectState& state, int progress) {
 
 // A fixture row is written for BLACK to move and also run on the flipped board for WHITE.
 template <class Check>
-void forBothPlayers(const std::string& sfen, const std::string& moveText, Check&& check) {
-  const SimpleState black = test::stateFromSfen(sfen);
+void forBothPlayersCheckFeatures(const std::string& sfen, const std::string& moveText, Check&& check) {
+  const SimpleState black = zuk::test::stateFromSfen(sfen);
   const Move blackMove = record::usi::strToMove(moveText, black);
   check(NumEffectState(black), blackMove, "BLACK");
-  const SimpleState white = test::flipped(black);
-  check(NumEffectState(white), test::flipped(blackMove), "WHITE");
+  const SimpleState white = zuk::test::flipped(black);
+  check(NumEffectState(white), zuk::test::flipped(blackMove), "WHITE");
 }
 
 TEST(CheckFeatures, NamesAndGroupLayout) {
@@ -100,7 +100,7 @@ const std::vector<CheckRow> CHECK_ROWS = {
 TEST(CheckFeatures, PropertyOfEachFixtureForBothPlayers) {
   CheckGroup group;
   for (const CheckRow& row : CHECK_ROWS) {
-    forBothPlayers(row.sfen, row.move, [&](const NumEffectState& state, Move move, const char* player) {
+    forBothPlayersCheckFeatures(row.sfen, row.move, [&](const NumEffectState& state, Move move, const char* player) {
       const std::string where = std::string(row.label) + " (" + player + ")";
       EXPECT_EQ(checkProperty(state, move), row.property) << where;
       for (int progress : {0, 5, 15}) {
@@ -118,10 +118,11 @@ TEST(CheckFeatures, PropertyOfEachFixtureForBothPlayers) {
 }
 
 TEST(CheckFeatures, NoCheckWithoutAnOpponentKing) {
-  forBothPlayers("9/9/9/9/9/9/9/9/K8 b P 1", "P*5b", [](const NumEffectState& state, Move move, const char* player) {
-    EXPECT_EQ(checkProperty(state, move), -1) << player;
-    EXPECT_LT(CheckGroup().findMatch(state, move, contextFor(state, 0)), 0) << player;
-  });
+  forBothPlayersCheckFeatures("9/9/9/9/9/9/9/9/K8 b P 1", "P*5b",
+                              [](const NumEffectState& state, Move move, const char* player) {
+                                EXPECT_EQ(checkProperty(state, move), -1) << player;
+                                EXPECT_LT(CheckGroup().findMatch(state, move, contextFor(state, 0)), 0) << player;
+                              });
 }
 
 struct SquareCountRow {
@@ -143,7 +144,7 @@ TEST(CheckFeatures, BlockCountsLongKindsOnTheDestination) {
   };
   BlockGroup group;
   for (const SquareCountRow& row : rows) {
-    forBothPlayers(row.sfen, row.move, [&](const NumEffectState& state, Move move, const char* player) {
+    forBothPlayersCheckFeatures(row.sfen, row.move, [&](const NumEffectState& state, Move move, const char* player) {
       const MoveRatingContext context = contextFor(state, 0);
       EXPECT_EQ(group.findMatch(state, move, context), row.index) << row.label << " (" << player << ")";
       EXPECT_EQ(group.Group::findMatch(state, move, context), row.index) << row.label << " (" << player << ")";
@@ -160,7 +161,7 @@ TEST(CheckFeatures, OpenCodesOfTheOrigin) {
   };
   OpenGroup group;
   for (const SquareCountRow& row : rows) {
-    forBothPlayers(row.sfen, row.move, [&](const NumEffectState& state, Move move, const char* player) {
+    forBothPlayersCheckFeatures(row.sfen, row.move, [&](const NumEffectState& state, Move move, const char* player) {
       const MoveRatingContext context = contextFor(state, 0);
       EXPECT_EQ(group.findMatch(state, move, context), row.index) << row.label << " (" << player << ")";
       EXPECT_EQ(group.Group::findMatch(state, move, context), row.index) << row.label << " (" << player << ")";
@@ -173,7 +174,7 @@ std::vector<int> attackersByWalk(const SimpleState& s, Player owner, Position ta
   std::vector<int> numbers;
   for (int n = 0; n < Piece::SIZE; ++n) {
     const Piece p = s.pieceWord(n);
-    if (s.isPieceInUse(n) && p.isOnBoard() && p.owner() == owner && test::pieceAttacks(s, p, target))
+    if (s.isPieceInUse(n) && p.isOnBoard() && p.owner() == owner && zuk::test::pieceAttacks(s, p, target))
       numbers.push_back(n);
   }
   return numbers;
@@ -227,8 +228,8 @@ TEST(CheckFeatures, AgreeWithBoardWalksOverRandomPositions) {
   BlockGroup block;
   int positions = 0, checks[4] = {0, 0, 0, 0};
   while (positions < 150) {
-    const SimpleState s = test::randomPosition(rng);
-    if (test::isKingAttacked(s, alt(s.turn()))) continue;
+    const SimpleState s = zuk::test::randomPosition(rng);
+    if (zuk::test::isKingAttacked(s, alt(s.turn()))) continue;
     ++positions;
     const NumEffectState state(s);
     const MoveRatingContext context = contextFor(state, 0);
@@ -239,17 +240,19 @@ TEST(CheckFeatures, AgreeWithBoardWalksOverRandomPositions) {
       const int expected = checkPropertyByWalk(s, move);
       int matching = 0;
       for (int p = 0; p < 4; ++p) matching += Check(p).match(state, move, context);
-      ASSERT_EQ(matching, expected < 0 ? 0 : 1) << test::textOf(s) << record::usi::moveToStr(move);
-      ASSERT_EQ(checkProperty(state, move), expected) << test::textOf(s) << record::usi::moveToStr(move);
+      ASSERT_EQ(matching, expected < 0 ? 0 : 1) << zuk::test::textOf(s) << record::usi::moveToStr(move);
+      ASSERT_EQ(checkProperty(state, move), expected) << zuk::test::textOf(s) << record::usi::moveToStr(move);
       ASSERT_EQ(check.Group::findMatch(state, move, context), expected < 0 ? -1 : 8 * expected);
       if (expected >= 0) ++checks[expected];
 
       const int blockIndex = 4 * lineCountByWalk(s, mover, move.to()) + lineCountByWalk(s, alt(mover), move.to());
-      ASSERT_EQ(block.findMatch(state, move, context), blockIndex) << test::textOf(s) << record::usi::moveToStr(move);
+      ASSERT_EQ(block.findMatch(state, move, context), blockIndex)
+          << zuk::test::textOf(s) << record::usi::moveToStr(move);
       ASSERT_EQ(block.Group::findMatch(state, move, context), blockIndex);
       const int openIndex =
           move.isDrop() ? -1 : 4 * openCodeByWalk(s, mover, move.from()) + openCodeByWalk(s, alt(mover), move.from());
-      ASSERT_EQ(open.findMatch(state, move, context), openIndex) << test::textOf(s) << record::usi::moveToStr(move);
+      ASSERT_EQ(open.findMatch(state, move, context), openIndex)
+          << zuk::test::textOf(s) << record::usi::moveToStr(move);
       ASSERT_EQ(open.Group::findMatch(state, move, context), openIndex);
     }
   }

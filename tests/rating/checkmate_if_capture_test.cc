@@ -17,13 +17,13 @@
 namespace zuk::rating {
 namespace {
 
-using test::forBothPlayers;
-using test::NO_LAST_MOVE;
-using test::ThreatScene;
+using zuk::test::forBothPlayers;
+using zuk::test::NO_LAST_MOVE;
+using zuk::test::ThreatScene;
 
 TEST(CheckmateIfCapture, Layout) {
   CheckmateIfCaptureGroup group;
-  EXPECT_EQ(static_cast<int>(group.size()), test::standardSize(group.name()));
+  EXPECT_EQ(static_cast<int>(group.size()), zuk::test::standardSize(group.name()));
   for (const Feature& feature : group) EXPECT_EQ(feature.name(), "CC");
   EXPECT_FALSE(group.effectiveInCheck());
 }
@@ -98,24 +98,24 @@ TEST(CheckmateIfCapture, TheFullTestAndTheFeature) {
 TEST(CheckmateIfCapture, DepthZeroAsksForAMateInOneOnly) {
   // WHITE drops a lance next to BLACK's king; the king takes it, and WHITE then mates in three
   // but not in one.
-  const state::SimpleState white = test::stateFromSfen("1k7/9/9/9/5p3/9/7K1/9/7g1 w rgl 1");
+  const state::SimpleState white = zuk::test::stateFromSfen("1k7/9/9/9/5p3/9/7K1/9/7g1 w rgl 1");
   const Move whiteDrop = record::usi::strToMove("L*1h", white);
   for (const bool turned : {false, true}) {
-    const state::SimpleState s = turned ? test::flipped(white) : white;
-    const Move lanceDrop = turned ? test::flipped(whiteDrop) : whiteDrop;
+    const state::SimpleState s = turned ? zuk::test::flipped(white) : white;
+    const Move lanceDrop = turned ? zuk::test::flipped(whiteDrop) : whiteDrop;
     state::NumEffectState state(s);
-    EXPECT_FALSE(checkmateIfCapture(state, lanceDrop, 0)) << test::textOf(s);
-    EXPECT_TRUE(checkmateIfCapture(state, lanceDrop, 2)) << test::textOf(s);
+    EXPECT_FALSE(checkmateIfCapture(state, lanceDrop, 0)) << zuk::test::textOf(s);
+    EXPECT_TRUE(checkmateIfCapture(state, lanceDrop, 2)) << zuk::test::textOf(s);
     state::SimpleState afterDrop = s;
     afterDrop.makeMove(lanceDrop);
-    const std::vector<Move> captures = test::referenceLegalMoves(afterDrop);
+    const std::vector<Move> captures = zuk::test::referenceLegalMoves(afterDrop);
     int taken = 0;
     for (const Move capture : captures) {
       if (capture.to() != lanceDrop.to()) continue;
       ++taken;
       state::SimpleState afterCapture = afterDrop;
       afterCapture.makeMove(capture);
-      EXPECT_EQ(test::referenceMateLength(afterCapture, 3), 3) << test::textOf(afterCapture);
+      EXPECT_EQ(zuk::test::referenceMateLength(afterCapture, 3), 3) << zuk::test::textOf(afterCapture);
     }
     EXPECT_GT(taken, 0);
   }
@@ -139,12 +139,12 @@ TEST(CheckmateIfCapture, InCheckOnlyTheKingsCapturesAreTried) {
       {"BLACK's own king attacked", "4k4/9/9/9/9/9/5s3/6G2/7rK w - 1", "3h", false},
   };
   for (const auto& row : rows) {
-    const state::SimpleState white = test::stateFromSfen(row.sfen);
+    const state::SimpleState white = zuk::test::stateFromSfen(row.sfen);
     const Position to = record::usi::strToMove(std::string("G*") + row.to, white).to();
     state::NumEffectState forWhite(white);
     EXPECT_EQ(checkmateIfCaptureAfterMove(forWhite, to, 0), row.holds) << row.label;
-    state::NumEffectState forBlack(test::flipped(white));
-    EXPECT_EQ(checkmateIfCaptureAfterMove(forBlack, test::flipped(to), 0), row.holds) << row.label << " (turned)";
+    state::NumEffectState forBlack(zuk::test::flipped(white));
+    EXPECT_EQ(checkmateIfCaptureAfterMove(forBlack, zuk::test::flipped(to), 0), row.holds) << row.label << " (turned)";
   }
 }
 
@@ -155,32 +155,33 @@ TEST(CheckmateIfCapture, InCheckOnlyTheKingsCapturesAreTried) {
 TEST(CheckmateIfCapture, EveryCaptureOfTheOfferedPieceLosesToAMateInOne) {
   std::vector<state::SimpleState> positions;
   std::vector<MoveRatingContext> contexts;
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) positions.push_back(entry.position);
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) positions.push_back(entry.position);
   std::mt19937 rng(8080);
-  for (int i = 0; i < 1500; ++i) positions.push_back(test::randomEndgame(rng));
+  for (int i = 0; i < 1500; ++i) positions.push_back(zuk::test::randomEndgame(rng));
   CheckmateIfCaptureGroup group;
   int offers = 0;
   for (const state::SimpleState& s : positions) {
     state::NumEffectState state(s);
     MoveRatingContext context;
     context.make(state, state.pinnedPieces(state.turn()), state.pinnedPieces(alt(state.turn())), 0);
-    for (const Move move : test::referenceLegalMoves(s)) {
-      const std::string where = test::textOf(s) + record::usi::moveToStr(move);
-      if (move.isCapture() && !test::isSquareAttacked(s, alt(move.player()), move.to())) {
+    for (const Move move : zuk::test::referenceLegalMoves(s)) {
+      const std::string where = zuk::test::textOf(s) + record::usi::moveToStr(move);
+      if (move.isCapture() && !zuk::test::isSquareAttacked(s, alt(move.player()), move.to())) {
         ASSERT_EQ(group.findMatch(state, move, context), -1) << where;
       }
       if (!checkmateIfCapture(state, move, 0)) continue;
       state::SimpleState after = s;
       after.makeMove(move);
-      if (test::isKingAttacked(after, alt(move.player()))) continue;
+      if (zuk::test::isKingAttacked(after, alt(move.player()))) continue;
       ++offers;
       int captures = 0;
-      for (const Move capture : test::referenceLegalMoves(after)) {
+      for (const Move capture : zuk::test::referenceLegalMoves(after)) {
         if (capture.to() != move.to()) continue;
         ++captures;
         state::SimpleState afterCapture = after;
         afterCapture.makeMove(capture);
-        ASSERT_TRUE(test::referenceMatesWithin(afterCapture, 1)) << where << " " << record::usi::moveToStr(capture);
+        ASSERT_TRUE(zuk::test::referenceMatesWithin(afterCapture, 1))
+            << where << " " << record::usi::moveToStr(capture);
       }
       ASSERT_GT(captures, 0) << where;
     }

@@ -8,8 +8,8 @@
 namespace zuk::rating {
 namespace {
 
-using test::HistoryRow;
-using test::IndexRow;
+using zuk::test::HistoryRow;
+using zuk::test::IndexRow;
 
 TEST(EffectFeatures, OriginCounts) {
   const std::vector<IndexRow> rows = {
@@ -20,7 +20,7 @@ TEST(EffectFeatures, OriginCounts) {
       {"one supporter, two opponent attackers, band 4", "4k4/9/3n1n3/9/4S4/4G4/9/9/K8 b - 1", "5e4d", 9, 44, "FE12"},
   };
   const FromEffectGroup group;
-  for (const IndexRow& row : rows) test::expectIndexForBothPlayers(group, row);
+  for (const IndexRow& row : rows) zuk::test::expectIndexForBothPlayers(group, row);
   EXPECT_EQ(group[0].name(), "FE00");
   EXPECT_EQ(group[71].name(), "FE22");
   EXPECT_EQ(group[44].name(), "FE12");
@@ -39,7 +39,7 @@ TEST(EffectFeatures, CheapestAttackerOfTheOrigin) {
       {"a drop gives -1", "4k4/9/9/9/9/9/9/9/K8 b G 1", "G*5e", 0, -1},
   };
   const PtypeAttackedGroup group;
-  for (const IndexRow& row : rows) test::expectIndexForBothPlayers(group, row);
+  for (const IndexRow& row : rows) zuk::test::expectIndexForBothPlayers(group, row);
   EXPECT_EQ(group[1488].name(), "GI<FU");
   EXPECT_EQ(group[896].name(), "KI<..");
 }
@@ -51,7 +51,7 @@ TEST(EffectFeatures, SupportedDestination) {
       {"a drop on a covered square", "4k4/9/9/9/9/4G4/9/9/K8 b G 1", "G*5e", 13, 6, "TS"},
   };
   const ToSupportedGroup group;
-  for (const IndexRow& row : rows) test::expectIndexForBothPlayers(group, row);
+  for (const IndexRow& row : rows) zuk::test::expectIndexForBothPlayers(group, row);
 }
 
 TEST(EffectFeatures, PawnAttackRookDefenseAndBadLance) {
@@ -63,7 +63,7 @@ TEST(EffectFeatures, PawnAttackRookDefenseAndBadLance) {
            {"after a tokin was taken", "4k4/9/9/4s4/4+P4/9/9/9/K8 w P 1", "5d5e", "P*5g", 5, -1},
            {"at the start of the game", "4k4/9/9/9/9/9/9/9/K8 b P 1", "", "P*5g", 5, -1},
        })
-    test::expectIndexAfterMoves(pawnAttack, row);
+    zuk::test::expectIndexAfterMoves(pawnAttack, row);
 
   Group rookDefense("RookDefense");
   rookDefense.push_back(new RookDefense());
@@ -76,7 +76,7 @@ TEST(EffectFeatures, PawnAttackRookDefenseAndBadLance) {
            {"the other rook is in a hand", "4k4/9/9/9/9/9/9/7R1/K8 b r 1", "2h8h", 0, -1},
            {"a gold moves", "4k4/1r7/9/9/9/9/9/7G1/K8 b - 1", "2h2g", 0, -1},
        })
-    test::expectIndexForBothPlayers(rookDefense, row);
+    zuk::test::expectIndexForBothPlayers(rookDefense, row);
 
   const BadLanceGroup badLance;
   for (const IndexRow& row : std::vector<IndexRow>{
@@ -88,7 +88,7 @@ TEST(EffectFeatures, PawnAttackRookDefenseAndBadLance) {
            {"a promoted pawn on the file does not stop it", "4k4/7+p1/9/9/9/9/9/9/K8 b Lp 1", "L*2e", 0, 0},
            {"not a lance", "4k4/9/9/9/9/9/9/9/K8 b Sp 1", "S*2e", 0, -1},
        })
-    test::expectIndexForBothPlayers(badLance, row);
+    zuk::test::expectIndexForBothPlayers(badLance, row);
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 namespace zuk::rating {
 namespace {
 
-using test::expectIndices;
-using test::forBothPlayers;
-using test::NO_LAST_MOVE;
-using test::standardSize;
-using test::ThreatScene;
+using zuk::test::expectIndices;
+using zuk::test::forBothPlayers;
+using zuk::test::NO_LAST_MOVE;
+using zuk::test::standardSize;
+using zuk::test::ThreatScene;
 
 TEST(EscapeFeatures, GroupLayoutNamesAndInCheckAnswers) {
   KingEscapeGroup kingEscape;
@@ -64,7 +64,7 @@ TEST(EscapeFeatures, ImmediateEscapeFromTheLastMovedPiece) {
                     {"a piece the bishop does not reach", bishopArrives, "1a2b", "5i4h", -1},
                     {"a blocked line reaches nothing", "4k3b/9/6P2/9/4S4/9/9/9/4K4 w - 1", "1a2b", "5e5d", -1},
                     {"no last move", "4k4/9/9/9/4S4/9/9/9/4K4 b - 1", NO_LAST_MOVE, "5e5d", -1},
-                    {"after a pass", "4k4/1b7/9/9/4S4/9/9/9/4K4 w - 1", test::PASS, "5e5d", -1},
+                    {"after a pass", "4k4/1b7/9/9/4S4/9/9/9/4K4 w - 1", zuk::test::PASS, "5e5d", -1},
                 },
                 8);
   // The attacker is the type after its move: a bishop promoting on 6f makes the feature GI<UM.

@@ -7,12 +7,12 @@
 namespace zuk::rating {
 namespace {
 
-using test::expectIndices;
-using test::NO_LAST_MOVE;
+using zuk::test::expectIndices;
+using zuk::test::NO_LAST_MOVE;
 
 TEST(KaranariFeatures, LayoutAndNames) {
   KaranariGroup group;
-  EXPECT_EQ(static_cast<int>(group.size()), test::standardSize(group.name()));
+  EXPECT_EQ(static_cast<int>(group.size()), zuk::test::standardSize(group.name()));
   const char* names[4] = {"Rook", "Rook", "Bishop", "Bishop"};
   for (int i = 0; i < 4; ++i) {
     const Karanari& feature = static_cast<const Karanari&>(group[i]);

@@ -44,9 +44,9 @@ TEST(MoveRatingContext, AttackedKingNeighboursForBothPlayers) {
       {"no king of the side to move", "4k4/9/9/9/9/9/9/9/9 b - 1", 0},
   };
   for (const NeighbourRow& row : rows) {
-    const state::SimpleState black = test::stateFromSfen(row.sfen);
+    const state::SimpleState black = zuk::test::stateFromSfen(row.sfen);
     EXPECT_EQ(MoveRatingContext::countAttackedKingNeighbours(NumEffectState(black), BLACK), row.attacked) << row.label;
-    const NumEffectState white(test::flipped(black));
+    const NumEffectState white(zuk::test::flipped(black));
     EXPECT_EQ(MoveRatingContext::countAttackedKingNeighbours(white, WHITE), row.attacked) << row.label << " (WHITE)";
     MoveRatingContext context;
     context.make(white, PieceMask(), PieceMask(), 0);
@@ -55,7 +55,7 @@ TEST(MoveRatingContext, AttackedKingNeighboursForBothPlayers) {
 }
 
 TEST(MoveRatingContext, MakeResetsTheCachesAndStoresItsArguments) {
-  const NumEffectState state(test::stateFromSfen("4k4/9/4G4/9/9/9/9/9/4K4 b - 1"));
+  const NumEffectState state(zuk::test::stateFromSfen("4k4/9/4G4/9/9/9/9/9/4K4 b - 1"));
   MoveRatingContext context;
   context.effectCodeCache[77] = 3;
   context.patternCodeCache[77] = 12345;
@@ -92,7 +92,7 @@ TEST(MoveRatingContext, MakeFromThePositionAlone) {
       {"4k4/9/9/9/9/9/9/9/4K4 b 2R2B4G4S4N4L18P 1", 15},  // 178 / 8 is 22, at most 15
   };
   for (const auto& row : rows) {
-    const NumEffectState state(test::stateFromSfen(row.sfen));
+    const NumEffectState state(zuk::test::stateFromSfen(row.sfen));
     MoveRatingContext context;
     context.effectCodeCache[5] = 7;
     context.make(state);
@@ -101,7 +101,7 @@ TEST(MoveRatingContext, MakeFromThePositionAlone) {
   }
 
   // BLACK's silver on 5h is pinned by WHITE's rook; WHITE's gold on 5b by BLACK's lance.
-  const NumEffectState pinned(test::stateFromSfen("4k4/4g4/9/9/4r4/9/9/4S4/4K4 b L 1"));
+  const NumEffectState pinned(zuk::test::stateFromSfen("4k4/4g4/9/9/4r4/9/9/4S4/4K4 b L 1"));
   MoveRatingContext context;
   context.make(pinned);
   EXPECT_EQ(context.myPinned, pinned.pinnedPieces(BLACK));
@@ -111,7 +111,7 @@ TEST(MoveRatingContext, MakeFromThePositionAlone) {
 }
 
 TEST(MoveRatingContext, UpdatePushesTheMoveAndRemakesForThePositionAfterIt) {
-  state::SimpleState s = test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b RBG 1");
+  state::SimpleState s = zuk::test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b RBG 1");
   MoveRatingContext context;
   context.make(NumEffectState(s));
   const Move drop(Position(5, 2), GOLD, BLACK);
@@ -144,7 +144,8 @@ TEST(MoveRatingContext, PositionsLackingAKing) {
       "9/9/9/9/9/9/9/9/9 b P 1",      // no king at all
   };
   for (const char* sfen : sfens) {
-    for (const state::SimpleState& s : {test::stateFromSfen(sfen), test::flipped(test::stateFromSfen(sfen))}) {
+    for (const state::SimpleState& s :
+         {zuk::test::stateFromSfen(sfen), zuk::test::flipped(zuk::test::stateFromSfen(sfen))}) {
       const NumEffectState state(s);
       MoveRatingContext context;
       context.kingNeighbourSquares.pushBack(99);

@@ -27,11 +27,11 @@ using test::TestFeatureSet;
 using test::weightForRating;
 
 // Built on first use: the position needs the start-up tables.
-const NumEffectState& initialPosition() {
+const NumEffectState& initialPositionMoveRating() {
   static const NumEffectState state;
   return state;
 }
-Move pawnPush() { return record::usi::strToMove("7g7f", initialPosition()); }
+Move pawnPush() { return record::usi::strToMove("7g7f", initialPositionMoveRating()); }
 
 // A set of a normal group N and the three special groups, each of one feature that every move
 // selects unless its rating is 0, with these ratings. The special groups are not effective in
@@ -66,11 +66,11 @@ TEST(MoveRating, ExactRatingCombinesTheSpecialGroups) {
       {{1000, 200, 20, 0}, 1220, 1220},
       {{0, 0, 0, 0}, 0, 0},
   };
-  const MoveRatingContext context = test::contextAt(initialPosition());
+  const MoveRatingContext context = test::contextAt(initialPositionMoveRating());
   for (const auto& row : rows) {
     TestFeatureSet set;
     registerSpecial(set, row.r);
-    const RatedMove rated = set.rate(initialPosition(), false, context, pawnPush());
+    const RatedMove rated = set.rate(initialPositionMoveRating(), false, context, pawnPush());
     EXPECT_EQ(rated.move(), pawnPush());
     EXPECT_EQ(rated.rating(), row.rating) << row.r.capture << " " << row.r.checkmate << " " << row.r.sendOff;
     EXPECT_EQ(rated.optimisticRating(), row.optimistic) << row.r.capture << " " << row.r.checkmate;
@@ -86,13 +86,13 @@ TEST(MoveRating, InCheckOnlyEffectiveNormalGroupsCountButSpecialGroupsAlways) {
   set.setWeight(0, weightForRating(10));
   set.setWeight(1, weightForRating(100));
   set.setWeight(2, weightForRating(1000));
-  const MoveRatingContext context = test::contextAt(initialPosition());
-  EXPECT_EQ(set.rate(initialPosition(), false, context, pawnPush()).rating(), 1110);
-  EXPECT_EQ(set.rate(initialPosition(), true, context, pawnPush()).rating(), 1010);
+  const MoveRatingContext context = test::contextAt(initialPositionMoveRating());
+  EXPECT_EQ(set.rate(initialPositionMoveRating(), false, context, pawnPush()).rating(), 1110);
+  EXPECT_EQ(set.rate(initialPositionMoveRating(), true, context, pawnPush()).rating(), 1010);
   // The pruned rating skips every group not effective in check, the special ones too.
-  EXPECT_EQ(set.rateWithLimit(initialPosition(), false, context, 799, pawnPush()).rating(), 1110);
-  EXPECT_EQ(set.rateWithLimit(initialPosition(), true, context, 799, pawnPush()).rating(), 10);
-  EXPECT_EQ(set.rateWithLimit(initialPosition(), true, context, 800, pawnPush()).rating(), 1010);
+  EXPECT_EQ(set.rateWithLimit(initialPositionMoveRating(), false, context, 799, pawnPush()).rating(), 1110);
+  EXPECT_EQ(set.rateWithLimit(initialPositionMoveRating(), true, context, 799, pawnPush()).rating(), 10);
+  EXPECT_EQ(set.rateWithLimit(initialPositionMoveRating(), true, context, 800, pawnPush()).rating(), 1010);
 }
 
 TEST(MoveRating, RatingsAreSummedInFullAndStoredInSixteenBits) {
@@ -100,12 +100,13 @@ TEST(MoveRating, RatingsAreSummedInFullAndStoredInSixteenBits) {
   for (const char* name : {"A", "B", "C"}) set.add(alwaysGroup(name));
   set.addFinished();
   for (int f = 0; f < 3; ++f) set.setWeight(f, weightForRating(12000));
-  const RatedMove rated = set.rate(initialPosition(), false, test::contextAt(initialPosition()), pawnPush());
+  const RatedMove rated =
+      set.rate(initialPositionMoveRating(), false, test::contextAt(initialPositionMoveRating()), pawnPush());
   EXPECT_EQ(rated.rating(), static_cast<std::int16_t>(36000));
 }
 
 TEST(MoveRating, PrunedRatingKeepsTheCaptureRulesOfItsOwn) {
-  const MoveRatingContext context = test::contextAt(initialPosition());
+  const MoveRatingContext context = test::contextAt(initialPositionMoveRating());
   const struct {
     SpecialRatings r;
     int rating;
@@ -119,11 +120,11 @@ TEST(MoveRating, PrunedRatingKeepsTheCaptureRulesOfItsOwn) {
   for (const auto& row : rows) {
     TestFeatureSet set;
     registerSpecial(set, row.r);
-    const RatedMove pruned = set.rateWithLimit(initialPosition(), false, context, 799, pawnPush());
+    const RatedMove pruned = set.rateWithLimit(initialPositionMoveRating(), false, context, 799, pawnPush());
     EXPECT_EQ(pruned.rating(), row.rating) << row.r.capture;
     EXPECT_EQ(pruned.optimisticRating(), row.optimistic) << row.r.capture;
-    EXPECT_EQ(set.rateWithLimit(initialPosition(), false, context, 800, pawnPush()),
-              set.rate(initialPosition(), false, context, pawnPush()))
+    EXPECT_EQ(set.rateWithLimit(initialPositionMoveRating(), false, context, 800, pawnPush()),
+              set.rate(initialPositionMoveRating(), false, context, pawnPush()))
         << "from 800 on the pruned rating is the exact one";
   }
 }
@@ -153,8 +154,8 @@ TEST(MoveRating, ThresholdColumnComesFromTheLimit) {
     for (int g = 0; g < 8; ++g) statistics += "g" + std::to_string(g) + " 0 0 0 0 1\n";
     ASSERT_TRUE(test::loadStatistics(set, statistics));
     set.setWeight(0, weightForRating(row.sum));
-    const MoveRatingContext context = test::contextAt(initialPosition(), row.progress);
-    const RatedMove rated = set.rateWithLimit(initialPosition(), false, context, row.limit, pawnPush());
+    const MoveRatingContext context = test::contextAt(initialPositionMoveRating(), row.progress);
+    const RatedMove rated = set.rateWithLimit(initialPositionMoveRating(), false, context, row.limit, pawnPush());
     if (row.cut) {
       EXPECT_EQ(rated.rating(), -4000) << row.limit << " " << row.sum;
       EXPECT_EQ(rated.optimisticRating(), -4000) << row.limit << " " << row.sum;
@@ -193,8 +194,8 @@ TEST(MoveRating, CutsHappenAtCheckpointsOnly) {
     for (int g = 0; g < 24; ++g) statistics += "g" + std::to_string(g) + " 0 0 0 0 1\n";
     ASSERT_TRUE(test::loadStatistics(set, statistics + row.extraStatistics));
     if (row.negativeGroup >= 0) set.setWeight(row.negativeGroup, weightForRating(-100));
-    const RatedMove rated =
-        set.rateWithLimit(initialPosition(), false, test::contextAt(initialPosition()), 0, pawnPush());
+    const RatedMove rated = set.rateWithLimit(initialPositionMoveRating(), false,
+                                              test::contextAt(initialPositionMoveRating()), 0, pawnPush());
     EXPECT_EQ(evaluations, row.evaluated) << row.negativeGroup << " " << row.extraStatistics;
     EXPECT_EQ(rated.rating(), row.evaluated < 24 || row.negativeGroup >= 16 ? -4000 : 0)
         << row.negativeGroup << " " << row.extraStatistics;
@@ -212,15 +213,15 @@ TEST(MoveRating, GeneratedListLeavesOutMovesGivenUp) {
   for (int g = 0; g < 7; ++g) statistics += "g" + std::to_string(g) + " 0 0 0 0 1\n";
   ASSERT_TRUE(test::loadStatistics(set, statistics + "Pawns 0 0 0 0 1\n"));
   set.setWeight(7, weightForRating(-100));
-  const MoveRatingContext context = test::contextAt(initialPosition());
+  const MoveRatingContext context = test::contextAt(initialPositionMoveRating());
 
   RatedMoveVector pruned;
-  set.generateRating(initialPosition(), context, 0, pruned, false);
+  set.generateRating(initialPositionMoveRating(), context, 0, pruned, false);
   EXPECT_EQ(pruned.size(), 21u) << "the 9 pawn pushes are given up";
   for (const RatedMove& r : pruned) EXPECT_NE(r.move().ptype(), PAWN);
 
   RatedMoveVector full;
-  set.generateRating(initialPosition(), context, 0, full, true);
+  set.generateRating(initialPositionMoveRating(), context, 0, full, true);
   ASSERT_EQ(full.size(), 30u);
   EXPECT_EQ(full[29].rating(), -100);
   EXPECT_EQ(full[0].rating(), 0);

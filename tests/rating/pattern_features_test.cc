@@ -9,7 +9,7 @@
 namespace zuk::rating {
 namespace {
 
-using test::IndexRow;
+using zuk::test::IndexRow;
 
 // Index of a pattern feature from its parts, as the weight files order them.
 int patternIndex(int countClass, Ptype moved, int target) { return 420 * countClass + 30 * (moved - PPAWN) + target; }
@@ -67,7 +67,7 @@ TEST(PatternFeatures, WorkedExamples) {
        {"a pinned piece of the mover does not count", "4r3k/9/9/9/9/9/9/4G4/4K1S2 b - 1", "3i4h", 0,
         patternIndex(0, SILVER, EMPTY), "U-GI-..=00"}},
   };
-  for (const Case& c : cases) test::expectIndexForBothPlayers(PatternGroup(c.direction, c.direction2), c.row);
+  for (const Case& c : cases) zuk::test::expectIndexForBothPlayers(PatternGroup(c.direction, c.direction2), c.row);
 }
 
 TEST(PatternFeatures, TargetsNamesAndLayout) {
@@ -132,15 +132,15 @@ TEST(LongPatternFeatures, WorkedExamples) {
       {"an unpromoted lance alone", "4k4/9/9/4l4/9/9/9/9/K8 b G 1", "G*5e", 0, 522 * (GOLD - PPAWN) + 58 * 1 + 56,
        "KI..=p01"},
   };
-  for (const IndexRow& row : patLong2) test::expectIndexForBothPlayers(PatternLongGroup(2), row);
-  for (const IndexRow& row : patLong22) test::expectIndexForBothPlayers(PatternLongGroup2(2), row);
-  for (const IndexRow& row : patLong0) test::expectIndexForBothPlayers(PatternLongGroup(0), row);
+  for (const IndexRow& row : patLong2) zuk::test::expectIndexForBothPlayers(PatternLongGroup(2), row);
+  for (const IndexRow& row : patLong22) zuk::test::expectIndexForBothPlayers(PatternLongGroup2(2), row);
+  for (const IndexRow& row : patLong0) zuk::test::expectIndexForBothPlayers(PatternLongGroup(0), row);
   for (int index = 1; index < 4; ++index) {
-    test::expectIndexForBothPlayers(PatternLongGroup(index), patLong2[4]);
-    test::expectIndexForBothPlayers(PatternLongGroup2(index), patLong22[2]);
+    zuk::test::expectIndexForBothPlayers(PatternLongGroup(index), patLong2[4]);
+    zuk::test::expectIndexForBothPlayers(PatternLongGroup2(index), patLong22[2]);
   }
-  for (const IndexRow& row : blockRook) test::expectIndexForBothPlayers(PatternBlockGroup(ROOK), row);
-  for (const IndexRow& row : blockLance) test::expectIndexForBothPlayers(PatternBlockGroup(LANCE), row);
+  for (const IndexRow& row : blockRook) zuk::test::expectIndexForBothPlayers(PatternBlockGroup(ROOK), row);
+  for (const IndexRow& row : blockLance) zuk::test::expectIndexForBothPlayers(PatternBlockGroup(LANCE), row);
 }
 
 TEST(LongPatternFeatures, NamesAndLayout) {

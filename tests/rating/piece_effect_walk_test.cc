@@ -9,7 +9,7 @@
 namespace zuk::rating {
 namespace {
 
-using test::HistoryRow;
+using zuk::test::HistoryRow;
 
 std::vector<Position> visitedSquares(const state::NumEffectState& state, Position from) {
   std::vector<Position> squares;
@@ -46,17 +46,17 @@ TEST(PieceEffectWalk, SquareOrdersForBothPlayers) {
         at(9, 9), at(10, 10), at(4, 6), at(3, 7), at(2, 8), at(1, 9)}},
   };
   for (const Row& row : rows) {
-    const state::SimpleState black = test::stateFromSfen(row.sfen);
+    const state::SimpleState black = zuk::test::stateFromSfen(row.sfen);
     std::vector<Position> expected;
     for (int v : row.squares) expected.push_back(Position::makeDirect(v));
     EXPECT_EQ(visitedSquares(state::NumEffectState(black), row.from), expected) << row.label;
     std::vector<Position> turned;
     for (const Position p : expected) turned.push_back(p.rotate180());
-    EXPECT_EQ(visitedSquares(state::NumEffectState(test::flipped(black)), row.from.rotate180()), turned)
+    EXPECT_EQ(visitedSquares(state::NumEffectState(zuk::test::flipped(black)), row.from.rotate180()), turned)
         << row.label << " (WHITE)";
   }
   // The WHITE gold's order written out.
-  const state::NumEffectState white(test::stateFromSfen("k8/9/9/9/4g4/9/9/9/8K b - 1"));
+  const state::NumEffectState white(zuk::test::stateFromSfen("k8/9/9/9/4g4/9/9/9/8K b - 1"));
   const std::vector<int> whiteGold = {0x47, 0x57, 0x67, 0x46, 0x66, 0x55};
   std::vector<Position> expected;
   for (int v : whiteGold) expected.push_back(Position::makeDirect(v));
@@ -79,7 +79,7 @@ TEST(ImmediateAddSupportFeatures, OneTableOfCases) {
       {"no move played yet", "4k4/9/9/9/4R4/9/4G4/9/K8 b - 1", "", "5e5f", 0, -1},
   };
   const ImmediateAddSupportGroup group;
-  for (const HistoryRow& row : rows) test::expectIndexAfterMoves(group, row);
+  for (const HistoryRow& row : rows) zuk::test::expectIndexAfterMoves(group, row);
   EXPECT_EQ(ImmediateAddSupport(GOLD, ROOK).name(), "KI:HI");
   EXPECT_EQ(ImmediateAddSupport(PAWN, PBISHOP).name(), "FU:UM");
   EXPECT_EQ(group[1328].name(), "GI:KA");

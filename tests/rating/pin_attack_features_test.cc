@@ -9,10 +9,10 @@
 namespace zuk::rating {
 namespace {
 
-using test::expectIndices;
-using test::forBothPlayers;
-using test::NO_LAST_MOVE;
-using test::ThreatScene;
+using zuk::test::expectIndices;
+using zuk::test::forBothPlayers;
+using zuk::test::NO_LAST_MOVE;
+using zuk::test::ThreatScene;
 
 constexpr int pinIndex(Ptype moved, Ptype pinned, bool own) {
   return ((moved - 2) * 14 + (pinned - 2)) * 16 + (own ? 8 : 0);
@@ -20,7 +20,7 @@ constexpr int pinIndex(Ptype moved, Ptype pinned, bool own) {
 
 TEST(PinAttackFeatures, LayoutAndNames) {
   PinGroup group;
-  EXPECT_EQ(static_cast<int>(group.size()), test::standardSize(group.name()));
+  EXPECT_EQ(static_cast<int>(group.size()), zuk::test::standardSize(group.name()));
   EXPECT_EQ(group[0].name(), "TO>TO!");
   EXPECT_EQ(group[7].name(), "TO>TO!");
   EXPECT_EQ(group[8].name(), "TO>TO=");

@@ -9,7 +9,7 @@
 namespace zuk::rating {
 namespace {
 
-using test::IndexRow;
+using zuk::test::IndexRow;
 
 TEST(PositionFeatures, WorkedExamplesOfThePositionGroups) {
   const std::vector<IndexRow> rankRows = {
@@ -29,8 +29,8 @@ TEST(PositionFeatures, WorkedExamplesOfThePositionGroups) {
   };
   PositionYGroup ranks;
   PositionXGroup files;
-  for (const IndexRow& row : rankRows) test::expectIndexForBothPlayers(ranks, row);
-  for (const IndexRow& row : fileRows) test::expectIndexForBothPlayers(files, row);
+  for (const IndexRow& row : rankRows) zuk::test::expectIndexForBothPlayers(ranks, row);
+  for (const IndexRow& row : fileRows) zuk::test::expectIndexForBothPlayers(files, row);
 }
 
 TEST(PositionFeatures, WorkedExamplesOfTheKingRelativeGroups) {
@@ -55,10 +55,10 @@ TEST(PositionFeatures, WorkedExamplesOfTheKingRelativeGroups) {
       {"the last index: rook drop 8 ranks behind the king", "4k4/9/9/9/9/9/9/9/K8 b R 1", "R*5i", 15, 34271, "Yd8HI"},
       {"without the opponent king", "9/9/9/9/9/9/9/9/4K4 b R 1", "R*5e", 0, -1},
   };
-  for (const IndexRow& row : attackX) test::expectIndexForBothPlayers(RelativeKingXGroup(true), row);
-  for (const IndexRow& row : defenseX) test::expectIndexForBothPlayers(RelativeKingXGroup(false), row);
-  for (const IndexRow& row : defenseY) test::expectIndexForBothPlayers(RelativeKingYGroup(false), row);
-  for (const IndexRow& row : attackY) test::expectIndexForBothPlayers(RelativeKingYGroup(true), row);
+  for (const IndexRow& row : attackX) zuk::test::expectIndexForBothPlayers(RelativeKingXGroup(true), row);
+  for (const IndexRow& row : defenseX) zuk::test::expectIndexForBothPlayers(RelativeKingXGroup(false), row);
+  for (const IndexRow& row : defenseY) zuk::test::expectIndexForBothPlayers(RelativeKingYGroup(false), row);
+  for (const IndexRow& row : attackY) zuk::test::expectIndexForBothPlayers(RelativeKingYGroup(true), row);
 }
 
 TEST(PositionFeatures, NamesAndLayout) {
@@ -107,7 +107,7 @@ TEST(KingNeighbourhoodFeatures, WorkedExamplesOfAttackKing8) {
       {"without the opponent king", "9/9/9/9/9/9/9/9/4K4 b G 1", "G*5c", 0, -1},
   };
   const AttackKing8Group group;
-  for (const IndexRow& row : rows) test::expectIndexForBothPlayers(group, row);
+  for (const IndexRow& row : rows) zuk::test::expectIndexForBothPlayers(group, row);
 }
 
 TEST(KingNeighbourhoodFeatures, WorkedExamplesOfDefenseKing8) {
@@ -133,7 +133,7 @@ TEST(KingNeighbourhoodFeatures, WorkedExamplesOfDefenseKing8) {
       {"without the own king", "4k4/9/9/9/9/9/9/9/9 b P 1", "P*5h", 0, -1},
   };
   const DefenseKing8Group group;
-  for (const IndexRow& row : rows) test::expectIndexForBothPlayers(group, row);
+  for (const IndexRow& row : rows) zuk::test::expectIndexForBothPlayers(group, row);
   EXPECT_EQ(DefenseKing8::name(GOLD, false, 2), "KI-m2");
   EXPECT_EQ(AttackKing8::name(PAWN, GOLD, true), "FU-KI=");
   EXPECT_EQ(AttackKing8(0, 1, PAWN, GOLD, true).name(), "FU-KI=01");

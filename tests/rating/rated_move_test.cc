@@ -15,8 +15,8 @@ const Move ROOK_DROP(Position(5, 5), ROOK, BLACK);
 const Move KNIGHT_JUMP(Position(2, 9), Position(3, 7), KNIGHT, PTYPE_EMPTY, false, BLACK);
 const Move WHITE_GOLD(Position(4, 1), Position(4, 2), GOLD, PTYPE_EMPTY, false, WHITE);
 
-using test::moveText;
-using test::textOf;
+using zuk::test::moveText;
+using zuk::test::textOf;
 
 RatedMoveVector listOf(const std::vector<RatedMove>& entries) {
   RatedMoveVector list;

@@ -9,13 +9,13 @@
 namespace zuk::rating {
 namespace {
 
-using test::forBothPlayers;
-using test::NO_LAST_MOVE;
-using test::ThreatScene;
+using zuk::test::forBothPlayers;
+using zuk::test::NO_LAST_MOVE;
+using zuk::test::ThreatScene;
 
 TEST(SendOffFeatures, Layout) {
   SendOffGroup group;
-  EXPECT_EQ(static_cast<int>(group.size()), test::standardSize(group.name()));
+  EXPECT_EQ(static_cast<int>(group.size()), zuk::test::standardSize(group.name()));
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(group[i].name(), "SO");
     EXPECT_EQ(static_cast<const SendOff&>(group[i]).capture(), i >= 8) << i;

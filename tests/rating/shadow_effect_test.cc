@@ -42,8 +42,8 @@ TEST(ShadowEffect, CountsThePlayersPiecesHiddenBehindOpponentAttackers) {
       {"three hidden pieces still count 2", "k8/9/9/3sg4/9/1B2R4/4L4/9/K8 b - 1", Position(5, 3), 2},
   };
   for (const Row& row : rows) {
-    const state::SimpleState black = test::stateFromSfen(row.sfen);
-    const state::NumEffectState state(black), turned(test::flipped(black));
+    const state::SimpleState black = zuk::test::stateFromSfen(row.sfen);
+    const state::NumEffectState state(black), turned(zuk::test::flipped(black));
     EXPECT_EQ(countShadowEffect(state, row.square, BLACK), row.count) << row.label;
     EXPECT_EQ(countShadowEffect(turned, row.square.rotate180(), WHITE), row.count) << row.label << " (WHITE)";
     EXPECT_EQ(hasShadowEffect(state, row.square, BLACK), row.count >= 1) << row.label;
@@ -53,9 +53,9 @@ TEST(ShadowEffect, CountsThePlayersPiecesHiddenBehindOpponentAttackers) {
 // Whether the piece reaches `front` along one of its sliding lines (a step that does not slide,
 // such as a dragon's diagonal step, is no line).
 bool slidesOnto(const state::SimpleState& s, Piece piece, Position front, Offset toward) {
-  if (!test::pieceAttacks(s, piece, front)) return false;
+  if (!zuk::test::pieceAttacks(s, piece, front)) return false;
   const int sign = piece.owner() == BLACK ? 1 : -1;
-  for (const test::PieceStep& step : test::stepsOf(piece.ptype()))
+  for (const zuk::test::PieceStep& step : zuk::test::stepsOf(piece.ptype()))
     if (step.slides && Offset(sign * step.dx, sign * step.dy) == toward) return true;
   return false;
 }
@@ -69,12 +69,12 @@ int shadowCountByWalk(const state::SimpleState& s, Position square, Player p) {
     for (int y = 1; y <= 9; ++y) {
       const Position a(x, y);
       const Piece attacker = s.boardWord(a);
-      if (!attacker.isPlayerPiece(alt(p)) || !test::pieceAttacks(s, attacker, square)) continue;
+      if (!attacker.isPlayerPiece(alt(p)) || !zuk::test::pieceAttacks(s, attacker, square)) continue;
       const int dx = x - square.x(), dy = y - square.y();
       if (!(dx == 0 || dy == 0 || dx == dy || dx == -dy)) continue;
       const Offset step((dx > 0) - (dx < 0), (dy > 0) - (dy < 0));
       Position front = a;
-      for (Position behind = a + step; test::onBoard(behind.x(), behind.y()); behind += step) {
+      for (Position behind = a + step; zuk::test::onBoard(behind.x(), behind.y()); behind += step) {
         const Piece piece = s.boardWord(behind);
         if (piece.isEmptyCell()) continue;
         if (!piece.isPlayerPiece(p) || !slidesOnto(s, piece, front, -step)) break;
@@ -88,7 +88,7 @@ int shadowCountByWalk(const state::SimpleState& s, Position square, Player p) {
 
 TEST(ShadowEffect, AgreesWithBoardWalksOnEverySquareOfTheCorpus) {
   int seen[3] = {0, 0, 0};
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) {
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
     const state::NumEffectState state(entry.position);
     for (int x = 1; x <= 9; ++x) {
       for (int y = 1; y <= 9; ++y) {
@@ -128,13 +128,13 @@ class HomeDirectory {
 };
 
 TEST(CaptureSet, HoldsTheCaptureGroupAndTheShadowGroup) {
-  test::TemporaryDirectory home;
+  zuk::test::TemporaryDirectory home;
   ASSERT_TRUE(boost::filesystem::create_directories(home.file("data/rating")));
   std::string ones;
   for (int i = 0; i < 104; ++i) ones += "1\n";
-  test::writeFile(home.file("data/rating/Capture.txt"), ones);
-  test::writeFile(home.file("data/rating/ShadowEffect.txt"), "2\n3\n");
-  test::writeFile(home.file("data/rating/statistics.txt"), "Capture 0 100 0 0 1\nShadowEffect 0 100 0 0 1\n");
+  zuk::test::writeFile(home.file("data/rating/Capture.txt"), ones);
+  zuk::test::writeFile(home.file("data/rating/ShadowEffect.txt"), "2\n3\n");
+  zuk::test::writeFile(home.file("data/rating/statistics.txt"), "Capture 0 100 0 0 1\nShadowEffect 0 100 0 0 1\n");
   const HomeDirectory use(home.path());
   const CaptureSet set(false);
   ASSERT_EQ(set.groupCount(), 2);
@@ -147,7 +147,7 @@ TEST(CaptureSet, HoldsTheCaptureGroupAndTheShadowGroup) {
   EXPECT_EQ(set.weight(105), 3.0);
 
   // A drop with two hidden supporters: the shadow rating counts out of check only.
-  const state::NumEffectState state(test::stateFromSfen("k8/9/9/9/9/9/4g4/4R4/4L3K b P 1"));
+  const state::NumEffectState state(zuk::test::stateFromSfen("k8/9/9/9/9/9/4g4/4R4/4L3K b P 1"));
   MoveRatingContext context;
   context.make(state);
   const Move drop = record::usi::strToMove("P*5f", state);
@@ -156,11 +156,11 @@ TEST(CaptureSet, HoldsTheCaptureGroupAndTheShadowGroup) {
 }
 
 TEST(CaptureSet, AFailedLoadThrowsUnlessAllowed) {
-  test::TemporaryDirectory home;
+  zuk::test::TemporaryDirectory home;
   const HomeDirectory use(home.path());
   const std::string directory = home.path() + "/data/rating";
   {
-    test::StderrCapture errors;
+    zuk::test::StderrCapture errors;
     try {
       CaptureSet set(false);
       ADD_FAILURE() << "no exception";
@@ -173,7 +173,7 @@ TEST(CaptureSet, AFailedLoadThrowsUnlessAllowed) {
     ASSERT_GE(text.size(), last.size());
     EXPECT_EQ(text.substr(text.size() - last.size()), last) << "the error line ends the output, without a line end";
   }
-  test::StderrCapture errors;
+  zuk::test::StderrCapture errors;
   const CaptureSet set(true);
   EXPECT_EQ(set.groupCount(), 2);
   EXPECT_EQ(errors.text().find("error:"), std::string::npos);

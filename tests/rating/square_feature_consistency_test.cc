@@ -20,13 +20,13 @@
 namespace zuk::rating {
 namespace {
 
-struct GroupCase {
+struct SquareFeatureConsistencyGroupCase {
   std::shared_ptr<Group> group;
   int bandCopies;
 };
 
-std::vector<GroupCase> squareGroups() {
-  std::vector<GroupCase> groups = {
+std::vector<SquareFeatureConsistencyGroupCase> squareGroups() {
+  std::vector<SquareFeatureConsistencyGroupCase> groups = {
       {std::make_shared<PositionXGroup>(), 8},         {std::make_shared<PositionYGroup>(), 8},
       {std::make_shared<RelativeKingXGroup>(true), 8}, {std::make_shared<RelativeKingXGroup>(false), 8},
       {std::make_shared<RelativeKingYGroup>(true), 8}, {std::make_shared<RelativeKingYGroup>(false), 8},
@@ -63,7 +63,7 @@ std::vector<GroupCase> squareGroups() {
 // every group here must carry one of its names, with its size and in-check flag.
 TEST(SquareFeatureGroups, NamesSizesAndInCheckFlagsAreThoseOfTheStandardSet) {
   int features = 0;
-  for (const GroupCase& c : squareGroups()) {
+  for (const SquareFeatureConsistencyGroupCase& c : squareGroups()) {
     const StandardGroupRow* row = nullptr;
     for (const StandardGroupRow& r : standardGroupTable())
       if (c.group->name() == r.name) row = &r;
@@ -76,10 +76,10 @@ TEST(SquareFeatureGroups, NamesSizesAndInCheckFlagsAreThoseOfTheStandardSet) {
 }
 
 TEST(SquareFeatureGroups, AgreeWithTheirOwnFeaturesOverTheCorpus) {
-  for (const GroupCase& c : squareGroups()) {
+  for (const SquareFeatureConsistencyGroupCase& c : squareGroups()) {
     SCOPED_TRACE(c.group->name());
-    test::checkGroupConsistency(*c.group,
-                                {.bandCopies = c.bandCopies, .mayAlsoHold = {}, .anyNegativeMeansNone = false});
+    zuk::test::checkGroupConsistency(*c.group,
+                                     {.bandCopies = c.bandCopies, .mayAlsoHold = {}, .anyNegativeMeansNone = false});
   }
 }
 
@@ -95,10 +95,10 @@ std::vector<Position> piecesOf(const state::SimpleState& s, Player p) {
   return squares;
 }
 
-std::vector<Position> attackersByWalk(const state::SimpleState& s, Player p, Position square) {
+std::vector<Position> attackersByWalkSquareFeatureConsistency(const state::SimpleState& s, Player p, Position square) {
   std::vector<Position> attackers;
   for (const Position from : piecesOf(s, p))
-    if (test::pieceAttacks(s, s.boardWord(from), square)) attackers.push_back(from);
+    if (zuk::test::pieceAttacks(s, s.boardWord(from), square)) attackers.push_back(from);
   return attackers;
 }
 
@@ -106,22 +106,23 @@ bool isPinnedByWalk(const state::SimpleState& s, Position piece) {
   const Player p = s.boardWord(piece).owner();
   const Position king = s.kingSquareOf(p);
   if (king.isPieceStand() || piece == king) return false;
-  const state::SimpleState without = test::withoutPieceAt(s, piece);
+  const state::SimpleState without = zuk::test::withoutPieceAt(s, piece);
   for (const Position from : piecesOf(without, alt(p)))
-    if (test::pieceAttacks(without, without.boardWord(from), king) && !test::pieceAttacks(s, s.boardWord(from), king))
+    if (zuk::test::pieceAttacks(without, without.boardWord(from), king) &&
+        !zuk::test::pieceAttacks(s, s.boardWord(from), king))
       return true;
   return false;
 }
 
 int effectCountByWalk(const state::SimpleState& s, Player p, Position square) {
-  const std::vector<Position> attackers = attackersByWalk(s, p, square);
+  const std::vector<Position> attackers = attackersByWalkSquareFeatureConsistency(s, p, square);
   int effective = 0;
   for (const Position a : attackers) effective += isPinnedByWalk(s, a) ? 0 : 1;
   if (effective != 1) return std::min(effective, 2);
   for (const Position a : attackers) {
     if (s.boardWord(a).ptype() == KNIGHT) continue;
-    const state::SimpleState without = test::withoutPieceAt(s, a);
-    for (const Position b : attackersByWalk(without, p, square))
+    const state::SimpleState without = zuk::test::withoutPieceAt(s, a);
+    for (const Position b : attackersByWalkSquareFeatureConsistency(without, p, square))
       if (std::find(attackers.begin(), attackers.end(), b) == attackers.end()) return 2;
   }
   return 1;
@@ -129,9 +130,9 @@ int effectCountByWalk(const state::SimpleState& s, Player p, Position square) {
 
 TEST(CountEffect2, EqualsTheBoardWalkCountOnEverySquareOfTheCorpus) {
   int seen[3] = {0, 0, 0};
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) {
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
     const state::NumEffectState state(entry.position);
-    const MoveRatingContext context = test::corpusContext(entry, state);
+    const MoveRatingContext context = zuk::test::corpusContext(entry, state);
     for (int x = 1; x <= 9; ++x) {
       for (int y = 1; y <= 9; ++y) {
         const Position square(x, y);
@@ -155,7 +156,7 @@ TEST(CountEffect2, EqualsTheBoardWalkCountOnEverySquareOfTheCorpus) {
 // The groups that keep per-square codes in the context.
 std::vector<std::shared_ptr<Group>> cachingGroups() {
   std::vector<std::shared_ptr<Group>> groups;
-  for (const GroupCase& c : squareGroups()) {
+  for (const SquareFeatureConsistencyGroupCase& c : squareGroups()) {
     const std::string& name = c.group->name();
     if (name.rfind("Pattern", 0) == 0 || name.rfind("PatLong", 0) == 0 || name == "AttackKing8")
       groups.push_back(c.group);
@@ -165,12 +166,12 @@ std::vector<std::shared_ptr<Group>> cachingGroups() {
 
 TEST(SquareFeatureGroups, AFreshAndAWarmContextGiveTheSameIndex) {
   const auto groups = cachingGroups();
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) {
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
     const state::NumEffectState state(entry.position);
-    const MoveRatingContext warm = test::corpusContext(entry, state);
-    for (const Move move : test::corpusMoves(entry)) {
+    const MoveRatingContext warm = zuk::test::corpusContext(entry, state);
+    for (const Move move : zuk::test::corpusMoves(entry)) {
       for (const auto& group : groups) {
-        const MoveRatingContext fresh = test::corpusContext(entry, state);
+        const MoveRatingContext fresh = zuk::test::corpusContext(entry, state);
         ASSERT_EQ(group->findMatch(state, move, warm), group->findMatch(state, move, fresh))
             << group->name() << " " << entry.label << " " << record::usi::moveToStr(move);
       }
@@ -180,16 +181,17 @@ TEST(SquareFeatureGroups, AFreshAndAWarmContextGiveTheSameIndex) {
 
 TEST(SquareFeatureGroups, ATurnedRoundPositionAndMoveGiveTheSameIndex) {
   const auto groups = squareGroups();
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) {
-    const test::CorpusPosition turned{entry.label, test::flipped(entry.start), test::flipped(entry.history),
-                                      test::flipped(entry.position), entry.progress};
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
+    const zuk::test::CorpusPosition turned{entry.label, zuk::test::flipped(entry.start),
+                                           zuk::test::flipped(entry.history), zuk::test::flipped(entry.position),
+                                           entry.progress};
     const state::NumEffectState state(entry.position), turnedState(turned.position);
-    const MoveRatingContext context = test::corpusContext(entry, state);
-    const MoveRatingContext turnedContext = test::corpusContext(turned, turnedState);
-    for (const Move move : test::corpusMoves(entry)) {
-      for (const GroupCase& c : groups) {
+    const MoveRatingContext context = zuk::test::corpusContext(entry, state);
+    const MoveRatingContext turnedContext = zuk::test::corpusContext(turned, turnedState);
+    for (const Move move : zuk::test::corpusMoves(entry)) {
+      for (const SquareFeatureConsistencyGroupCase& c : groups) {
         ASSERT_EQ(c.group->findMatch(state, move, context),
-                  c.group->findMatch(turnedState, test::flipped(move), turnedContext))
+                  c.group->findMatch(turnedState, zuk::test::flipped(move), turnedContext))
             << c.group->name() << " " << entry.label << " " << record::usi::moveToStr(move);
       }
     }

@@ -26,7 +26,7 @@ namespace zuk::rating {
 namespace {
 
 TEST(StandardFeatureSet, FollowsTheCompositionTableGroupByGroup) {
-  const StandardFeatureSet& set = test::neutralStandardSet();
+  const StandardFeatureSet& set = zuk::test::neutralStandardSet();
   const auto& table = standardGroupTable();
   ASSERT_EQ(set.groupCount(), 61);
   ASSERT_EQ(set.featureCount(), 231651);
@@ -50,7 +50,7 @@ TEST(StandardFeatureSet, FollowsTheCompositionTableGroupByGroup) {
 }
 
 TEST(StandardFeatureSet, RangesCheckpointsAndFeatureNames) {
-  const StandardFeatureSet& set = test::neutralStandardSet();
+  const StandardFeatureSet& set = zuk::test::neutralStandardSet();
   EXPECT_EQ(set.featureRange(0).first, 0);
   EXPECT_EQ(set.featureRange(0).last, 104);
   EXPECT_EQ(set.featureRange(1).first, 104);
@@ -102,14 +102,14 @@ struct PositionRecord {
 // With the generated data every feature's rating is 0, so nothing may rate a move otherwise, and
 // no pruned rating may give a move up at any limit (each limit column at both its ends).
 TEST(StandardFeatureSet, GeneratedDataRatesEveryCorpusMoveZeroAndLeavesThePositionAlone) {
-  const StandardFeatureSet& set = test::neutralStandardSet();
+  const StandardFeatureSet& set = zuk::test::neutralStandardSet();
   long moves = 0;
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) {
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
     state::NumEffectState state(entry.position);
-    const MoveRatingContext context = test::corpusContext(entry, state);
+    const MoveRatingContext context = zuk::test::corpusContext(entry, state);
     const bool inCheck = FeatureSet::isInCheck(state);
     const PositionRecord before(state);
-    for (const Move move : test::corpusMoves(entry)) {
+    for (const Move move : zuk::test::corpusMoves(entry)) {
       const std::string where = entry.label + " " + record::usi::moveToStr(move);
       ++moves;
       for (int g = 0; g < set.groupCount(); ++g) {
@@ -155,12 +155,12 @@ TEST(StandardFeatureSet, GeneratedDataCostsFollowTheRankRatingAndDistanceRules) 
       {15, 272, false, 1, 205},  {14, 700, false, 4, 270}, {14, 700, false, 16, 701}, {14, 904, false, 16, 383},
       {14, 904, false, 40, 433}, {14, 904, true, 40, 219}, {14, 904, true, 0, 100},
   };
-  const StandardFeatureSet& set = test::neutralStandardSet();
+  const StandardFeatureSet& set = zuk::test::neutralStandardSet();
   for (const ZeroRatingCost& row : rows) {
     int positions = 0;
-    for (const test::CorpusPosition& entry : test::ratingCorpus()) {
+    for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
       state::NumEffectState state(entry.position);
-      MoveRatingContext context = test::corpusContext(entry, state);
+      MoveRatingContext context = zuk::test::corpusContext(entry, state);
       context.progress = row.progress;
       LogProbVector costs;
       set.generateLogProb(state, context, row.limit, costs, row.fullRating);
@@ -180,16 +180,16 @@ TEST(StandardFeatureSet, GeneratedDataCostsFollowTheRankRatingAndDistanceRules) 
 // file missing: every call of instance() gives the loader's warning, then the error text without
 // a line end, and throws; once the file is there, two threads calling at once share one build.
 TEST(StandardFeatureSet, InstanceRetriesAFailedBuildAndIsBuiltOnce) {
-  const test::TemporaryDirectory home;
+  const zuk::test::TemporaryDirectory home;
   const std::string directory = home.path() + "//data/rating";
   writeNeutralRatingData(home.path() + "/data/rating");
   const std::string removed = home.path() + "/data/rating/PawnAttack.txt";
-  const std::string weights = test::readFile(removed);
+  const std::string weights = zuk::test::readFile(removed);
   boost::filesystem::remove(removed);
-  const test::LibraryHomeScope scope(home.path() + "/");
+  const zuk::test::LibraryHomeScope scope(home.path() + "/");
   EXPECT_EQ(StandardFeatureSet::dataDirectory(), directory);
   for (int call = 0; call < 2; ++call) {
-    test::StderrCapture errors;
+    zuk::test::StderrCapture errors;
     try {
       StandardFeatureSet::instance();
       ADD_FAILURE() << "no exception at call " << call;
@@ -204,7 +204,7 @@ TEST(StandardFeatureSet, InstanceRetriesAFailedBuildAndIsBuiltOnce) {
   }
 
   // A weight of 2 for the first PawnAttack feature shows the set read this directory.
-  test::writeFile(removed, "2\n" + weights.substr(weights.find('\n') + 1));
+  zuk::test::writeFile(removed, "2\n" + weights.substr(weights.find('\n') + 1));
   const StandardFeatureSet* seen[2] = {nullptr, nullptr};
   std::thread first([&] { seen[0] = &StandardFeatureSet::instance(); });
   std::thread second([&] { seen[1] = &StandardFeatureSet::instance(); });
@@ -218,9 +218,9 @@ TEST(StandardFeatureSet, InstanceRetriesAFailedBuildAndIsBuiltOnce) {
 }
 
 TEST(StandardFeatureSet, AFailedLoadCanBeAccepted) {
-  const test::TemporaryDirectory home;
-  const test::LibraryHomeScope scope(home.path());
-  test::StderrCapture errors;
+  const zuk::test::TemporaryDirectory home;
+  const zuk::test::LibraryHomeScope scope(home.path());
+  zuk::test::StderrCapture errors;
   const StandardFeatureSet set(true);
   EXPECT_EQ(set.groupCount(), 61);
   EXPECT_EQ(errors.text().find("error:"), std::string::npos);

@@ -65,7 +65,7 @@ inline int standardSize(const std::string& name) {
   return -1;
 }
 
-struct IndexRow {
+struct ThreatIndexRow {
   const char* label;
   const char* sfen;
   const char* last;
@@ -76,8 +76,8 @@ struct IndexRow {
 // Runs every row for both players at a few progress values: the group's index, and each
 // feature's own test holds exactly within the matching run of progress copies (run = 8) or at
 // the index alone (run = 1).
-inline void expectIndices(const rating::Group& group, const std::vector<IndexRow>& rows, int run) {
-  for (const IndexRow& row : rows) {
+inline void expectIndices(const rating::Group& group, const std::vector<ThreatIndexRow>& rows, int run) {
+  for (const ThreatIndexRow& row : rows) {
     for (const int progress : {0, 9, 15}) {
       forBothPlayers(row.sfen, row.last, row.move, progress, [&](ThreatScene& scene, const char* player) {
         const std::string where =

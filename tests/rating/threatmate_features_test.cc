@@ -19,13 +19,13 @@
 namespace zuk::rating {
 namespace {
 
-using test::forBothPlayers;
-using test::NO_LAST_MOVE;
-using test::ThreatScene;
+using zuk::test::forBothPlayers;
+using zuk::test::NO_LAST_MOVE;
+using zuk::test::ThreatScene;
 
 TEST(ThreatmateFeatures, Layout) {
   ThreatmateGroup group;
-  EXPECT_EQ(static_cast<int>(group.size()), test::standardSize(group.name()));
+  EXPECT_EQ(static_cast<int>(group.size()), zuk::test::standardSize(group.name()));
   for (const Feature& feature : group) EXPECT_EQ(feature.name(), "Tm");
   EXPECT_FALSE(group.effectiveInCheck());
 }
@@ -142,11 +142,12 @@ TEST(ThreatmateFeatures, MatchesOnlyQuietMovesThatLeaveAMateInOne) {
   // The reference agrees on the mate in one that the first two rows differ by, and the check of
   // the last row is followed by one.
   for (const auto& row : rows) {
-    const state::NumEffectState state(test::stateFromSfen(row.sfen));
+    const state::NumEffectState state(zuk::test::stateFromSfen(row.sfen));
     const Move move = record::usi::strToMove(row.move, state);
     const state::SimpleState after = afterMoveMoverAgain(state, move);
-    if (test::isKingAttacked(after, BLACK)) continue;
-    EXPECT_EQ(test::referenceMatesWithin(after, 1), row.matches || test::isKingAttacked(after, WHITE)) << row.label;
+    if (zuk::test::isKingAttacked(after, BLACK)) continue;
+    EXPECT_EQ(zuk::test::referenceMatesWithin(after, 1), row.matches || zuk::test::isKingAttacked(after, WHITE))
+        << row.label;
   }
 }
 
@@ -206,18 +207,18 @@ TEST(ThreatmateFeatures, APassAsksTheSameQuestionOfTheUnchangedPosition) {
 }
 
 // Everything a rating test may not leave changed.
-struct PositionRecord {
+struct ThreatmateFeaturesPositionRecord {
   state::NumEffectState state;
   hash::HashKey key;
   std::uint32_t pawnFiles[2];
   std::uint64_t king8[2];
 
-  explicit PositionRecord(const state::NumEffectState& s)
+  explicit ThreatmateFeaturesPositionRecord(const state::NumEffectState& s)
       : state(s),
         key(hash::HashKey::fromState(s)),
         pawnFiles{s.pawnFileMask(BLACK), s.pawnFileMask(WHITE)},
         king8{s.king8Info(BLACK), s.king8Info(WHITE)} {}
-  bool operator==(const PositionRecord& o) const {
+  bool operator==(const ThreatmateFeaturesPositionRecord& o) const {
     if (!(state == o.state) || state.turn() != o.state.turn() || !(key == o.key)) return false;
     for (int t = PTYPE_BASIC_MIN; t <= PTYPE_MAX; ++t)
       for (const Player p : {BLACK, WHITE})
@@ -229,15 +230,17 @@ struct PositionRecord {
 
 TEST(ThreatmateFeatures, MateTestsLeaveEveryCorpusPositionAsTheyFoundIt) {
   long threats = 0, sacrifices = 0;
-  for (const test::CorpusPosition& entry : test::ratingCorpus()) {
+  for (const zuk::test::CorpusPosition& entry : zuk::test::ratingCorpus()) {
     state::NumEffectState state(entry.position);
-    const MoveRatingContext context = test::corpusContext(entry, state);
-    const PositionRecord before(state);
-    for (const Move move : test::corpusMoves(entry)) {
+    const MoveRatingContext context = zuk::test::corpusContext(entry, state);
+    const ThreatmateFeaturesPositionRecord before(state);
+    for (const Move move : zuk::test::corpusMoves(entry)) {
       threats += Threatmate().match(state, move, context);
-      ASSERT_TRUE(PositionRecord(state) == before) << entry.label << " after Tm " << record::usi::moveToStr(move);
+      ASSERT_TRUE(ThreatmateFeaturesPositionRecord(state) == before)
+          << entry.label << " after Tm " << record::usi::moveToStr(move);
       sacrifices += checkmateIfCapture(state, move, 0);
-      ASSERT_TRUE(PositionRecord(state) == before) << entry.label << " after CC " << record::usi::moveToStr(move);
+      ASSERT_TRUE(ThreatmateFeaturesPositionRecord(state) == before)
+          << entry.label << " after CC " << record::usi::moveToStr(move);
     }
   }
   EXPECT_GT(threats, 0);
@@ -250,18 +253,18 @@ TEST(ThreatmateFeatures, EveryThreatFoundIsAMateInOneByTheReference) {
   std::mt19937 rng(5150);
   int threats = 0;
   for (int positions = 0; positions < 300; ++positions) {
-    const state::SimpleState s = test::randomEndgame(rng);
+    const state::SimpleState s = zuk::test::randomEndgame(rng);
     state::NumEffectState state(s);
-    for (const Move move : test::referenceLegalMoves(s)) {
+    for (const Move move : zuk::test::referenceLegalMoves(s)) {
       if (!isThreatmate(state, move)) continue;
       ++threats;
       state::SimpleState after = s;
       after.makeMove(move);
-      const std::string where = test::textOf(s) + record::usi::moveToStr(move);
-      ASSERT_FALSE(test::isKingAttacked(after, alt(move.player()))) << where;
-      ASSERT_FALSE(test::isKingAttacked(after, move.player())) << where;
+      const std::string where = zuk::test::textOf(s) + record::usi::moveToStr(move);
+      ASSERT_FALSE(zuk::test::isKingAttacked(after, alt(move.player()))) << where;
+      ASSERT_FALSE(zuk::test::isKingAttacked(after, move.player())) << where;
       after.changeTurn();
-      ASSERT_TRUE(test::referenceMatesWithin(after, 1)) << where;
+      ASSERT_TRUE(zuk::test::referenceMatesWithin(after, 1)) << where;
     }
   }
   EXPECT_GT(threats, 20);

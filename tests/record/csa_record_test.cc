@@ -76,7 +76,7 @@ std::string recordText(const Record& record) {
 }
 
 // The message of the CsaIOError that reading text raises, or a note that it raised none.
-std::string csaErrorOf(const std::string& text) {
+std::string csaErrorOfCsaRecord(const std::string& text) {
   test::StderrCapture err;
   try {
     csa::CsaString record(text.c_str());
@@ -202,7 +202,7 @@ TEST(CsaRecordTest, SetUpLines) {
   const csa::CsaString squares("P+59OU55KA\nP-51OU00AL\n+\n");
   EXPECT_EQ(squares.initialState().boardWord(Position(5, 5)).ptypeO(), newPtypeO(BLACK, BISHOP));
   // Lines of other kinds after "P" are ignored.
-  EXPECT_EQ(csaErrorOf("PX anything\n"), "(no error)");
+  EXPECT_EQ(csaErrorOfCsaRecord("PX anything\n"), "(no error)");
 }
 
 TEST(CsaRecordTest, WithoutTurnLineTheRecordKeepsItsStandardPosition) {
@@ -353,7 +353,7 @@ TEST(CsaRecordTest, EveryReaderErrorNamesItsText) {
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
-    EXPECT_EQ(csaErrorOf(text + "\n"), message);
+    EXPECT_EQ(csaErrorOfCsaRecord(text + "\n"), message);
   }
 }
 

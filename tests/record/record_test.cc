@@ -19,7 +19,7 @@ const Move P7776(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK
 const Move P3334(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE);
 const Move B8822(Position(8, 8), Position(2, 2), PBISHOP, BISHOP, true, BLACK);
 
-std::string boardText(const SimpleState& s) {
+std::string printedBoard(const SimpleState& s) {
   std::ostringstream os;
   os << s;
   return os.str();
@@ -42,7 +42,7 @@ TEST(RecordTest, NewRecordIsTheEmptyStandardGame) {
   std::vector<int> seconds;
   record.getMoves(moves, seconds);
   EXPECT_TRUE(moves.empty() && seconds.empty());
-  EXPECT_EQ(boardText(record.initialState()), boardText(SimpleState(state::HIRATE)));
+  EXPECT_EQ(printedBoard(record.initialState()), printedBoard(SimpleState(state::HIRATE)));
   EXPECT_EQ(record.initialState().turn(), BLACK);
   EXPECT_EQ(record.result(), RESULT_UNKNOWN);
   EXPECT_EQ(record.player(BLACK), "");
@@ -82,12 +82,12 @@ TEST(RecordTest, VisitorBuildsTheMainLineAndPlaysIt) {
 
 TEST(RecordTest, PassFlipsTheSideOnly) {
   VisitedRecord v;
-  const std::string before = boardText(v.position);
+  const std::string before = printedBoard(v.position);
   v.visitor.addMoveAndAdvance(Move::makePass(BLACK));
   EXPECT_EQ(v.position.turn(), WHITE);
   SimpleState flipped = v.position;
   flipped.setTurn(BLACK);
-  EXPECT_EQ(boardText(flipped), before);
+  EXPECT_EQ(printedBoard(flipped), before);
   EXPECT_EQ(v.record.moves(), std::vector<Move>{Move::makePass(BLACK)});
 }
 
@@ -192,10 +192,10 @@ TEST(RecordTest, PrinterShowsHeaderMovesAndBothPositions) {
   std::ostringstream os;
   os << v.record;
   const SimpleState initial(state::HIRATE);
-  const std::string expected = "Record(version=2.2,BLACK=sente,WHITE=gote,initial=\n" + boardText(initial) + "\n" +
+  const std::string expected = "Record(version=2.2,BLACK=sente,WHITE=gote,initial=\n" + printedBoard(initial) + "\n" +
                                "Move(+,PAWN,Position(77)->Position(76)),5,first\n" +
-                               "Move(-,PAWN,Position(33)->Position(34)),0,\n" + boardText(v.position) +
-                               boardText(initial) + ")";
+                               "Move(-,PAWN,Position(33)->Position(34)),0,\n" + printedBoard(v.position) +
+                               printedBoard(initial) + ")";
   EXPECT_EQ(os.str(), expected);
 
   std::ostringstream moveRecordText;

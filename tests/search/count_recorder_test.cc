@@ -1,6 +1,7 @@
 #include "search/count_recorder.h"
 #include "search/search_recorder.h"
 
+#include "opening_moves.h"
 #include "state/num_effect_state.h"
 #include "support/stderr_capture.h"
 #include "support/temporary_directory.h"
@@ -12,9 +13,6 @@
 
 namespace zuk::search {
 namespace {
-
-const Move PAWN_76(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
-const Move PAWN_34(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE);
 
 CountRecorder counted(std::uint64_t normal, std::uint64_t quiescence, std::uint64_t checkmate) {
   CountRecorder r;
@@ -55,12 +53,12 @@ TEST(CountRecorderTest, NodeCountLineResetAndReport) {
   r.reportNodeCount(os);
   EXPECT_EQ(os.str(), "#normal : 1, #quiescence: 2, #checkmate : 3\n");
   {
-    test::StderrCapture capture;
+    zuk::test::StderrCapture capture;
     r.report(PAWN_76, 1, false);
     EXPECT_EQ(capture.text(), "");
   }
   {
-    test::StderrCapture capture;
+    zuk::test::StderrCapture capture;
     r.report(PAWN_76, 2, true);
     EXPECT_EQ(capture.text(), "#total : 6 in 2 sec., 3 nodes/sec. (quiesce 33.3333%, checkmate 50%)\n");
   }
@@ -70,7 +68,7 @@ TEST(CountRecorderTest, NodeCountLineResetAndReport) {
 
 TEST(CountRecorderTest, InvalidMoveInTableReport) {
   const state::NumEffectState position(state::SimpleState(state::HIRATE));
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   reportInvalidMoveInTable(position, rating::MoveLogProb(PAWN_34, 100), 300);
   std::ostringstream expected;
   expected << "?? invalid move in table ";
@@ -79,7 +77,7 @@ TEST(CountRecorderTest, InvalidMoveInTableReport) {
 }
 
 TEST(SearchRecorderTest, LogWindowsPrefixesAndDepth) {
-  test::TemporaryDirectory dir;
+  zuk::test::TemporaryDirectory dir;
   const std::string file = dir.file("search.log");
   std::ostringstream moveLogProb;
   moveLogProb << rating::MoveLogProb(PAWN_76, 100);
@@ -107,7 +105,7 @@ TEST(SearchRecorderTest, LogWindowsPrefixesAndDepth) {
     r.popMove(PAWN_76, 0, false, 0);
     r.stream() << "below the root\n";
   }
-  EXPECT_EQ(test::readFile(file),
+  EXPECT_EQ(zuk::test::readFile(file),
             "* \nnew search: limit 1000, log 100\n"
             "* |== table store B (ub)<5 +7776FU limit 1100\n"
             "* |== table store W (lb)<-5 +7776FU limit 1000\n"
@@ -129,7 +127,7 @@ TEST(SearchRecorderTest, LogWindowsPrefixesAndDepth) {
 }
 
 TEST(SearchRecorderTest, MarginMovesTheWindows) {
-  test::TemporaryDirectory dir;
+  zuk::test::TemporaryDirectory dir;
   const std::string file = dir.file("margin.log");
   {
     SearchRecorder r(file);
@@ -140,16 +138,16 @@ TEST(SearchRecorderTest, MarginMovesTheWindows) {
     r.tableStoreUpperBound(BLACK, PAWN_76, 3, 800);
     r.tableStoreUpperBound(BLACK, PAWN_76, 4, 799);
   }
-  EXPECT_EQ(test::readFile(file),
+  EXPECT_EQ(zuk::test::readFile(file),
             "* \nnew search: limit 1000, log 300\n"
             "* ==| table answered B (ub)<1 for + last_f 0\n"
             "* |== table store B (ub)<3 +7776FU limit 800\n");
 }
 
 TEST(SearchRecorderTest, UnopenableLogIsReportedOnceAndCountingGoesOn) {
-  test::TemporaryDirectory dir;
+  zuk::test::TemporaryDirectory dir;
   const std::string file = dir.file("missing/search.log");
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   SearchRecorder r(file);
   r.newSearch(1000);
   r.pushMove(rating::MoveLogProb(PAWN_76, 100), 0, 1000);

@@ -46,7 +46,7 @@ TEST(KillerTablesTest, BigramCasesAsOneTable) {
       {"a drop while in hand", PREVIOUS, {Move(Position(7, 5), PAWN, BLACK)}, {Move(Position(7, 5), PAWN, BLACK)}},
       {"a drop not in hand is skipped", PREVIOUS, {ROOK_UP, Move(Position(7, 5), SILVER, BLACK)}, {ROOK_UP}},
   };
-  const state::NumEffectState position(test::stateFromSfen(POSITION, WHITE));
+  const state::NumEffectState position(zuk::test::stateFromSfen(POSITION, WHITE));
   for (const auto& c : cases) {
     auto table = std::make_unique<BigramKillerTable>();
     for (Move m : c.stored) table->setMove(c.previous, m);
@@ -85,7 +85,7 @@ TEST(KillerTablesTest, DumpWritesEveryStoredEntry) {
   table.setMove(PREVIOUS, ROOK_UP);
   table.setMove(PREVIOUS, ROOK_LEFT);
   table.setMove(blackPrevious, Move(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE));
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   table.dump();
   std::ostringstream expected;
   expected << "Position(51) ";

@@ -44,12 +44,12 @@ Move usi(const SimpleState& s, const std::string& text) { return record::usi::st
 
 std::unique_ptr<MoveGenerator> newGenerator() { return std::make_unique<MoveGenerator>(); }
 
-struct Expected {
+struct MoveGeneratorExpected {
   Move move;
   int cost;
 };
 
-void expectHanded(const std::vector<HandedMove>& handed, const std::vector<Expected>& expected,
+void expectHanded(const std::vector<HandedMove>& handed, const std::vector<MoveGeneratorExpected>& expected,
                   const std::string& label) {
   ASSERT_EQ(handed.size(), expected.size()) << label;
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -103,7 +103,7 @@ TEST(MoveGeneratorPhases, NodeInCheckYieldsItsEscapesAndThenNothing) {
       node.initGenerator(*generator, row.limit);
       std::vector<HandedMove> handed;
       test::pull(*generator, *node.search, true, handed);
-      std::vector<Expected> expected;
+      std::vector<MoveGeneratorExpected> expected;
       for (const auto& [text, cost] : row.expected) expected.push_back({moveOf(text), cost});
       const std::string label = std::string(row.label) + (mirrored ? " WHITE" : " BLACK");
       expectHanded(handed, expected, label);
@@ -125,7 +125,7 @@ TEST(MoveGeneratorPhases, TakebackKeepsCostsUpToTheSmallerOfLimitAnd200) {
     int limit;
     int pawnRating;  // take-back costs: rating 0 -> 223, 300 -> 190, 500 -> 137
     int goldRating;
-    std::vector<Expected> expected;
+    std::vector<MoveGeneratorExpected> expected;
   } rows[] = {
       {150, 300, 500, {{gold, 137}}},
       {500, 300, 0, {{pawn, 190}}},

@@ -34,22 +34,22 @@ Move parse(const std::string& text, const state::SimpleState& position) {
 // every move rotated, the alpha negated since values are from BLACK's side).
 bool verdict(const DominanceCase& c, bool turned) {
   state::SimpleState start =
-      std::string(c.root) == "startpos" ? state::SimpleState(state::HIRATE) : test::stateFromSfen(c.root, WHITE);
-  if (turned) start = test::flipped(start);
+      std::string(c.root) == "startpos" ? state::SimpleState(state::HIRATE) : zuk::test::stateFromSfen(c.root, WHITE);
+  if (turned) start = zuk::test::flipped(start);
   state::NumEffectState position(start);
   game_playing::MoveStack path;
   const state::SimpleState original =
-      std::string(c.root) == "startpos" ? state::SimpleState(state::HIRATE) : test::stateFromSfen(c.root, WHITE);
+      std::string(c.root) == "startpos" ? state::SimpleState(state::HIRATE) : zuk::test::stateFromSfen(c.root, WHITE);
   state::NumEffectState replay(original);
   for (const std::string& text : c.path) {
     const Move move = parse(text, replay);
     replay.makeMove(move);
-    const Move played = turned ? test::flipped(move) : move;
+    const Move played = turned ? zuk::test::flipped(move) : move;
     path.push(played);
     position.makeMove(played);
   }
   Move m = parse(c.move, replay);
-  if (turned) m = test::flipped(m);
+  if (turned) m = zuk::test::flipped(m);
   const int count = static_cast<int>(c.path.size());
   const int alpha = turned ? -c.alpha : c.alpha;
   return position.turn() == BLACK

@@ -20,13 +20,13 @@ namespace {
 using move_generation::MoveVector;
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 using namespace quiescence_fixture;
 
 // A move of the fixture by its text, turned round with it.
 Move moveIn(const SimpleState& fixture, const std::string& text, bool turned) {
   const Move move = record::usi::strToMove(text, fixture);
-  return turned ? test::flipped(move) : move;
+  return turned ? zuk::test::flipped(move) : move;
 }
 
 PieceMask piecesOn(const NumEffectState& state, const std::vector<Position>& squares, bool turned) {
@@ -524,9 +524,9 @@ TEST(QuiescenceKingNeighbourhood, FewMovesThatHoldTheirSquare) {
 TEST(QuiescenceKingNeighbourhood, MirroredPositionsGiveMirroredMovesInOrder) {
   std::mt19937 rng(58);
   for (int round = 0; round < 300; ++round) {
-    test::RandomPositionOptions options;
+    zuk::test::RandomPositionOptions options;
     options.handPercent = 35;
-    SimpleState position = test::randomPosition(rng, options);
+    SimpleState position = zuk::test::randomPosition(rng, options);
     if (round % 2 == 1) position.setTurn(alt(position.turn()));
     auto run = [](const NumEffectState& state) {
       MoveVector out;
@@ -537,7 +537,7 @@ TEST(QuiescenceKingNeighbourhood, MirroredPositionsGiveMirroredMovesInOrder) {
       return std::vector<Move>(out.begin(), out.end());
     };
     const std::vector<Move> moves = run(NumEffectState(position));
-    EXPECT_EQ(run(NumEffectState(test::flipped(position))), test::flipped(moves)) << "round " << round;
+    EXPECT_EQ(run(NumEffectState(zuk::test::flipped(position))), zuk::test::flipped(moves)) << "round " << round;
   }
 }
 

@@ -23,7 +23,7 @@ namespace zuk::search::quiescence_fixture {
 using move_generation::MoveVector;
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 
 inline SimpleState place(const std::vector<PlacedPiece>& pieces, Player turn = BLACK) {
   SimpleState s;
@@ -40,7 +40,7 @@ inline SimpleState place(const std::vector<PlacedPiece>& pieces, Player turn = B
 }
 
 // A square of a fixture, turned round with it.
-inline Position at(bool turned, int x, int y) { return turned ? test::flipped(Position(x, y)) : Position(x, y); }
+inline Position at(bool turned, int x, int y) { return turned ? zuk::test::flipped(Position(x, y)) : Position(x, y); }
 
 inline std::vector<std::string> texts(const MoveVector& moves, std::size_t from = 0) {
   std::vector<std::string> out;
@@ -63,11 +63,11 @@ template <class Run>
 void expectBoth(const char* name, const SimpleState& fixture, const Expected& expected, Run run,
                 const std::vector<std::string>& prefill = {}) {
   for (bool turned : {false, true}) {
-    const SimpleState position = turned ? test::flipped(fixture) : fixture;
+    const SimpleState position = turned ? zuk::test::flipped(fixture) : fixture;
     const NumEffectState state(position);
     auto moveOf = [&](const std::string& text) {
       const Move move = record::usi::strToMove(text, fixture);
-      return turned ? test::flipped(move) : move;
+      return turned ? zuk::test::flipped(move) : move;
     };
     MoveVector out;
     for (const std::string& text : prefill) out.push_back(moveOf(text));

@@ -16,7 +16,7 @@ namespace {
 using move_generation::MoveVector;
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 using namespace quiescence_fixture;
 
 struct Case {
@@ -235,7 +235,7 @@ TEST(QuiescenceAttackSilver, SideSquaresHigherFileFirstForBothPlayers) {
       EXPECT_EQ(texts(out), c.black) << c.name;
     }
     MoveVector out;
-    QuiescenceMoveGenerator<WHITE>::attackSilver(NumEffectState(test::flipped(fixture)), PieceMask(), out);
+    QuiescenceMoveGenerator<WHITE>::attackSilver(NumEffectState(zuk::test::flipped(fixture)), PieceMask(), out);
     EXPECT_EQ(texts(out), c.white) << c.name << " (WHITE)";
   }
 }
@@ -261,7 +261,7 @@ TEST(QuiescenceMinorAttacks, ComposedMovesAreNotTestedAgainstPins) {
   };
   for (const Case& c : cases) {
     const SimpleState fixture = place(c.pieces);
-    const std::vector<Move> legal = test::bruteForceLegalMoves(fixture);
+    const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(fixture);
     const Move composed = record::usi::strToMove(c.expected.moves.front(), fixture);
     EXPECT_EQ(std::find(legal.begin(), legal.end(), composed), legal.end()) << c.name;
     expectBoth(c.name, fixture, c.expected, [](auto gen, const NumEffectState& state, MoveVector& out, bool) {

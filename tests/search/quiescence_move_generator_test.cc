@@ -20,7 +20,7 @@ namespace {
 using move_generation::MoveVector;
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 using namespace quiescence_fixture;
 
 // Captures by target kind
@@ -177,7 +177,7 @@ TEST(QuiescencePromotions, SupportingRookMoveIsNotTestedAgainstPins) {
                                      {WHITE, 5, 2, GOLD},
                                      {BLACK, 7, 6, ROOK},
                                      {WHITE, 7, 1, LANCE}});
-  const std::vector<Move> legal = test::bruteForceLegalMoves(fixture);
+  const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(fixture);
   EXPECT_EQ(std::find(legal.begin(), legal.end(), record::usi::strToMove("7f5f", fixture)), legal.end());
   expectBoth("pinned rook", fixture, {{"7f5f", "5d5c+"}},
              [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
@@ -376,7 +376,7 @@ TEST(QuiescenceEscapeFromLastMove, PawnPushAndThreatenedPieces) {
   expectBoth("pawn push", pushed, {{"4f5e", "5f5e", "5f4e", "5f6e", "5f4g", "5f6g"}, false},
              [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
                GeneratorOf<decltype(gen)>::template escapeFromLastMove<OtherEval>(
-                   state, turned ? test::flipped(push) : push, out);
+                   state, turned ? zuk::test::flipped(push) : push, out);
                return false;
              });
   expectBoth("a pass", pushed, {{}}, [&](auto gen, const NumEffectState& state, MoveVector& out, bool) {
@@ -391,7 +391,7 @@ TEST(QuiescenceEscapeFromLastMove, PawnPushAndThreatenedPieces) {
   expectBoth("rook drop", dropped, {{"5e4d", "5e6d", "5e4e", "5e6e", "P*5d", "P*5f"}, false},
              [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
                GeneratorOf<decltype(gen)>::template escapeFromLastMove<OtherEval>(
-                   state, turned ? test::flipped(drop) : drop, out);
+                   state, turned ? zuk::test::flipped(drop) : drop, out);
                return false;
              });
 }
@@ -444,7 +444,7 @@ TEST(QuiescenceEscapeFromLastMove, PawnPushEscapesBySquareCounts) {
     expectBoth(c.name, place(c.pieces), c.expected,
                [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
                  GeneratorOf<decltype(gen)>::template escapeFromLastMove<OtherEval>(
-                     state, turned ? test::flipped(push) : push, out);
+                     state, turned ? zuk::test::flipped(push) : push, out);
                  return false;
                });
   }
@@ -480,7 +480,7 @@ TEST(QuiescenceEscapeFromLastMove, TreatsTheFirstTwoThreatenedPieces) {
   for (const Case& c : cases) {
     for (bool turned : {false, true}) {
       const SimpleState fixture = place(c.pieces);
-      const NumEffectState state(turned ? test::flipped(fixture) : fixture);
+      const NumEffectState state(turned ? zuk::test::flipped(fixture) : fixture);
       const Position arrival = at(turned, c.arrival.x(), c.arrival.y());
       const Piece mover = state.boardWord(arrival);
       const Move last(arrival, arrival, mover.ptype(), PTYPE_EMPTY, false, mover.owner());

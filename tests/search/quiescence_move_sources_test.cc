@@ -41,7 +41,7 @@ using state::SimpleState;
 template <Player P>
 std::vector<std::vector<Move>> laterSources(const NumEffectState& state, std::vector<Move>& composed) {
   using G = QuiescenceMoveGenerator<P>;
-  auto sideFree = [](Move move) { return (P == BLACK ? move : test::flipped(move)).intValue(); };
+  auto sideFree = [](Move move) { return (P == BLACK ? move : zuk::test::flipped(move)).intValue(); };
   auto bySideFreeWord = [&](std::vector<Move>& list) {
     std::sort(list.begin(), list.end(), [&](Move a, Move b) { return sideFree(a) < sideFree(b); });
   };
@@ -55,12 +55,12 @@ std::vector<std::vector<Move>> laterSources(const NumEffectState& state, std::ve
   move_generation::generateAllMoves(alt(P), state, opponentMoves);
   std::vector<Move> threats(opponentMoves.begin(), opponentMoves.end());
   bySideFreeWord(threats);
-  const NumEffectState mirror(test::flipped(state));
+  const NumEffectState mirror(zuk::test::flipped(state));
   for (std::size_t i = 0; i < threats.size(); i += 5) {
     MoveVector coverings, mirrored;
     move_generation::generateMovesAttackingSquare<P>(state, threats[i].to(), coverings);
-    move_generation::generateMovesAttackingSquare<alt(P)>(mirror, test::flipped(threats[i].to()), mirrored);
-    if (test::flipped(std::vector<Move>(coverings.begin(), coverings.end())) !=
+    move_generation::generateMovesAttackingSquare<alt(P)>(mirror, zuk::test::flipped(threats[i].to()), mirrored);
+    if (zuk::test::flipped(std::vector<Move>(coverings.begin(), coverings.end())) !=
         std::vector<Move>(mirrored.begin(), mirrored.end()))
       continue;
     collect(0, [&](MoveVector& out) { G::breakThreatmate(state, threats[i], PieceMask(), out); });
@@ -183,24 +183,24 @@ class QuiescenceMoveSources : public eval::test::PiecePairFixture {
   void SetUp() override {
     eval::ProgressEval::resetForTesting();
     ASSERT_TRUE(eval::ProgressEval::setUp(zeroFile()));
-    std::map<Ptype, int> learned = test::classicPieceWeights();
+    std::map<Ptype, int> learned = zuk::test::classicPieceWeights();
     learned[PAWN] = 900;
-    test::setLearnedPieceValues(learnedDirectory_, learned, 32);
+    zuk::test::setLearnedPieceValues(learnedDirectory_, learned, 32);
   }
   void TearDown() override {
     eval::ProgressEval::resetForTesting();
-    test::clearLearnedPieceValues();
+    zuk::test::clearLearnedPieceValues();
   }
-  test::TemporaryDirectory learnedDirectory_;
+  zuk::test::TemporaryDirectory learnedDirectory_;
 };
 
 // The random position of a round: one round in five lacks BLACK's king, one in seven WHITE's,
 // and every other round the other side is to move.
 SimpleState roundPosition(std::mt19937& rng, int round) {
-  test::RandomPositionOptions options;
+  zuk::test::RandomPositionOptions options;
   options.blackKing = round % 5 != 0;
   options.whiteKing = round % 7 != 0;
-  SimpleState position = test::randomPosition(rng, options);
+  SimpleState position = zuk::test::randomPosition(rng, options);
   if (round % 2 == 1) position.setTurn(alt(position.turn()));
   return position;
 }
@@ -210,15 +210,15 @@ TEST_F(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
   for (int round = 0; round < 300; ++round) {
     SimpleState position = roundPosition(rng, round);
     const Player mover = position.turn();
-    if (test::isKingAttacked(position, alt(mover))) continue;  // the mover could take the king
+    if (zuk::test::isKingAttacked(position, alt(mover))) continue;  // the mover could take the king
     const NumEffectState state(position);
     std::vector<Move> composed;
     const std::vector<std::vector<Move>> lists = everySource(state, composed);
     std::vector<Move> moves;
     for (const std::vector<Move>& list : lists) moves.insert(moves.end(), list.begin(), list.end());
 
-    const bool inCheck = test::isKingAttacked(position, mover);
-    const std::vector<Move> legal = test::bruteForceLegalMoves(position);
+    const bool inCheck = zuk::test::isKingAttacked(position, mover);
+    const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(position);
     for (const Move move : moves) {
       ASSERT_TRUE(position.isValidMove(move, false)) << round << " " << record::usi::moveToStr(move);
       if (inCheck || std::find(composed.begin(), composed.end(), move) != composed.end()) continue;
@@ -232,9 +232,9 @@ TEST_F(QuiescenceMoveSources, RandomPositionsGiveValidLegalMirroredMoves) {
     }
 
     std::vector<Move> unused;
-    const std::vector<std::vector<Move>> mirrored = everySource(NumEffectState(test::flipped(position)), unused);
+    const std::vector<std::vector<Move>> mirrored = everySource(NumEffectState(zuk::test::flipped(position)), unused);
     for (std::size_t i = 0; i < lists.size(); ++i) {
-      std::vector<Move> want = test::flipped(lists[i]);
+      std::vector<Move> want = zuk::test::flipped(lists[i]);
       std::vector<Move> got = mirrored[i];
       // The defences of an attacked piece (sources 6 to 8) come from the generator of moves
       // attacking a square, which lists one piece's moves in an order that is not the same for
@@ -255,16 +255,16 @@ TEST_F(QuiescenceMoveSources, LaterSourcesGiveMirroredListsInOrder) {
   std::mt19937 rng(58);
   for (int round = 0; round < 300; ++round) {
     SimpleState position = roundPosition(rng, round);
-    if (test::isKingAttacked(position, alt(position.turn()))) continue;
+    if (zuk::test::isKingAttacked(position, alt(position.turn()))) continue;
     std::vector<Move> unused;
     auto sources = [&](const SimpleState& s) {
       const NumEffectState state(s);
       return s.turn() == BLACK ? laterSources<BLACK>(state, unused) : laterSources<WHITE>(state, unused);
     };
     const std::vector<std::vector<Move>> lists = sources(position);
-    const std::vector<std::vector<Move>> mirrored = sources(test::flipped(position));
+    const std::vector<std::vector<Move>> mirrored = sources(zuk::test::flipped(position));
     for (std::size_t i = 0; i < lists.size(); ++i)
-      EXPECT_EQ(mirrored[i], test::flipped(lists[i])) << "round " << round << ", source " << i;
+      EXPECT_EQ(mirrored[i], zuk::test::flipped(lists[i])) << "round " << round << ", source " << i;
   }
 }
 

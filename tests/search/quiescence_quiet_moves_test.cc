@@ -16,7 +16,7 @@ namespace {
 using move_generation::MoveVector;
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 using namespace quiescence_fixture;
 
 TEST(QuiescenceAdvanceBishop, ForwardDiagonalsShortOfTheCamp) {

@@ -16,7 +16,7 @@ namespace {
 using move_generation::MoveVector;
 using state::NumEffectState;
 using state::SimpleState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 using namespace quiescence_fixture;
 
 struct ThreatCase {
@@ -34,13 +34,14 @@ std::vector<PlacedPiece> with(std::vector<PlacedPiece> pieces, const std::vector
 
 void expectReplies(const std::vector<ThreatCase>& cases) {
   for (const ThreatCase& c : cases) {
-    expectBoth(
-        c.name, place(c.pieces), c.expected, [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
-          PieceMask ignored;
-          for (Position p : c.ignored) ignored.set(state.boardWord(at(turned, p.x(), p.y())).number());
-          GeneratorOf<decltype(gen)>::breakThreatmate(state, turned ? test::flipped(c.threat) : c.threat, ignored, out);
-          return false;
-        });
+    expectBoth(c.name, place(c.pieces), c.expected,
+               [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
+                 PieceMask ignored;
+                 for (Position p : c.ignored) ignored.set(state.boardWord(at(turned, p.x(), p.y())).number());
+                 GeneratorOf<decltype(gen)>::breakThreatmate(state, turned ? zuk::test::flipped(c.threat) : c.threat,
+                                                             ignored, out);
+                 return false;
+               });
   }
 }
 

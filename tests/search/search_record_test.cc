@@ -1,3 +1,4 @@
+#include "opening_moves.h"
 #include "search/simple_hash_record.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 namespace zuk::search {
 namespace {
 
-const Move PAWN_76(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
-const Move PAWN_26(Position(2, 7), Position(2, 6), PAWN, PTYPE_EMPTY, false, BLACK);
 const Move GOLD_58(Position(4, 9), Position(5, 8), GOLD, PTYPE_EMPTY, false, BLACK);
 const Move SILVER_68(Position(7, 9), Position(6, 8), SILVER, PTYPE_EMPTY, false, BLACK);
 const Move PAWN_DROP_55(Position(5, 5), PAWN, BLACK);

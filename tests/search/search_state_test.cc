@@ -193,7 +193,7 @@ std::string expectedDumpTail(const SearchState2& s, Move best, const SimpleHashR
   if (top != nullptr) top->dump(os);
   os << "RecordStack\n";
   for (const SimpleHashRecord* r : s.recordStack) os << static_cast<const void*>(r) << "\n";
-  test::StderrCapture keys;
+  zuk::test::StderrCapture keys;
   hash::printHashKeyVector(s.repetitionCounter.hashHistory());
   return os.str() + keys.text();
 }
@@ -205,7 +205,7 @@ TEST(SearchStateTest, DumpWithNullAndRealTopRecord) {
   const Move best = record::usi::strToMove("2g2f", s.state);
   {
     const std::string tail = expectedDumpTail(s, best, nullptr);
-    test::StderrCapture capture;
+    zuk::test::StderrCapture capture;
     EXPECT_EQ(s.dump(best), 0);
     EXPECT_EQ(capture.text(), "cur limit 250 root limit 1000\n" + tail);
     EXPECT_NE(capture.text().find("\nrecord 0\nRecordStack\n0\n"), std::string::npos) << capture.text();
@@ -218,7 +218,7 @@ TEST(SearchStateTest, DumpWithNullAndRealTopRecord) {
   s.repetitionCounter.push(s.state);
   s.recordStack.back() = &record;
   const std::string tail = expectedDumpTail(s, best, &record);
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   s.dump(best);
   EXPECT_EQ(capture.text(), "cur limit 250 root limit 1000\n" + tail);
   EXPECT_NE(capture.text().find("node_count 77\n"), std::string::npos);
@@ -246,7 +246,7 @@ TEST(SearchStateTest, KillersThroughTheState) {
 
 TEST(SearchStateTest, FailedKillerAllocationLeavesASearchWithoutKillers) {
   failSearchStateSharedAllocationForTesting(true);
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   SearchState2 s(startPosition(), nullptr);
   failSearchStateSharedAllocationForTesting(false);
   EXPECT_EQ(capture.text(), "panic. allocation of SearchState2Shared failed\n");

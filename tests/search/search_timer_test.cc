@@ -250,7 +250,7 @@ TEST_F(SearchTimerTest, MemoryTestBranches) {
     auto timer = started(60000, 60000);
     std::vector<std::string> log;
     timer->addMonitor(std::make_shared<RecordingMonitor>("M", log));
-    test::StderrCapture capture;
+    zuk::test::StderrCapture capture;
     if (c.stops) {
       EXPECT_THROW(timer->testStop(c.nodes), NoMoreMemory) << c.name;
       EXPECT_EQ(
@@ -322,7 +322,7 @@ TEST_F(SearchTimerTest, MemoryStopMessageAndExceptionText) {
   setMemoryTestStateForTesting(1000, 0.82, 3);
   fakeMemory = 856700;
   auto timer = started(60000, 60000);
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   try {
     timer->testStop(999);
     ADD_FAILURE() << "no stop";

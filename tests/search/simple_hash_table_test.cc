@@ -165,7 +165,7 @@ TEST(SimpleHashTableTest, StatisticsLineOnlyAtVerbosityTwoWithRecords) {
     bool written;
   } cases[] = {{1, 3, false}, {2, 0, false}, {2, 3, true}, {3, 3, true}};
   for (const auto& c : cases) {
-    test::StderrCapture capture;
+    zuk::test::StderrCapture capture;
     {
       SimpleHashTable table(10, 0, c.verbose);
       for (int n = 0; n < c.records; ++n) table.allocate(keyOf(static_cast<std::uint32_t>(n)), 0);
@@ -175,7 +175,7 @@ TEST(SimpleHashTableTest, StatisticsLineOnlyAtVerbosityTwoWithRecords) {
         << c.verbose << " " << c.records;
   }
   // The megabytes are whole: 2^20 records take exactly as many megabytes as an entry has bytes.
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   {
     SimpleHashTable table(2000000, 0, 2);
     table.allocate(keyOf(1), 0);

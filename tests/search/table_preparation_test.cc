@@ -80,7 +80,7 @@ TEST(TablePreparationTest, GameWithoutMovesGetsOnlyTheHandVariantsOfTheStart) {
   }
   EXPECT_EQ(table.find(g.keys[0]), nullptr);
 
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   SearchResultRing ring;
   ring[0].root_key = g.keys[0];
   ring[0].move = g.move("7g7f");
@@ -113,7 +113,7 @@ TEST(TablePreparationTest, FirstMoveIsStoredWithTheStartsHandVariants) {
 }
 
 TEST(TablePreparationTest, PieceTakenFromBlacksHandIsAWhiteWinWithWhitesMove) {
-  ScriptedGame g(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w P 1", WHITE), {"5a4a"});
+  ScriptedGame g(zuk::test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w P 1", WHITE), {"5a4a"});
   SimpleHashTable table(1000);
   recordRepetitionValues(*g.game, table, BLACK_WIN, DRAW, WHITE_WIN);
   const SimpleHashRecord* taken = table.find(withBlackStand(g.keys[0], PAWN, -1));
@@ -146,7 +146,7 @@ TEST(TablePreparationTest, PerpetualCheckGivesTheWinToTheCheckedSide) {
       {"r3k4/9/9/9/9/9/9/9/4K4 w - 1", {"9a9i", "5i5h", "9i9h", "5h5i", "9h9i", "5i5h"}, BLACK_WIN},
   };
   for (const auto& c : cases) {
-    ScriptedGame g(test::stateFromSfen(c.sfen, WHITE), c.moves);
+    ScriptedGame g(zuk::test::stateFromSfen(c.sfen, WHITE), c.moves);
     ASSERT_EQ(g.keys[5], g.keys[1]) << c.sfen;
     SimpleHashTable table(1000);
     recordRepetitionValues(*g.game, table, BLACK_WIN, DRAW, WHITE_WIN);
@@ -175,7 +175,7 @@ TEST_F(SetPvTest, StoresTheExpectedLineAsBestMoves) {
   const Move m8c8d = Move(Position(8, 3), Position(8, 4), PAWN, PTYPE_EMPTY, false, WHITE);
   keep(0, g.moves[0], {g.moves[1], g.moves[2], m8c8d});
   table.setVerbose(1);
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   setPV(ring, *g.game, table);
   EXPECT_EQ(capture.text(), "setPV +7776FU -3334FU+2726FU-8384FU\n");
   EXPECT_EQ(table.size(), 3u);
@@ -190,7 +190,7 @@ TEST_F(SetPvTest, StoresTheExpectedLineAsBestMoves) {
 
 TEST_F(SetPvTest, ResultOfTheOtherSideIsIgnored) {
   keep(1, g.moves[1], {g.moves[2]});
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   table.setVerbose(1);
   setPV(ring, *g.game, table);
   EXPECT_EQ(table.size(), 0u);
@@ -201,7 +201,7 @@ TEST_F(SetPvTest, PassInTheLineIsStoredButNotAmongQuiescenceMoves) {
   const Move whitePass = Move::makePass(WHITE);
   const Move m2f2e = Move(Position(2, 6), Position(2, 5), PAWN, PTYPE_EMPTY, false, BLACK);
   keep(2, g.moves[2], {whitePass, m2f2e});
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   setPV(ring, *g.game, table);
   EXPECT_EQ(capture.text(), "");
   const SimpleHashRecord* atPass = table.find(g.keys[3]);
@@ -221,7 +221,7 @@ TEST_F(SetPvTest, CorruptResultsAreReportedAndSkipped) {
   const Move whiteMove = Move(Position(8, 3), Position(8, 4), PAWN, PTYPE_EMPTY, false, WHITE);
   keep(0, g.moves[0], {g.moves[1], badKing, g.moves[3]});
   keep(2, whiteMove, {g.moves[3]});
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   setPV(ring, *g.game, table);
   std::ostringstream badKingText, whiteMoveText;
   badKing.print(badKingText);
@@ -242,7 +242,7 @@ TEST(TablePreparationTest, PassInTheGameEndsTheReplay) {
   ring[2].move = g.moves[2];
   ring[2].moves = {g.move("3c3d")};
   SimpleHashTable table(1000);
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   setPV(ring, *g.game, table);
   state::NumEffectState afterFirst(state::SimpleState(state::HIRATE));
   afterFirst.makeMove(g.moves[0]);

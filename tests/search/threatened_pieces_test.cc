@@ -19,7 +19,7 @@ namespace zuk::search {
 namespace {
 
 using state::NumEffectState;
-using test::PlacedPiece;
+using zuk::test::PlacedPiece;
 
 // A learned table whose pawn is worth far more than the classic scale says, and whose
 // promoted pawn is odd so that the cleared bit 0 shows.
@@ -33,7 +33,7 @@ struct HeavyPawnValues {
 };
 
 // The attacker stands on `attacker` among the pieces; the expected list by squares, in order.
-struct ThreatCase {
+struct ThreatenedPiecesThreatCase {
   const char* name;
   std::vector<PlacedPiece> pieces;
   Position attacker;
@@ -51,7 +51,7 @@ std::vector<Position> threatenedSquares(const NumEffectState& state, Position at
   return squares;
 }
 
-state::SimpleState place(const std::vector<PlacedPiece>& pieces) {
+state::SimpleState placeThreatenedPieces(const std::vector<PlacedPiece>& pieces) {
   state::SimpleState s;
   s.clear();
   for (const PlacedPiece& p : pieces) s.setPiece(p.owner, Position(p.x, p.y), p.type);
@@ -60,49 +60,53 @@ state::SimpleState place(const std::vector<PlacedPiece>& pieces) {
 }
 
 template <class Eval>
-void checkCases(const std::vector<ThreatCase>& cases) {
-  for (const ThreatCase& c : cases) {
-    const state::SimpleState position = place(c.pieces);
+void checkCases(const std::vector<ThreatenedPiecesThreatCase>& cases) {
+  for (const ThreatenedPiecesThreatCase& c : cases) {
+    const state::SimpleState position = placeThreatenedPieces(c.pieces);
     EXPECT_EQ(threatenedSquares<Eval>(NumEffectState(position), c.attacker), c.expected) << c.name;
     std::vector<Position> mirrored;
-    for (Position p : c.expected) mirrored.push_back(test::flipped(p));
-    EXPECT_EQ(threatenedSquares<Eval>(NumEffectState(test::flipped(position)), test::flipped(c.attacker)), mirrored)
+    for (Position p : c.expected) mirrored.push_back(zuk::test::flipped(p));
+    EXPECT_EQ(threatenedSquares<Eval>(NumEffectState(zuk::test::flipped(position)), zuk::test::flipped(c.attacker)),
+              mirrored)
         << c.name << " (WHITE)";
   }
 }
 
 // Kings out of every line of the fixtures, on 1i and 9a.
-std::vector<PlacedPiece> withKings(std::vector<PlacedPiece> pieces) {
+std::vector<PlacedPiece> withKingsThreatenedPieces(std::vector<PlacedPiece> pieces) {
   pieces.insert(pieces.begin(), {{BLACK, 1, 9, KING}, {WHITE, 9, 1, KING}});
   return pieces;
 }
 
-const std::vector<ThreatCase>& classicCases() {
-  static const std::vector<ThreatCase> cases = {
+const std::vector<ThreatenedPiecesThreatCase>& classicCases() {
+  static const std::vector<ThreatenedPiecesThreatCase> cases = {
       {"silver and an undefended pawn",
-       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}}),
+       withKingsThreatenedPieces({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}}),
        Position(5, 5),
        {Position(4, 4)}},
       {"silver and a pawn defended by a gold",
-       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
+       withKingsThreatenedPieces({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
        Position(5, 5),
        {}},
       // The dragon's net gain 2880 - 2432 does not beat the undefended gold's 1536.
       {"rook: undefended gold, then the defended dragon",
-       withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, GOLD}, {WHITE, 2, 5, PROOK}, {WHITE, 3, 4, SILVER}}),
+       withKingsThreatenedPieces(
+           {{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, GOLD}, {WHITE, 2, 5, PROOK}, {WHITE, 3, 4, SILVER}}),
        Position(5, 5),
        {Position(5, 3), Position(2, 5)}},
       // ... but it does beat an undefended pawn's 256.
       {"rook: the defended dragon before an undefended pawn",
-       withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, PAWN}, {WHITE, 2, 5, PROOK}, {WHITE, 3, 4, SILVER}}),
+       withKingsThreatenedPieces(
+           {{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, PAWN}, {WHITE, 2, 5, PROOK}, {WHITE, 3, 4, SILVER}}),
        Position(5, 5),
        {Position(2, 5), Position(5, 3)}},
       {"a line ends at the attacker's own piece",
-       withKings({{BLACK, 5, 5, ROOK}, {BLACK, 5, 4, PAWN}, {WHITE, 5, 3, GOLD}, {WHITE, 7, 5, PAWN}}),
+       withKingsThreatenedPieces({{BLACK, 5, 5, ROOK}, {BLACK, 5, 4, PAWN}, {WHITE, 5, 3, GOLD}, {WHITE, 7, 5, PAWN}}),
        Position(5, 5),
        {Position(7, 5)}},
       {"undefended pieces most valuable first",
-       withKings({{BLACK, 5, 5, PBISHOP}, {WHITE, 7, 3, PAWN}, {WHITE, 5, 4, SILVER}, {WHITE, 2, 8, BISHOP}}),
+       withKingsThreatenedPieces(
+           {{BLACK, 5, 5, PBISHOP}, {WHITE, 7, 3, PAWN}, {WHITE, 5, 4, SILVER}, {WHITE, 2, 8, BISHOP}}),
        Position(5, 5),
        {Position(2, 8), Position(5, 4), Position(7, 3)}},
   };
@@ -128,7 +132,7 @@ TEST(ListThreatenedPieces, TheValueSourceDecidesWhichDefendedPiecesCount) {
   // On the learned scale a defended pawn is worth more than the silver attacking it.
   checkCases<LearnedCaptureValues<HeavyPawnValues>>({
       {"defended pawn worth attacking",
-       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
+       withKingsThreatenedPieces({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
        Position(5, 5),
        {Position(4, 4)}},
   });
@@ -154,15 +158,15 @@ TEST_F(ListThreatenedPiecesOnTheClassicEvaluation, ValuesOfEachSource) {
 // The learned evaluation weighs threats by its own piece values on the progress scale.
 class ListThreatenedPiecesOnTheLearnedEvaluation : public testing::Test {
  protected:
-  void TearDown() override { test::clearLearnedPieceValues(); }
-  test::TemporaryDirectory directory_;
+  void TearDown() override { zuk::test::clearLearnedPieceValues(); }
+  zuk::test::TemporaryDirectory directory_;
 };
 
 TEST_F(ListThreatenedPiecesOnTheLearnedEvaluation, ValuesFollowTheLoadedPiecesAndProgressMaximum) {
   using Learned = eval::ml::OpenMidEndingEval;
   // The material kind of learned data with a maximum of 32: sixteen times the classic capture
   // value, for every kind and owner, kings included.
-  test::setLearnedPieceValues(directory_, test::classicPieceWeights(), 32);
+  zuk::test::setLearnedPieceValues(directory_, zuk::test::classicPieceWeights(), 32);
   for (int t = PPAWN; t <= PTYPE_MAX; ++t) {
     for (Player owner : {BLACK, WHITE}) {
       const PtypeO p = newPtypeO(owner, static_cast<Ptype>(t));
@@ -187,27 +191,27 @@ TEST_F(ListThreatenedPiecesOnTheLearnedEvaluation, ValuesFollowTheLoadedPiecesAn
       {"a swing wrapped past zero", {{PAWN, 16384}}, 262144, newPtypeO(WHITE, PAWN), 0},
   };
   for (const Case& c : cases) {
-    test::setLearnedPieceValues(directory_, c.weights, c.maxProgress);
+    zuk::test::setLearnedPieceValues(directory_, c.weights, c.maxProgress);
     EXPECT_EQ(threatValue<Learned>(c.piece), c.expected) << c.name;
   }
 }
 
 TEST_F(ListThreatenedPiecesOnTheLearnedEvaluation, ListsFollowTheLearnedValues) {
   using Learned = eval::ml::OpenMidEndingEval;
-  test::setLearnedPieceValues(directory_, test::classicPieceWeights(), 32);
+  zuk::test::setLearnedPieceValues(directory_, zuk::test::classicPieceWeights(), 32);
   checkCases<Learned>(classicCases());
   // A pawn worth more than a silver: the silver's attack on a defended pawn counts.
-  std::map<Ptype, int> heavyPawn = test::classicPieceWeights();
+  std::map<Ptype, int> heavyPawn = zuk::test::classicPieceWeights();
   heavyPawn[PAWN] = 5000;
-  test::setLearnedPieceValues(directory_, heavyPawn, 32);
+  zuk::test::setLearnedPieceValues(directory_, heavyPawn, 32);
   checkCases<Learned>({
       {"defended pawn worth attacking",
-       withKings({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
+       withKingsThreatenedPieces({{BLACK, 5, 5, SILVER}, {WHITE, 4, 4, PAWN}, {WHITE, 4, 3, GOLD}}),
        Position(5, 5),
        {Position(4, 4)}},
       // Now the defended pawn's gain, less the rook's value, beats the undefended gold.
       {"rook: the defended pawn before the undefended gold",
-       withKings({{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, GOLD}, {WHITE, 2, 5, PAWN}, {WHITE, 2, 4, GOLD}}),
+       withKingsThreatenedPieces({{BLACK, 5, 5, ROOK}, {WHITE, 5, 3, GOLD}, {WHITE, 2, 5, PAWN}, {WHITE, 2, 4, GOLD}}),
        Position(5, 5),
        {Position(2, 5), Position(5, 3)}},
   });

@@ -3,6 +3,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_fixture.h"
 #include "eval/progress_eval.h"
+#include "opening_moves.h"
 #include "support/learned_piece_values.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,6 @@
 
 namespace zuk::search {
 namespace {
-
-const Move PAWN_76(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
-const Move PAWN_34(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE);
 
 TEST(TraceLinesTest, LearnedPawnUnitFormula) {
   // BLACK's pawn 100, WHITE's -100, progress maximum 17: 200 × 8.
@@ -30,14 +28,14 @@ class PawnUnitTest : public eval::test::PiecePairFixture {
   void SetUp() override {
     PiecePairFixture::SetUp();
     eval::ProgressEval::resetForTesting();
-    test::clearLearnedPieceValues();
+    zuk::test::clearLearnedPieceValues();
   }
   void TearDown() override {
     eval::ProgressEval::resetForTesting();
-    test::clearLearnedPieceValues();
+    zuk::test::clearLearnedPieceValues();
     PiecePairFixture::TearDown();
   }
-  test::TemporaryDirectory learnedDirectory_;
+  zuk::test::TemporaryDirectory learnedDirectory_;
 };
 
 TEST_F(PawnUnitTest, ClassicUnitIsThePawnsCaptureValue) {
@@ -57,9 +55,9 @@ TEST_F(PawnUnitTest, LearnedUnitFollowsTheLoadedPawnValueAndProgressMaximum) {
     int expected;  // 2 × pawn × (maxProgress / 2)
   } cases[] = {{100, 17, 1600}, {128, 32, 4096}, {90, 2, 180}, {37, 1001, 37000}};
   for (const auto& c : cases) {
-    std::map<Ptype, int> weights = test::classicPieceWeights();
+    std::map<Ptype, int> weights = zuk::test::classicPieceWeights();
     weights[PAWN] = c.pawn;
-    test::setLearnedPieceValues(learnedDirectory_, weights, c.maxProgress);
+    zuk::test::setLearnedPieceValues(learnedDirectory_, weights, c.maxProgress);
     EXPECT_EQ(pawnUnit<eval::ml::OpenMidEndingEval>(), c.expected) << c.pawn << " " << c.maxProgress;
   }
   std::ostringstream os;

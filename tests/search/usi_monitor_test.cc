@@ -2,6 +2,7 @@
 
 #include "core/library_config.h"
 #include "misc/line_output.h"
+#include "opening_moves.h"
 #include "search/search_timer.h"
 #include "support/stderr_capture.h"
 
@@ -14,21 +15,17 @@
 namespace zuk::search {
 namespace {
 
-std::atomic<std::int64_t> fakeNow{0};
-std::int64_t fakeClock() { return fakeNow.load(); }
-
-const Move PAWN_76(Position(7, 7), Position(7, 6), PAWN, PTYPE_EMPTY, false, BLACK);
-const Move PAWN_34(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE);
-const Move PAWN_26(Position(2, 7), Position(2, 6), PAWN, PTYPE_EMPTY, false, BLACK);
+std::atomic<std::int64_t> fakeNowUsiMonitor{0};
+std::int64_t fakeClockUsiMonitor() { return fakeNowUsiMonitor.load(); }
 
 class UsiMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     misc::captureOutputLinesForTesting(&out);
-    setTimerClockForTesting(&fakeClock);
+    setTimerClockForTesting(&fakeClockUsiMonitor);
     resetCurrentMoveThrottleForTesting();
     LibraryConfig::setUsiSilent(false);
-    fakeNow = 1000000;
+    fakeNowUsiMonitor = 1000000;
   }
   void TearDown() override {
     misc::captureOutputLinesForTesting(nullptr);
@@ -62,12 +59,12 @@ TEST_F(UsiMonitorTest, CurrentMoveThrottle) {
   monitor.rootMove(PAWN_76);
   monitor.timeInfo(100, 1.0);
   EXPECT_EQ(taken(), "info time 1000 nodes 100 nps 100\ninfo currmove 7g7f\n") << "the first one is written";
-  fakeNow += 400;
+  fakeNowUsiMonitor += 400;
   monitor.rootFirstMove(PAWN_26);
   EXPECT_EQ(taken(), "info currmove 2g2f\n") << "the first root move is announced at once";
   monitor.timeInfo(200, 1.4);
   EXPECT_EQ(taken(), "info time 1400 nodes 200 nps 142\n") << "0.4 s after the last throttled line";
-  fakeNow += 100;
+  fakeNowUsiMonitor += 100;
   monitor.timeInfo(300, 1.5);
   EXPECT_EQ(taken(), "info time 1500 nodes 300 nps 200\ninfo currmove 2g2f\n") << "0.5 s after it";
 }
@@ -104,7 +101,7 @@ TEST_F(UsiMonitorTest, SilentFlag) {
   const std::vector<Move> pv = {PAWN_76, PAWN_34};
   monitor.showPV(2, 100, 1.0, 10, PAWN_76, pv.data(), pv.data() + 2);
   EXPECT_EQ(taken(), "");
-  test::StderrCapture capture;
+  zuk::test::StderrCapture capture;
   UsiMonitor::writePV(2, 100, 1.0, 10, PAWN_76, pv.data(), pv.data() + 2, true);
   EXPECT_EQ(capture.text(), "info depth 2 seldepth 2 time 1000 score cp 10 nodes 100 nps 100 pv 7g7f\n");
   EXPECT_EQ(taken(), "info depth 2 seldepth 2 time 1000 score cp 10 nodes 100 nps 100 pv 7g7f 3c3d\n");

@@ -1,5 +1,7 @@
 #include "state/effect_reference.h"
 
+#include "support/brute_force_moves.h"
+
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -12,13 +14,14 @@ using state::SimpleState;
 
 namespace {
 
-struct Step {
+struct EffectReferenceStep {
   int dx;
   int dy;
 };
 
 // One-square steps and knight jumps for BLACK, in Direction order.
-constexpr Step kSteps[10] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0}, {-1, 0}, {1, 1}, {0, 1}, {-1, 1}, {1, -2}, {-1, -2}};
+constexpr EffectReferenceStep kSteps[10] = {{1, -1}, {0, -1}, {-1, -1}, {1, 0},  {-1, 0},
+                                            {1, 1},  {0, 1},  {-1, 1},  {1, -2}, {-1, -2}};
 
 struct Reach {
   std::vector<int> steps;  // Direction values 0..9
@@ -46,7 +49,6 @@ Reach reachOf(Ptype t) {
   }
 }
 
-bool onBoard(int x, int y) { return x >= 1 && x <= 9 && y >= 1 && y <= 9; }
 int cell(int x, int y) { return x * 16 + y + 1; }
 
 // The absolute (BLACK-frame) direction whose step is (dx, dy).

@@ -26,7 +26,7 @@ using test::stateFromSfen;
 
 constexpr std::uint8_t NONE = EffectedPieceTable::NONE;
 
-int numberAt(const SimpleState& s, int x, int y) { return s.boardWord(Position(x, y)).number(); }
+int numberAtEffectTable(const SimpleState& s, int x, int y) { return s.boardWord(Position(x, y)).number(); }
 
 std::uint64_t contribution(Player p, int number, bool alongLine) {
   return alongLine ? EffectSet::longContribution(p, number) : EffectSet::shortContribution(p, number);
@@ -61,13 +61,13 @@ TEST(EffectTableInit, InitialPositionCountsEqualHandCount) {
 TEST(EffectTableInit, InitialPositionLanceLineEndsOnOwnPawn) {
   const SimpleState s(HIRATE);
   const EffectTable t = rebuiltTable(s);
-  const int lance = numberAt(s, 1, 9);
+  const int lance = numberAtEffectTable(s, 1, 9);
   ASSERT_EQ(lance, 32);
   EXPECT_EQ(t.longEffectEnds.end(lance, U), Position(1, 7));
   const EffectSet& front = t.effectSet(Position(1, 7));
   EXPECT_TRUE(front.test(lance));
   EXPECT_TRUE(front.hasLongEffect(lance));
-  EXPECT_EQ(t.effectedPieceTable.get(numberAt(s, 1, 7), U), lance);
+  EXPECT_EQ(t.effectedPieceTable.get(numberAtEffectTable(s, 1, 7), U), lance);
 }
 
 TEST(EffectTableInit, RandomPlacementsMatchBoardWalk) {
@@ -178,7 +178,7 @@ TEST(EffectTableAddRemove, LiftAndPlaceMatchRebuild) {
 
 TEST(EffectTableAddRemove, RookWithPieceOnTheNextCell) {
   const SimpleState s = stateFromSfen("9/9/9/4P4/4R4/9/9/9/9 b -");
-  const int rook = numberAt(s, 5, 5), pawn = numberAt(s, 5, 4);
+  const int rook = numberAtEffectTable(s, 5, 5), pawn = numberAtEffectTable(s, 5, 4);
   const EffectTable t = rebuiltTable(s);
   EXPECT_EQ(t.effectSet(Position(5, 4)).toU64(), EffectSet::longContribution(BLACK, rook));
   EXPECT_EQ(t.effectSet(Position(5, 3)).test(rook), false);
@@ -211,7 +211,7 @@ TEST(EffectTableAddRemove, LineToTheBorderRecordsTheBorderCellOnly) {
   };
   for (const Case& c : cases) {
     const SimpleState s = stateFromSfen(c.sfen);
-    const int n = numberAt(s, c.x, c.y);
+    const int n = numberAtEffectTable(s, c.x, c.y);
     const Piece p = s.pieceWord(n);
     const Position end = Position::makeDirect(c.endCell);
     EffectTable t;
@@ -230,7 +230,7 @@ TEST(EffectTableAddRemove, LineToTheBorderRecordsTheBorderCellOnly) {
 
 TEST(EffectTableAddRemove, LanceLinesUseTheirOwnByte) {
   const SimpleState s = stateFromSfen("9/9/4l4/9/9/9/4L4/9/9 b -");
-  const int black = numberAt(s, 5, 7), white = numberAt(s, 5, 3);
+  const int black = numberAtEffectTable(s, 5, 7), white = numberAtEffectTable(s, 5, 3);
   const EffectTable t = rebuiltTable(s);
   const struct {
     int number;
@@ -246,7 +246,7 @@ TEST(EffectTableAddRemove, LanceLinesUseTheirOwnByte) {
 
 TEST(EffectTableAddRemove, PromotedLanceHasNoLine) {
   const SimpleState s = stateFromSfen("9/9/9/9/4+L4/9/9/9/9 b -");
-  const int n = numberAt(s, 5, 5);
+  const int n = numberAtEffectTable(s, 5, 5);
   ASSERT_GE(n, 32);
   const EffectTable t = rebuiltTable(s);
   EXPECT_EQ(t.effectSet(Position(5, 4)).toU64(), EffectSet::shortContribution(BLACK, n));
@@ -279,7 +279,8 @@ TEST(EffectTableAddRemove, RemovingOneOfTwoAttackersKeepsTheTargetAttacked) {
   // BLACK gold (4,6) and silver (6,6) both attack the WHITE pawn on (5,5).
   const SimpleState s = stateFromSfen("9/9/9/9/4p4/3S1G3/9/9/9 b -");
   EffectTable t = rebuiltTable(s);
-  const int pawn = numberAt(s, 5, 5), gold = numberAt(s, 4, 6), silver = numberAt(s, 6, 6);
+  const int pawn = numberAtEffectTable(s, 5, 5), gold = numberAtEffectTable(s, 4, 6),
+            silver = numberAtEffectTable(s, 6, 6);
   ASSERT_EQ(t.countEffect(BLACK, Position(5, 5)), 2);
   t.effectedChanged[0].clearAll();
   const Piece g = s.pieceWord(gold);
@@ -294,8 +295,8 @@ TEST(EffectTableAddRemove, RemovingOneOfTwoAttackersKeepsTheTargetAttacked) {
 TEST(EffectTableAddRemove, DefendedOwnPieceCountsAsAttacked) {
   const SimpleState s = stateFromSfen("9/9/9/9/4P4/4G4/9/9/9 b -");
   const EffectTable t = rebuiltTable(s);
-  EXPECT_TRUE(t.effectedMask[playerToIndex(BLACK)].test(numberAt(s, 5, 5)));
-  EXPECT_FALSE(t.effectedMask[playerToIndex(WHITE)].test(numberAt(s, 5, 5)));
+  EXPECT_TRUE(t.effectedMask[playerToIndex(BLACK)].test(numberAtEffectTable(s, 5, 5)));
+  EXPECT_FALSE(t.effectedMask[playerToIndex(WHITE)].test(numberAtEffectTable(s, 5, 5)));
 }
 
 TEST(EffectTableAddRemove, ValuesThatAreNoPieceChangeNothing) {
@@ -318,7 +319,7 @@ TEST(EffectTableAddRemove, ValuesThatAreNoPieceChangeNothing) {
 TEST(EffectTableAddRemove, RemoveFollowsRecordedEndsNotTheBoard) {
   EditableState s(stateFromSfen("9/9/9/9/9/9/9/9/4R4 b -"));
   EffectTable t = rebuiltTable(s);
-  const int rook = numberAt(s, 5, 9);
+  const int rook = numberAtEffectTable(s, 5, 9);
   // A piece appears on the rook's file before the rook's effects are taken out.
   s.setCell(Position(5, 4), Piece(WHITE, PAWN, 1, Position(5, 4)));
   t.removeEffect(s, s.pieceWord(rook).ptypeO(), Position(5, 9), rook);
@@ -332,7 +333,7 @@ TEST(EffectTableCutExtend, DropBetweenRookAndOpponentPiece) {
   // BLACK rook (5,9), WHITE silver (5,2); a BLACK pawn is dropped on (5,5).
   EditableState s(stateFromSfen("9/4s4/9/9/9/9/9/9/4R4 b P"));
   EffectTable t = rebuiltTable(s);
-  const int rook = numberAt(s, 5, 9), silver = numberAt(s, 5, 2);
+  const int rook = numberAtEffectTable(s, 5, 9), silver = numberAtEffectTable(s, 5, 2);
   const int pawn = s.standMask(BLACK).lowestNumber();
   ASSERT_TRUE(t.effectedMask[0].test(silver));
   const MoveRecord r = test::makeDrop(s, t, pawn, Position(5, 5));
@@ -402,7 +403,7 @@ TEST(EffectTableCutExtend, CellOnLinesOfBothPlayersCutsBothWithTheirOwnCounts) {
   // WHITE lance (5,1) runs down file 5; BLACK bishop (9,7) runs up the diagonal through (5,3).
   EditableState s(stateFromSfen("4l4/9/9/9/9/9/B8/9/9 b G"));
   EffectTable t = rebuiltTable(s);
-  const int lance = numberAt(s, 5, 1), bishop = numberAt(s, 9, 7);
+  const int lance = numberAtEffectTable(s, 5, 1), bishop = numberAtEffectTable(s, 9, 7);
   const MoveRecord r = test::makeDrop(s, t, s.standMask(BLACK).lowestNumber(), Position(5, 3));
   EXPECT_EQ(t.longEffectEnds.end(lance, D), Position(5, 3));
   EXPECT_EQ(t.longEffectEnds.end(bishop, UR), Position(5, 3));
@@ -419,7 +420,7 @@ TEST(EffectTableCutExtend, PieceLeavingTwoLinesLetsBothRunOn) {
   // The BLACK pawn on (5,5) stops the WHITE rook's file and the WHITE bishop's diagonal.
   EditableState s(stateFromSfen("4r4/1b7/9/9/4P4/9/9/9/9 b -"));
   EffectTable t = rebuiltTable(s);
-  const int rook = numberAt(s, 5, 1), bishop = numberAt(s, 8, 2);
+  const int rook = numberAtEffectTable(s, 5, 1), bishop = numberAtEffectTable(s, 8, 2);
   test::makeSimpleMove(s, t, Position(5, 5), Position(6, 5), false);
   EXPECT_EQ(t.longEffectEnds.end(rook, D), Position::makeDirect(5 * 16 + 11));
   EXPECT_EQ(t.longEffectEnds.end(bishop, DR), Position::makeDirect(0 * 16 + 11));
@@ -431,7 +432,7 @@ TEST(EffectTableCutExtend, PieceLeavingTwoLinesLetsBothRunOn) {
 TEST(EffectTableCutExtend, ExtensionStoppedAtOnceByTheNextCell) {
   EditableState s(stateFromSfen("9/9/9/4p4/4P4/9/9/9/4R4 b -"));
   EffectTable t = rebuiltTable(s);
-  const int rook = numberAt(s, 5, 9), blocker = numberAt(s, 5, 4);
+  const int rook = numberAtEffectTable(s, 5, 9), blocker = numberAtEffectTable(s, 5, 4);
   // The BLACK pawn on (5,5) steps aside; the rook's line now stops on the WHITE pawn (5,4).
   test::makeSimpleMove(s, t, Position(5, 5), Position(4, 5), false);
   EXPECT_EQ(t.longEffectEnds.end(rook, U), Position(5, 4));
@@ -451,7 +452,7 @@ TEST(EffectTableCutExtend, PieceMovingAlongARookLine) {
   for (const auto& c : cases) {
     EditableState s(stateFromSfen("9/9/9/9/4G4/9/9/9/4R4 b -"));
     EffectTable t = rebuiltTable(s);
-    const int rook = numberAt(s, 5, 9), gold = numberAt(s, 5, 5);
+    const int rook = numberAtEffectTable(s, 5, 9), gold = numberAtEffectTable(s, 5, 5);
     const EffectTable before = t;
     const SimpleState beforeState = s;
     const MoveRecord r = test::makeSimpleMove(s, t, Position(5, 5), Position(5, c.toY), false);

@@ -38,8 +38,8 @@ testing::AssertionResult samePlainPart(const NumEffectState& a, const NumEffectS
   return testing::AssertionSuccess();
 }
 
-testing::AssertionResult sameBookkeeping(const NumEffectState& a, const NumEffectState& b,
-                                         bool compareEffectedChanged) {
+testing::AssertionResult sameBookkeepingFullStateComparison(const NumEffectState& a, const NumEffectState& b,
+                                                            bool compareEffectedChanged) {
   for (int i = 0; i < Position::SIZE; ++i) {
     const Position p = Position::makeDirect(i);
     if (!(a.effectSet(p) == b.effectSet(p)))
@@ -85,7 +85,7 @@ testing::AssertionResult sameFullState(const NumEffectState& actual, const NumEf
                                        bool compareEffectedChanged) {
   testing::AssertionResult plain = samePlainPart(actual, expected);
   if (!plain) return plain;
-  return sameBookkeeping(actual, expected, compareEffectedChanged);
+  return sameBookkeepingFullStateComparison(actual, expected, compareEffectedChanged);
 }
 
 testing::AssertionResult changeSetsMarkedAllChanged(const NumEffectState& s) {

@@ -1,5 +1,6 @@
 #include "state/king8_info.h"
 
+#include "player_shorthand.h"
 #include "state/attack_reference.h"
 #include "state/num_effect_state.h"
 #include "support/position_builder.h"
@@ -99,9 +100,6 @@ struct LaneCase {
   int direction;  // in the king owner's frame
   std::initializer_list<int> lanes;
 };
-
-constexpr Player B = BLACK;
-constexpr Player W = WHITE;
 
 TEST(King8InfoTest, NeighbourCases) {
   const LaneCase cases[] = {

@@ -1,5 +1,6 @@
 #include "state/king_neighbour_squares.h"
 
+#include "player_shorthand.h"
 #include "state/num_effect_state.h"
 #include "support/position_builder.h"
 
@@ -12,9 +13,6 @@ namespace zuk::state {
 namespace {
 
 using test::placePieces;
-
-constexpr Player B = BLACK;
-constexpr Player W = WHITE;
 
 std::vector<int> squaresOf(const KingNeighbourSquareList& list) { return std::vector<int>(list.begin(), list.end()); }
 

@@ -1,6 +1,7 @@
 #include "state/move_orderings.h"
 
 #include "core/ptype_eval_table.h"
+#include "player_shorthand.h"
 #include "support/brute_force_moves.h"
 #include "support/position_builder.h"
 
@@ -15,9 +16,6 @@ namespace zuk::state {
 namespace {
 
 using test::placePieces;
-
-constexpr Player B = BLACK;
-constexpr Player W = WHITE;
 
 int typeValue(Ptype t) { return PtypeEvalTable::value(newPtypeO(BLACK, t)); }
 

@@ -1,3 +1,4 @@
+#include "player_shorthand.h"
 #include "state/attack_reference.h"
 #include "state/num_effect_state.h"
 #include "support/position_builder.h"
@@ -10,9 +11,6 @@ namespace zuk::state {
 namespace {
 
 using test::placePieces;
-
-constexpr Player B = BLACK;
-constexpr Player W = WHITE;
 
 PieceMask numbersAt(const SimpleState& s, std::initializer_list<Position> squares) {
   PieceMask mask;
@@ -33,7 +31,7 @@ TEST(PinsTest, InitialPositionHasNoPinsAndKnownKingLines) {
   }
 }
 
-struct PinCase {
+struct NumEffectStatePinsPinCase {
   const char* name;
   SimpleState position;
   Player king;
@@ -41,7 +39,7 @@ struct PinCase {
 };
 
 TEST(PinsTest, Fixtures) {
-  const PinCase cases[] = {
+  const NumEffectStatePinsPinCase cases[] = {
       {"own silver between the king and a rook on the file",
        placePieces({{B, 5, 9, KING}, {B, 5, 7, SILVER}, {W, 5, 2, ROOK}, {W, 1, 1, KING}}),
        B,
@@ -81,7 +79,7 @@ TEST(PinsTest, Fixtures) {
        W,
        {Position(5, 3), Position(3, 3)}},
   };
-  for (const PinCase& c : cases) {
+  for (const NumEffectStatePinsPinCase& c : cases) {
     SCOPED_TRACE(c.name);
     const NumEffectState state(c.position);
     const PieceMask expected = numbersAt(c.position, c.pinned);

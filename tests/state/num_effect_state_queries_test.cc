@@ -1,3 +1,4 @@
+#include "player_shorthand.h"
 #include "state/attack_reference.h"
 #include "state/num_effect_state.h"
 #include "support/position_builder.h"
@@ -12,9 +13,6 @@ namespace zuk::state {
 namespace {
 
 using test::placePieces;
-
-constexpr Player B = BLACK;
-constexpr Player W = WHITE;
 
 // Positions for the property tests: random placements and positions from random games.
 std::vector<SimpleState> samplePositions(int placements, int games) {

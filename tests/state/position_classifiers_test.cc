@@ -1,5 +1,6 @@
 #include "state/position_classifiers.h"
 
+#include "player_shorthand.h"
 #include "state/num_effect_state.h"
 #include "support/brute_force_moves.h"
 #include "support/position_builder.h"
@@ -14,9 +15,6 @@ namespace zuk::state {
 namespace {
 
 using test::placePieces;
-
-constexpr Player B = BLACK;
-constexpr Player W = WHITE;
 
 TEST(CanDeclareWinTest, PointAndPieceBoundaries) {
   struct Case {

@@ -28,7 +28,8 @@ Move withForgedPromotion(Move m) {
   return Move::makeDirect(static_cast<std::int32_t>(word));
 }
 
-Move boardMove(int fx, int fy, int tx, int ty, Ptype after, Ptype captured, bool promotion, Player p) {
+Move boardMoveSimpleStateValidity(int fx, int fy, int tx, int ty, Ptype after, Ptype captured, bool promotion,
+                                  Player p) {
   return Move(Position(fx, fy), Position(tx, ty), after, captured, promotion, p);
 }
 
@@ -66,27 +67,30 @@ const char* const kStart = "startpos";
 const char* const kKings = "4k4/9/9/9/9/9/9/9/4K4 b - 1";
 
 TEST(SimpleStateValidityTest, EachRefusalWritesItsReason) {
-  const Move pawnTwoSteps = boardMove(7, 7, 7, 5, PAWN, PTYPE_EMPTY, false, BLACK);
-  const Move whitePawn = boardMove(3, 3, 3, 4, PAWN, PTYPE_EMPTY, false, WHITE);
-  const Move pawnPromotesOnRank6 = boardMove(7, 7, 7, 6, PPAWN, PTYPE_EMPTY, true, BLACK);
-  const Move goldPromotes = withForgedPromotion(boardMove(4, 9, 4, 8, GOLD, PTYPE_EMPTY, false, BLACK));
-  const Move kingPromotes = withForgedPromotion(boardMove(5, 1, 5, 2, KING, PTYPE_EMPTY, false, WHITE));
-  const Move knightToRank2 = boardMove(2, 4, 3, 2, KNIGHT, PTYPE_EMPTY, false, BLACK);
-  const Move whitePawnToRank9 = boardMove(5, 8, 5, 9, PAWN, PTYPE_EMPTY, false, WHITE);
-  const Move fromEmpty = boardMove(5, 5, 5, 4, PAWN, PTYPE_EMPTY, false, BLACK);
-  const Move wrongType = boardMove(7, 7, 7, 6, LANCE, PTYPE_EMPTY, false, BLACK);
-  const Move wrongBasicType = boardMove(5, 4, 5, 3, PLANCE, PTYPE_EMPTY, true, BLACK);
-  const Move ontoOwnPawn = boardMove(2, 8, 2, 7, ROOK, PAWN, false, BLACK);
-  const Move rookOverPawn = boardMove(2, 8, 2, 6, ROOK, PTYPE_EMPTY, false, BLACK);
-  const Move bishopOverPawn = boardMove(8, 8, 6, 6, BISHOP, PTYPE_EMPTY, false, BLACK);
-  const Move phantomCapture = boardMove(7, 7, 7, 6, PAWN, PAWN, false, BLACK);
-  const Move missedCapture = boardMove(5, 6, 5, 5, GOLD, PTYPE_EMPTY, false, BLACK);
+  const Move pawnTwoSteps = boardMoveSimpleStateValidity(7, 7, 7, 5, PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move whitePawn = boardMoveSimpleStateValidity(3, 3, 3, 4, PAWN, PTYPE_EMPTY, false, WHITE);
+  const Move pawnPromotesOnRank6 = boardMoveSimpleStateValidity(7, 7, 7, 6, PPAWN, PTYPE_EMPTY, true, BLACK);
+  const Move goldPromotes =
+      withForgedPromotion(boardMoveSimpleStateValidity(4, 9, 4, 8, GOLD, PTYPE_EMPTY, false, BLACK));
+  const Move kingPromotes =
+      withForgedPromotion(boardMoveSimpleStateValidity(5, 1, 5, 2, KING, PTYPE_EMPTY, false, WHITE));
+  const Move knightToRank2 = boardMoveSimpleStateValidity(2, 4, 3, 2, KNIGHT, PTYPE_EMPTY, false, BLACK);
+  const Move whitePawnToRank9 = boardMoveSimpleStateValidity(5, 8, 5, 9, PAWN, PTYPE_EMPTY, false, WHITE);
+  const Move fromEmpty = boardMoveSimpleStateValidity(5, 5, 5, 4, PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move wrongType = boardMoveSimpleStateValidity(7, 7, 7, 6, LANCE, PTYPE_EMPTY, false, BLACK);
+  const Move wrongBasicType = boardMoveSimpleStateValidity(5, 4, 5, 3, PLANCE, PTYPE_EMPTY, true, BLACK);
+  const Move ontoOwnPawn = boardMoveSimpleStateValidity(2, 8, 2, 7, ROOK, PAWN, false, BLACK);
+  const Move rookOverPawn = boardMoveSimpleStateValidity(2, 8, 2, 6, ROOK, PTYPE_EMPTY, false, BLACK);
+  const Move bishopOverPawn = boardMoveSimpleStateValidity(8, 8, 6, 6, BISHOP, PTYPE_EMPTY, false, BLACK);
+  const Move phantomCapture = boardMoveSimpleStateValidity(7, 7, 7, 6, PAWN, PAWN, false, BLACK);
+  const Move missedCapture = boardMoveSimpleStateValidity(5, 6, 5, 5, GOLD, PTYPE_EMPTY, false, BLACK);
   const auto withBits = [](Move m, std::uint32_t bits) {
     return Move::makeDirect(static_cast<std::int32_t>(m.uintValue() | bits));
   };
   const Move dropClaimsCapture = withBits(drop(5, 5, GOLD, BLACK), static_cast<std::uint32_t>(PAWN) << 16);
   const Move dropClaimsPromotion = withBits(drop(5, 5, GOLD, BLACK), Move::PROMOTION_BIT);
-  const Move spareBitsSet = withBits(boardMove(7, 7, 7, 6, PAWN, PTYPE_EMPTY, false, BLACK), 0x100000u);
+  const Move spareBitsSet =
+      withBits(boardMoveSimpleStateValidity(7, 7, 7, 6, PAWN, PTYPE_EMPTY, false, BLACK), 0x100000u);
   const Refusal cases[] = {
       {"move of the side not to move", kStart, whitePawn, Layer::PLAYER, "invalid player move : " + textOf(whitePawn)},
       {"BLACK lance drop on rank 1", "4k4/9/9/9/9/9/9/9/4K4 b L 1", drop(1, 1, LANCE, BLACK), Layer::RULE,
@@ -115,7 +119,7 @@ TEST(SimpleStateValidityTest, EachRefusalWritesItsReason) {
        " must promote to this position : " + textOf(whitePawnToRank9)},
       {"no piece on the origin", kStart, fromEmpty, Layer::BOARD, " No such piece0 : " + textOf(fromEmpty)},
       {"opponent's piece on the origin", "4k4/9/9/9/9/4p4/9/9/4K4 b - 1",
-       boardMove(5, 6, 5, 5, PAWN, PTYPE_EMPTY, false, BLACK), Layer::BOARD,
+       boardMoveSimpleStateValidity(5, 6, 5, 5, PAWN, PTYPE_EMPTY, false, BLACK), Layer::BOARD,
        " No such piece0 : Move(+,PAWN,Position(56)->Position(55))"},
       {"another type on the origin", kStart, wrongType, Layer::BOARD, " No such piece2  : " + textOf(wrongType)},
       {"another type promotes", "4k4/9/9/4S4/9/9/9/9/4K4 b - 1", wrongBasicType, Layer::BOARD,
@@ -152,7 +156,7 @@ TEST(SimpleStateValidityTest, EachRefusalWritesItsReason) {
 // would otherwise have refused first.
 TEST(SimpleStateValidityTest, BoardTestAloneRefusesAnImpossiblePattern) {
   const SimpleState s(HIRATE);
-  const Move pawnTwoSteps = boardMove(7, 7, 7, 5, PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move pawnTwoSteps = boardMoveSimpleStateValidity(7, 7, 7, 5, PAWN, PTYPE_EMPTY, false, BLACK);
   EXPECT_FALSE(s.isMovePossibleQuiet(pawnTwoSteps));
   StderrCapture err;
   EXPECT_FALSE(s.isMovePossibleVerbose(pawnTwoSteps));
@@ -167,19 +171,19 @@ TEST(SimpleStateValidityTest, AcceptedMoves) {
   };
   const Case cases[] = {
       {"knight promotes on rank 2", "4k4/9/9/7N1/9/9/9/9/4K4 b - 1",
-       boardMove(2, 4, 3, 2, PKNIGHT, PTYPE_EMPTY, true, BLACK)},
+       boardMoveSimpleStateValidity(2, 4, 3, 2, PKNIGHT, PTYPE_EMPTY, true, BLACK)},
       {"silver promotes leaving the zone", "4k4/9/4S4/9/9/9/9/9/4K4 b - 1",
-       boardMove(5, 3, 4, 4, PSILVER, PTYPE_EMPTY, true, BLACK)},
+       boardMoveSimpleStateValidity(5, 3, 4, 4, PSILVER, PTYPE_EMPTY, true, BLACK)},
       {"silver stays unpromoted leaving the zone", "4k4/9/4S4/9/9/9/9/9/4K4 b - 1",
-       boardMove(5, 3, 4, 4, SILVER, PTYPE_EMPTY, false, BLACK)},
+       boardMoveSimpleStateValidity(5, 3, 4, 4, SILVER, PTYPE_EMPTY, false, BLACK)},
       {"WHITE rook promotes inside its zone", "4k4/9/9/9/9/9/9/9/r3K4 w - 1",
-       boardMove(9, 9, 9, 7, PROOK, PTYPE_EMPTY, true, WHITE)},
+       boardMoveSimpleStateValidity(9, 9, 9, 7, PROOK, PTYPE_EMPTY, true, WHITE)},
       {"pawn drop beside an own promoted pawn", "4k4/9/9/9/4+P4/9/9/9/4K4 b P 1", drop(5, 6, PAWN, BLACK)},
       {"pawn drop on a file with the opponent's pawn", "4k4/9/4p4/9/9/9/9/9/4K4 b P 1", drop(5, 5, PAWN, BLACK)},
       {"move that leaves the own king attacked", "4k4/9/9/9/4r4/9/4G4/9/4K4 b - 1",
-       boardMove(5, 7, 4, 7, GOLD, PTYPE_EMPTY, false, BLACK)},
+       boardMoveSimpleStateValidity(5, 7, 4, 7, GOLD, PTYPE_EMPTY, false, BLACK)},
       {"capture by a promoted bishop along its line", "4k4/9/9/9/9/3p5/9/9/+B3K4 b - 1",
-       boardMove(9, 9, 6, 6, PBISHOP, PAWN, false, BLACK)},
+       boardMoveSimpleStateValidity(9, 9, 6, 6, PBISHOP, PAWN, false, BLACK)},
       {"lance drop on rank 2", "4k4/9/9/9/9/9/9/9/4K4 b L 1", drop(1, 2, LANCE, BLACK)},
   };
   for (const Case& c : cases) {
@@ -254,11 +258,12 @@ TEST(SimpleStateValidityTest, ArbitraryWordsAreRefusedUnlessTheyAreRealMoves) {
 
 TEST(SimpleStateValidityTest, RuleTestReadsOnlyTheMove) {
   // The same word is judged the same on any position.
-  const Move knightToRank2 = boardMove(2, 4, 3, 2, KNIGHT, PTYPE_EMPTY, false, BLACK);
+  const Move knightToRank2 = boardMoveSimpleStateValidity(2, 4, 3, 2, KNIGHT, PTYPE_EMPTY, false, BLACK);
   EXPECT_FALSE(SimpleState::isValidMoveByRule(knightToRank2, false));
-  EXPECT_TRUE(SimpleState::isValidMoveByRule(boardMove(2, 4, 3, 2, PKNIGHT, PTYPE_EMPTY, true, BLACK), false));
+  EXPECT_TRUE(SimpleState::isValidMoveByRule(
+      boardMoveSimpleStateValidity(2, 4, 3, 2, PKNIGHT, PTYPE_EMPTY, true, BLACK), false));
   // A move from nowhere is still fine by rule; the board test refuses it.
-  const Move fromEmpty = boardMove(5, 5, 5, 4, PAWN, PTYPE_EMPTY, false, BLACK);
+  const Move fromEmpty = boardMoveSimpleStateValidity(5, 5, 5, 4, PAWN, PTYPE_EMPTY, false, BLACK);
   EXPECT_TRUE(SimpleState::isValidMoveByRule(fromEmpty, false));
   EXPECT_FALSE(SimpleState(HIRATE).isMovePossible(fromEmpty, false));
 }

@@ -17,13 +17,13 @@
 namespace zuk::test {
 namespace {
 
-bool isBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
+bool isBestmoveGameLog(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
 
 // Plays the "position" with one "go" and returns the answer's move text.
 std::string answer(EngineProcess& engine, const std::string& position) {
   engine.send("position " + position);
   engine.send("go");
-  const auto line = engine.waitFor(isBestmove);
+  const auto line = engine.waitFor(isBestmoveGameLog);
   return line ? line->substr(9) : "";
 }
 
@@ -151,9 +151,9 @@ TEST(GameLogTest, MovesNeverPlayedStayOutOfTheRecord) {
     };
     for (const std::string& step : c.steps) {
       if (step == "~") {
-        EXPECT_FALSE(engine->waitFor(isBestmove, std::chrono::milliseconds(300)));
+        EXPECT_FALSE(engine->waitFor(isBestmoveGameLog, std::chrono::milliseconds(300)));
       } else if (step[0] == '=') {
-        const auto line = engine->waitFor(isBestmove);
+        const auto line = engine->waitFor(isBestmoveGameLog);
         ASSERT_TRUE(line);
         named[step.substr(1)] = line->substr(9);
         if (step == "=A") named["G"] = someLegalMove(positionAfter("startpos moves " + named["A"]));

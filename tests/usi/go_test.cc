@@ -15,8 +15,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool isBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
-std::string moveOf(const std::string& bestmove) { return bestmove.substr(std::string("bestmove ").size()); }
+bool isBestmoveGo(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
+std::string moveOfGo(const std::string& bestmove) { return bestmove.substr(std::string("bestmove ").size()); }
 
 // Sends a position and a "go" and returns the clock values the search got ("L E B") and the
 // answer's move.
@@ -35,8 +35,8 @@ Answer searchOnce(EngineProcess& engine, const std::string& position, const std:
   engine.send(go);
   if (holdsAnswer(go)) engine.send("stop");
   Answer answer;
-  const auto bestmove = engine.waitFor(isBestmove);
-  if (bestmove) answer.move = moveOf(*bestmove);
+  const auto bestmove = engine.waitFor(isBestmoveGo);
+  if (bestmove) answer.move = moveOfGo(*bestmove);
   // A move from the book comes without a search.
   for (const std::string& line : engine.skipped())
     if (!clockOfInfoLine(line).empty()) answer.clock = clockOfInfoLine(line);
@@ -183,9 +183,9 @@ TEST(GoTest, GoBeforeAnyPositionPlaysFromTheInitialPosition) {
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
   engine->send("go");
-  const auto bestmove = engine->waitFor(isBestmove);
+  const auto bestmove = engine->waitFor(isBestmoveGo);
   ASSERT_TRUE(bestmove);
-  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(*bestmove))) << *bestmove;
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOfGo(*bestmove))) << *bestmove;
 }
 
 class RefusedPositionTest : public ::testing::TestWithParam<std::string> {};
@@ -229,9 +229,9 @@ TEST(RefusedPositionTest, EndsTheRunningSearchWhichAnswersFirst) {
   ASSERT_TRUE(ready);
   std::vector<std::string> answers;
   for (const std::string& line : engine->skipped())
-    if (isBestmove(line)) answers.push_back(line);
+    if (isBestmoveGo(line)) answers.push_back(line);
   ASSERT_EQ(answers.size(), 2u);
-  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(answers[0]))) << answers[0];
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOfGo(answers[0]))) << answers[0];
   EXPECT_EQ(answers[1], "bestmove resign");
 }
 
@@ -247,7 +247,7 @@ TEST(StopTest, AnUnlimitedSearchAnswersOnlyWhenStopped) {
   engine->send("stop");
   const auto bestmove = engine->nextLine(2s);
   ASSERT_TRUE(bestmove);
-  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), moveOf(*bestmove))) << *bestmove;
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), moveOfGo(*bestmove))) << *bestmove;
   // A stop with nothing to stop changes nothing.
   engine->send("stop");
   engine->send("isready");
@@ -263,7 +263,7 @@ TEST(StopTest, StopRightAfterGoIsNotLost) {
     engine->send("position startpos");
     engine->send("go infinite");
     engine->send("stop");
-    const auto bestmove = engine->waitFor(isBestmove, 3s);
+    const auto bestmove = engine->waitFor(isBestmoveGo, 3s);
     ASSERT_TRUE(bestmove) << "round " << round;
   }
 }
@@ -282,7 +282,7 @@ TEST(StopTest, StopReachesTheSearchThroughTheBookPlayer) {
   engine->send("stop");
   const auto bestmove = engine->nextLine(2s);
   ASSERT_TRUE(bestmove);
-  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 1g1f"), moveOf(*bestmove)));
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 1g1f"), moveOfGo(*bestmove)));
   engine->send("quit");
   EXPECT_EQ(engine->waitExit(), 0);
   EXPECT_EQ(engine->errorText(), "");
@@ -311,7 +311,7 @@ TEST(EndingTest, QuitStopsTheSearchInProgress) {
   EXPECT_EQ(engine->waitExit(3s), 0);
   const std::vector<std::string> rest = engine->remainingLines();
   ASSERT_EQ(rest.size(), 1u);
-  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(rest[0]))) << rest[0];
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOfGo(rest[0]))) << rest[0];
 }
 
 TEST(EndingTest, EndOfInputEndsASearchInProgress) {
@@ -342,12 +342,12 @@ TEST(EndingTest, ANewGameLetsTheOldSearchAnswerFirst) {
   ASSERT_TRUE(startInfiniteSearch(*engine, "startpos"));
   engine->send("position startpos moves 7g7f");
   engine->send("go");
-  const auto first = engine->waitFor(isBestmove);
+  const auto first = engine->waitFor(isBestmoveGo);
   ASSERT_TRUE(first);
-  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOf(*first))) << *first;
-  const auto second = engine->waitFor(isBestmove);
+  EXPECT_TRUE(isLegalUsiMove(state::SimpleState(state::HIRATE), moveOfGo(*first))) << *first;
+  const auto second = engine->waitFor(isBestmoveGo);
   ASSERT_TRUE(second);
-  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), moveOf(*second))) << *second;
+  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), moveOfGo(*second))) << *second;
   // The new search's report comes after the old answer.
   EXPECT_EQ(clockOfInfoLine(engine->skipped().front()), "1 0 0");
 }

@@ -8,7 +8,7 @@
 namespace zuk::test {
 namespace {
 
-bool isBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
+bool isBestmoveHome(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
 
 TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   EngineWorld world;
@@ -27,7 +27,7 @@ TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   for (const std::string position : {"startpos", "startpos moves 7g7f"}) {
     engine.send("position " + position);
     engine.send("go");
-    const auto answer = engine.waitFor(isBestmove);
+    const auto answer = engine.waitFor(isBestmoveHome);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(isLegalUsiMove(positionAfter(position), answer->substr(9))) << *answer;
   }

@@ -30,7 +30,9 @@ using test::clear;
 using test::negated;
 
 // Hands hold exactly what the text says; pieces it leaves out are not in play.
-NumEffectState position(const std::string& sfen, bool flip = false) { return test::position(sfen, flip, false); }
+NumEffectState positionAttackedPieces(const std::string& sfen, bool flip = false) {
+  return test::position(sfen, flip, false);
+}
 
 // Every table of this file is zero while a test runs.
 class AttackedPiecesTest : public test::ZeroedTablesTest {
@@ -75,7 +77,7 @@ TEST_F(AttackedPiecesTest, ClassesByTypeDefenceAndSideToMove) {
     for (bool flip : {false, true}) {
       SCOPED_TRACE(std::string(c.sfen) + (flip ? " flipped: " : ": ") + c.why);
       countClass(c.c);
-      const OpenMidEndingEval eval(position(c.sfen, flip));
+      const OpenMidEndingEval eval(positionAttackedPieces(c.sfen, flip));
       // Flipped, WHITE's pieces are BLACK's: the entries swap and change sign.
       EXPECT_EQ(eval.non_pawn_attacked[0][0], flip ? -c.whiteToMove : c.blackToMove);
       EXPECT_EQ(eval.non_pawn_attacked[1][0], flip ? -c.blackToMove : c.whiteToMove);
@@ -106,7 +108,7 @@ TEST_F(AttackedPiecesTest, OneEntryPerAttackerByItsType) {
   NonPawnAttackedPtype::table[16 * c0 + GOLD] = MultiInt(1000, 0, 0);  // no BLACK piece is attacked by a gold
   for (bool flip : {false, true}) {
     SCOPED_TRACE(flip ? "flipped" : "");
-    const NumEffectState state = position(sfen, flip);
+    const NumEffectState state = positionAttackedPieces(sfen, flip);
     const OpenMidEndingEval eval(state);
     const MultiInt toMove = MultiInt(3, 0, 10), other = MultiInt(0, 3, 0);
     EXPECT_EQ(eval.non_pawn_attacked_ptype[flip ? 1 : 0], flip ? negated(toMove) : toMove);
@@ -118,15 +120,15 @@ TEST_F(AttackedPiecesTest, OneEntryPerAttackerByItsType) {
 
 using Updated = test::BeforeAndAfter;
 
-Updated updatedAfter(const std::string& sfen, const std::string& usi, bool flip) {
-  const Move parsed = record::usi::strToMove(usi, position(sfen));
-  return test::updatedAndChecked(position(sfen, flip), flip ? test::flipped(parsed) : parsed);
+Updated updatedAfterAttackedPieces(const std::string& sfen, const std::string& usi, bool flip) {
+  const Move parsed = record::usi::strToMove(usi, positionAttackedPieces(sfen));
+  return test::updatedAndChecked(positionAttackedPieces(sfen, flip), flip ? test::flipped(parsed) : parsed);
 }
 
 TEST_F(AttackedPiecesTest, PromotingWhileAttackedStartsTheCount) {
   countClass(PPAWN + UNDEFENDED);
   for (bool flip : {false, true}) {
-    const Updated u = updatedAfter("k8/4g4/9/5P3/9/9/9/9/4K4 b - 1", "4d4c+", flip);
+    const Updated u = updatedAfterAttackedPieces("k8/4g4/9/5P3/9/9/9/9/4K4 b - 1", "4d4c+", flip);
     EXPECT_EQ(u.before.non_pawn_attacked[flip ? 1 : 0][0], 0);
     EXPECT_EQ(u.after.non_pawn_attacked[flip ? 1 : 0][0], flip ? -1 : 1);
   }
@@ -154,12 +156,12 @@ TEST_F(AttackedPiecesRandomTest, UpdatesEqualAFreshEvaluation) {
   for (const auto& c : cases)
     for (bool flip : {false, true}) {
       SCOPED_TRACE(std::string(c.sfen) + " " + c.move + (flip ? " flipped: " : ": ") + c.why);
-      updatedAfter(c.sfen, c.move, flip);
+      updatedAfterAttackedPieces(c.sfen, c.move, flip);
     }
 }
 
 TEST_F(AttackedPiecesRandomTest, APassLeavesTheEntriesAndTheScoreReadsTheOther) {
-  NumEffectState state = position("4k4/9/9/4g4/4+P4/9/9/9/4K4 b - 1");
+  NumEffectState state = positionAttackedPieces("4k4/9/9/4g4/4+P4/9/9/9/4K4 b - 1");
   const OpenMidEndingEval before(state);
   OpenMidEndingEval after = before;
   after.update(state, Move::makePass(BLACK));
@@ -219,14 +221,14 @@ TEST_F(AttackedPiecesTest, SilverForks) {
   for (const auto& c : cases)
     for (bool flip : {false, true}) {
       SCOPED_TRACE(std::string(c.sfen) + (flip ? " flipped: " : ": ") + c.why);
-      const NumEffectState state = position(c.sfen, flip);
+      const NumEffectState state = positionAttackedPieces(c.sfen, flip);
       EXPECT_EQ(SilverFork::eval(state, OpenMidEndingEval(state))[0], flip ? -c.expected : c.expected);
     }
   // Golds try their left side first for both players, so turning the board round is no mirror:
   // the gold on 5h forks to the left with k 4 (its partner on 7h is defended), but WHITE's gold on
   // 5b, turned, finds k 3 on its left first.
   const char* sfen = "4k4/9/9/9/9/9/5s3/2G1G1G2/2P5K w s 1";
-  const NumEffectState state = position(sfen), flippedState = position(sfen, true);
+  const NumEffectState state = positionAttackedPieces(sfen), flippedState = positionAttackedPieces(sfen, true);
   EXPECT_EQ(SilverFork::eval(state, OpenMidEndingEval(state))[0], 21000);
   EXPECT_EQ(SilverFork::eval(flippedState, OpenMidEndingEval(flippedState))[0], -12000);
 }
@@ -255,7 +257,7 @@ TEST_F(AttackedPiecesTest, BishopAndRookForks) {
     for (bool flip : {false, true}) {
       SCOPED_TRACE(std::string(c.sfen) + (flip ? " flipped: " : ": ") + c.why);
       BishopRookFork::table[c.entry] = MultiInt(1, 0, 0);
-      const NumEffectState state = position(c.sfen, flip);
+      const NumEffectState state = positionAttackedPieces(c.sfen, flip);
       EXPECT_EQ(BishopRookFork::eval(state, OpenMidEndingEval(state))[0], flip ? -c.expected : c.expected);
       BishopRookFork::table[c.entry] = MultiInt();
     }
@@ -281,7 +283,7 @@ TEST_F(AttackedPiecesTest, TheLoaderHandsEachBlockToItsTable) {
   options.mode = GeneratedDataMode::Index;
   generateLearnedData(directory.path(), options);
   ASSERT_TRUE(OpenMidEndingEval::load(directory.file("data/test-eval.txt")));
-  // In an index-coded file integer i of the block at position n holds 100 n + i % 100.
+  // In an index-coded file integer i of the block at positionAttackedPieces n holds 100 n + i % 100.
   auto coded = [](const std::string& name, int integer) { return 100 * blockNamed(name).position + integer % 100; };
   struct Case {
     const char* what;

@@ -24,10 +24,10 @@ using state::NumEffectState;
 using state::SimpleState;
 using test::positionOf;
 
-using Table = test::FamilyTable;
+using GoldsSilversTable = test::FamilyTable;
 
-const std::vector<Table>& tables() {
-  static const std::vector<Table> all = {
+const std::vector<GoldsSilversTable>& tables() {
+  static const std::vector<GoldsSilversTable> all = {
       {"SilverRetreatBlocked",
        SilverRetreatBlocked::table,
        SilverRetreatBlocked::SIZE,

@@ -311,7 +311,7 @@ TEST_F(KingAreaStrengthTest, TheLoaderHandsEachBlockToItsTable) {
 
 using KingAreaStrengthRandomTest = test::RandomLearnedDataTest<38>;
 
-const char* const FIXTURES[] = {
+const char* const KING_AREA_STRENGTH_FIXTURES[] = {
     "startpos",
     "k8/9/9/9/9/9/7g1/9/8K b - 1",
     "ln1g3nl/1r3kg2/p2pppsp1/2ps2p1p/1p7/2PP1P2P/PPS1P1P2/2G2S1R1/LN2KG1NL b BPb 1",
@@ -321,7 +321,7 @@ const char* const FIXTURES[] = {
 };
 
 TEST_F(KingAreaStrengthRandomTest, TurningTheBoardRoundNegatesTheTerms) {
-  for (const char* sfen : FIXTURES) {
+  for (const char* sfen : KING_AREA_STRENGTH_FIXTURES) {
     SCOPED_TRACE(sfen);
     const NumEffectState state = position(sfen), flippedState = position(sfen, true);
     const OpenMidEndingEval eval(state), flipped(flippedState);
@@ -338,7 +338,7 @@ TEST_F(KingAreaStrengthRandomTest, TurningTheBoardRoundNegatesTheTerms) {
 }
 
 TEST_F(KingAreaStrengthRandomTest, TheAttackedRowsTermIsTheDifferenceOfTheStoredEntries) {
-  for (const char* sfen : FIXTURES) {
+  for (const char* sfen : KING_AREA_STRENGTH_FIXTURES) {
     const NumEffectState state = position(sfen);
     const OpenMidEndingEval eval(state);
     EXPECT_EQ(King25AttackedRows::eval(state, eval), eval.king25_attacked_rows[0] - eval.king25_attacked_rows[1])

@@ -27,10 +27,10 @@ namespace {
 
 using state::NumEffectState;
 
-NumEffectState position(const std::string& sfen) { return NumEffectState(test::stateFromSfen(sfen, WHITE)); }
+NumEffectState positionKingArea(const std::string& sfen) { return NumEffectState(test::stateFromSfen(sfen, WHITE)); }
 
 // Fixtures: corner, edge and central kings, crowded areas, pieces in hand.
-const char* const FIXTURES[] = {
+const char* const KING_AREA_FIXTURES[] = {
     "startpos",
     "k8/9/9/9/9/9/7g1/9/8K b - 1",
     "4k4/9/9/9/9/9/9/9/4K4 b - 1",
@@ -97,7 +97,7 @@ ReferenceSummary referenceSummary(const NumEffectState& state, Player d) {
 }
 
 TEST(King25SummaryTest, MatchesAPieceByPieceCount) {
-  for (const char* sfen : FIXTURES) {
+  for (const char* sfen : KING_AREA_FIXTURES) {
     for (bool flip : {false, true}) {
       SCOPED_TRACE(std::string(sfen) + (flip ? " flipped" : ""));
       const NumEffectState state(flip ? test::flipped(test::stateFromSfen(sfen, WHITE))
@@ -122,7 +122,7 @@ TEST(King25SummaryTest, MatchesAPieceByPieceCount) {
 
 TEST(King25SummaryTest, CornerKingRowsAndTheDefendersOwnKing) {
   // BLACK's king on 1i, WHITE's gold on 2g covering 1g, 3g and rank 8 of files 1-3.
-  const OpenMidEndingEval eval(position("k8/9/9/9/9/9/7g1/9/8K b - 1"));
+  const OpenMidEndingEval eval(positionKingArea("k8/9/9/9/9/9/7g1/9/8K b - 1"));
   const int attacked[5] = {31, 31, 27, 26, 27};
   const int safe[5] = {0, 0, 0, 5, 4};
   EXPECT_TRUE(std::equal(attacked, attacked + 5, eval.attacked_row_bits[0]));
@@ -134,7 +134,7 @@ TEST(King25SummaryTest, CornerKingRowsAndTheDefendersOwnKing) {
 
 TEST(King25SummaryTest, CrowdedAreasAreCapped) {
   // All 38 other pieces are BLACK's, mostly promoted, filling and surrounding WHITE's king's area.
-  const NumEffectState state = position(
+  const NumEffectState state = positionKingArea(
       "9/2+S+S+N+N+L2/2+P+P+P+P+P2/2+P+P+P+R+P2/2+P+Pk+P+P2/2+P+P+P+BG2/2GGG+S+SK1/2+L+L+L+P+P2/2+N+N+R+B3 w - 1");
   const OpenMidEndingEval eval(state);
   const ReferenceSummary r = referenceSummary(state, WHITE);
@@ -144,14 +144,14 @@ TEST(King25SummaryTest, CrowdedAreasAreCapped) {
   EXPECT_GT(r.uncappedAttackEffects, 127);
 }
 
-struct Updated {
+struct KingAreaUpdated {
   OpenMidEndingEval before, after;
 };
 
-Updated updatedAfter(const std::string& sfen, const std::string& usi) {
-  NumEffectState state = position(sfen);
+KingAreaUpdated updatedAfterKingArea(const std::string& sfen, const std::string& usi) {
+  NumEffectState state = positionKingArea(sfen);
   const Move move = record::usi::strToMove(usi, state);
-  Updated u{OpenMidEndingEval(state), OpenMidEndingEval(state)};
+  KingAreaUpdated u{OpenMidEndingEval(state), OpenMidEndingEval(state)};
   state::makeUnmakeMove(state, move, [&](Position) {
     u.after.update(state, move);
     EXPECT_EQ(firstDifference(u.after, OpenMidEndingEval(state), state), "") << usi;
@@ -162,11 +162,11 @@ Updated updatedAfter(const std::string& sfen, const std::string& usi) {
 TEST(King25SummaryTest, UpdateKeepsOrRebuildsTheSummary) {
   // BLACK's lance on 1i reaches WHITE's king area on file 1; the silver on 2h protects it.
   const char* sfen = "6k2/9/9/9/9/9/9/7S1/K7L b - 1";
-  const Updated far = updatedAfter(sfen, "9i8i");
+  const KingAreaUpdated far = updatedAfterKingArea(sfen, "9i8i");
   EXPECT_EQ(far.after.king25_supported_count[0], 1);
   EXPECT_EQ(far.after.king25_attack[0], far.before.king25_attack[0]);
   // The silver steps away: nothing changes inside the area, but the lance loses its support.
-  const Updated unprotected = updatedAfter(sfen, "2h2g");
+  const KingAreaUpdated unprotected = updatedAfterKingArea(sfen, "2h2g");
   EXPECT_EQ(unprotected.before.king25_supported_count[0], 1);
   EXPECT_EQ(unprotected.after.king25_supported_count[0], 0);
 }
@@ -213,7 +213,7 @@ TEST_F(KingAreaTablesTest, EveryAreaSquareOnTheBoardCounts) {
       {"9/9/9/9/1k2K4/9/9/9/9 b - 1", 25, 20},
   };
   for (const Case& c : cases) {
-    const OpenMidEndingEval eval(position(c.sfen));
+    const OpenMidEndingEval eval(positionKingArea(c.sfen));
     EXPECT_EQ(eval.king25_effect_each[0][0], c.black) << c.sfen;
     EXPECT_EQ(eval.king25_effect_each[1][0], -c.white) << c.sfen;
   }
@@ -350,7 +350,7 @@ TEST_F(KingAreaTablesTest, OppositeSidesOfTheKing) {
 }
 
 // The place of a block in the file (its stage pass for per-stage blocks).
-const WeightBlock& blockNamed(const std::string& name, int stage = 0) {
+const WeightBlock& blockNamedKingArea(const std::string& name, int stage = 0) {
   for (const WeightBlock& block : weightFileBlocks())
     if (name == block.name && block.stage == stage) return block;
   throw std::logic_error("no block " + name);
@@ -362,9 +362,9 @@ TEST_F(KingAreaTablesTest, TheLoaderHandsEachBlockToItsTable) {
   options.mode = GeneratedDataMode::Index;
   generateLearnedData(directory.path(), options);
   ASSERT_TRUE(OpenMidEndingEval::load(directory.file("data/test-eval.txt")));
-  // In an index-coded file integer i of the block at position n holds 100 n + i % 100.
+  // In an index-coded file integer i of the block at positionKingArea n holds 100 n + i % 100.
   auto coded = [](const std::string& name, int integer, int stage = 0) {
-    return 100 * blockNamed(name, stage).position + integer % 100;
+    return 100 * blockNamedKingArea(name, stage).position + integer % 100;
   };
   struct Case {
     const char* what;
@@ -400,20 +400,21 @@ class KingAreaRandomTest : public test::LearnedDataTest {
   test::TemporaryDirectory directory_;
 };
 
-MultiInt negated(const MultiInt& v) { return MultiInt() - v; }
+MultiInt negatedKingArea(const MultiInt& v) { return MultiInt() - v; }
 
 TEST_F(KingAreaRandomTest, TurningTheBoardRoundNegatesTheTerms) {
-  for (const char* sfen : FIXTURES) {
+  for (const char* sfen : KING_AREA_FIXTURES) {
     SCOPED_TRACE(sfen);
     const state::SimpleState simple = test::stateFromSfen(sfen, WHITE);
     const NumEffectState state(simple), flippedState(test::flipped(simple));
     const OpenMidEndingEval eval(state), flipped(flippedState);
-    EXPECT_EQ(flipped.king25_effect_each[0], negated(eval.king25_effect_each[1]));
-    EXPECT_EQ(flipped.king25_effect_each[1], negated(eval.king25_effect_each[0]));
-    EXPECT_EQ(flipped.king3pieces, negated(eval.king3pieces));
+    EXPECT_EQ(flipped.king25_effect_each[0], negatedKingArea(eval.king25_effect_each[1]));
+    EXPECT_EQ(flipped.king25_effect_each[1], negatedKingArea(eval.king25_effect_each[0]));
+    EXPECT_EQ(flipped.king3pieces, negatedKingArea(eval.king3pieces));
     EXPECT_EQ(flipped.king25_effect_attack_value, -eval.king25_effect_attack_value);
-    EXPECT_EQ(King25EffectCount::eval(flippedState, flipped), negated(King25EffectCount::eval(state, eval)));
-    EXPECT_EQ(King25EffectDefense::eval(flippedState, flipped), negated(King25EffectDefense::eval(state, eval)));
+    EXPECT_EQ(King25EffectCount::eval(flippedState, flipped), negatedKingArea(King25EffectCount::eval(state, eval)));
+    EXPECT_EQ(King25EffectDefense::eval(flippedState, flipped),
+              negatedKingArea(King25EffectDefense::eval(state, eval)));
     EXPECT_NE(eval.king25_effect_each[0], MultiInt()) << "the random tables reach the fixture";
   }
 }
@@ -434,10 +435,10 @@ TEST_F(KingAreaRandomTest, NeighboursOfTheKingsAreRecomputedOnlyWhenAMoveTouches
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.move);
-    const Updated u = updatedAfter(sfen, c.move);
+    const KingAreaUpdated u = updatedAfterKingArea(sfen, c.move);
     EXPECT_EQ(u.after.king3pieces != u.before.king3pieces, c.changes);
   }
-  const Updated departure = updatedAfter("4k4/9/9/9/9/9/9/4G4/4K4 b - 1", "5h6g");
+  const KingAreaUpdated departure = updatedAfterKingArea("4k4/9/9/9/9/9/9/4G4/4K4 b - 1", "5h6g");
   EXPECT_NE(departure.after.king3pieces, departure.before.king3pieces) << "leaving a king's side";
 }
 

@@ -179,7 +179,7 @@ int walkedEmptySquares(const NumEffectState& state, Player p, int k) {
   return n;
 }
 
-const char* const FIXTURES[] = {
+const char* const KING_ROOM_FIXTURES[] = {
     "startpos",
     "9/9/4k4/9/9/9/9/9/K8 b - 1",
     "ln1g3nl/1r3kg2/p2pppsp1/2ps2p1p/1p7/2PP1P2P/PPS1P1P2/2G2S1R1/LN2KG1NL b BPb 1",
@@ -189,7 +189,7 @@ const char* const FIXTURES[] = {
 };
 
 TEST_F(KingRoomTest, LineLengthsFollowTheOwnersLines) {
-  for (const char* sfen : FIXTURES)
+  for (const char* sfen : KING_ROOM_FIXTURES)
     for (bool flip : {false, true}) {
       const NumEffectState state = position(sfen, flip);
       for (int k = 0; k < 8; ++k) {
@@ -362,7 +362,7 @@ TEST_F(KingRoomTest, TheLoaderHandsEachBlockToItsTable) {
 using KingRoomRandomTest = test::RandomLearnedDataTest<380>;
 
 TEST_F(KingRoomRandomTest, TurningTheBoardRoundNegatesTheTerms) {
-  for (const char* sfen : FIXTURES) {
+  for (const char* sfen : KING_ROOM_FIXTURES) {
     SCOPED_TRACE(sfen);
     const NumEffectState state = position(sfen), flippedState = position(sfen, true);
     const OpenMidEndingEval eval(state), flipped(flippedState);
@@ -388,9 +388,9 @@ TEST_F(KingRoomRandomTest, TheLinesAreNotMirroredWithTheFile) {
   EXPECT_NE(KingMobilityWithHand::evalFor<BLACK>(state), KingMobilityWithHand::evalFor<BLACK>(mirror));
 }
 
-using Updated = test::BeforeAndAfter;
+using KingRoomUpdated = test::BeforeAndAfter;
 
-Updated updatedAfter(const std::string& sfen, const std::string& usi) {
+KingRoomUpdated updatedAfterKingRoom(const std::string& sfen, const std::string& usi) {
   const NumEffectState state = position(sfen);
   return test::updatedAndChecked(state, record::usi::strToMove(usi, state));
 }
@@ -409,7 +409,7 @@ TEST_F(KingRoomRandomTest, BlockedKingsAreRecomputedOnlyWhenTheirBlockChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.move);
-    const Updated u = updatedAfter(sfen, c.move);
+    const KingRoomUpdated u = updatedAfterKingRoom(sfen, c.move);
     const bool changed = u.after.king_side_blocked[0] != u.before.king_side_blocked[0] ||
                          u.after.king_side_blocked[1] != u.before.king_side_blocked[1];
     EXPECT_EQ(changed, c.changes);

@@ -25,10 +25,10 @@ using state::NumEffectState;
 using state::SimpleState;
 using test::positionOf;
 
-using Table = test::FamilyTable;
+using KnightsLancesTable = test::FamilyTable;
 
-const std::vector<Table>& tables() {
-  static const std::vector<Table> all = {
+const std::vector<KnightsLancesTable>& tablesKnightsLances() {
+  static const std::vector<KnightsLancesTable> all = {
       {"KnightBlocked", KnightBlocked::table, KnightBlocked::SIZE, KnightBlocked::setUp, {}},
       {"KnightCheck", KnightCheck::table, 1, KnightCheck::setUp, {}},
       {"KnightCheckY", KnightCheck::tableY, 9, {}, KnightCheck::setUpY},
@@ -39,35 +39,39 @@ const std::vector<Table>& tables() {
   return all;
 }
 
-void install(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
-  test::installFamilyTables(tables(), 450, random, probe, cells);
+void installKnightsLances(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
+  test::installFamilyTables(tablesKnightsLances(), 450, random, probe, cells);
 }
 
 using test::allCells;
 
-struct Terms {
+struct KnightsLancesTerms {
   MultiInt blocked, head, check, lance;
-  bool operator==(const Terms&) const = default;
+  bool operator==(const KnightsLancesTerms&) const = default;
 };
 
-Terms termsOf(const OpenMidEndingEval& e) {
+KnightsLancesTerms termsOfKnightsLances(const OpenMidEndingEval& e) {
   return {e.knight_blocked, e.knight_head, e.knight_check, e.lance_effect_piece};
 }
-Terms termsOf(const NumEffectState& state) { return termsOf(OpenMidEndingEval(state)); }
-int laneZeroSum(const Terms& t) { return t.blocked[0] + t.head[0] + t.check[0] + t.lance[0]; }
+KnightsLancesTerms termsOfKnightsLances(const NumEffectState& state) {
+  return termsOfKnightsLances(OpenMidEndingEval(state));
+}
+int laneZeroSumKnightsLances(const KnightsLancesTerms& t) { return t.blocked[0] + t.head[0] + t.check[0] + t.lance[0]; }
 
 class KnightsLancesTest : public ::testing::Test {
  protected:
-  void SetUp() override { install(true); }
-  void TearDown() override { install(false); }
+  void SetUp() override { installKnightsLances(true); }
+  void TearDown() override { installKnightsLances(false); }
 };
 
-TEST_F(KnightsLancesTest, SetUpsPlaceEachWeightInItsEntryAndLane) { test::expectSetUpsPlaceEachWeight(tables()); }
+TEST_F(KnightsLancesTest, SetUpsPlaceEachWeightInItsEntryAndLane) {
+  test::expectSetUpsPlaceEachWeight(tablesKnightsLances());
+}
 
 // Index-coded data: integer i of block b is 100 b + i mod 100.
 TEST(KnightsLancesLoad, TheLoaderRoutesEveryBlockToItsTable) {
-  test::expectLoaderRoutesEveryBlock(tables());
-  install(false);
+  test::expectLoaderRoutesEveryBlock(tablesKnightsLances());
+  installKnightsLances(false);
 }
 
 // One-hot or all-ones probes in lane 0; the expected lane-0 sum of the four terms.
@@ -111,10 +115,10 @@ TEST(KnightsLancesProbeTest, EachTermOnItsFixtures) {
       {"WHITE lance line ends at a pawn", "LanceEffectPiece", {pawnEnd}, "l7k/9/9/9/9/9/P8/9/4K4 b - 1", -1},
   };
   for (const Case& c : cases) {
-    install(false, c.table, c.cells);
-    EXPECT_EQ(laneZeroSum(termsOf(positionOf(c.sfen))), c.expected) << c.name;
+    installKnightsLances(false, c.table, c.cells);
+    EXPECT_EQ(laneZeroSumKnightsLances(termsOfKnightsLances(positionOf(c.sfen))), c.expected) << c.name;
   }
-  install(false);
+  installKnightsLances(false);
 }
 
 // Every legal move along seeded games: the four terms updated equal a fresh construction.
@@ -128,7 +132,7 @@ TEST_F(KnightsLancesTest, EveryLegalMoveUpdatesLikeAFreshConstruction) {
   std::string failure;
   test::forEveryLegalMove(starts, 45, 2, 60, [&](const NumEffectState& before, const NumEffectState& after, Move move) {
     ++checked;
-    if (failure.empty() && !(termsOf(test::updatedAfter(before, move)) == termsOf(after)))
+    if (failure.empty() && !(termsOfKnightsLances(test::updatedAfter(before, move)) == termsOfKnightsLances(after)))
       failure = record::usi::moveToStr(move);
   });
   EXPECT_EQ(failure, "");
@@ -153,9 +157,9 @@ TEST(KnightBlockedQuietMoveTest, AnotherPieceOnTheLastFreeJumpSquare) {
   };
   for (bool random : {false, true}) {
     if (random)
-      install(true);
+      installKnightsLances(true);
     else
-      install(false, "KnightBlocked", allCells(KnightBlocked::SIZE));
+      installKnightsLances(false, "KnightBlocked", allCells(KnightBlocked::SIZE));
     for (const Case& c : cases) {
       NumEffectState after = positionOf(c.sfen);
       after.makeMove(record::usi::strToMove(c.move, after));
@@ -166,7 +170,7 @@ TEST(KnightBlockedQuietMoveTest, AnotherPieceOnTheLastFreeJumpSquare) {
       EXPECT_EQ(fresh[0], c.after) << c.name;
     }
   }
-  install(false);
+  installKnightsLances(false);
 }
 
 TEST_F(KnightsLancesTest, TheHarnessPassesWithTheBlocksRandom) {
@@ -182,7 +186,7 @@ TEST_F(KnightsLancesTest, TurningTheBoardRoundNegatesTheTerms) {
       "k8/9/9/9/4n4/9/5P3/2G6/4K4 b - 1",
   };
   test::expectTurningRoundNegates(sfens, [](const NumEffectState& state) {
-    const Terms t = termsOf(state);
+    const KnightsLancesTerms t = termsOfKnightsLances(state);
     return std::vector<MultiInt>{t.blocked, t.head, t.check, t.lance};
   });
 }

@@ -402,7 +402,7 @@ TEST_F(LongLineTest, TheLoaderHandsEachBlockToItsTable) {
 
 using LongLineRandomTest = test::RandomLearnedDataTest<42>;
 
-const char* const FIXTURES[] = {
+const char* const LONG_LINES_FIXTURES[] = {
     "startpos",
     "4k4/9/1+r5+b1/9/9/9/1+B5+R1/9/4K4 b - 1",
     "ln1g3nl/1r3kg2/p2pppsp1/2ps2p1p/1p7/2PP1P2P/PPS1P1P2/2G2S1R1/LN2KG1NL b BPb 1",
@@ -413,7 +413,7 @@ const char* const FIXTURES[] = {
 
 TEST_F(LongLineRandomTest, TurningTheBoardRoundNegatesTheTerms) {
   bool reached = false;
-  for (const char* sfen : FIXTURES) {
+  for (const char* sfen : LONG_LINES_FIXTURES) {
     SCOPED_TRACE(sfen);
     const NumEffectState state = position(sfen), flippedState = position(sfen, true);
     const OpenMidEndingEval eval(state), flipped(flippedState);
@@ -428,9 +428,9 @@ TEST_F(LongLineRandomTest, TurningTheBoardRoundNegatesTheTerms) {
   EXPECT_TRUE(reached) << "the random tables reach the fixtures";
 }
 
-using Updated = test::BeforeAndAfter;
+using LongLinesUpdated = test::BeforeAndAfter;
 
-Updated updatedAfter(const std::string& sfen, const std::string& usi) {
+LongLinesUpdated updatedAfterLongLines(const std::string& sfen, const std::string& usi) {
   const NumEffectState state = position(sfen);
   return test::updatedAndChecked(state, record::usi::strToMove(usi, state));
 }
@@ -438,12 +438,12 @@ Updated updatedAfter(const std::string& sfen, const std::string& usi) {
 TEST_F(LongLineRandomTest, UpdatesKeepOrRecomputeTheLineTerms) {
   // BLACK's rook on 2h, lance on 9i; WHITE's king on 5a.
   const char* sfen = "4k4/9/9/9/9/9/9/7R1/L3K4 b P 1";
-  const Updated far = updatedAfter(sfen, "P*5e");
+  const LongLinesUpdated far = updatedAfterLongLines(sfen, "P*5e");
   EXPECT_EQ(far.after.rook_effect, far.before.rook_effect) << "nothing on the rook's lines";
   EXPECT_EQ(far.after.rook_mobility, far.before.rook_mobility);
-  const Updated onLine = updatedAfter(sfen, "P*2e");
+  const LongLinesUpdated onLine = updatedAfterLongLines(sfen, "P*2e");
   EXPECT_NE(onLine.after.rook_mobility, onLine.before.rook_mobility) << "the rook's file is cut";
-  const Updated king = updatedAfter(sfen, "5i6h");
+  const LongLinesUpdated king = updatedAfterLongLines(sfen, "5i6h");
   EXPECT_NE(king.after.rook_effect, king.before.rook_effect) << "a king move recomputes";
 }
 

@@ -23,11 +23,11 @@ using state::SimpleState;
 using test::allCells;
 using test::positionOf;
 
-using Table = test::FamilyTable;
+using MajorPiecesTable = test::FamilyTable;
 
-// The tables whose set-ups copy the weights as they come.
-const std::vector<Table>& plainTables() {
-  static const std::vector<Table> all = {
+// The tablesMajorPieces whose set-ups copy the weights as they come.
+const std::vector<MajorPiecesTable>& plainTables() {
+  static const std::vector<MajorPiecesTable> all = {
       {"RookFacingRook", RookFacingRook::table, RookFacingRook::SIZE, {}, RookFacingRook::setUp},
       {"BishopFacingBishop", BishopFacingBishop::table, BishopFacingBishop::SIZE, {}, BishopFacingBishop::setUp},
       {"BishopAndKingOwn", BishopAndKing::ownTable, BishopAndKing::SIZE, {}, BishopAndKing::setUpOwn},
@@ -43,17 +43,17 @@ const std::vector<Table>& plainTables() {
   return all;
 }
 
-const std::vector<Table>& tables() {
-  static const std::vector<Table> all = [] {
-    std::vector<Table> t = plainTables();
+const std::vector<MajorPiecesTable>& tablesMajorPieces() {
+  static const std::vector<MajorPiecesTable> all = [] {
+    std::vector<MajorPiecesTable> t = plainTables();
     t.push_back({"RookPairRank", RookPairRank::table, RookPairRank::SIZE, {}, RookPairRank::setUp});
     return t;
   }();
   return all;
 }
 
-void install(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
-  test::installFamilyTables(tables(), 470, random, probe, cells);
+void installMajorPieces(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
+  test::installFamilyTables(tablesMajorPieces(), 470, random, probe, cells);
 }
 
 // Each term as the evaluation object keeps it or adds it to its recalculated sum.
@@ -82,8 +82,8 @@ constexpr int kingRelativeCell(int c, int rookDx, int rookDy, int bishopDx, int 
 
 class MajorPiecesTest : public ::testing::Test {
  protected:
-  void SetUp() override { install(true); }
-  void TearDown() override { install(false); }
+  void SetUp() override { installMajorPieces(true); }
+  void TearDown() override { installMajorPieces(false); }
 };
 
 TEST_F(MajorPiecesTest, SetUpsPlaceEachWeightInItsEntryAndLane) { test::expectSetUpsPlaceEachWeight(plainTables()); }
@@ -103,7 +103,7 @@ TEST(MajorPiecesLoad, TheLoaderRoutesEveryBlockToItsTable) {
   EXPECT_EQ(RookPairRank::table[kept], MultiInt(100 * position + kept % 100, 100 * position + (800 + kept) % 100,
                                                 100 * position + (1600 + kept) % 100));
   OpenMidEndingEval::resetForTesting();
-  install(false);
+  installMajorPieces(false);
 }
 
 // Distinct weights per cell and lane; the expected cells follow the fill's rules, read off by hand.
@@ -141,7 +141,7 @@ TEST(RookPairRankSetUp, FillsTheTableSymmetrically) {
           ASSERT_EQ(RookPairRank::table[pairRankCell(4 + 2 * a + b, u, v)],
                     RookPairRank::table[pairRankCell(4 + 2 * b + a, v, u)])
               << a << b << u << v;
-  install(false);
+  installMajorPieces(false);
 }
 
 // One-hot or all-ones probes in lane 0, cells computed by hand from the fixture. Pieces the board
@@ -345,10 +345,10 @@ TEST(MajorPiecesProbeTest, EachTermOnItsFixtures) {
       {"split", "AllMajors", {0}, "4k4/9/9/9/9/9/9/1B5R1/4K4 b R 1", Term::AllOfThem, 0},
   };
   for (const Case& c : cases) {
-    install(false, c.table, c.cells);
+    installMajorPieces(false, c.table, c.cells);
     EXPECT_EQ(termOf(c.term, positionOf(c.sfen))[0], c.expected) << c.name;
   }
-  install(false);
+  installMajorPieces(false);
 }
 
 // The kept entries are recomputed only when the move can change them: the update must leave a

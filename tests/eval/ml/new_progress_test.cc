@@ -55,7 +55,7 @@ class NewProgressTest : public test::LearnedDataTest {
   TemporaryDirectory directory_;
 };
 
-NumEffectState position(const std::string& sfen, Player restTo = WHITE) {
+NumEffectState positionNewProgress(const std::string& sfen, Player restTo = WHITE) {
   return NumEffectState(test::stateFromSfen(sfen, restTo));
 }
 
@@ -81,7 +81,7 @@ TEST_F(NewProgressTest, EffectSumsWeighTheCountAndLookUpTheCountClampedToEight) 
   };
   for (const char* sfen : fixtures) {
     SCOPED_TRACE(sfen);
-    const NumEffectState state = position(sfen);
+    const NumEffectState state = positionNewProgress(sfen);
     const NewProgress progress(state);
     for (Player king : {BLACK, WHITE}) {
       // The 5 x 3 area around the king's square moved inside files 3-7 and ranks 2-8.
@@ -99,7 +99,7 @@ TEST_F(NewProgressTest, EffectSumsWeighTheCountAndLookUpTheCountClampedToEight) 
       EXPECT_EQ(progress.kingAreaDefense(king), defense) << king;
     }
   }
-  EXPECT_EQ(position(TEN_ATTACKERS).countEffect(BLACK, Position(5, 5)), 10) << "the fixture shows the clamp";
+  EXPECT_EQ(positionNewProgress(TEN_ATTACKERS).countEffect(BLACK, Position(5, 5)), 10) << "the fixture shows the clamp";
 }
 
 TEST_F(NewProgressTest, TheBalanceBlockIsClippedAtTheEdges) {
@@ -115,7 +115,7 @@ TEST_F(NewProgressTest, TheBalanceBlockIsClippedAtTheEdges) {
       {"9/9/9/9/K3k4/9/9/9/9 b - 1", 15, 25},
   };
   for (const Case& c : cases) {
-    const NewProgress progress(position(c.sfen));
+    const NewProgress progress(positionNewProgress(c.sfen));
     EXPECT_EQ(progress.kingAreaBalance(BLACK), c.black) << c.sfen;
     EXPECT_EQ(progress.kingAreaBalance(WHITE), c.white) << c.sfen;
   }
@@ -125,7 +125,7 @@ TEST_F(NewProgressTest, CountsAttackersNearTheKingByKind) {
   loadWeights([](std::vector<long>&) {});
   // Around WHITE's king on 5a: a dragon along rank 2, a horse reaching 7a, five promoted pawns
   // and a promoted silver on rank 4, an unpromoted silver on 2d; BLACK's king far away.
-  const NumEffectState state = position("4k4/+R8/+B8/1+S+P+P+P+P+PS1/9/9/9/9/4K4 b - 1");
+  const NumEffectState state = positionNewProgress("4k4/+R8/+B8/1+S+P+P+P+P+PS1/9/9/9/9/4K4 b - 1");
   const NewProgress progress(state);
   EXPECT_EQ(progress.attackerCount(NewProgress::ROOK_ATTACKERS, BLACK), 1);
   EXPECT_EQ(progress.attackerCount(NewProgress::BISHOP_ATTACKERS, BLACK), 1);
@@ -160,7 +160,7 @@ TEST_F(NewProgressTest, HandAndKingTermLooksUpMaterialFileAndRank) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sfen);
-    const NumEffectState state = position(c.sfen, c.restTo);
+    const NumEffectState state = positionNewProgress(c.sfen, c.restTo);
     const NewProgress progress(state);
     const int term = c.king == BLACK ? NewProgress::handAndKingTerm<BLACK>(progress, state)
                                      : NewProgress::handAndKingTerm<WHITE>(progress, state);
@@ -171,7 +171,7 @@ TEST_F(NewProgressTest, HandAndKingTermLooksUpMaterialFileAndRank) {
 }
 
 TEST_F(NewProgressTest, ProgressIsTheRawValueClampedAndHalved) {
-  // In the initial position each king's clipped block has 15 squares: the raw value is 30 v.
+  // In the initial positionNewProgress each king's clipped block has 15 squares: the raw value is 30 v.
   struct Case {
     long v;
     long maxProgress;
@@ -188,7 +188,7 @@ TEST_F(NewProgressTest, ProgressIsTheRawValueClampedAndHalved) {
 
 // Runs P's move on the state and returns the parent's measure updated after it, checking it
 // against a fresh construction.
-NewProgress updatedAfter(NumEffectState& state, const NewProgress& parent, Move move) {
+NewProgress updatedAfterNewProgress(NumEffectState& state, const NewProgress& parent, Move move) {
   NewProgress updated = parent;
   state::makeUnmakeMove(state, move, [&](Position) {
     updated.update(state, move);
@@ -211,10 +211,10 @@ TEST_F(NewProgressTest, HandTermsFollowDropsAndCaptures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sfen) + " " + c.move);
-    NumEffectState state = position(c.sfen);
+    NumEffectState state = positionNewProgress(c.sfen);
     const NewProgress before(state);
     const Move move = record::usi::strToMove(c.move, state);
-    const NewProgress after = updatedAfter(state, before, move);
+    const NewProgress after = updatedAfterNewProgress(state, before, move);
     EXPECT_EQ(after.opponentStand(WHITE) - before.opponentStand(WHITE), c.change);
     EXPECT_EQ(after.opponentStand(BLACK), before.opponentStand(BLACK));
   }
@@ -242,15 +242,15 @@ TEST_F(NewProgressTest, UpdateAfterEveryMoveEqualsAFreshConstruction) {
   for (const char* start : starts) {
     for (int game = 0; game < 3; ++game) {
       SCOPED_TRACE(std::string(start) + " game " + std::to_string(game));
-      NumEffectState state = position(start);
+      NumEffectState state = positionNewProgress(start);
       NewProgress current(state);
       for (int ply = 0; ply < 150; ++ply) {
         move_generation::MoveVector moves;
         move_generation::generateAllLegalMoves(state, moves);
         if (moves.empty()) break;
-        if (random() % 16 == 0) updatedAfter(state, current, Move::makePass(state.turn()));
+        if (random() % 16 == 0) updatedAfterNewProgress(state, current, Move::makePass(state.turn()));
         const Move move = moves[random() % moves.size()];
-        current = updatedAfter(state, current, move);
+        current = updatedAfterNewProgress(state, current, move);
         if (::testing::Test::HasFailure()) return;
         state.makeMove(move);
         progressSeen.push_back(current.progress());

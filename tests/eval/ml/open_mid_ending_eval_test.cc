@@ -29,10 +29,12 @@ namespace {
 using state::NumEffectState;
 using test::TemporaryDirectory;
 
-NumEffectState position(const std::string& sfen) { return NumEffectState(test::stateFromSfen(sfen, WHITE)); }
+NumEffectState positionOpenMidEndingEval(const std::string& sfen) {
+  return NumEffectState(test::stateFromSfen(sfen, WHITE));
+}
 
-constexpr int BLACK_INDEX = 0;
-constexpr int WHITE_INDEX = 1;
+constexpr int OPEN_MID_ENDING_EVAL_BLACK_INDEX = 0;
+constexpr int OPEN_MID_ENDING_EVAL_WHITE_INDEX = 1;
 
 TEST(OpenMidEndingEvalBlendTest, WeighsTheStagesByProgressAndTheIntegerTermsByHalfTheMaximum) {
   struct Case {
@@ -92,7 +94,8 @@ TEST_F(OpenMidEndingEvalTest, MaterialOnTheClassicScale) {
   EXPECT_EQ(OpenMidEndingEval(NumEffectState()).value(), 0);
   // WHITE's rook captured and held by BLACK: two rooks of 1216 each for BLACK, a pawn's worth of
   // 16 per unit.
-  const NumEffectState state = position("lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b R 1");
+  const NumEffectState state =
+      positionOpenMidEndingEval("lnsgkgsnl/7b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b R 1");
   EXPECT_EQ(OpenMidEndingEval::materialValue(state), 2432);
   const OpenMidEndingEval eval(state);
   EXPECT_EQ(eval.material_value, 2432);
@@ -119,9 +122,9 @@ TEST_F(OpenMidEndingEvalTest, TheScoreReadsTheSideToMovesEntries) {
   NumEffectState state;
   OpenMidEndingEval eval(state);
   // Progress 0: the score is 16 I + 16 S0.
-  eval.piece_stand_turn[BLACK_INDEX] = MultiInt(1, 0, 0);
-  eval.non_pawn_attacked[WHITE_INDEX] = MultiInt(10, 0, 0);
-  eval.non_pawn_attacked_ptype[WHITE_INDEX] = MultiInt(100, 0, 0);
+  eval.piece_stand_turn[OPEN_MID_ENDING_EVAL_BLACK_INDEX] = MultiInt(1, 0, 0);
+  eval.non_pawn_attacked[OPEN_MID_ENDING_EVAL_WHITE_INDEX] = MultiInt(10, 0, 0);
+  eval.non_pawn_attacked_ptype[OPEN_MID_ENDING_EVAL_WHITE_INDEX] = MultiInt(100, 0, 0);
   EXPECT_EQ(eval.value(), 16);
   OpenMidEndingEval before = eval;
   const Move pass = Move::makePass(BLACK);
@@ -149,7 +152,7 @@ TEST_F(OpenMidEndingEvalTest, EstimateAfterMoveChangesTheMaterialOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.sfen) + " " + c.move);
-    const NumEffectState state = position(c.sfen);
+    const NumEffectState state = positionOpenMidEndingEval(c.sfen);
     OpenMidEndingEval eval(state);
     eval.recalculated_stage_value = MultiInt(3, 1000, 1000);
     const int m = eval.material_value + c.material;
@@ -163,12 +166,12 @@ TEST(OpenMidEndingEvalCountersTest, GoldsAndSilversNearTheirKing) {
   // BLACK's king on 5i: a gold three files and two ranks away (2g) counts at distance 3, one two
   // files and three ranks away (3f) does not; a promoted silver on 4g counts at 2, a silver on
   // 5h at 1. WHITE's gold on 6b is next to WHITE's king.
-  const NumEffectState state = position("4k4/3g5/9/9/9/6G2/5+S1G1/4S4/4K4 b - 1");
+  const NumEffectState state = positionOpenMidEndingEval("4k4/3g5/9/9/9/6G2/5+S1G1/4S4/4K4 b - 1");
   const OpenMidEndingEval eval(state);
   const int black[3] = {1, 1, 1};
   const int white[3] = {1, 0, 0};
-  EXPECT_TRUE(std::equal(black, black + 3, eval.gold_silver_near_king_count[BLACK_INDEX]));
-  EXPECT_TRUE(std::equal(white, white + 3, eval.gold_silver_near_king_count[WHITE_INDEX]));
+  EXPECT_TRUE(std::equal(black, black + 3, eval.gold_silver_near_king_count[OPEN_MID_ENDING_EVAL_BLACK_INDEX]));
+  EXPECT_TRUE(std::equal(white, white + 3, eval.gold_silver_near_king_count[OPEN_MID_ENDING_EVAL_WHITE_INDEX]));
   EXPECT_EQ(eval.black_gold_count, 2);
   EXPECT_EQ(eval.black_pawn_count, 0);
   EXPECT_EQ(eval.black_major_count, 0);
@@ -180,48 +183,49 @@ TEST(OpenMidEndingEvalCountersTest, GoldsAndSilversNearTheirKing) {
   whiteCount[LANCE] = 4, whiteCount[BISHOP] = 2, whiteCount[ROOK] = 2;
   whiteBoard[GOLD] = 1;
   for (int t = 0; t < PTYPE_SIZE; ++t) {
-    EXPECT_EQ(eval.ptype_count[BLACK_INDEX][t], blackCount[t]) << t;
-    EXPECT_EQ(eval.ptype_board_count[BLACK_INDEX][t], blackCount[t]) << t;
-    EXPECT_EQ(eval.ptype_count[WHITE_INDEX][t], whiteCount[t]) << t;
-    EXPECT_EQ(eval.ptype_board_count[WHITE_INDEX][t], whiteBoard[t]) << t;
+    EXPECT_EQ(eval.ptype_count[OPEN_MID_ENDING_EVAL_BLACK_INDEX][t], blackCount[t]) << t;
+    EXPECT_EQ(eval.ptype_board_count[OPEN_MID_ENDING_EVAL_BLACK_INDEX][t], blackCount[t]) << t;
+    EXPECT_EQ(eval.ptype_count[OPEN_MID_ENDING_EVAL_WHITE_INDEX][t], whiteCount[t]) << t;
+    EXPECT_EQ(eval.ptype_board_count[OPEN_MID_ENDING_EVAL_WHITE_INDEX][t], whiteBoard[t]) << t;
   }
   // Bit t + 16 for BLACK's type t, bit t for WHITE's; kings left out.
   std::uint32_t mask = (1u << (GOLD + 16)) | (1u << (SILVER + 16)) | (1u << (PSILVER + 16));
   for (Ptype t : {GOLD, SILVER, PAWN, KNIGHT, LANCE, BISHOP, ROOK}) mask |= 1u << t;
   EXPECT_EQ(eval.ptypeo_mask, mask);
-  EXPECT_EQ(eval.non_pawn_stand_count[BLACK_INDEX], 0);
-  EXPECT_EQ(eval.non_pawn_stand_count[WHITE_INDEX], 1 + 2 + 4 + 4 + 2 + 2);
+  EXPECT_EQ(eval.non_pawn_stand_count[OPEN_MID_ENDING_EVAL_BLACK_INDEX], 0);
+  EXPECT_EQ(eval.non_pawn_stand_count[OPEN_MID_ENDING_EVAL_WHITE_INDEX], 1 + 2 + 4 + 4 + 2 + 2);
 }
 
 TEST(OpenMidEndingEvalCountersTest, PawnFilesOwnersAndHands) {
   // BLACK: pawns on 7e and 9g, a promoted pawn on 1d, a bishop in hand; WHITE: a pawn on 5c.
-  const NumEffectState state = position("4k4/9/4p4/8+P/2P6/9/P8/9/4K4 b B 1");
+  const NumEffectState state = positionOpenMidEndingEval("4k4/9/4p4/8+P/2P6/9/P8/9/4K4 b B 1");
   const OpenMidEndingEval eval(state);
   int black[9] = {}, white[9] = {};
   black[7 - 1] = 5, black[9 - 1] = 7, white[5 - 1] = 3;
-  EXPECT_TRUE(std::equal(black, black + 9, eval.pawn_y[BLACK_INDEX]));
-  EXPECT_TRUE(std::equal(white, white + 9, eval.pawn_y[WHITE_INDEX]));
+  EXPECT_TRUE(std::equal(black, black + 9, eval.pawn_y[OPEN_MID_ENDING_EVAL_BLACK_INDEX]));
+  EXPECT_TRUE(std::equal(white, white + 9, eval.pawn_y[OPEN_MID_ENDING_EVAL_WHITE_INDEX]));
   EXPECT_EQ(eval.black_pawn_count, 3);
   EXPECT_EQ(eval.black_major_count, 1);
-  EXPECT_EQ(eval.non_pawn_stand_count[BLACK_INDEX], 1);
+  EXPECT_EQ(eval.non_pawn_stand_count[OPEN_MID_ENDING_EVAL_BLACK_INDEX], 1);
   EXPECT_EQ(eval.turn, BLACK);
-  EXPECT_EQ(OpenMidEndingEval(position("4k4/9/9/9/9/9/9/9/4K4 w - 1")).turn, WHITE);
+  EXPECT_EQ(OpenMidEndingEval(positionOpenMidEndingEval("4k4/9/9/9/9/9/9/9/4K4 w - 1")).turn, WHITE);
 }
 
 TEST(OpenMidEndingEvalCountersTest, AttackedAndPinnedPieceMasks) {
   // WHITE's rooks on 7a and 5a attack BLACK's pawn on 7e and promoted pawn on 5e; WHITE's bishop
   // on 1e pins BLACK's gold on 3g against BLACK's king on 4h.
-  const NumEffectState state = position("k1r1r4/9/9/9/2P1+P3b/9/6G2/5K3/9 b - 1");
+  const NumEffectState state = positionOpenMidEndingEval("k1r1r4/9/9/9/2P1+P3b/9/6G2/5K3/9 b - 1");
   const OpenMidEndingEval eval(state);
   const int pawn = state.boardWord(Position(7, 5)).number();
   const int promoted = state.boardWord(Position(5, 5)).number();
   const int gold = state.boardWord(Position(3, 7)).number();
-  EXPECT_TRUE(eval.effected_mask[WHITE_INDEX].test(pawn));
-  EXPECT_TRUE(eval.effected_mask[WHITE_INDEX].test(promoted));
-  EXPECT_FALSE(eval.non_pawn_effected_mask[WHITE_INDEX].test(pawn)) << "an unpromoted pawn is left out";
-  EXPECT_TRUE(eval.non_pawn_effected_mask[WHITE_INDEX].test(promoted));
-  EXPECT_EQ(eval.pin_mask[BLACK_INDEX], PieceMask(std::uint64_t{1} << gold));
-  EXPECT_TRUE(eval.pin_mask[WHITE_INDEX].none());
+  EXPECT_TRUE(eval.effected_mask[OPEN_MID_ENDING_EVAL_WHITE_INDEX].test(pawn));
+  EXPECT_TRUE(eval.effected_mask[OPEN_MID_ENDING_EVAL_WHITE_INDEX].test(promoted));
+  EXPECT_FALSE(eval.non_pawn_effected_mask[OPEN_MID_ENDING_EVAL_WHITE_INDEX].test(pawn))
+      << "an unpromoted pawn is left out";
+  EXPECT_TRUE(eval.non_pawn_effected_mask[OPEN_MID_ENDING_EVAL_WHITE_INDEX].test(promoted));
+  EXPECT_EQ(eval.pin_mask[OPEN_MID_ENDING_EVAL_BLACK_INDEX], PieceMask(std::uint64_t{1} << gold));
+  EXPECT_TRUE(eval.pin_mask[OPEN_MID_ENDING_EVAL_WHITE_INDEX].none());
 }
 
 TEST(OpenMidEndingEvalPrintTest, PrintsTheOpeningLaneOfEachPrintedField) {
@@ -257,12 +261,12 @@ TEST(OpenMidEndingEvalPrintTest, PrintsTheOpeningLaneOfEachPrintedField) {
                         &eval.recalculated_stage_value};
   int n = 1;
   for (MultiInt* f : fields) *f = MultiInt(n++, 1000, 1000);
-  eval.king25_effect_each[BLACK_INDEX] = MultiInt(-300, 1000, 1000);
-  eval.king25_effect_each[WHITE_INDEX] = MultiInt(100, 1000, 1000);
-  eval.piece_stand_turn[BLACK_INDEX] = MultiInt(999, 0, 0);
-  eval.piece_stand_turn[WHITE_INDEX] = MultiInt(-12, 0, 0);
-  eval.non_pawn_attacked[WHITE_INDEX] = MultiInt(-21, 0, 0);
-  eval.non_pawn_attacked_ptype[WHITE_INDEX] = MultiInt(-22, 0, 0);
+  eval.king25_effect_each[OPEN_MID_ENDING_EVAL_BLACK_INDEX] = MultiInt(-300, 1000, 1000);
+  eval.king25_effect_each[OPEN_MID_ENDING_EVAL_WHITE_INDEX] = MultiInt(100, 1000, 1000);
+  eval.piece_stand_turn[OPEN_MID_ENDING_EVAL_BLACK_INDEX] = MultiInt(999, 0, 0);
+  eval.piece_stand_turn[OPEN_MID_ENDING_EVAL_WHITE_INDEX] = MultiInt(-12, 0, 0);
+  eval.non_pawn_attacked[OPEN_MID_ENDING_EVAL_WHITE_INDEX] = MultiInt(-21, 0, 0);
+  eval.non_pawn_attacked_ptype[OPEN_MID_ENDING_EVAL_WHITE_INDEX] = MultiInt(-22, 0, 0);
   test::StderrCapture capture;
   eval.printFeatures();
   EXPECT_EQ(capture.text(),
@@ -300,14 +304,14 @@ TEST(OpenMidEndingEvalPrintTest, PrintsTheOpeningLaneOfEachPrintedField) {
             "  recalculated_stage_value[0] 28\n");
 }
 
-// The object after `usi` played on `sfen` (or on its flipped position, for WHITE), checked
+// The object after `usi` played on `sfen` (or on its flipped positionOpenMidEndingEval, for WHITE), checked
 // against a fresh construction.
-struct Updated {
+struct OpenMidEndingEvalUpdated {
   OpenMidEndingEval before;
   OpenMidEndingEval after;
 };
 
-Updated updatedAfter(const std::string& sfen, const std::string& usi, Player mover) {
+OpenMidEndingEvalUpdated updatedAfterOpenMidEndingEval(const std::string& sfen, const std::string& usi, Player mover) {
   state::SimpleState simple = test::stateFromSfen(sfen, WHITE);
   Move move = record::usi::strToMove(usi, simple);
   if (mover == WHITE) {
@@ -315,7 +319,7 @@ Updated updatedAfter(const std::string& sfen, const std::string& usi, Player mov
     move = test::flipped(move);
   }
   NumEffectState state(simple);
-  Updated result{OpenMidEndingEval(state), OpenMidEndingEval(state)};
+  OpenMidEndingEvalUpdated result{OpenMidEndingEval(state), OpenMidEndingEval(state)};
   state::makeUnmakeMove(state, move, [&](Position) {
     result.after.update(state, move);
     EXPECT_EQ(firstDifference(result.after, OpenMidEndingEval(state), state), "") << usi << " " << mover;
@@ -331,12 +335,12 @@ int rank(Player mover, int y) { return mover == BLACK ? y : 10 - y; }
 TEST(OpenMidEndingEvalUpdateTest, CountersFollowCapturesPromotionsAndKingMoves) {
   struct Case {
     const char* sfen;
-    const char* move;                                             // by BLACK; the flipped fixture plays it for WHITE
-    std::function<void(const Updated&, Player, int, int)> check;  // mover, its index, the other's
+    const char* move;  // by BLACK; the flipped fixture plays it for WHITE
+    std::function<void(const OpenMidEndingEvalUpdated&, Player, int, int)> check;  // mover, its index, the other's
     const char* what;
   } const cases[] = {
       {"4k4/9/8p/4p4/4P4/9/9/9/4K4 b - 1", "5e5d",
-       [](const Updated& u, Player p, int me, int them) {
+       [](const OpenMidEndingEvalUpdated& u, Player p, int me, int them) {
          EXPECT_EQ(u.after.pawn_y[them][fileIndex(p, 5)], 0);
          EXPECT_EQ(u.after.pawn_y[them][fileIndex(p, 1)], rank(p, 3));
          EXPECT_EQ(u.after.pawn_y[me][fileIndex(p, 5)], rank(p, 4));
@@ -344,34 +348,34 @@ TEST(OpenMidEndingEvalUpdateTest, CountersFollowCapturesPromotionsAndKingMoves) 
        },
        "a captured pawn clears its file"},
       {"4k4/9/8p/4+p4/4P4/9/9/9/4K4 b - 1", "5e5d",
-       [](const Updated& u, Player p, int me, int them) {
+       [](const OpenMidEndingEvalUpdated& u, Player p, int me, int them) {
          EXPECT_EQ(u.after.pawn_y[them][fileIndex(p, 1)], rank(p, 3));
          EXPECT_EQ(u.after.pawn_y[me][fileIndex(p, 5)], rank(p, 4));
          EXPECT_EQ(u.after.black_pawn_count - u.before.black_pawn_count, p == BLACK ? 1 : -1);
        },
        "a captured promoted pawn changes the owner count only"},
       {"9/9/4K4/5S3/9/9/9/9/k8 b - 1", "4d4c+",
-       [](const Updated& u, Player, int me, int) {
+       [](const OpenMidEndingEvalUpdated& u, Player, int me, int) {
          EXPECT_EQ(u.before.gold_silver_near_king_count[me][0], 1);
          EXPECT_EQ(u.after.gold_silver_near_king_count[me][0], 1);
        },
        "a promoted silver stays near its king"},
       {"4k4/3g5/9/9/9/4G4/9/9/4K4 b - 1", "5i5h",
-       [](const Updated& u, Player, int me, int them) {
+       [](const OpenMidEndingEvalUpdated& u, Player, int me, int them) {
          EXPECT_EQ(u.before.gold_silver_near_king_count[me][1], 0);
          EXPECT_EQ(u.after.gold_silver_near_king_count[me][1], 1);
          EXPECT_EQ(u.after.gold_silver_near_king_count[them][0], 1);
        },
        "a king move recounts the golds near it"},
       {"4k4/4g4/9/9/9/9/9/4R4/4K4 b - 1", "5h5b+",
-       [](const Updated& u, Player, int, int them) {
+       [](const OpenMidEndingEvalUpdated& u, Player, int, int them) {
          EXPECT_EQ(u.before.gold_silver_near_king_count[them][0], 1);
          EXPECT_EQ(u.after.gold_silver_near_king_count[them][0], 0);
          EXPECT_EQ(u.after.ptype_count[them][GOLD], u.before.ptype_count[them][GOLD] - 1);
        },
        "a captured gold leaves the defender's count"},
       {"4k4/9/9/9/9/9/9/9/4K4 b GP 1", "G*5h",
-       [](const Updated& u, Player, int me, int) {
+       [](const OpenMidEndingEvalUpdated& u, Player, int me, int) {
          EXPECT_EQ(u.after.gold_silver_near_king_count[me][0], 1);
          EXPECT_EQ(u.after.non_pawn_stand_count[me], u.before.non_pawn_stand_count[me] - 1);
        },
@@ -380,7 +384,7 @@ TEST(OpenMidEndingEvalUpdateTest, CountersFollowCapturesPromotionsAndKingMoves) 
   for (const Case& c : cases)
     for (Player mover : {BLACK, WHITE}) {
       SCOPED_TRACE(std::string(c.what) + (mover == BLACK ? " (BLACK)" : " (WHITE)"));
-      const Updated u = updatedAfter(c.sfen, c.move, mover);
+      const OpenMidEndingEvalUpdated u = updatedAfterOpenMidEndingEval(c.sfen, c.move, mover);
       c.check(u, mover, playerToIndex(mover), playerToIndex(alt(mover)));
     }
 }

@@ -28,10 +28,10 @@ using state::SimpleState;
 using test::positionOf;
 
 // Every table of the two families, with the way its block fills it.
-using Table = test::FamilyTable;
+using PawnFamiliesTable = test::FamilyTable;
 
-const std::vector<Table>& tables() {
-  static const std::vector<Table> all = {
+const std::vector<PawnFamiliesTable>& tablesPawnFamilies() {
+  static const std::vector<PawnFamiliesTable> all = {
       {"PawnDrop", PawnDrop::table, PawnDrop::SIZE, PawnDrop::setUp, {}},
       {"PawnDropY", PawnDropY::table, PawnDropY::SIZE, PawnDropY::setUp, {}},
       {"PawnAdvance", PawnAdvance::table, PawnAdvance::SIZE, PawnAdvance::setUp, {}},
@@ -49,20 +49,24 @@ const std::vector<Table>& tables() {
   return all;
 }
 
-void install(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
-  test::installFamilyTables(tables(), 440, random, probe, cells);
+void installPawnFamilies(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
+  test::installFamilyTables(tablesPawnFamilies(), 440, random, probe, cells);
 }
 
 using test::allCells;
 
 // The four terms of the families, as a fresh construction computes them.
-struct Terms {
+struct PawnFamiliesTerms {
   MultiInt drop, advance, ptypeo, ptypeYPawnY;
-  bool operator==(const Terms&) const = default;
+  bool operator==(const PawnFamiliesTerms&) const = default;
 };
 
-Terms termsOf(const OpenMidEndingEval& e) { return {e.pawn_drop, e.pawn_advance, e.pawn_ptypeo, e.ptype_y_pawn_y}; }
-Terms termsOf(const NumEffectState& state) { return termsOf(OpenMidEndingEval(state)); }
+PawnFamiliesTerms termsOfPawnFamilies(const OpenMidEndingEval& e) {
+  return {e.pawn_drop, e.pawn_advance, e.pawn_ptypeo, e.ptype_y_pawn_y};
+}
+PawnFamiliesTerms termsOfPawnFamilies(const NumEffectState& state) {
+  return termsOfPawnFamilies(OpenMidEndingEval(state));
+}
 
 std::string laneText(const MultiInt& v) {
   return std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]);
@@ -70,17 +74,19 @@ std::string laneText(const MultiInt& v) {
 
 class PawnFamiliesTest : public ::testing::Test {
  protected:
-  void SetUp() override { install(true); }
-  void TearDown() override { install(false); }
+  void SetUp() override { installPawnFamilies(true); }
+  void TearDown() override { installPawnFamilies(false); }
 };
 
-TEST_F(PawnFamiliesTest, SetUpsPlaceEachWeightInItsEntryAndLane) { test::expectSetUpsPlaceEachWeight(tables()); }
+TEST_F(PawnFamiliesTest, SetUpsPlaceEachWeightInItsEntryAndLane) {
+  test::expectSetUpsPlaceEachWeight(tablesPawnFamilies());
+}
 
 // The loader hands each block of the weight file to its table: index-coded data, where integer i
 // of block b is 100 b + i mod 100.
 TEST(PawnFamiliesLoad, TheLoaderRoutesEveryBlockToItsTable) {
-  test::expectLoaderRoutesEveryBlock(tables());
-  install(false);
+  test::expectLoaderRoutesEveryBlock(tablesPawnFamilies());
+  installPawnFamilies(false);
 }
 
 // Drop files
@@ -102,8 +108,8 @@ TEST_F(PawnFamiliesTest, APromotedPawnDoesNotOccupyItsFile) {
   const char* boards[] = {"4k4/9/9/9/9/9/2+P6/9/4K4 b - 1", "4k4/9/9/9/9/9/2G6/9/4K4 b - 1",
                           "4k4/9/9/9/9/9/2P6/9/4K4 b - 1"};
   const NumEffectState tokin = positionOf(boards[0]), gold = positionOf(boards[1]), pawn = positionOf(boards[2]);
-  EXPECT_EQ(termsOf(tokin).drop, termsOf(gold).drop);
-  EXPECT_NE(termsOf(tokin).drop, termsOf(pawn).drop);
+  EXPECT_EQ(termsOfPawnFamilies(tokin).drop, termsOfPawnFamilies(gold).drop);
+  EXPECT_NE(termsOfPawnFamilies(tokin).drop, termsOfPawnFamilies(pawn).drop);
 }
 
 // A board with both kings on their first ranks and every pawn on it: BLACK's on rank 7 and
@@ -151,14 +157,14 @@ TEST(PawnDropXTest, KingsFoldTheEvaluatedFile) {
       {"BLACK king on 6, file 3 mirrors to 7", 6, 3, 5, 0, 45 + 10 + 3, 0},
   };
   for (const Case& c : cases) {
-    install(false, "PawnDropX", {c.cell});
+    installPawnFamilies(false, "PawnDropX", {c.cell});
     const NumEffectState state = positionOf(pawnBoard(c.blackKing, c.blackOpen, c.whiteKing, c.whiteOpen));
-    EXPECT_EQ(termsOf(state).drop[0], c.expected) << c.name;
+    EXPECT_EQ(termsOfPawnFamilies(state).drop[0], c.expected) << c.name;
   }
-  install(false);
+  installPawnFamilies(false);
 }
 
-// The stand tables count for a side only while it holds a pawn, on every file without its pawn,
+// The stand tablesPawnFamilies count for a side only while it holds a pawn, on every file without its pawn,
 // own king's half and opponent king's half alike; the first pawn taken brings them in.
 TEST(PawnDropStandTest, OnlyWhileHoldingAPawn) {
   // All pawns on the board; BLACK's files 1 and 2 open; its rook takes WHITE's pawn on 1d.
@@ -171,21 +177,21 @@ TEST(PawnDropStandTest, OnlyWhileHoldingAPawn) {
                      {"PawnDropStandY", PawnDropStandY::SIZE},
                      {"PawnDropStandX", PawnDropStandX::SIZE}};
   for (const auto& table : standTables) {
-    install(false, table.name, allCells(table.size));
+    installPawnFamilies(false, table.name, allCells(table.size));
     for (bool turned : {false, true}) {
       const NumEffectState state(turned ? test::flipped(fixture) : fixture);
       const Move move = turned ? test::flipped(take) : take;
       ASSERT_EQ(state.handCount(BLACK, PAWN) + state.handCount(WHITE, PAWN), 0);
-      EXPECT_EQ(termsOf(state).drop[0], 0) << table.name << turned;
+      EXPECT_EQ(termsOfPawnFamilies(state).drop[0], 0) << table.name << turned;
       const OpenMidEndingEval after = test::updatedAfter(state, move);
       // Two open files, each with the own-king and the opponent-king cell.
       EXPECT_EQ(after.pawn_drop[0], turned ? -4 : 4) << table.name << turned;
       NumEffectState moved = state;
       moved.makeMove(move);
-      EXPECT_EQ(termsOf(moved).drop, after.pawn_drop) << table.name << turned;
+      EXPECT_EQ(termsOfPawnFamilies(moved).drop, after.pawn_drop) << table.name << turned;
     }
   }
-  install(false);
+  installPawnFamilies(false);
 }
 
 // Moves that change a side's having a pawn in hand or a file's pawns, updated and built afresh,
@@ -218,7 +224,7 @@ TEST_F(PawnFamiliesTest, UpdatesOfPawnMovesEqualFreshConstructions) {
       const OpenMidEndingEval updated = test::updatedAfter(before, played);
       NumEffectState after = before;
       after.makeMove(played);
-      EXPECT_EQ(termsOf(updated), termsOf(after)) << c.name << (turned ? " (WHITE)" : "");
+      EXPECT_EQ(termsOfPawnFamilies(updated), termsOfPawnFamilies(after)) << c.name << (turned ? " (WHITE)" : "");
     }
   }
 }
@@ -235,8 +241,8 @@ TEST_F(PawnFamiliesTest, EveryLegalMoveUpdatesLikeAFreshConstruction) {
   test::forEveryLegalMove(starts, 44, 2, 60, [&](const NumEffectState& before, const NumEffectState& after, Move move) {
     ++checked;
     if (!failure.empty()) return;
-    const Terms updated = termsOf(test::updatedAfter(before, move));
-    const Terms fresh = termsOf(after);
+    const PawnFamiliesTerms updated = termsOfPawnFamilies(test::updatedAfter(before, move));
+    const PawnFamiliesTerms fresh = termsOfPawnFamilies(after);
     if (!(updated == fresh))
       failure = record::usi::moveToStr(move) + ": drop " + laneText(updated.drop) + " vs " + laneText(fresh.drop) +
                 ", advance " + laneText(updated.advance) + " vs " + laneText(fresh.advance) + ", ptypeo " +
@@ -261,7 +267,7 @@ TEST_F(PawnFamiliesTest, TurningTheBoardRoundNegatesTheTerms) {
       "l3k4/2+P1p4/1p2sp3/9/4P4/2G6/1PP6/9/4K3L b P 1",
   };
   test::expectTurningRoundNegates(sfens, [](const NumEffectState& state) {
-    const Terms t = termsOf(state);
+    const PawnFamiliesTerms t = termsOfPawnFamilies(state);
     return std::vector<MultiInt>{t.drop, t.advance, t.ptypeo, t.ptypeYPawnY};
   });
 }
@@ -308,21 +314,21 @@ TEST(PawnStructureTest, CellsReadByEachPiece) {
       {"WHITE pawn with its own piece ahead", "PawnAdvance", allCells(9), "k8/9/9/4p4/4s4/9/9/9/8K b - 1", -1},
   };
   for (const Case& c : cases) {
-    install(false, c.table, c.cells);
-    const Terms terms = termsOf(positionOf(c.sfen));
+    installPawnFamilies(false, c.table, c.cells);
+    const PawnFamiliesTerms terms = termsOfPawnFamilies(positionOf(c.sfen));
     const int total = terms.ptypeYPawnY[0] + terms.ptypeo[0] + terms.advance[0];
     EXPECT_EQ(total, c.expected) << c.name << " " << laneText(terms.ptypeYPawnY) << " " << laneText(terms.ptypeo);
   }
-  install(false);
+  installPawnFamilies(false);
 }
 
 // A rank-7 BLACK pawn's rank index is 6 and its two squares ahead are counted from its side.
 TEST(PawnStructureTest, PawnRankIndexCountsFromTheOwnersSide) {
   const int cell = 6 * 1024 + (0 + 16) * 32 + (0 + 16);
-  install(false, "PawnPtypeoY", {cell});
-  EXPECT_EQ(termsOf(positionOf("k8/9/9/9/9/9/4P4/9/8K b - 1")).ptypeo[0], 1);
-  EXPECT_EQ(termsOf(positionOf("k8/9/4p4/9/9/9/9/9/8K b - 1")).ptypeo[0], -1);
-  install(false);
+  installPawnFamilies(false, "PawnPtypeoY", {cell});
+  EXPECT_EQ(termsOfPawnFamilies(positionOf("k8/9/9/9/9/9/4P4/9/8K b - 1")).ptypeo[0], 1);
+  EXPECT_EQ(termsOfPawnFamilies(positionOf("k8/9/4p4/9/9/9/9/9/8K b - 1")).ptypeo[0], -1);
+  installPawnFamilies(false);
 }
 
 TEST(PawnStructureTest, ACapturedPromotedPawnCountsButLeavesThePawnFiles) {

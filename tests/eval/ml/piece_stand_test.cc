@@ -24,7 +24,7 @@ namespace {
 using state::NumEffectState;
 using test::positionOf;
 
-constexpr int BLACK_INDEX = 0;
+constexpr int PIECE_STAND_BLACK_INDEX = 0;
 
 // A position with exactly the hands the text gives (pieces left out are not in play).
 NumEffectState exact(const std::string& sfen) { return NumEffectState(test::stateFromSfen(sfen)); }
@@ -133,7 +133,7 @@ TEST_F(HandTermsTest, NonPawnPiecesInHandAreCountedAsTheyComeAndGo) {
   };
   for (const Case& c : cases) {
     const OpenMidEndingEval after = test::updatedAfter(c.sfen, c.move);
-    EXPECT_EQ(after.non_pawn_stand_count[BLACK_INDEX], c.blackCount) << c.sfen << " " << c.move;
+    EXPECT_EQ(after.non_pawn_stand_count[PIECE_STAND_BLACK_INDEX], c.blackCount) << c.sfen << " " << c.move;
   }
   EXPECT_EQ(NonPawnStandCount::eval(3, 3), MultiInt());
 }

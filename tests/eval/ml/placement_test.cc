@@ -25,7 +25,7 @@ using state::NumEffectState;
 using test::positionOf;
 
 // A position with exactly the pieces the text gives.
-NumEffectState exact(const std::string& sfen) { return NumEffectState(test::stateFromSfen(sfen)); }
+NumEffectState exactPlacement(const std::string& sfen) { return NumEffectState(test::stateFromSfen(sfen)); }
 
 using test::negated;
 
@@ -72,30 +72,30 @@ TEST(PtypeXyTest, FilesFoldAndRanksCountFromTheOwnersSide) {
   Weights probe(Ptypex::DIMENSION);
   probe.setValue(SILVER * 5 + 3, 1);
   Ptypex::setUp(probe, 0);
-  EXPECT_EQ(Ptypex::eval(exact("k8/9/9/9/5S3/9/9/9/8K b - 1"))[0], 1);
-  EXPECT_EQ(Ptypex::eval(exact("k8/9/9/9/3S5/9/9/9/8K b - 1"))[0], 1);
-  EXPECT_EQ(Ptypex::eval(exact("k8/9/9/9/3s5/9/9/9/8K b - 1"))[0], -1);
-  EXPECT_EQ(Ptypex::eval(exact("k8/9/9/9/4S4/9/9/9/8K b - 1"))[0], 0);
+  EXPECT_EQ(Ptypex::eval(exactPlacement("k8/9/9/9/5S3/9/9/9/8K b - 1"))[0], 1);
+  EXPECT_EQ(Ptypex::eval(exactPlacement("k8/9/9/9/3S5/9/9/9/8K b - 1"))[0], 1);
+  EXPECT_EQ(Ptypex::eval(exactPlacement("k8/9/9/9/3s5/9/9/9/8K b - 1"))[0], -1);
+  EXPECT_EQ(Ptypex::eval(exactPlacement("k8/9/9/9/4S4/9/9/9/8K b - 1"))[0], 0);
   Ptypex::setUp(Weights(Ptypex::DIMENSION), 0);
   probe.setValue(SILVER * 5 + 3, 0);
   probe.setValue(KING * 5 + 0, 1);
   Ptypex::setUp(probe, 0);
   // Kings on files 1 and 9: fold 1 for both, BLACK's added, WHITE's subtracted.
-  EXPECT_EQ(Ptypex::eval(exact("k8/9/9/9/9/9/9/9/8K b - 1"))[0], 0);
-  EXPECT_EQ(Ptypex::eval(exact("k8/9/9/9/9/9/9/9/4K4 b - 1"))[0], -1);
+  EXPECT_EQ(Ptypex::eval(exactPlacement("k8/9/9/9/9/9/9/9/8K b - 1"))[0], 0);
+  EXPECT_EQ(Ptypex::eval(exactPlacement("k8/9/9/9/9/9/9/9/4K4 b - 1"))[0], -1);
   Ptypex::setUp(Weights(Ptypex::DIMENSION), 0);
 
   for (int rank : {0, 8}) {
     Weights ranks(Ptypey::DIMENSION);
     ranks.setValue(GOLD * 9 + rank, 1);
     Ptypey::setUp(ranks, 0);
-    EXPECT_EQ(Ptypey::eval(exact("k8/9/9/9/9/9/9/9/K8 b - 1"))[0], 0);
-    const int black = Ptypey::eval(exact("k3G4/9/9/9/9/9/9/9/K8 b - 1"))[0];
-    const int white = Ptypey::eval(exact("k8/9/9/9/9/9/9/9/K3g4 b - 1"))[0];
+    EXPECT_EQ(Ptypey::eval(exactPlacement("k8/9/9/9/9/9/9/9/K8 b - 1"))[0], 0);
+    const int black = Ptypey::eval(exactPlacement("k3G4/9/9/9/9/9/9/9/K8 b - 1"))[0];
+    const int white = Ptypey::eval(exactPlacement("k8/9/9/9/9/9/9/9/K3g4 b - 1"))[0];
     EXPECT_EQ(black, rank == 0 ? 1 : 0) << rank;
     EXPECT_EQ(white, rank == 0 ? -1 : 0) << rank;
-    EXPECT_EQ(Ptypey::eval(exact("k8/9/9/9/9/9/9/9/K3G4 b - 1"))[0], rank == 8 ? 1 : 0) << rank;
-    EXPECT_EQ(Ptypey::eval(exact("k3g4/9/9/9/9/9/9/9/K8 b - 1"))[0], rank == 8 ? -1 : 0) << rank;
+    EXPECT_EQ(Ptypey::eval(exactPlacement("k8/9/9/9/9/9/9/9/K3G4 b - 1"))[0], rank == 8 ? 1 : 0) << rank;
+    EXPECT_EQ(Ptypey::eval(exactPlacement("k3g4/9/9/9/9/9/9/9/K8 b - 1"))[0], rank == 8 ? -1 : 0) << rank;
   }
   Ptypey::setUp(Weights(Ptypey::DIMENSION), 0);
 }
@@ -119,14 +119,14 @@ TEST(KingOffsetTest, FileDistanceAndTheKingsRankMinusThePiecesInTheOwnersViewPlu
 }
 
 TEST_F(PlacementTest, KingsCountAgainstThemselvesAndTheOtherKing) {
-  const NumEffectState kings = exact("4k4/9/9/9/9/9/9/9/3K5 b - 1");
+  const NumEffectState kings = exactPlacement("4k4/9/9/9/9/9/9/9/3K5 b - 1");
   const int black = 153 * KING + kingOffsetIndex(BLACK, Position(6, 9), Position(5, 1));
   const int white = 153 * KING + kingOffsetIndex(WHITE, Position(5, 1), Position(6, 9));
   const MultiInt expected = KingTableValue::opponentKing(black) + KingTableValue::ownKing(153 * KING + 8) -
                             KingTableValue::opponentKing(white) - KingTableValue::ownKing(153 * KING + 8);
   EXPECT_EQ(KingTableValue::eval(kings), expected);
   // A piece in hand adds nothing.
-  EXPECT_EQ(KingTableValue::eval(exact("4k4/9/9/9/9/9/9/9/3K5 b 2Sp 1")), expected);
+  EXPECT_EQ(KingTableValue::eval(exactPlacement("4k4/9/9/9/9/9/9/9/3K5 b 2Sp 1")), expected);
 }
 
 TEST_F(PlacementTest, MovedPiecesLeaveWithTheirOldTypeAndComeBackWithTheirNewOne) {
@@ -172,7 +172,7 @@ TEST_F(PlacementTest, ASidewaysKingMoveRecomputesTheKingTableAndAdjustsTheRankTe
 
 TEST_F(PlacementTest, UndefendedPiecesAndTheChangesOfTheirDefence) {
   // Kings are never rated.
-  EXPECT_EQ(Nosupport::eval(exact("4k4/9/9/9/9/9/9/9/4K4 b - 1")), MultiInt());
+  EXPECT_EQ(Nosupport::eval(exactPlacement("4k4/9/9/9/9/9/9/9/4K4 b - 1")), MultiInt());
   struct Case {
     const char* sfen;
     const char* move;
@@ -225,8 +225,8 @@ TEST(NosupportTest, APromotedSilverTakesThePromotedSilversSlots) {
   // Against the opponent's king on 9a: a piece on 5e is 4 files away, dy = 1 - 5 + 8 = 4.
   probe.setValue(153 * (PSILVER - PPAWN) + 4 * 17 + 4, 1);
   Nosupport::setUp(probe);
-  EXPECT_EQ(Nosupport::eval(exact("k8/9/9/9/4+S4/9/9/9/8K b - 1"))[0], 1);
-  EXPECT_EQ(Nosupport::eval(exact("k8/9/9/9/4S4/9/9/9/8K b - 1"))[0], 0);
+  EXPECT_EQ(Nosupport::eval(exactPlacement("k8/9/9/9/4+S4/9/9/9/8K b - 1"))[0], 1);
+  EXPECT_EQ(Nosupport::eval(exactPlacement("k8/9/9/9/4S4/9/9/9/8K b - 1"))[0], 0);
   Nosupport::setUp(Weights(3 * Nosupport::DIMENSION));
 }
 
@@ -251,7 +251,7 @@ TEST_F(PlacementTest, PromotedMinorPiecesNearestOnEachSideOfTheKingsFileAreLeftO
       {"4k4/9/2+B1+R1G+P1/9/9/9/9/9/4K4 b - 1", {}},
   };
   for (const Case& c : cases) {
-    const NumEffectState state = exact(c.sfen);
+    const NumEffectState state = exactPlacement(c.sfen);
     MultiInt expected;
     for (int d : c.valued) expected += minorValue(state, BLACK, d);
     EXPECT_EQ(PromotedMinorPiece::eval(state), expected) << c.sfen;
@@ -265,8 +265,8 @@ TEST(PromotedMinorPieceTest, AWhiteKingOnRankNineIsOnItsOwnersFirstRank) {
   probe.setValue(81 + 2, 1);
   PromotedMinorPiece::setUp(Weights(3 * PromotedMinorPiece::DIMENSION));
   PromotedMinorPiece::setUpY(probe);
-  EXPECT_EQ(PromotedMinorPiece::eval(exact("4K4/9/9/9/9/2+p6/2+p6/9/4k4 b - 1"))[0], -1);
-  EXPECT_EQ(PromotedMinorPiece::eval(exact("4K4/9/9/9/9/2+p6/2+p6/4k4/9 b - 1"))[0], 0);
+  EXPECT_EQ(PromotedMinorPiece::eval(exactPlacement("4K4/9/9/9/9/2+p6/2+p6/9/4k4 b - 1"))[0], -1);
+  EXPECT_EQ(PromotedMinorPiece::eval(exactPlacement("4K4/9/9/9/9/2+p6/2+p6/4k4/9 b - 1"))[0], 0);
   PromotedMinorPiece::setUpY(Weights(3 * PromotedMinorPiece::Y_DIMENSION));
 }
 

@@ -20,14 +20,15 @@ using test::StderrCapture;
 using test::TemporaryDirectory;
 
 // Offsets of the fifteen tables in the file, by table number 1..15.
-constexpr int OFFSET[16] = {0, 0, 25, 250, 475, 500, 725, 950, 2975, 5000, 5040, 6165, 6240, 11865, 21990, 26274};
+constexpr int PROGRESS_LOADER_OFFSET[16] = {0,    0,    25,   250,  475,  500,   725,   950,
+                                            2975, 5000, 5040, 6165, 6240, 11865, 21990, 26274};
 constexpr int SIZE = 26275;
 
 struct ProgressFile {
   std::vector<long> values = std::vector<long>(SIZE, 0);
 
   ProgressFile() { values[SIZE - 1] = 1000; }
-  long& at(int table, int index) { return values[OFFSET[table] + index]; }
+  long& at(int table, int index) { return values[PROGRESS_LOADER_OFFSET[table] + index]; }
   std::string text() const {
     std::string out;
     for (long v : values) out += std::to_string(v) + "\n";
@@ -139,7 +140,7 @@ TEST_F(ProgressLoaderTest, DerivesTheAttackAndDefenceTablesFromTheEightEffectTab
     SCOPED_TRACE(table);
     resetLearnedData();
     ProgressFile file;
-    const int size = OFFSET[table + 1] - OFFSET[table];
+    const int size = PROGRESS_LOADER_OFFSET[table + 1] - PROGRESS_LOADER_OFFSET[table];
     for (int i = 0; i < size; ++i) file.at(table, i) = 1 + i;
     ASSERT_TRUE(load(file));
     const NewProgressTables& t = NewProgress::tables();

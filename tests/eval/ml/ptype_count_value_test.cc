@@ -18,8 +18,8 @@ namespace {
 using state::NumEffectState;
 using test::positionOf;
 
-constexpr int BLACK_INDEX = 0;
-constexpr int WHITE_INDEX = 1;
+constexpr int PTYPE_COUNT_VALUE_BLACK_INDEX = 0;
+constexpr int PTYPE_COUNT_VALUE_WHITE_INDEX = 1;
 
 class PtypeCountTest : public ::testing::Test {
  protected:
@@ -120,21 +120,21 @@ TEST(PtypeCountSetUpTest, TheBaseEntersEveryLookupOnceThroughTheOwnKingsFilePart
 TEST_F(PtypeCountTest, CapturesAndPromotionsMoveCountsBetweenTypesAndOwners) {
   // BLACK's lance takes WHITE's only promoted silver; WHITE keeps unpromoted silvers.
   const OpenMidEndingEval capture = test::updatedAfter("4k4/9/9/4+s4/4L4/9/9/9/4K4 b - 1", "5e5d");
-  EXPECT_EQ(capture.ptype_count[WHITE_INDEX][PSILVER], 0);
-  EXPECT_EQ(capture.ptype_board_count[WHITE_INDEX][PSILVER], 0);
-  EXPECT_EQ(capture.ptype_count[BLACK_INDEX][SILVER], 1);
-  EXPECT_EQ(capture.ptype_count[WHITE_INDEX][SILVER], 3);
+  EXPECT_EQ(capture.ptype_count[PTYPE_COUNT_VALUE_WHITE_INDEX][PSILVER], 0);
+  EXPECT_EQ(capture.ptype_board_count[PTYPE_COUNT_VALUE_WHITE_INDEX][PSILVER], 0);
+  EXPECT_EQ(capture.ptype_count[PTYPE_COUNT_VALUE_BLACK_INDEX][SILVER], 1);
+  EXPECT_EQ(capture.ptype_count[PTYPE_COUNT_VALUE_WHITE_INDEX][SILVER], 3);
   EXPECT_EQ(capture.ptypeo_mask & (1u << (newPtypeO(WHITE, PSILVER) + 16)), 0u);
   EXPECT_NE(capture.ptypeo_mask & (1u << (newPtypeO(BLACK, SILVER) + 16)), 0u);
   // One of two promoted pawns: the bit stays.
   const OpenMidEndingEval one = test::updatedAfter("4k4/9/9/4+p4/4L4/+p8/9/9/4K4 b - 1", "5e5d");
-  EXPECT_EQ(one.ptype_count[WHITE_INDEX][PPAWN], 1);
+  EXPECT_EQ(one.ptype_count[PTYPE_COUNT_VALUE_WHITE_INDEX][PPAWN], 1);
   EXPECT_NE(one.ptypeo_mask & (1u << (newPtypeO(WHITE, PPAWN) + 16)), 0u);
   // A promotion moves the board count too; a drop moves only the board count.
   const OpenMidEndingEval promotion = test::updatedAfter("4k4/9/9/4S4/9/9/9/9/4K4 b - 1", "5d5c+");
-  EXPECT_EQ(promotion.ptype_count[BLACK_INDEX][PSILVER], 1);
-  EXPECT_EQ(promotion.ptype_board_count[BLACK_INDEX][PSILVER], 1);
-  EXPECT_EQ(promotion.ptype_count[BLACK_INDEX][SILVER], 0);
+  EXPECT_EQ(promotion.ptype_count[PTYPE_COUNT_VALUE_BLACK_INDEX][PSILVER], 1);
+  EXPECT_EQ(promotion.ptype_board_count[PTYPE_COUNT_VALUE_BLACK_INDEX][PSILVER], 1);
+  EXPECT_EQ(promotion.ptype_count[PTYPE_COUNT_VALUE_BLACK_INDEX][SILVER], 0);
   // A king that captures: the counts change as for any capture, the term is computed afresh.
   const NumEffectState beforeKing = positionOf("4k4/9/9/9/9/9/9/4+p4/4K4 b - 1");
   const Move kingCapture = record::usi::strToMove("5i5h", beforeKing);
@@ -142,12 +142,12 @@ TEST_F(PtypeCountTest, CapturesAndPromotionsMoveCountsBetweenTypesAndOwners) {
   NumEffectState afterKing = beforeKing;
   afterKing.makeMove(kingCapture);
   const OpenMidEndingEval fresh(afterKing);
-  EXPECT_EQ(king.ptype_count[BLACK_INDEX][PAWN], 1);
+  EXPECT_EQ(king.ptype_count[PTYPE_COUNT_VALUE_BLACK_INDEX][PAWN], 1);
   EXPECT_EQ(king.ptype_count_value, fresh.ptype_count_value);
   EXPECT_EQ(king.ptypeo_mask, fresh.ptypeo_mask);
   const OpenMidEndingEval drop = test::updatedAfter("4k4/9/9/9/9/9/9/9/4K4 b S 1", "S*5e");
-  EXPECT_EQ(drop.ptype_count[BLACK_INDEX][SILVER], 1);
-  EXPECT_EQ(drop.ptype_board_count[BLACK_INDEX][SILVER], 1);
+  EXPECT_EQ(drop.ptype_count[PTYPE_COUNT_VALUE_BLACK_INDEX][SILVER], 1);
+  EXPECT_EQ(drop.ptype_board_count[PTYPE_COUNT_VALUE_BLACK_INDEX][SILVER], 1);
 }
 
 TEST_F(PtypeCountTest, OwnedTypeSetsAreReadWithBothBitGroupsReversed) {

@@ -24,7 +24,7 @@ using state::NumEffectState;
 using state::SimpleState;
 using test::positionOf;
 
-struct Table {
+struct RookBishopPositionTable {
   const char* name;
   int size;  // weights per lane
   std::function<void(const Weights&)> setUp;
@@ -32,8 +32,8 @@ struct Table {
   std::function<MultiInt&(int)> entry;
 };
 
-const std::vector<Table>& tables() {
-  static const std::vector<Table> all = {
+const std::vector<RookBishopPositionTable>& tablesRookBishopPosition() {
+  static const std::vector<RookBishopPositionTable> all = {
       {"RookPawn", RookPawn::SIZE, RookPawn::setUp, [](int i) -> MultiInt& { return RookPawn::table[i]; }},
       {"RookPawnX", 2 * RookPawnX::SIZE, RookPawnX::setUp,
        [](int i) -> MultiInt& {
@@ -54,9 +54,9 @@ const std::vector<Table>& tables() {
 }
 
 // Fills every table: random (seeded per table), or all zero but for `probe`'s lane-0 weights.
-void install(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
+void installRookBishopPosition(bool random, const std::string& probe = "", const std::vector<int>& cells = {}) {
   std::uint32_t seed = 4560;
-  for (const Table& t : tables()) {
+  for (const RookBishopPositionTable& t : tablesRookBishopPosition()) {
     Weights w(3 * t.size);
     if (random)
       test::fillRandom(w, ++seed);
@@ -71,7 +71,7 @@ void install(bool random, const std::string& probe = "", const std::vector<int>&
 MultiInt rookPawnOf(const NumEffectState& state) { return OpenMidEndingEval(state).rook_pawn; }
 using test::allCells;
 
-bool foldsInTheBase(const Table& t) { return std::strcmp(t.name, "BishopHeadKingRelative") == 0; }
+bool foldsInTheBase(const RookBishopPositionTable& t) { return std::strcmp(t.name, "BishopHeadKingRelative") == 0; }
 
 MultiInt promoteDefenseOf(const NumEffectState& state) { return OpenMidEndingEval(state).rook_promote_defense; }
 MultiInt headOf(const NumEffectState& state) { return OpenMidEndingEval(state).bishop_head; }
@@ -79,12 +79,12 @@ MultiInt centreOf(const NumEffectState& state) { return BishopStandCenterPiece::
 
 class RookBishopPositionTest : public ::testing::Test {
  protected:
-  void SetUp() override { install(true); }
-  void TearDown() override { install(false); }
+  void SetUp() override { installRookBishopPosition(true); }
+  void TearDown() override { installRookBishopPosition(false); }
 };
 
 TEST(RookBishopPositionSetUp, EachWeightLandsInItsEntryAndLane) {
-  for (const Table& t : tables()) {
+  for (const RookBishopPositionTable& t : tablesRookBishopPosition()) {
     Weights w(3 * t.size);
     for (int i = 0; i < 3 * t.size; ++i) w.setValue(i, static_cast<std::int16_t>(i % 30011));
     t.setUp(w);
@@ -99,7 +99,7 @@ TEST(RookBishopPositionSetUp, EachWeightLandsInItsEntryAndLane) {
       ASSERT_EQ(t.entry(i), expected) << t.name << i;
     }
   }
-  install(false);
+  installRookBishopPosition(false);
 }
 
 // Index-coded data: integer i of block b is 100 b + i mod 100.
@@ -110,7 +110,7 @@ TEST(RookBishopPositionLoad, TheLoaderRoutesEveryBlockToItsTable) {
   generateLearnedData(home.path(), index);
   OpenMidEndingEval::resetForTesting();
   ASSERT_TRUE(OpenMidEndingEval::load(home.file("data/test-eval.txt")));
-  for (const Table& t : tables()) {
+  for (const RookBishopPositionTable& t : tablesRookBishopPosition()) {
     int position = -1;
     for (const WeightBlock& block : weightFileBlocks())
       if (std::strcmp(block.name, t.name) == 0) position = block.position;
@@ -123,7 +123,7 @@ TEST(RookBishopPositionLoad, TheLoaderRoutesEveryBlockToItsTable) {
     }
   }
   OpenMidEndingEval::resetForTesting();
-  install(false);
+  installRookBishopPosition(false);
 }
 
 // One-hot probes in lane 0, cells computed by hand from the fixture. Pieces a fixture leaves out go
@@ -257,7 +257,7 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
        0},
   };
   for (const Case& c : cases) {
-    install(false, c.table, c.cells);
+    installRookBishopPosition(false, c.table, c.cells);
     const NumEffectState state = positionOf(c.sfen);
     const MultiInt value = c.term == 0   ? rookPawnOf(state)
                            : c.term == 1 ? centreOf(state)
@@ -265,7 +265,7 @@ TEST(RookBishopPositionProbeTest, EachTermOnItsFixtures) {
                                          : promoteDefenseOf(state);
     EXPECT_EQ(value[0], c.expected) << c.name;
   }
-  install(false);
+  installRookBishopPosition(false);
 }
 
 TEST_F(RookBishopPositionTest, TheHarnessPassesWithTheBlocksRandom) {
