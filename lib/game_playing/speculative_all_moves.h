@@ -108,8 +108,9 @@ class SpeculativeAllMoves : public SpeculativeModel {
   MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
                              int byoyomi) override;
   // Ends a wait under way, or the next one, as if its deadline had passed; callable from any
-  // thread, it never waits for the run. The latch stays until clearInterruption.
-  void interruptWait();
+  // thread, it never waits for the run. The latch stays until clearInterruption. Whether a wait
+  // was under way.
+  bool interruptWait();
   void clearInterruption() { wait_interrupted_.store(false); }
   void setWaitPeriods(WaitPeriods periods) { wait_periods_ = periods; }
 

@@ -136,12 +136,13 @@ MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMov
   return reply;
 }
 
-void SpeculativeAllMoves::interruptWait() {
+bool SpeculativeAllMoves::interruptWait() {
   wait_interrupted_.store(true);
   boost::lock_guard<boost::mutex> guard(waiting_mutex_);
-  if (waiting_run_ == nullptr) return;
+  if (waiting_run_ == nullptr) return false;
   boost::lock_guard<boost::mutex> runGuard(waiting_run_->mutex());
   waiting_run_->condition().notify_all();
+  return true;
 }
 
 }  // namespace zuk::game_playing
