@@ -4,13 +4,18 @@
 #include "game_playing/speculative_fixture.h"
 #include "game_playing/speculative_search_all_moves.h"
 #include "game_playing/time_keeper.h"
+#include "move_generation/all_moves.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zuk::game_playing {
@@ -43,15 +48,22 @@ class SpeculativeSearchPlayerTest : public ::testing::Test {
 
   Move move(const GameState& game, const std::string& csa) const { return test::csaMove(game, csa); }
   FakeSearchPlayer::Step replyingStep() {
-    return [this](search::SearchTimer&, FakeSearchPlayer::SearchRun& run, MoveWithComment& result) -> Move {
+    return [this](search::SearchTimer& timer, FakeSearchPlayer::SearchRun& run, MoveWithComment& result) -> Move {
       if (test::SearchScript::isGeneratorSearch(run.limits)) return MOVE_INVALID;
       result.value = 77;
+      if (replyUntilStopped) {
+        searching.open();
+        test::waitForStopRequest(timer);
+      }
       return reply;
     };
   }
 
   Move reply = test::csaMove(GameState(test::stateFromSfen(test::TWO_REPLIES_SFEN)), "+9998OU");
   std::vector<std::time_t> times{1000};
+  // Whether reply searches run until they are asked to stop.
+  bool replyUntilStopped = false;
+  test::Gate searching;
   FakeSearchPlayer* searcher = nullptr;
   std::unique_ptr<SpeculativeSearchPlayer> player;
   test::StillSearchClock clock;
@@ -147,6 +159,49 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
   other.selectBestMove(elsewhere, 600, 0, 0);
   const std::string text = capture.text();
   EXPECT_EQ(text.rfind(std::string(NOTE) + "search again " + formatCTime(1000), 0), 0u) << text;
+}
+
+// "stop" while the player waits for the run's search of the opponent's move ends that search, and
+// its reply is played; the stop stays for the searcher's own next search, which still answers a
+// legal move.
+TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
+  GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  player->allowSpeculativeSearch(true);
+  test::StderrCapture quiet;
+  player->selectBestMove(game, 600, 0, 0);
+  replyUntilStopped = true;
+  const Move own = move(game, "+3433KI");
+  game.pushMove(own);
+  player->pushMove(own);
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = player->model().current()->currentMove();
+  game.pushMove(predicted);
+  player->pushMove(predicted);
+  std::atomic<bool> stopTaken{false};
+  std::thread stopper([&] {
+    for (int i = 0; i < 2000 && !stopTaken; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      stopTaken = player->stopSearchNow();
+    }
+  });
+  const MoveWithComment answer = player->selectBestMove(game, 600, 0, 0);
+  stopper.join();
+  EXPECT_TRUE(stopTaken.load());
+  ASSERT_EQ(answer.move, reply);
+
+  // The next move is the searcher's own: its search begins stopped and the answer is still legal.
+  player->allowSpeculativeSearch(false);
+  game.pushMove(answer.move);
+  player->pushMove(answer.move);
+  const Move back = move(game, record::csa::moveToStr(predicted) == "-1112OU" ? "-1211OU" : "-2111OU");
+  game.pushMove(back);
+  player->pushMove(back);
+  const std::size_t searches = searcher->runs.size();
+  const MoveWithComment next = player->selectBestMove(game, 600, 0, 0);
+  EXPECT_EQ(searcher->runs.size(), searches);
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(game.state(), legal);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), next.move), legal.end());
 }
 
 TEST_F(SpeculativeSearchPlayerTest, OnlyAnAllowedPlayerWithASavedGameSpeculates) {
