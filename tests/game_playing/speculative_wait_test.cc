@@ -196,12 +196,18 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
   std::atomic<int> replySearches{0};
   std::atomic<bool> nextStopped{false};
   std::int64_t standard = 0, maximum = 0;
+  // The searcher's standard time before the wait retimes it.
+  std::int64_t untimed = 0;
   hook = [&](search::SearchTimer& timer) {
     if (++replySearches == 2) {
       nextStopped = test::waitForStopRequest(timer);
       return reply;
     }
     timerSeen = &timer;
+    {
+      std::lock_guard<SpinLock> guard(timer.common->lock);
+      untimed = timer.common->standardTime;
+    }
     searching.open();
     retimed.waitOpen();
     std::lock_guard<SpinLock> guard(timer.common->lock);
@@ -220,7 +226,7 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
     for (int i = 0; i < 20000; ++i) {
       {
         std::lock_guard<SpinLock> guard(timerSeen->common->lock);
-        if (timerSeen->common->standardTime != 120000) break;
+        if (timerSeen->common->standardTime != untimed) break;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
