@@ -204,6 +204,29 @@ TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
   EXPECT_NE(std::find(legal.begin(), legal.end(), next.move), legal.end());
 }
 
+// The opponent answers at once, whatever the run is doing: the reply comes from the run or from
+// the searcher, and the tables change hands with no search of the run still going (a run for
+// the sanitizers).
+TEST_F(SpeculativeSearchPlayerTest, ManyQuickCyclesAlwaysAnswer) {
+  test::StderrCapture quiet;
+  for (int i = 0; i < 30; ++i) {
+    SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()), [] { return std::time_t{0}; });
+    p.allowSpeculativeSearch(true);
+    GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    p.selectBestMove(game, 600, 0, 0);
+    const Move own = move(game, "+3433KI");
+    game.pushMove(own);
+    p.pushMove(own);
+    const Move opponent = move(game, i % 2 == 0 ? "-1112OU" : "-1121OU");
+    game.pushMove(opponent);
+    p.pushMove(opponent);
+    const Move answer = p.selectBestMove(game, 600, 0, 0).move;
+    move_generation::MoveVector legal;
+    move_generation::generateLegalMoves(game.state(), legal);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), answer), legal.end()) << i;
+  }
+}
+
 TEST_F(SpeculativeSearchPlayerTest, OnlyAnAllowedPlayerWithASavedGameSpeculates) {
   GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
   const Move own = move(game, "+3433KI");
