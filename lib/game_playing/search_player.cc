@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
 namespace zuk::game_playing {
 namespace {
@@ -209,6 +210,14 @@ bool SearchPlayer::replaceSearcher(const GameState& game) {
   runningTimer_ = searcher->common;
   runningSearcher_ = std::move(searcher);
   return true;
+}
+
+std::unique_ptr<SearchPlayer> cloneSearchPlayer(const SearchPlayer& player) {
+  std::unique_ptr<ComputerPlayer> copy = player.clone();
+  auto* asSearcher = dynamic_cast<SearchPlayer*>(copy.get());
+  if (asSearcher == nullptr) throw std::logic_error("the copy of a search player is no search player");
+  copy.release();
+  return std::unique_ptr<SearchPlayer>(asSearcher);
 }
 
 }  // namespace zuk::game_playing

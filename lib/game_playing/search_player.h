@@ -250,6 +250,10 @@ class SearchPlayer : public ComputerPlayer {
   search::SearchResultRing savedResults_;
 };
 
+// A copy of the player through its clone(), as a search player; std::logic_error when the copy is
+// none.
+std::unique_ptr<SearchPlayer> cloneSearchPlayer(const SearchPlayer& player);
+
 }  // namespace zuk::game_playing
 
 #endif

@@ -39,12 +39,6 @@ void SpeculativeAllMoves::setEnabled(int enabled) {
   enabled_ = enabled > 0;
 }
 
-void SpeculativeAllMoves::setPredictionTime(int seconds, bool hasByoyomi) {
-  boost::lock_guard<boost::mutex> guard(mutex_);
-  seconds_ = seconds;
-  has_byoyomi_ = hasByoyomi;
-}
-
 void SpeculativeAllMoves::startSpeculative(std::shared_ptr<GameState> game, const SearchPlayer& searcher) {
   {
     boost::lock_guard<boost::mutex> guard(mutex_);
@@ -89,10 +83,14 @@ void SpeculativeAllMoves::clear() {
     boost::lock_guard<boost::mutex> guard(mutex_);
     if (current_ && current_->status() != FINISHED) current_->stopNow();
   }
-  thread_->join();
+  joinThread();
   std::unique_ptr<boost::thread> joined = std::move(thread_);
   joined.reset();
   current_.reset();
+}
+
+void SpeculativeAllMoves::joinThread() {
+  if (thread_ && thread_->joinable()) thread_->join();
 }
 
 }  // namespace zuk::game_playing

@@ -9,8 +9,11 @@
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -18,6 +21,7 @@ namespace zuk::game_playing {
 
 class GameState;
 class SearchPlayer;
+struct MoveWithComment;
 
 // The work that the speculative player does on the opponent's time.
 class SpeculativeModel {
@@ -34,6 +38,10 @@ class SpeculativeModel {
   virtual void stopAll() = 0;
   // The key of the position the latest run was started on.
   virtual hash::HashKey searchedKey() const = 0;
+  // The run's reply to the opponent's real move, waited for within the limits (milliseconds);
+  // MOVE_INVALID when there is none.
+  virtual MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
+                                     int byoyomi) = 0;
   // Stops the run and joins its thread.
   virtual void clear() = 0;
 };
@@ -81,8 +89,31 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // model mutex and drops the thread and the record. The table keeps its replies.
   void clear() override;
 
-  // The seconds of one reply search and the byoyomi flag for the next start.
-  void setPredictionTime(int seconds, bool hasByoyomi);
+  // The periods of one pass of the wait for a reply: before and after more than 10 counted stop
+  // requests.
+  struct WaitPeriods {
+    std::chrono::milliseconds normal{1000};
+    std::chrono::milliseconds slow{2000};
+  };
+
+  // Records the seconds of the next run's reply searches (the standard time, rounded up) and
+  // whether the game has byoyomi, then waits for the run's reply to the opponent's real move.
+  // A run searching exactly that move gets the limits, counted from now, until the deadline, and
+  // is asked to stop after it; any other run is asked to stop at once. The wait ends with the
+  // reply stored in the table (in USI mode its "info" line, unless a counted stop request came
+  // before), with the end of the run (no reply), with an interruption (taken as a passed
+  // deadline), or after 60 counted stop requests that the run ignored ("error stop now failed for
+  // 60 times", no reply). On a reply that is a move, the run's thread is joined and the searcher
+  // takes over the run's transposition table.
+  MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
+                             int byoyomi) override;
+  // Ends a wait under way, or the next one, as if its deadline had passed; callable from any
+  // thread, it never waits for the run. The latch stays until clearInterruption. Whether a wait
+  // was under way.
+  bool interruptWait();
+  void clearInterruption() { wait_interrupted_.store(false); }
+  void setWaitPeriods(WaitPeriods periods) { wait_periods_ = periods; }
+
   int seconds() const { return seconds_; }
   bool hasByoyomi() const { return has_byoyomi_; }
   bool enabled() const { return enabled_; }
@@ -94,6 +125,15 @@ class SpeculativeAllMoves : public SpeculativeModel {
 
  private:
   void start(const GameState& game, const SearchPlayer& searcher);
+  // The wait loop of waitResult, from the first lookup on.
+  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, std::time_t deadline, bool stopRequested,
+                           SearchPlayer& searcher);
+  MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, const MoveWithComment& reply, int stopCount,
+                            SearchPlayer& searcher);
+  void joinThread();
+  // Sleeps one pass on the run's condition unless the run has finished, the reply is stored or
+  // (before any stop request) the wait was interrupted, each tested with the run mutex held.
+  void sleepOnePass(SearchAllMoves& run, Move lastMove, bool stopRequested, std::chrono::milliseconds period);
 
   std::shared_ptr<SearchAllMoves> current_;
   std::unique_ptr<boost::thread> thread_;
@@ -104,6 +144,11 @@ class SpeculativeAllMoves : public SpeculativeModel {
   bool enabled_ = true;
   hash::HashKey searched_key_;
   std::function<void(std::int32_t)> status_observer_;
+  WaitPeriods wait_periods_;
+  std::atomic<bool> wait_interrupted_{false};
+  // The run a wait sleeps on, for interruptWait to wake; guarded by waiting_mutex_.
+  boost::mutex waiting_mutex_;
+  SearchAllMoves* waiting_run_ = nullptr;
 };
 
 }  // namespace zuk::game_playing

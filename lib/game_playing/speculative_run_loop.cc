@@ -43,6 +43,12 @@ void SearchAllMoves::run() {
   if (searcher_) runLoop();
 }
 
+void SearchAllMoves::notifyStored() {
+  // Under the mutex, so that a waiter that has just looked the reply up in vain is asleep.
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  condition_.notify_all();
+}
+
 void SearchAllMoves::finish() {
   boost::lock_guard<boost::mutex> guard(mutex_);
   status_.store(FINISHED);
@@ -68,6 +74,7 @@ void SearchAllMoves::runLoop() {
     if (stop_flag_.load()) return;
     const MoveWithComment reply = searchPrediction(predicted);
     results_->add(predicted, reply);
+    notifyStored();
     if (!stop_flag_.load()) results_->show();
   }
 }

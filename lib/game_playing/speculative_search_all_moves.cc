@@ -10,17 +10,6 @@
 #include <stdexcept>
 
 namespace zuk::game_playing {
-namespace {
-
-std::shared_ptr<SearchPlayer> cloneSearcher(const SearchPlayer& searcher) {
-  std::unique_ptr<ComputerPlayer> copy = searcher.clone();
-  auto* asSearcher = dynamic_cast<SearchPlayer*>(copy.get());
-  if (asSearcher == nullptr) throw std::logic_error("the copy of a search player is no search player");
-  copy.release();
-  return std::shared_ptr<SearchPlayer>(asSearcher);
-}
-
-}  // namespace
 
 using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
 
@@ -31,7 +20,7 @@ SearchAllMoves::~SearchAllMoves() = default;
 void SearchAllMoves::setUp(const GameState& game, const SearchPlayer& searcher, int seconds, bool byoyomi) {
   try {
     searcher_.reset();
-    searcher_ = cloneSearcher(searcher);
+    searcher_ = cloneSearchPlayer(searcher);
     searcher_->setVerbose(1);
     searcher_->setNextIterationCoefficient(byoyomi ? 1.0 : 2.0);
     game_state_ = game.clone();

@@ -24,8 +24,8 @@ namespace zuk::game_playing {
 // The run's thread (run, searchPrediction) and the player's thread (stopNow, opponentMoved, the
 // retiming operations) meet here. The run mutex guards current_move_, the stores that move the
 // status into a phase, and the waits on the condition; the status word and the stop flag are also
-// read without it. FINISHED is stored and notified with the mutex held, so that a waiter that
-// tested the status under the mutex cannot sleep through the end of the run.
+// read without it. FINISHED is stored and every stored reply notified with the mutex held, so that
+// a waiter that tested the status and the table under the mutex sleeps through neither.
 class SpeculativeAllMoves::SearchAllMoves {
  public:
   explicit SearchAllMoves(ResultTable* results);
@@ -76,6 +76,8 @@ class SpeculativeAllMoves::SearchAllMoves {
  private:
   void runLoop();
   void finish();
+  // Wakes the waiters after a reply was stored.
+  void notifyStored();
   void setCurrentMove(Move move);
   MoveWithComment searchReply();
 

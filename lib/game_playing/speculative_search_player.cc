@@ -1,0 +1,137 @@
+#include "game_playing/speculative_search_player.h"
+
+#include "core/library_config.h"
+#include "game_playing/game_state.h"
+#include "game_playing/search_player.h"
+#include "game_playing/speculative_all_moves.h"
+#include "game_playing/time_keeper.h"
+
+#include <algorithm>
+#include <cassert>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+namespace zuk::game_playing {
+namespace {
+
+// Standard times above this keep back the time of the wait and of the hand-over.
+constexpr std::int64_t UNREDUCED_STANDARD_MS = 2000;
+constexpr std::int64_t WAIT_ALLOWANCE_MS = 500;
+
+}  // namespace
+
+SpeculativeSearchPlayer::SpeculativeSearchPlayer(Player ownSide, std::unique_ptr<SearchPlayer> searcher, Clock clock)
+    : searcher_(std::move(searcher)),
+      speculative_(std::make_unique<SpeculativeAllMoves>()),
+      own_side_(ownSide),
+      clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })) {}
+
+SpeculativeSearchPlayer::~SpeculativeSearchPlayer() {
+  speculative_.reset();
+  saved_state_.reset();
+}
+
+std::unique_ptr<ComputerPlayer> SpeculativeSearchPlayer::clone() const {
+  return std::make_unique<SpeculativeSearchPlayer>(own_side_, cloneSearchPlayer(*searcher_), clock_);
+}
+
+void SpeculativeSearchPlayer::pushMove(Move move) {
+  searcher_->pushMove(move);
+  if (move.player() != own_side_) {
+    if (speculative_search_allowed_) speculative_->opponentMoved(move);
+    return;
+  }
+  if (!saved_state_ || !speculative_search_allowed_) return;
+  // The run's searches print nothing until the opponent's move makes one of them the real one.
+  if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(true);
+  try {
+    saved_state_->pushMove(move, 0);
+    // The model was cleared when the game was saved: no thread of an earlier run is left.
+    assert(!speculative_->hasThread());
+    speculative_->startSpeculative(saved_state_, *searcher_);
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << " in SpeculativeSearchPlayer::pushMove\n";
+  }
+  saved_state_.reset();
+}
+
+void SpeculativeSearchPlayer::popMove() {
+  searcher_->popMove();
+  saved_state_.reset();
+  speculative_->stopAll();
+}
+
+void SpeculativeSearchPlayer::saveGameState(const GameState& game) {
+  try {
+    saved_state_ = game.clone();
+  } catch (const std::exception& e) {
+    saved_state_.reset();
+    std::cerr << e.what() << std::endl;
+  }
+  speculative_->clear();
+}
+
+TimeLimits SpeculativeSearchPlayer::assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const {
+  TimeLimits limits = searcher_->assignTime(game, limit, elapsed, byoyomi);
+  if (limits.standard > UNREDUCED_STANDARD_MS) {
+    limits.standard -= WAIT_ALLOWANCE_MS;
+    limits.maximum -= WAIT_ALLOWANCE_MS;
+  }
+  return limits;
+}
+
+MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) {
+  const int clamped = std::min(limit, elapsed);
+  const std::time_t start = clock_();
+  MoveWithComment result;
+  const Move lastMove = game.moveStack().lastMove();
+  const std::vector<hash::HashKey>& keys = game.hashHistory();
+  // The position the opponent has just moved from; none before the first move.
+  const hash::HashKey previous = lastMove.isNormal() && keys.size() >= 2 ? keys[keys.size() - 2] : hash::HashKey();
+  const bool matched = speculative_->searchedKey() == previous;
+  TimeLimits limits{0, 0};
+  if (matched) limits = assignTime(game, limit, clamped, byoyomi);
+  if (lastMove.isNormal())
+    result = speculative_->waitResult(lastMove, limits.standard, limits.maximum, *searcher_, byoyomi);
+  const std::time_t now = clock_();
+  if (result.move.isNormal() && matched) {
+    saveGameState(game);
+    searcher_->saveSearchResult(game, result);
+    return result;
+  }
+  if (result.move.isNormal())
+    std::cerr << "note: the current position differs from the one which previous prediction search ran on\n";
+  return searchAgain(game, limit, clamped, byoyomi, start, now);
+}
+
+MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, int limit, int clamped, int byoyomi,
+                                                     std::time_t start, std::time_t now) {
+  CTimeBuffer buffer;
+  const char* date = formatCTime(&now, buffer);
+  std::cerr << "search again " << (date ? date : "\n") << std::flush;
+  // Clearing the model ends the run's thread before the searcher searches.
+  saveGameState(game);
+  if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
+  const int spent = clamped + static_cast<int>(now - start);
+  if (byoyomi != 0 && spent >= limit) {
+    byoyomi -= spent - limit;
+    if (byoyomi < 2) byoyomi = 1;
+  }
+  return searcher_->selectBestMove(game, limit, std::min(spent, limit - 1), byoyomi);
+}
+
+bool SpeculativeSearchPlayer::stopSearchNow() {
+  const bool searchStopped = searcher_->stopSearchNow();
+  const bool waitEnded = speculative_->interruptWait();
+  return searchStopped || waitEnded;
+}
+
+void SpeculativeSearchPlayer::clearStopRequest() {
+  searcher_->clearStopRequest();
+  speculative_->clearInterruption();
+}
+
+void SpeculativeSearchPlayer::setSpeculativeEnabled(int enabled) { speculative_->setEnabled(enabled); }
+
+}  // namespace zuk::game_playing

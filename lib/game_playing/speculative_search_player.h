@@ -1,0 +1,74 @@
+#ifndef ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_PLAYER_H
+#define ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_PLAYER_H
+
+#include "core/basic_type.h"
+#include "game_playing/computer_player.h"
+#include "game_playing/time_control.h"
+
+#include <ctime>
+#include <functional>
+#include <memory>
+
+namespace zuk::game_playing {
+
+class SearchPlayer;
+class SpeculativeAllMoves;
+
+// The player that thinks on the opponent's time, over the engine's search player.
+//
+// When it has chosen a move it keeps a copy of the game; when that move is played it plays it on
+// the copy and starts the speculative run there. The opponent's move is passed to the run. At the
+// next move request, when the run was made on the position the opponent has just moved from, it
+// waits for the run's reply to that move and plays it without a search; otherwise, or without a
+// reply, it writes "search again " and the date on the error stream and lets the searcher search.
+//
+// Every operation but stopSearchNow runs on the game's search thread. stopSearchNow comes from
+// the command thread: it reaches the searcher and ends a wait for the run's reply as a passed
+// deadline would, without waiting for any of the model's locks.
+class SpeculativeSearchPlayer : public ComputerPlayer {
+ public:
+  using Clock = std::function<std::time_t()>;
+
+  // Owns the searcher from the start. The clock (calendar seconds) times the move request.
+  SpeculativeSearchPlayer(Player ownSide, std::unique_ptr<SearchPlayer> searcher, Clock clock = {});
+  // Stops and joins the run before the searcher goes.
+  ~SpeculativeSearchPlayer() override;
+  SpeculativeSearchPlayer(const SpeculativeSearchPlayer&) = delete;
+  SpeculativeSearchPlayer& operator=(const SpeculativeSearchPlayer&) = delete;
+
+  // Over a copy of the searcher, with a new model, nothing saved and speculation not allowed.
+  std::unique_ptr<ComputerPlayer> clone() const override;
+  // The engine's own move starts a run on the saved copy (in USI mode with the "info" lines
+  // silenced); the opponent's move goes to the run.
+  void pushMove(Move move) override;
+  void popMove() override;
+  MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
+  // True when the searcher's search or a wait for the run's reply was stopped.
+  bool stopSearchNow() override;
+  void clearStopRequest() override;
+
+  // Keeps a copy of the game for the next own move and clears the run.
+  void saveGameState(const GameState& game);
+  // The searcher's limits, both 500 ms shorter when the standard time is above 2 seconds: the
+  // wait and the hand-over of the run's reply take their time too.
+  TimeLimits assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const;
+  void setSpeculativeEnabled(int enabled);
+
+  SearchPlayer& searcher() const { return *searcher_; }
+  SpeculativeAllMoves& model() const { return *speculative_; }
+  bool hasSavedState() const { return saved_state_ != nullptr; }
+
+ private:
+  MoveWithComment searchAgain(const GameState& game, int limit, int clamped, int byoyomi, std::time_t start,
+                              std::time_t now);
+
+  std::unique_ptr<SearchPlayer> searcher_;
+  std::shared_ptr<GameState> saved_state_;
+  std::unique_ptr<SpeculativeAllMoves> speculative_;
+  Player own_side_;
+  Clock clock_;
+};
+
+}  // namespace zuk::game_playing
+
+#endif

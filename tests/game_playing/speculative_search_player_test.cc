@@ -1,0 +1,257 @@
+#include "game_playing/speculative_search_player.h"
+
+#include "game_playing/speculative_all_moves.h"
+#include "game_playing/speculative_fixture.h"
+#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/time_keeper.h"
+#include "move_generation/all_moves.h"
+#include "support/stderr_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zuk::game_playing {
+namespace {
+
+using test::FakeSearchPlayer;
+
+const char* const NOTE = "note: the current position differs from the one which previous prediction search ran on\n";
+// BLACK to move; the gold's step to 3c leaves WHITE's king two moves (the fixture's position).
+const char* const BEFORE_TWO_REPLIES_SFEN = "8k/9/9/6G2/9/9/9/9/K8 b - 1";
+
+void waitFinished(SpeculativeAllMoves::SearchAllMoves& record) {
+  boost::unique_lock<boost::mutex> lock(record.mutex());
+  while (record.status() != FINISHED) record.condition().wait(lock);
+}
+
+// The engine plays BLACK over a fake searcher whose reply searches answer the king's step with
+// value 77; the clock answers the seconds the test queues, then the last one again.
+class SpeculativeSearchPlayerTest : public ::testing::Test {
+ protected:
+  SpeculativeSearchPlayerTest() {
+    auto fake = std::make_unique<FakeSearchPlayer>(replyingStep());
+    searcher = fake.get();
+    player = std::make_unique<SpeculativeSearchPlayer>(BLACK, std::move(fake), [this] {
+      const std::time_t t = times.front();
+      if (times.size() > 1) times.erase(times.begin());
+      return t;
+    });
+  }
+
+  Move move(const GameState& game, const std::string& csa) const { return test::csaMove(game, csa); }
+  FakeSearchPlayer::Step replyingStep() {
+    return [this](search::SearchTimer& timer, FakeSearchPlayer::SearchRun& run, MoveWithComment& result) -> Move {
+      if (test::SearchScript::isGeneratorSearch(run.limits)) return MOVE_INVALID;
+      result.value = 77;
+      if (replyUntilStopped) {
+        searching.open();
+        test::waitForStopRequest(timer);
+      }
+      return reply;
+    };
+  }
+
+  Move reply = test::csaMove(GameState(test::stateFromSfen(test::TWO_REPLIES_SFEN)), "+9998OU");
+  std::vector<std::time_t> times{1000};
+  // Whether reply searches run until they are asked to stop.
+  bool replyUntilStopped = false;
+  test::Gate searching;
+  FakeSearchPlayer* searcher = nullptr;
+  std::unique_ptr<SpeculativeSearchPlayer> player;
+  test::StillSearchClock clock;
+};
+
+TEST_F(SpeculativeSearchPlayerTest, TheWaitsLimitsKeepHalfASecondBackAboveTwoSeconds) {
+  const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  struct Case {
+    int byoyomi;
+    int margin;
+    TimeLimits searcherLimits;
+    TimeLimits limits;
+  } cases[] = {{2, 0, {2000, 2000}, {2000, 2000}}, {3, 999, {2001, 2001}, {1501, 1501}}};
+  for (const Case& c : cases) {
+    searcher->setTimeMargin(c.margin);
+    EXPECT_EQ(searcher->assignTime(game, 0, 0, c.byoyomi), c.searcherLimits);
+    EXPECT_EQ(player->assignTime(game, 0, 0, c.byoyomi), c.limits);
+  }
+}
+
+// Without a move of the opponent to look up, the player searches at once; the time the request
+// took counts against the clock, and once the main time is gone, against the byoyomi.
+TEST_F(SpeculativeSearchPlayerTest, WithoutAReplyThePlayerSearchesAgainOnWhatIsLeft) {
+  struct Case {
+    int limit;
+    int elapsed;
+    int byoyomi;
+    std::time_t took;
+    TimeLimits searched;
+  } cases[] = {
+      {600, 600, 10, 3, {7000, 7000}},
+      {600, 603, 10, 12, {1000, 1000}},
+      {0, 0, 5, 0, {5000, 5000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.took);
+    const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    times = {1000, 1000 + c.took};
+    test::StderrCapture capture;
+    player->selectBestMove(game, c.limit, c.elapsed, c.byoyomi);
+    EXPECT_EQ(capture.text(), "search again " + formatCTime(1000 + c.took));
+    ASSERT_FALSE(searcher->runs.empty());
+    EXPECT_EQ(searcher->runs.back().limits, c.searched);
+    EXPECT_TRUE(player->hasSavedState());
+  }
+}
+
+// A whole cycle: the engine's move starts the run, the opponent plays a predicted move, and the
+// run's reply is played without a search, without a word, and saved as the searcher's result.
+// The same reply on a game that did not come from the run's position is only noted.
+TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
+  GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  player->allowSpeculativeSearch(true);
+  {
+    test::StderrCapture quiet;
+    player->selectBestMove(game, 600, 0, 0);
+  }
+  const Move own = move(game, "+3433KI");
+  game.pushMove(own);
+  test::StderrCapture quiet;
+  player->pushMove(own);
+  ASSERT_NE(player->model().current(), nullptr);
+  waitFinished(*player->model().current());
+  const Move opponent = move(game, "-1112OU");
+  game.pushMove(opponent);
+  player->pushMove(opponent);
+  const std::size_t searches = searcher->runs.size();
+  {
+    test::StderrCapture capture;
+    const MoveWithComment answer = player->selectBestMove(game, 600, 0, 0);
+    EXPECT_EQ(answer.move, reply);
+    EXPECT_EQ(answer.value, 77);
+    EXPECT_EQ(capture.text(), "");
+  }
+  EXPECT_EQ(searcher->runs.size(), searches);
+  EXPECT_EQ(searcher->savedResults()[2].move, reply);
+  EXPECT_TRUE(player->hasSavedState());
+  EXPECT_EQ(player->model().current(), nullptr);
+
+  // Another game ending in the same move: the model still holds the finished run's reply, but
+  // on another position.
+  SpeculativeSearchPlayer other(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()),
+                                [] { return std::time_t{1000}; });
+  other.allowSpeculativeSearch(true);
+  GameState before(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  other.selectBestMove(before, 600, 0, 0);
+  before.pushMove(own);
+  other.pushMove(own);
+  waitFinished(*other.model().current());
+  GameState elsewhere(test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 w - 1"));
+  elsewhere.pushMove(opponent);
+  test::StderrCapture capture;
+  other.selectBestMove(elsewhere, 600, 0, 0);
+  const std::string text = capture.text();
+  EXPECT_EQ(text.rfind(std::string(NOTE) + "search again " + formatCTime(1000), 0), 0u) << text;
+}
+
+// "stop" while the player waits for the run's search of the opponent's move ends that search, and
+// its reply is played; the stop stays for the searcher's own next search, which still answers a
+// legal move.
+TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
+  GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  player->allowSpeculativeSearch(true);
+  test::StderrCapture quiet;
+  player->selectBestMove(game, 600, 0, 0);
+  replyUntilStopped = true;
+  const Move own = move(game, "+3433KI");
+  game.pushMove(own);
+  player->pushMove(own);
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = player->model().current()->currentMove();
+  game.pushMove(predicted);
+  player->pushMove(predicted);
+  std::atomic<bool> stopTaken{false};
+  std::thread stopper([&] {
+    for (int i = 0; i < 2000 && !stopTaken; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      stopTaken = player->stopSearchNow();
+    }
+  });
+  const MoveWithComment answer = player->selectBestMove(game, 600, 0, 0);
+  stopper.join();
+  EXPECT_TRUE(stopTaken.load());
+  ASSERT_EQ(answer.move, reply);
+
+  // The next move is the searcher's own: its search begins stopped and the answer is still legal.
+  player->allowSpeculativeSearch(false);
+  game.pushMove(answer.move);
+  player->pushMove(answer.move);
+  const Move back = move(game, record::csa::moveToStr(predicted) == "-1112OU" ? "-1211OU" : "-2111OU");
+  game.pushMove(back);
+  player->pushMove(back);
+  const std::size_t searches = searcher->runs.size();
+  const MoveWithComment next = player->selectBestMove(game, 600, 0, 0);
+  EXPECT_EQ(searcher->runs.size(), searches);
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(game.state(), legal);
+  EXPECT_NE(std::find(legal.begin(), legal.end(), next.move), legal.end());
+}
+
+// The opponent answers at once, whatever the run is doing: the reply comes from the run or from
+// the searcher, and the tables change hands with no search of the run still going (a run for
+// the sanitizers).
+TEST_F(SpeculativeSearchPlayerTest, ManyQuickCyclesAlwaysAnswer) {
+  test::StderrCapture quiet;
+  for (int i = 0; i < 30; ++i) {
+    SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()), [] { return std::time_t{0}; });
+    p.allowSpeculativeSearch(true);
+    GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    p.selectBestMove(game, 600, 0, 0);
+    const Move own = move(game, "+3433KI");
+    game.pushMove(own);
+    p.pushMove(own);
+    const Move opponent = move(game, i % 2 == 0 ? "-1112OU" : "-1121OU");
+    game.pushMove(opponent);
+    p.pushMove(opponent);
+    const Move answer = p.selectBestMove(game, 600, 0, 0).move;
+    move_generation::MoveVector legal;
+    move_generation::generateLegalMoves(game.state(), legal);
+    EXPECT_NE(std::find(legal.begin(), legal.end(), answer), legal.end()) << i;
+  }
+}
+
+TEST_F(SpeculativeSearchPlayerTest, OnlyAnAllowedPlayerWithASavedGameSpeculates) {
+  GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  const Move own = move(game, "+3433KI");
+  test::StderrCapture quiet;
+  struct Case {
+    bool allowed;
+    bool saved;
+    bool popped;
+    bool runs;
+  } cases[] = {
+      {false, true, false, false}, {true, false, false, false}, {true, true, true, false}, {true, true, false, true}};
+  for (const Case& c : cases) {
+    SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>());
+    p.allowSpeculativeSearch(c.allowed);
+    if (c.saved) p.saveGameState(game);
+    if (c.popped) p.popMove();
+    GameState after(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    after.pushMove(own);
+    p.pushMove(own);
+    EXPECT_EQ(p.model().current() != nullptr, c.runs);
+    EXPECT_EQ(p.hasSavedState(), c.saved && !c.popped && !c.runs);
+    const std::unique_ptr<ComputerPlayer> copy = p.clone();
+    EXPECT_FALSE(copy->speculativeSearchAllowed());
+  }
+}
+
+}  // namespace
+}  // namespace zuk::game_playing

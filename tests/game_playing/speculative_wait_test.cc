@@ -1,0 +1,376 @@
+#include "core/library_config.h"
+#include "core/platform.h"
+#include "game_playing/speculative_all_moves.h"
+#include "game_playing/speculative_fixture.h"
+#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/time_keeper.h"
+#include "misc/line_output.h"
+#include "search/simple_hash_table.h"
+#include "support/stderr_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace zuk::game_playing {
+namespace {
+
+using test::FakeSearchPlayer;
+using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
+
+// The same position with BLACK to move: the king on 9i has 9h and 8i, the gold on 7g covers 8h.
+const char* const TWO_BLACK_REPLIES_SFEN = "8k/9/9/9/9/9/2g6/9/K8 b - 1";
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+void waitFinished(SearchAllMoves& record) {
+  boost::unique_lock<boost::mutex> lock(record.mutex());
+  while (record.status() != FINISHED) record.condition().wait(lock);
+}
+
+// A fake search player whose copies count every stop request they get, in one shared counter.
+class StopCountingPlayer : public FakeSearchPlayer {
+ public:
+  StopCountingPlayer(std::shared_ptr<std::atomic<int>> stops, Step searchStep)
+      : FakeSearchPlayer(std::move(searchStep)), stops_(std::move(stops)) {}
+  std::unique_ptr<ComputerPlayer> clone() const override { return std::make_unique<StopCountingPlayer>(*this); }
+  bool stopSearchNow() override {
+    ++*stops_;
+    return FakeSearchPlayer::stopSearchNow();
+  }
+
+ private:
+  std::shared_ptr<std::atomic<int>> stops_;
+};
+
+// Standard output lines, collected while it lives.
+class OutputCapture {
+ public:
+  OutputCapture() { misc::captureOutputLinesForTesting(&text); }
+  ~OutputCapture() { misc::captureOutputLinesForTesting(nullptr); }
+  std::string text;
+};
+
+class UsiModeScope {
+ public:
+  explicit UsiModeScope(bool on) { LibraryConfig::setUsiMode(on); }
+  ~UsiModeScope() {
+    LibraryConfig::setUsiMode(false);
+    LibraryConfig::setUsiSilent(false);
+  }
+};
+
+// A run on a position where the opponent has two moves; every reply search answers the reply
+// move with value 123, 4567 nodes and limit 1000 (depth 5) in no time, or what the test's hook
+// answers.
+class SpeculativeWaitTest : public ::testing::Test {
+ protected:
+  using ReplyHook = std::function<Move(search::SearchTimer&)>;
+
+  void SetUp() override { model.setWaitPeriods({std::chrono::milliseconds(2), std::chrono::milliseconds(3)}); }
+
+  void useGame(const char* sfen, const char* replyCsa) {
+    game = std::make_shared<GameState>(test::stateFromSfen(sfen));
+    reply = move(replyCsa);
+  }
+  Move move(const std::string& csa) const { return test::csaMove(*game, csa); }
+  void start() { model.startSpeculative(game, player); }
+  SearchAllMoves& run() { return *model.current(); }
+
+  std::shared_ptr<GameState> game = std::make_shared<GameState>(test::stateFromSfen(test::TWO_REPLIES_SFEN));
+  Move reply = move("+9998OU");
+  ReplyHook hook;
+  std::shared_ptr<std::atomic<int>> stops = std::make_shared<std::atomic<int>>(0);
+  StopCountingPlayer player{
+      stops,
+      [this](search::SearchTimer& timer, FakeSearchPlayer::SearchRun& searchRun, MoveWithComment& result) -> Move {
+        if (test::SearchScript::isGeneratorSearch(searchRun.limits)) return MOVE_INVALID;
+        result.value = 123;
+        result.node_count = 4567;
+        result.root_limit = 1000;
+        return hook ? hook(timer) : reply;
+      }};
+  test::StillSearchClock clock;
+  test::Gate searching;
+  SpeculativeAllMoves model;
+};
+
+TEST_F(SpeculativeWaitTest, WithoutARunOrWhileDisabledNothingHappens) {
+  test::StderrCapture capture;
+  EXPECT_EQ(model.waitResult(move("-1112OU"), 3000, 9000, player, 10).move, MOVE_INVALID);
+  start();
+  waitFinished(run());
+  model.setEnabled(0);
+  EXPECT_EQ(model.waitResult(move("-1112OU"), 3000, 9000, player, 10).move, MOVE_INVALID);
+  EXPECT_EQ(model.seconds(), -1);
+  EXPECT_FALSE(model.hasByoyomi());
+  EXPECT_EQ(player.table(), nullptr);
+  const std::string text = capture.text();
+  EXPECT_EQ(text.find("wait for"), std::string::npos) << text;
+}
+
+TEST_F(SpeculativeWaitTest, TheNextRunsSecondsAreTheStandardTimeRoundedUp) {
+  test::StderrCapture quiet;
+  start();
+  waitFinished(run());
+  // A move the run never predicted: the finished run has no reply to it.
+  const Move unpredicted = test::csaMove(GameState(test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 w - 1")), "-1122OU");
+  struct Case {
+    std::int64_t standardMs;
+    int byoyomi;
+    int seconds;
+    bool hasByoyomi;
+  } cases[] = {{0, 0, 0, false}, {1, -1, 1, false}, {1000, 1, 1, true}, {1001, 0, 2, false}, {9500, 30, 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.standardMs);
+    EXPECT_EQ(model.waitResult(unpredicted, c.standardMs, 5 * c.standardMs, player, c.byoyomi).move, MOVE_INVALID);
+    EXPECT_EQ(model.seconds(), c.seconds);
+    EXPECT_EQ(model.hasByoyomi(), c.hasByoyomi);
+  }
+  EXPECT_EQ(quiet.text().find("wait for"), std::string::npos);
+  EXPECT_EQ(player.table(), nullptr);
+}
+
+// A finished run's reply is taken at once, without a line of the wait or a stop request; in USI
+// mode its "info" line is forced out (silent or not), with the score seen from the replying side
+// and no division by the zero seconds it took; the player's searcher takes the run's table.
+TEST_F(SpeculativeWaitTest, AFinishedRunsReplyIsTakenWithItsTable) {
+  struct Case {
+    const char* sfen;
+    const char* opponentMove;
+    const char* reply;
+    bool usi;
+    const char* info;
+  } cases[] = {
+      {test::TWO_REPLIES_SFEN, "-1112OU", "+9998OU", true,
+       "info depth 5 seldepth 0 time 0 score cp 123 nodes 4567 nps 0 pv 9i9h\n"},
+      {TWO_BLACK_REPLIES_SFEN, "+9998OU", "-1112OU", true,
+       "info depth 5 seldepth 0 time 0 score cp -123 nodes 4567 nps 0 pv 1a1b\n"},
+      {test::TWO_REPLIES_SFEN, "-1121OU", "+9998OU", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.info);
+    SpeculativeAllMoves fresh;
+    useGame(c.sfen, c.reply);
+    FakeSearchPlayer own;
+    UsiModeScope usi(c.usi);
+    LibraryConfig::setUsiSilent(true);
+    test::StderrCapture capture;
+    fresh.startSpeculative(game, player);
+    SearchAllMoves& record = *fresh.current();
+    waitFinished(record);
+    search::SimpleHashTable* runTable = record.searcher()->table();
+    ASSERT_NE(runTable, nullptr);
+    const int stopsBefore = stops->load();
+    OutputCapture output;
+    const MoveWithComment answer = fresh.waitResult(move(c.opponentMove), 1500, 7500, own, 0);
+    EXPECT_EQ(answer.move, reply);
+    EXPECT_EQ(answer.value, 123);
+    EXPECT_EQ(output.text, c.info);
+    EXPECT_EQ(stops->load(), stopsBefore);
+    EXPECT_EQ(own.table(), runTable);
+    EXPECT_EQ(record.searcher()->table(), nullptr);
+    const std::string text = capture.text();
+    EXPECT_EQ(text.find("wait for"), std::string::npos) << text;
+    EXPECT_EQ(text.find("stopNow"), std::string::npos) << text;
+  }
+}
+
+// The run searches the reply to the opponent's real move: the search gets the limits on top of
+// the time it has run, and its reply, stored and notified, ends a wait whose passes would
+// otherwise last an hour, so that the run's next search is stopped at once.
+TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
+  model.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+  test::Gate retimed;
+  search::SearchTimer* timerSeen = nullptr;
+  std::atomic<int> replySearches{0};
+  std::atomic<bool> nextStopped{false};
+  std::int64_t standard = 0, maximum = 0;
+  // The searcher's standard time before the wait retimes it.
+  std::int64_t untimed = 0;
+  hook = [&](search::SearchTimer& timer) {
+    if (++replySearches == 2) {
+      nextStopped = test::waitForStopRequest(timer);
+      return reply;
+    }
+    timerSeen = &timer;
+    {
+      std::lock_guard<SpinLock> guard(timer.common->lock);
+      untimed = timer.common->standardTime;
+    }
+    searching.open();
+    retimed.waitOpen();
+    std::lock_guard<SpinLock> guard(timer.common->lock);
+    standard = timer.common->standardTime;
+    maximum = timer.common->maxTime;
+    return reply;
+  };
+  test::StderrCapture capture;
+  start();
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = run().currentMove();
+  const std::time_t before = std::time(nullptr);
+  const std::int64_t beforeMs = nowMilliseconds();
+  std::thread releaser([&] {
+    // The limits are set before the first pass; the reply search may end once they are.
+    for (int i = 0; i < 20000; ++i) {
+      {
+        std::lock_guard<SpinLock> guard(timerSeen->common->lock);
+        if (timerSeen->common->standardTime != untimed) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    retimed.open();
+  });
+  const MoveWithComment answer = model.waitResult(predicted, 1500, 7500, player, 0);
+  const std::int64_t afterMs = nowMilliseconds();
+  const std::time_t after = std::time(nullptr);
+  releaser.join();
+  EXPECT_EQ(answer.move, reply);
+  // The run was stopped as soon as the reply was stored: a next search, if one began, was stopped.
+  EXPECT_TRUE(replySearches.load() == 1 || nextStopped.load());
+  // The reply search began at the still search clock's 1000000.
+  EXPECT_GE(standard, 1500 + beforeMs - 1000000);
+  EXPECT_LE(standard, 1500 + afterMs - 1000000);
+  EXPECT_EQ(maximum - standard, 6000);
+  const std::string text = capture.text();
+  const std::size_t at = text.find("wait for (1.5/7.5) ");
+  ASSERT_NE(at, std::string::npos) << text;
+  bool dated = false;
+  for (std::time_t t = before; t <= after; ++t) dated = dated || text.compare(at + 19, 25, formatCTime(t + 8)) == 0;
+  EXPECT_TRUE(dated) << text;
+}
+
+// The run is searching another prediction when the reply to the real move is already stored: the
+// wait line shows zero limits, the reply is taken at the first lookup and the run is stopped, and
+// the tables change hands only once the run's thread has ended: its last search still sees the
+// player's own table where it was.
+TEST_F(SpeculativeWaitTest, AnotherSearchIsStoppedAndTheTablesChangeHandsAfterTheThreadEnded) {
+  std::atomic<int> replySearches{0};
+  std::atomic<bool> stoppedSeen{false};
+  search::SimpleHashTable* const noTable = nullptr;
+  std::atomic<search::SimpleHashTable*> playerTableSeen{reinterpret_cast<search::SimpleHashTable*>(1)};
+  FakeSearchPlayer own;
+  hook = [&](search::SearchTimer& timer) {
+    if (++replySearches == 2) {
+      searching.open();
+      stoppedSeen = test::waitForStopRequest(timer);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      playerTableSeen = own.table();
+    }
+    return reply;
+  };
+  test::StderrCapture capture;
+  start();
+  ASSERT_TRUE(searching.waitOpen());
+  const Move second = run().currentMove();
+  const Move first = second == move("-1112OU") ? move("-1121OU") : move("-1112OU");
+  ASSERT_NE(model.results().find(first), nullptr);
+  const MoveWithComment answer = model.waitResult(first, 1500, 7500, own, 0);
+  EXPECT_EQ(answer.move, reply);
+  EXPECT_TRUE(stoppedSeen.load());
+  EXPECT_EQ(playerTableSeen.load(), noTable);
+  EXPECT_NE(own.table(), nullptr);
+  EXPECT_EQ(run().status(), FINISHED);
+  const std::string text = capture.text();
+  EXPECT_EQ(text.rfind("wait for (0/0) "), text.find("wait for (")) << text;
+  EXPECT_NE(text.find("wait for (0/0) "), std::string::npos) << text;
+  EXPECT_EQ(count(text, "stopNow 5\n"), 1) << text;
+}
+
+// A reply that comes only after a counted stop request is returned without its "info" line.
+TEST_F(SpeculativeWaitTest, AReplyAfterACountedStopRequestIsNotAnnounced) {
+  hook = [&](search::SearchTimer&) {
+    searching.open();
+    // The first request, at the deadline, does not count; the second does.
+    for (int i = 0; i < 20000 && stops->load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return reply;
+  };
+  UsiModeScope usi(true);
+  test::StderrCapture capture;
+  start();
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = run().currentMove();
+  model.opponentMoved(predicted);
+  const int stopsBefore = stops->load();
+  OutputCapture output;
+  const MoveWithComment answer = model.waitResult(predicted, 0, 0, player, 0);
+  EXPECT_EQ(answer.move, reply);
+  EXPECT_GE(stops->load() - stopsBefore, 2);
+  EXPECT_EQ(output.text, "");
+  EXPECT_NE(capture.text().find("wait for (0/0) "), std::string::npos);
+}
+
+// A run that ignores every stop request is given up after 60 counted ones: the line, no reply,
+// and the process goes on. Counted requests begin after the first request at the deadline when
+// the run searches the real move, at once when it searches another.
+TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
+  struct Case {
+    bool underSearch;
+    int requests;
+  } cases[] = {{true, 61}, {false, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.underSearch);
+    SpeculativeAllMoves fresh;
+    fresh.setWaitPeriods({std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    test::Gate entered;
+    test::Gate release;
+    hook = [&](search::SearchTimer&) {
+      entered.open();
+      release.waitOpen();
+      return reply;
+    };
+    test::StderrCapture capture;
+    fresh.startSpeculative(game, player);
+    ASSERT_TRUE(entered.waitOpen());
+    const Move predicted = fresh.current()->currentMove();
+    const Move unpredicted = test::csaMove(GameState(test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 w - 1")), "-1122OU");
+    const int stopsBefore = stops->load();
+    const MoveWithComment answer = fresh.waitResult(c.underSearch ? predicted : unpredicted, 0, 0, player, 0);
+    const int requests = stops->load() - stopsBefore;
+    release.open();
+    waitFinished(*fresh.current());
+    EXPECT_EQ(answer.move, MOVE_INVALID);
+    EXPECT_EQ(requests, c.requests);
+    const std::string text = capture.text();
+    EXPECT_EQ(count(text, "error stop now failed for 60 times\n"), 1) << text;
+    EXPECT_EQ(count(text, "stopNow 5\n"), c.requests);
+  }
+}
+
+// An interruption (the player's stop) ends the wait on the real move's search as its deadline
+// would: the search is stopped and its reply taken, long before the limits or a pass run out.
+TEST_F(SpeculativeWaitTest, AnInterruptionEndsTheWaitLikeThePassedDeadline) {
+  model.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+  hook = [&](search::SearchTimer& timer) {
+    searching.open();
+    test::waitForStopRequest(timer);
+    return reply;
+  };
+  test::StderrCapture capture;
+  start();
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = run().currentMove();
+  model.opponentMoved(predicted);
+  std::thread stopper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    model.interruptWait();
+  });
+  const MoveWithComment answer = model.waitResult(predicted, 3600000, 3600000, player, 0);
+  stopper.join();
+  EXPECT_EQ(answer.move, reply);
+  EXPECT_NE(capture.text().find("wait for (3600/3600) "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zuk::game_playing
