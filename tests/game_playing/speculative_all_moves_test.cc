@@ -27,19 +27,6 @@ int threadCount() {
   return count;
 }
 
-// Waits without a time limit, the way a waiter under the run mutex would: a notification of the
-// end of the run that came before the wait would leave it hanging.
-void waitFinished(SearchAllMoves& record) {
-  boost::unique_lock<boost::mutex> lock(record.mutex());
-  while (record.status() != FINISHED) record.condition().wait(lock);
-}
-
-int count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 class SpeculativeAllMovesTest : public ::testing::Test {
  protected:
   std::shared_ptr<GameState> game = std::make_shared<GameState>(test::stateFromSfen(test::TWO_REPLIES_SFEN));
@@ -100,7 +87,7 @@ TEST_F(SpeculativeAllMovesTest, ARunPredictsEveryMoveOnceAndKeepsEachReply) {
   model.startSpeculative(game, player);
   EXPECT_EQ(model.searchedKey(), hash::HashKey::fromState(game->state()));
   ASSERT_NE(model.current(), nullptr);
-  waitFinished(*model.current());
+  test::waitFinished(*model.current());
   const std::string text = capture.text();
 
   const std::vector<std::int32_t> onePrediction = {2, 3, 2, 1, 4, 5, 4, 1};
@@ -122,8 +109,8 @@ TEST_F(SpeculativeAllMovesTest, ARunPredictsEveryMoveOnceAndKeepsEachReply) {
   const std::string secondPair = record::csa::moveToStr(second) + "=>+9998OU";
   EXPECT_NE(text.find("\n" + firstPair + "\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\n" + firstPair + ", " + secondPair + "\nfinish\n"), std::string::npos) << text;
-  EXPECT_EQ(count(text, "prediction ("), 2);
-  EXPECT_EQ(count(text, "stopNow"), 0);
+  EXPECT_EQ(test::countOccurrences(text, "prediction ("), 2);
+  EXPECT_EQ(test::countOccurrences(text, "stopNow"), 0);
 
   // A finished run is asked to stop without a word, answers no search start and takes no limits,
   // and is joined without a stop request; the replies stay.
@@ -212,15 +199,15 @@ TEST_F(SpeculativeAllMovesTest, AStopDuringASearchOfTheRunEndsIt) {
     model.startSpeculative(game, player);
     ASSERT_TRUE(searching.waitOpen());
     model.stopAll();
-    waitFinished(*model.current());
+    test::waitFinished(*model.current());
     model.clear();
     const std::string text = capture.text();
     EXPECT_TRUE(stopped.load());
-    EXPECT_EQ(count(text, "stopNow"), 1) << text;
-    EXPECT_EQ(count(text, c.line), 1) << text;
-    EXPECT_EQ(count(text, "prediction"), static_cast<int>(c.stored)) << text;
-    EXPECT_EQ(count(text, "=>"), 0) << text;
-    EXPECT_EQ(count(text, "finish"), 0) << text;
+    EXPECT_EQ(test::countOccurrences(text, "stopNow"), 1) << text;
+    EXPECT_EQ(test::countOccurrences(text, c.line), 1) << text;
+    EXPECT_EQ(test::countOccurrences(text, "prediction"), static_cast<int>(c.stored)) << text;
+    EXPECT_EQ(test::countOccurrences(text, "=>"), 0) << text;
+    EXPECT_EQ(test::countOccurrences(text, "finish"), 0) << text;
     EXPECT_EQ(model.results().size(), c.stored);
   }
 }
@@ -244,7 +231,7 @@ TEST_F(SpeculativeAllMovesTest, ARunningReplySearchIsRetimedThroughTheRecord) {
   // The still clock of the searches: the reply search started at its reading.
   EXPECT_EQ(record.searchStartTime(), 1000000);
   retimed.open();
-  waitFinished(record);
+  test::waitFinished(record);
   ASSERT_EQ(limitsSeen.size(), 2u);
   EXPECT_EQ(limitsSeen[0], (TimeLimits{3000, 9000}));
 }
@@ -260,11 +247,11 @@ TEST_F(SpeculativeAllMovesTest, AStopBetweenStepsFindsNoSearchToStop) {
   models = &model;
   test::StderrCapture capture;
   model.startSpeculative(game, player);
-  waitFinished(*model.current());
+  test::waitFinished(*model.current());
   const std::string text = capture.text();
   EXPECT_EQ(text.rfind("stopNow 1\nSearchPlayer not searching ", 0), 0u) << text;
   EXPECT_EQ(text.substr(text.size() - 19), "stop search failed\n") << text;
-  EXPECT_EQ(count(text, "prediction"), 0) << text;
+  EXPECT_EQ(test::countOccurrences(text, "prediction"), 0) << text;
   EXPECT_EQ(model.results().size(), 0u);
 }
 
@@ -304,7 +291,7 @@ TEST_F(SpeculativeAllMovesTest, TheOpponentsMoveKeepsOnlyTheSearchOfThatMove) {
     EXPECT_EQ(record.searcher()->config().nextIterationCoefficient, c.samePrediction ? 4.0 : 1.0);
     EXPECT_EQ(record.searcher()->config().verbosity, c.samePrediction ? 2 : 1);
     release.open();
-    waitFinished(record);
+    test::waitFinished(record);
     EXPECT_EQ(stopped.load(), !c.samePrediction);
     // The kept search's reply is there; no further prediction was made.
     EXPECT_EQ(model.results().size(), 1u);
@@ -330,10 +317,10 @@ TEST_F(SpeculativeAllMovesTest, AFailedReplySearchStopsTheRunAndTakesTheMoveBack
   test::StderrCapture capture;
   model.startSpeculative(game, player);
   SearchAllMoves& record = *model.current();
-  waitFinished(record);
+  test::waitFinished(record);
   const std::string text = capture.text();
   EXPECT_EQ(text.substr(text.size() - 39), "error in speculative thread table full\n") << text;
-  EXPECT_EQ(count(text, "=>"), 0);
+  EXPECT_EQ(test::countOccurrences(text, "=>"), 0);
   EXPECT_TRUE(record.stopRequested());
   EXPECT_EQ(hash::HashKey::fromState(record.game()->state()), hash::HashKey::fromState(game->state()));
   ASSERT_EQ(model.results().size(), 1u);

@@ -3,6 +3,7 @@
 
 #include "game_playing/fake_search_player.h"
 #include "game_playing/game_state.h"
+#include "game_playing/speculative_search_all_moves.h"
 #include "game_playing/time_control.h"
 #include "record/csa.h"
 #include "search/search_timer.h"
@@ -26,6 +27,20 @@ inline const char* const TWO_REPLIES_SFEN = "8k/9/6G2/9/9/9/9/9/K8 w - 1";
 
 inline Move csaMove(const game_playing::GameState& game, const std::string& text) {
   return record::csa::strToMove(text, game.state());
+}
+
+// How often part stands in text.
+inline int countOccurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// Waits without a time limit, the way a waiter under the run mutex would: a notification of the
+// end of the run that came before the wait would leave it hanging.
+inline void waitFinished(game_playing::SpeculativeAllMoves::SearchAllMoves& record) {
+  boost::unique_lock<boost::mutex> lock(record.mutex());
+  while (record.status() != game_playing::FINISHED) record.condition().wait(lock);
 }
 
 // A player whose copies cannot be made.

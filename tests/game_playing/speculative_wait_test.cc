@@ -27,17 +27,6 @@ using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
 // The same position with BLACK to move: the king on 9i has 9h and 8i, the gold on 7g covers 8h.
 const char* const TWO_BLACK_REPLIES_SFEN = "8k/9/9/9/9/9/2g6/9/K8 b - 1";
 
-int count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-void waitFinished(SearchAllMoves& record) {
-  boost::unique_lock<boost::mutex> lock(record.mutex());
-  while (record.status() != FINISHED) record.condition().wait(lock);
-}
-
 // A fake search player whose copies count every stop request they get, in one shared counter.
 class StopCountingPlayer : public FakeSearchPlayer {
  public:
@@ -109,7 +98,7 @@ TEST_F(SpeculativeWaitTest, WithoutARunOrWhileDisabledNothingHappens) {
   test::StderrCapture capture;
   EXPECT_EQ(model.waitResult(move("-1112OU"), 3000, 9000, player, 10).move, MOVE_INVALID);
   start();
-  waitFinished(run());
+  test::waitFinished(run());
   model.setEnabled(0);
   EXPECT_EQ(model.waitResult(move("-1112OU"), 3000, 9000, player, 10).move, MOVE_INVALID);
   EXPECT_EQ(model.seconds(), -1);
@@ -122,7 +111,7 @@ TEST_F(SpeculativeWaitTest, WithoutARunOrWhileDisabledNothingHappens) {
 TEST_F(SpeculativeWaitTest, TheNextRunsSecondsAreTheStandardTimeRoundedUp) {
   test::StderrCapture quiet;
   start();
-  waitFinished(run());
+  test::waitFinished(run());
   // A move the run never predicted: the finished run has no reply to it.
   const Move unpredicted = test::csaMove(GameState(test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 w - 1")), "-1122OU");
   struct Case {
@@ -168,7 +157,7 @@ TEST_F(SpeculativeWaitTest, AFinishedRunsReplyIsTakenWithItsTable) {
     test::StderrCapture capture;
     fresh.startSpeculative(game, player);
     SearchAllMoves& record = *fresh.current();
-    waitFinished(record);
+    test::waitFinished(record);
     search::SimpleHashTable* runTable = record.searcher()->table();
     ASSERT_NE(runTable, nullptr);
     const int stopsBefore = stops->load();
@@ -285,7 +274,7 @@ TEST_F(SpeculativeWaitTest, AnotherSearchIsStoppedAndTheTablesChangeHandsAfterTh
   const std::string text = capture.text();
   EXPECT_EQ(text.rfind("wait for (0/0) "), text.find("wait for (")) << text;
   EXPECT_NE(text.find("wait for (0/0) "), std::string::npos) << text;
-  EXPECT_EQ(count(text, "stopNow 5\n"), 1) << text;
+  EXPECT_EQ(test::countOccurrences(text, "stopNow 5\n"), 1) << text;
 }
 
 // A reply that comes only after a counted stop request is returned without its "info" line.
@@ -339,12 +328,12 @@ TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
     const MoveWithComment answer = fresh.waitResult(c.underSearch ? predicted : unpredicted, 0, 0, player, 0);
     const int requests = stops->load() - stopsBefore;
     release.open();
-    waitFinished(*fresh.current());
+    test::waitFinished(*fresh.current());
     EXPECT_EQ(answer.move, MOVE_INVALID);
     EXPECT_EQ(requests, c.requests);
     const std::string text = capture.text();
-    EXPECT_EQ(count(text, "error stop now failed for 60 times\n"), 1) << text;
-    EXPECT_EQ(count(text, "stopNow 5\n"), c.requests);
+    EXPECT_EQ(test::countOccurrences(text, "error stop now failed for 60 times\n"), 1) << text;
+    EXPECT_EQ(test::countOccurrences(text, "stopNow 5\n"), c.requests);
   }
 }
 
