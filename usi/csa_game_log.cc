@@ -36,6 +36,7 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
     gameNumber_ = fileName == name_ ? gameNumber_ + 1 : 1;
     name_ = fileName;
     gameOpen_ = true;
+    writeFailureTold_ = false;
   } else if (!stream_) {
     // The game started without a record; it stays without one.
     return;
@@ -43,7 +44,9 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   const std::string path = fileNameOfGame(name_, gameNumber_);
   logger_.reset();
   stream_ = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
-  if (!*stream_) writeError("cannot open the CSA record " + path);
+  // Said once per game, however often its file is written afresh: the game goes unrecorded.
+  if (!*stream_ && !writeFailureTold_) tellUser("cannot open the CSA record " + path);
+  if (!*stream_) writeFailureTold_ = true;
   logger_ = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream_);
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
@@ -52,6 +55,14 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   for (std::size_t i = 0; i < played; ++i) logger_->pushMove(moves[i], 0);
   if (played < moves.size()) held_.push_back(HeldMove{zuk::game_playing::MoveWithComment(moves.back()), false, 0});
   lastMoveTime_ = zuk::nowMilliseconds();
+  stream_->flush();
+  checkWritten(path);
+}
+
+void CsaGameLog::checkWritten(const std::string& path) {
+  if (*stream_ || writeFailureTold_) return;
+  writeFailureTold_ = true;
+  tellUser("cannot write the CSA record " + path);
 }
 
 int CsaGameLog::secondsSinceLastMove() {
@@ -125,6 +136,7 @@ void CsaGameLog::end(const GameEnding& ending) {
     }
   }
   stream_->flush();
+  checkWritten(fileNameOfGame(name_, gameNumber_));
   logger_.reset();
   stream_.reset();
 }

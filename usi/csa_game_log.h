@@ -68,6 +68,8 @@ class CsaGameLog {
  private:
   // Whole seconds since the last logged move, at least one.
   int secondsSinceLastMove();
+  // Tells the user, once per file, that the record could not be written.
+  void checkWritten(const std::string& path);
 
   struct HeldMove {
     zuk::game_playing::MoveWithComment answer;
@@ -80,6 +82,7 @@ class CsaGameLog {
   std::string name_;
   int gameNumber_ = 0;
   bool gameOpen_ = false;
+  bool writeFailureTold_ = false;
   std::unique_ptr<std::ofstream> stream_;
   std::unique_ptr<zuk::game_playing::CsaGameLogger> logger_;
   std::int64_t lastMoveTime_ = 0;

@@ -3,7 +3,6 @@
 #include "output.h"
 
 #include "core/library_config.h"
-#include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "rating/standard_feature_set.h"
 
@@ -14,6 +13,8 @@ Engine::Engine() {
   // home: said once here and once to the GUI, never a reason to lose a game.
   try {
     zuk::LibraryConfig::home();
+    // A home variable passed over has been said on standard error; the GUI hears it at "isready".
+    homeNotice_ = zuk::LibraryConfig::homeNotice();
   } catch (const std::exception& e) {
     homeProblem_ = "home directory cannot be inspected (" + oneLine(e.what()) + "): playing without its files";
     writeError(homeProblem_);
@@ -28,17 +29,19 @@ Engine::~Engine() {
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
 void Engine::isReady() {
-  // The learned evaluation and its progress weights load once per process; a failure is
-  // reported on standard error by the loader and keeps the searches on the learned evaluation
-  // from starting, so the answer stays "readyok". The move-rating model comes after them; its
-  // loader leaves its last message without a line end, which is ended here before the failure
-  // is reported.
+  // The learned evaluation and its progress weights load once per process. Without them (the
+  // home has neither file) the loaders say so on standard error, the searches on the learned
+  // evaluation refuse to start and the answer stays "readyok"; damaged files end the engine as a
+  // failed move-rating model does. The move-rating model comes after them; its loader leaves its
+  // last message without a line end, which is ended here before the failure is reported.
   // A home that cannot be inspected has been reported already and holds no files to load.
+  if (!homeNotice_.empty()) writeLine("info string " + oneLine(homeNotice_));
+  homeNotice_.clear();
   // The searcher of "go mate" comes first, so that the first question costs what later ones do.
   mateSearcher();
   if (homeProblem_.empty()) {
-    zuk::eval::ml::OpenMidEndingEval::setUp();
-    zuk::eval::ml::NewProgress::setUp();
+    const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
+    if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
     try {
       zuk::rating::StandardFeatureSet::instance();
     } catch (const std::exception& e) {

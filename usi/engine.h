@@ -50,9 +50,9 @@ class Engine {
   OptionValues& options() { return options_; }
   // Handles a whole "setoption" line.
   void setOption(const std::string& line);
-  // "isready": what the engine has to tell before "readyok", then "readyok". Builds the
-  // move-rating model; without it no search can run, so a failed load throws EngineUnusable
-  // (with the loader's message) and "readyok" is not sent.
+  // "isready": what the engine has to tell before "readyok", then "readyok". Loads the learned
+  // evaluation and builds the move-rating model; damaged learned data or a failed model throw
+  // EngineUnusable (with the loader's message) and "readyok" is not sent.
   void isReady();
 
   // The game of a "position" command; the running game learns of it at the next "go".
@@ -105,6 +105,8 @@ class Engine {
   // Set once at start when the library's home directory cannot be inspected; told at the first
   // "isready".
   std::string homeProblem_;
+  // A home variable the library passed over; told at the first "isready".
+  std::string homeNotice_;
   bool homeProblemTold_ = false;
   // "bestmove resign" owed by the engine itself (a refused position, a game that could not be
   // started) for a "go" that holds its answer.

@@ -15,4 +15,9 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+void tellUser(const std::string& message) {
+  writeError(message);
+  writeLine("info string " + oneLine(message));
+}
+
 }  // namespace front_end

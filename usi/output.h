@@ -17,6 +17,10 @@ void writeError(const std::string& message);
 // A text made fit for one protocol line: line breaks become blanks.
 std::string oneLine(std::string text);
 
+// A failure the user must know of: written to standard error and, as one "info string" line,
+// to the GUI, which shows nothing of standard error.
+void tellUser(const std::string& message);
+
 }  // namespace front_end
 
 #endif

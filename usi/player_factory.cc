@@ -43,7 +43,7 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
   try {
     openedBook_ = std::make_unique<zuk::game_playing::WeightedBook>(path);
   } catch (const std::exception& e) {
-    writeError(std::string("opening book not usable (") + e.what() + "): playing without the book");
+    tellUser(std::string("opening book not usable (") + e.what() + "): playing without the book");
   }
   return openedBook_.get();
 }

@@ -5,6 +5,7 @@
 #include "state/num_effect_state.h"
 
 #include <sstream>
+#include <vector>
 
 namespace front_end {
 namespace {
@@ -88,6 +89,28 @@ void checkNoPawnDropMate(const UsiGameRecord& record) {
 }
 
 }  // namespace
+
+std::string refusalReason(const std::string& text, const std::exception& failure) {
+  std::istringstream is(text);
+  std::vector<std::string> words;
+  for (std::string word; is >> word;) words.push_back(word);
+  if (words.empty()) return "nothing after position: startpos or sfen expected";
+  const std::string& start = words[0];
+  if (start != "startpos" && start != "sfen") return "\"" + start + "\" is neither startpos nor sfen";
+  const std::string what = failure.what();
+  // The board's own check, which counts unpromoted pawns per file and player.
+  if (what == "2FU!") return "two unpromoted pawns of one player on one file";
+  // A text that names its reason ("usi: ...", "Invalid piece character: x") is kept.
+  if (what.find(": ") != std::string::npos) return what;
+  // The parser names only the word it stopped at.
+  std::size_t at = 1;
+  while (at < words.size() && words[at] != what) ++at;
+  const std::string quoted = "\"" + what + "\"";
+  if (start == "sfen" && at == 1) return "the board " + quoted + " cannot be read";
+  if (start == "sfen" && at == 2) return quoted + " is no side to move: b or w expected";
+  if (start == "sfen" && at == 3) return "the pieces in hand " + quoted + " cannot be read";
+  return quoted + " where moves was expected";
+}
 
 void checkReachable(const std::string& text, const UsiGameRecord& record) {
   checkWholeBoard(text);

@@ -3,6 +3,7 @@
 
 #include "game_context.h"
 
+#include <exception>
 #include <string>
 
 namespace front_end {
@@ -14,6 +15,10 @@ namespace front_end {
 // the parser read from it. The other refusals (unreadable text, impossible piece counts,
 // illegal moves) are the parser's.
 void checkReachable(const std::string& text, const UsiGameRecord& record);
+
+// What the user is told of a refused position: the failure's own text when it says why,
+// otherwise a reason built from where in `text` (the command's argument text) reading stopped.
+std::string refusalReason(const std::string& text, const std::exception& failure);
 
 }  // namespace front_end
 

@@ -61,7 +61,7 @@ class CommandLoop {
     writeHandshake(engine_.options());
     openInputLog(line);
     while (readLine(input_, line)) {
-      if (inputLog_.is_open()) inputLog_ << line << "\n" << std::flush;
+      if (inputLog_.is_open()) logInput(line);
       if (!dispatch(line)) return !unusable_;
     }
     endOfInput();
@@ -75,8 +75,19 @@ class CommandLoop {
     const std::string& name = engine_.options().inputLogFileName;
     if (name.empty()) return;
     inputLog_.open(name, std::ios::out | std::ios::trunc);
-    if (!inputLog_) writeError("cannot open the input log " + name);
-    inputLog_ << firstLine << "\n" << std::flush;
+    if (!inputLog_) {
+      tellUser("cannot open the input log " + name);
+      return;
+    }
+    logInput(firstLine);
+  }
+
+  // A log that cannot be written (a full disk) is told once and closed.
+  void logInput(const std::string& line) {
+    inputLog_ << line << "\n" << std::flush;
+    if (inputLog_) return;
+    tellUser("cannot write the input log " + engine_.options().inputLogFileName);
+    inputLog_.close();
   }
 
   // One command; false after "quit".
@@ -121,7 +132,8 @@ class CommandLoop {
       engine_.quit();
       return false;
     }
-    if (startsWith(line, "sleep")) std::this_thread::sleep_for(SleepCommandDuration);
+    // The whole word only: "sleepy" is no command.
+    if (line == "sleep" || startsWith(line, "sleep ")) std::this_thread::sleep_for(SleepCommandDuration);
     // Commands read from a file come faster than any search: each waits for the last answer.
     if (readFromFile_) engine_.waitForAnswer();
     if (startsWith(line, "position")) {
@@ -144,10 +156,9 @@ class CommandLoop {
       zuk::record::usi::parse(text, record.initialState, record.moves);
       checkReachable(text, record);
     } catch (const std::exception& e) {
-      const std::string message = "position refused: " + oneLine(e.what());
+      const std::string message = "position refused: " + refusalReason(text, e);
       engine_.refusePosition(message);
-      writeError(message);
-      writeLine("info string " + message);
+      tellUser(message);
       return;
     }
     engine_.setPosition(record);
@@ -192,9 +203,7 @@ class CommandLoop {
   }
 
   void reportFailure(const std::string& line, const std::string& what) {
-    const std::string message = "command failed: " + oneLine(line) + ": " + oneLine(what);
-    writeError(message);
-    writeLine("info string " + message);
+    tellUser("command failed: " + oneLine(line) + ": " + oneLine(what));
   }
 
   Engine& engine_;

@@ -61,6 +61,7 @@ Settings& settings() {
 struct ResolvedPaths {
   std::mutex mutex;
   std::optional<std::string> home;
+  std::string homeNotice;
   std::optional<std::string> configFileHome;
   std::optional<std::string> bookDirectory;
   std::map<std::string, std::string> bookCache;  // node-based: references stay valid
@@ -78,19 +79,25 @@ bool isExistingDirectory(const char* value) {
   return boost::filesystem::exists(candidate) && boost::filesystem::is_directory(candidate);
 }
 
-std::string resolveHome() {
+// A variable that is set but names no directory (a file, nothing, an empty value) is passed
+// over, and must be said: the user meant a home, and whatever fails later names another one.
+// `notice` gets the line naming each such variable and the home chosen instead.
+std::string resolveHome(std::string& notice) {
   const bool verbose = LibraryConfig::verbose();
   std::string result;
+  std::string chosenBy = "the default home";
   for (const char* variable : {"VELMORA_HOME", "ZUK_HOME"}) {
     const char* value = std::getenv(variable);
     if (value == nullptr) continue;
-    if (isExistingDirectory(value)) {
+    if (*value != '\0' && isExistingDirectory(value)) {
       result = value;
+      chosenBy = variable;
       break;
     }
-    if (verbose) std::cerr << "skipping " << value << std::endl;
+    notice += std::string(notice.empty() ? "" : "; ") + variable + "=\"" + value + "\" names no directory";
   }
   if (result.empty()) result = DefaultHome;
+  if (!notice.empty()) notice += ": using " + chosenBy + " " + result;
   if (verbose) std::cerr << "using " << result << " as ZUK_HOME, word size " << sizeof(void*) * 8 << std::endl;
   return result;
 }
@@ -103,7 +110,12 @@ const char* nonEmptyEnvironment(const char* variable) {
 }
 
 const std::string& homeLocked(ResolvedPaths& paths) {
-  if (!paths.home) paths.home = resolveHome();
+  if (!paths.home) {
+    std::string notice;
+    paths.home = resolveHome(notice);
+    paths.homeNotice = notice;
+    if (!notice.empty()) std::cerr << notice << std::endl;
+  }
   return *paths.home;
 }
 
@@ -163,8 +175,16 @@ std::string LibraryConfig::configFilePath() {
   if (directory != nullptr) return std::string(directory) + ConfigFileName;
   ResolvedPaths& paths = resolvedPaths();
   std::lock_guard<std::mutex> lock(paths.mutex);
-  if (!paths.configFileHome) paths.configFileHome = resolveHome();
+  // Its own resolution, kept apart from the home's; the home's resolution tells what it passed over.
+  std::string notice;
+  if (!paths.configFileHome) paths.configFileHome = resolveHome(notice);
   return *paths.configFileHome + ConfigFileName;
+}
+
+std::string LibraryConfig::homeNotice() {
+  ResolvedPaths& paths = resolvedPaths();
+  std::lock_guard<std::mutex> lock(paths.mutex);
+  return paths.homeNotice;
 }
 
 const std::string& LibraryConfig::openingBookFile(const std::string& name) {
@@ -187,6 +207,7 @@ void LibraryConfig::resetForTesting() {
   {
     std::lock_guard<std::mutex> lock(paths.mutex);
     paths.home.reset();
+    paths.homeNotice.clear();
     paths.configFileHome.reset();
     paths.bookDirectory.reset();
     paths.bookCache.clear();

@@ -54,8 +54,12 @@ class LibraryConfig {
 
   // The library's home directory: "VELMORA_HOME", else "ZUK_HOME", when it names an existing
   // directory (taken verbatim), else "/usr/local/share/zuk/". Resolved once; a file-system
-  // error while testing a candidate propagates and leaves it unresolved for the next call.
+  // error while testing a candidate propagates and leaves it unresolved for the next call. A
+  // variable that is set but names no directory (empty included) is passed over with one line on
+  // std::cerr naming it and the home chosen instead: that line is homeNotice().
   static const std::string& home();
+  // Empty when the home was resolved without passing over a variable (or is not resolved yet).
+  static std::string homeNotice();
 
   // The option file "dravik.conf" in the directory named by HOME, else USERPROFILE, else the
   // home directory. Computed at every call; nothing is tested on disk.

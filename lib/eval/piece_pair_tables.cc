@@ -5,10 +5,12 @@
 #include "eval/piece_pair_term.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
 #include <sstream>
+#include <system_error>
 #include <vector>
 
 namespace zuk::eval {
@@ -31,6 +33,25 @@ std::string withThousands(std::size_t n) {
 [[noreturn]] void failRead(const std::string& fileName, const char* what, std::size_t bytesRead) {
   throw std::ios_base::failure("PiecePairRawTable: " + std::string(what) + " " + fileName + " (read " +
                                withThousands(bytesRead) + " of " + withThousands(PIECE_PAIR_FILE_BYTES) + " bytes)");
+}
+
+// The evaluation adds the pairs a moved piece forms with the others in one order when it is
+// built and in the other when it is brought up to date after a move: the two agree only when
+// every board pair has the same value both ways. Pairs with a piece in hand are never read.
+void checkSymmetric(const std::string& fileName, const std::vector<std::int8_t>& bytes) {
+  for (int s1 = 1; s1 < PIECE_PAIR_SQUARES; ++s1)
+    for (int k1 = 0; k1 < PIECE_PAIR_KINDS; ++k1)
+      for (int s2 = s1; s2 < PIECE_PAIR_SQUARES; ++s2)
+        for (int k2 = 0; k2 < PIECE_PAIR_KINDS; ++k2) {
+          const std::size_t offset = piecePairFileOffset(s1, k1, s2, k2);
+          const int value = bytes[offset];
+          const int mirror = bytes[piecePairFileOffset(s2, k2, s1, k1)];
+          if (value == mirror) continue;
+          throw std::ios_base::failure(
+              "PiecePairRawTable: not symmetric: " + fileName + " (byte " + withThousands(offset) + ", square " +
+              std::to_string(s1) + " kind " + std::to_string(k1) + " with square " + std::to_string(s2) + " kind " +
+              std::to_string(k2) + ", holds " + std::to_string(value) + ", its mirror " + std::to_string(mirror) + ")");
+        }
 }
 
 }  // namespace
@@ -69,10 +90,14 @@ bool PiecePairRawTable::loadFile(const std::string& fileName) {
   in.rdbuf()->pubsetbuf(streamBuffer, sizeof(streamBuffer));
   in.open(fileName, std::ios::binary);
   if (!in) failRead(fileName, "cannot open", 0);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error)) failRead(fileName, "not a regular file:", 0);
   std::vector<std::int8_t> bytes(PIECE_PAIR_FILE_BYTES, 0);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   const auto bytesRead = static_cast<std::size_t>(in.gcount());
   if (bytesRead != PIECE_PAIR_FILE_BYTES) failRead(fileName, "too short:", bytesRead);
+  if (in.peek() != std::char_traits<char>::eof()) failRead(fileName, "too long:", bytesRead + 1);
+  checkSymmetric(fileName, bytes);
   // Square-major in the file, kind-major here; hand rows and columns are dropped.
   for (int s1 = 0; s1 < PIECE_PAIR_SQUARES; ++s1)
     for (int s2 = 0; s2 < PIECE_PAIR_SQUARES; ++s2)

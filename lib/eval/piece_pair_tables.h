@@ -39,8 +39,10 @@ class PiecePairRawTable {
   static int value(int row, int column) { return table_[row * PIECE_PAIR_DIMENSION + column]; }
   // Loads the table from the file unless it has been loaded already: the same name again
   // succeeds without reading; another name writes a refusal line on the error stream and fails.
-  // A file that cannot be opened or holds too few bytes raises std::ios_base::failure naming the
-  // file and the bytes read; nothing is recorded then and the table is unchanged.
+  // A file that cannot be opened, is no regular file, holds more or fewer bytes than the matrix,
+  // or is not symmetric on the board (the evaluation's update sums each pair in the other order
+  // than its construction) raises std::ios_base::failure naming the file and the place; nothing
+  // is recorded then and the table is unchanged.
   static bool setUp(const std::string& fileName);
   // Writes the table in the pair-file format; raises std::ios_base::failure naming the file when
   // it cannot be written.

@@ -15,7 +15,7 @@ CaptureSet::CaptureSet(bool allowLoadFailure) {
   const std::string directory = LibraryConfig::home() + "/data/rating";
   if (!tryLoad(directory) && !allowLoadFailure) {
     std::cerr << "error: unable to load rating from " << directory << std::flush;
-    throw std::runtime_error("load failed " + directory);
+    throw std::runtime_error("load failed " + directory + ": " + loadFailure());
   }
 }
 

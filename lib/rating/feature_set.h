@@ -71,10 +71,14 @@ class FeatureSet {
   // Weights.
   //
   // Loads every group's weight file and the statistics file from the directory. False when a
-  // group file is missing, short or damaged, or a group after the first has no statistics
-  // record; the first failing group file and the first group without a record are each named in
-  // one warning on the error stream. Never throws for bad files.
+  // group file is missing, short, long or damaged (see Group::load), the statistics file is missing or damaged (a record
+  // that is incomplete, not numeric or out of range: average -32768..32767, deviation 0..32767,
+  // frequency 0..1), or a group has no statistics record; the first failing group file and the
+  // first problem of the statistics are each named in one warning on the error stream, with the
+  // file, the place and the reason. Never throws for bad files.
   bool tryLoad(const std::string& directory);
+  // The first problem the last tryLoad found (file, place, reason); empty after a success.
+  const std::string& loadFailure() const { return loadFailure_; }
   void setWeight(int feature, double weight);
   void saveGroup(const std::string& directory, int group) const;
 
@@ -159,7 +163,8 @@ class FeatureSet {
   };
 
   void addCommon(std::unique_ptr<Group> group);
-  void computeGroupStatistics(const std::string& directory, bool& result);
+  // The first problem of the statistics, or "".
+  std::string computeGroupStatistics(const std::string& directory);
 
   std::vector<std::unique_ptr<Group>> groups_;
   std::vector<bool> effectiveInCheckFlags_;
@@ -173,6 +178,7 @@ class FeatureSet {
   std::vector<bool> normalGroups_;
   std::vector<LearningBuckets> learning_;
   std::vector<GroupStatistics> groupStatistics_;
+  std::string loadFailure_;
 };
 
 }  // namespace zuk::rating

@@ -1,9 +1,15 @@
 #include "rating/feature_set.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <sstream>
+#include <system_error>
 
 namespace zuk::rating {
 
@@ -15,54 +21,106 @@ struct StatisticsRecord {
   double frequency = 0.0;
 };
 
+// What a move's rating is kept in; the statistics are ratings as well.
+constexpr double LARGEST_RATING = INT16_MAX;
+
+struct StatisticsField {
+  const char* name;
+  double low;
+  double high;
+};
+
+// The five numbers of a record, in order: two nobody uses need only be finite.
+constexpr StatisticsField STATISTICS_FIELDS[] = {
+    {"average", -LARGEST_RATING - 1, LARGEST_RATING},
+    {"deviation", 0.0, LARGEST_RATING},
+    {"the fourth field", -HUGE_VAL, HUGE_VAL},
+    {"the fifth field", -HUGE_VAL, HUGE_VAL},
+    {"frequency", 0.0, 1.0},
+};
+
+std::string fieldText(const std::string& token) { return token.empty() ? "missing" : "\"" + token + "\""; }
+
+// The number a whole token spells, if it does: "12abc" is not one.
+bool readNumber(const std::string& token, double& value) {
+  if (token.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(token.c_str(), &end);
+  return end == token.c_str() + token.size();
+}
+
 // "statistics.txt": records of six tokens (name, average, deviation, two numbers nobody uses,
-// frequency), read until one is incomplete. A later record of a name replaces an earlier one;
-// a file that cannot be opened reads as empty.
-std::map<std::string, StatisticsRecord> readStatistics(const std::string& directory) {
-  std::map<std::string, StatisticsRecord> records;
-  std::ifstream is(directory + "/statistics.txt");
+// frequency), separated by any whitespace. A later record of a name replaces an earlier one.
+// Returns the first problem, naming the file and the record (counting from 1), or "".
+std::string readStatistics(const std::string& path, std::map<std::string, StatisticsRecord>& records) {
+  std::error_code error;
+  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+    return path + ": not a regular file";
+  std::ifstream is(path);
+  if (!is) return path + ": the file cannot be read";
   std::string name;
-  double average, deviation, unused1, unused2, frequency;
-  while (is >> name >> average >> deviation >> unused1 >> unused2 >> frequency)
-    records[name] = {average, deviation * deviation, frequency};
-  return records;
+  for (int record = 1; is >> name; ++record) {
+    double numbers[std::size(STATISTICS_FIELDS)];
+    for (std::size_t i = 0; i < std::size(STATISTICS_FIELDS); ++i) {
+      const StatisticsField& field = STATISTICS_FIELDS[i];
+      std::string token;
+      is >> token;
+      const std::string place = path + ": record " + std::to_string(record) + " (" + name + "): " + field.name;
+      if (!readNumber(token, numbers[i]) || !std::isfinite(numbers[i]))
+        return place + " " + fieldText(token) + " is not a finite number";
+      if (numbers[i] < field.low || numbers[i] > field.high) {
+        std::ostringstream range;
+        range << field.low << ".." << field.high;
+        return place + " " + token + " is outside " + range.str();
+      }
+    }
+    records[name] = {numbers[0], numbers[1] * numbers[1], numbers[4]};
+  }
+  if (is.bad()) return path + ": the file cannot be read";
+  return "";
 }
 
 }  // namespace
 
 bool FeatureSet::tryLoad(const std::string& directory) {
-  bool result = true;
+  loadFailure_.clear();
   for (int g = 0; g < groupCount(); ++g) {
-    const bool ok = groups_[g]->load(directory, featureRanges_[g], weights_);
-    if (!ok && result)
-      std::cerr << "warning: rating load failed " << groups_[g]->name() << " " << g << " in " << directory << "\n";
-    result = result && ok;
+    const std::string failure = groups_[g]->load(directory, featureRanges_[g], weights_);
+    if (!failure.empty() && loadFailure_.empty()) {
+      std::cerr << "warning: rating load failed " << groups_[g]->name() << " " << g << " in " << directory << ": "
+                << failure << "\n";
+      loadFailure_ = failure;
+    }
   }
   for (int f = 0; f < featureCount(); ++f) ratings_[f] = ratingOf(weights_[f]);
-  computeGroupStatistics(directory, result);
-  return result;
+  const std::string statistics = computeGroupStatistics(directory);
+  if (loadFailure_.empty()) loadFailure_ = statistics;
+  return loadFailure_.empty();
 }
 
-void FeatureSet::computeGroupStatistics(const std::string& directory, bool& result) {
-  const std::map<std::string, StatisticsRecord> records = readStatistics(directory);
-  // Every group after the first is some group's later group, so the first of them without a
-  // record is what a reader needs to know; one warning names it.
-  for (int h = 1; h < groupCount(); ++h) {
-    if (records.count(groups_[h]->name()) == 0) {
-      std::cerr << "warning: rating statistics missing " << groups_[h]->name() << " " << h << " in " << directory
-                << "\n";
-      break;
-    }
+std::string FeatureSet::computeGroupStatistics(const std::string& directory) {
+  const std::string path = directory + "/statistics.txt";
+  std::map<std::string, StatisticsRecord> records;
+  std::string failure = readStatistics(path, records);
+  // A set of one group needs no statistics: nothing comes after it.
+  if (groupCount() <= 1) failure.clear();
+  if (failure.empty()) {
+    for (int g = 0; g < groupCount() && groupCount() > 1; ++g)
+      if (records.count(groups_[g]->name()) == 0) {
+        failure = path + ": no record for " + groups_[g]->name() + " (group " + std::to_string(g) + ")";
+        break;
+      }
+  }
+  if (!failure.empty()) {
+    std::cerr << "warning: rating statistics unusable in " << directory << ": " << failure << "\n";
+    records.clear();
   }
   for (int g = 0; g < groupCount(); ++g) {
     double sumMean = 0.0;
     double sumVariance = 0.0;
     for (int h = g + 1; h < groupCount(); ++h) {
       const auto found = records.find(groups_[h]->name());
-      if (found == records.end()) {
-        result = false;
-        break;
-      }
+      if (found == records.end()) break;
       sumMean += found->second.frequency * found->second.average;
       sumVariance += found->second.frequency * found->second.variance;
     }
@@ -72,9 +130,11 @@ void FeatureSet::computeGroupStatistics(const std::string& directory, bool& resu
     s.average = record.average;
     s.variance = record.variance;
     s.frequency = record.frequency;
+    // Bounded by the checked ranges: at most the group count times a 16-bit rating.
     s.restMean = static_cast<int>(sumMean);
     s.restSpread = static_cast<int>(std::sqrt(sumVariance) * 3);
   }
+  return failure;
 }
 
 }  // namespace zuk::rating

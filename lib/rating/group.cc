@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
@@ -82,22 +83,38 @@ void Group::showTopN(std::ostream& os, int nameWidth, FeatureRange range, const 
   os << "\n";
 }
 
-bool Group::load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const {
-  FILE* file = std::fopen(weightFilePath(directory, name_).c_str(), "r");
-  if (file == nullptr) return false;
-  bool ok = true;
-  for (int i = range.first; i < range.last; ++i) {
+std::string Group::load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const {
+  const std::string path = weightFilePath(directory, name_);
+  boost::system::error_code error;
+  if (boost::filesystem::exists(path, error) && !boost::filesystem::is_regular_file(path, error))
+    return path + ": not a regular file";
+  FILE* file = std::fopen(path.c_str(), "r");
+  if (file == nullptr) return path + ": the file cannot be read";
+  std::string failure;
+  for (int i = range.first; i < range.last && failure.empty(); ++i) {
+    const std::string place = "number " + std::to_string(i - range.first) + " (counting from 0)";
     double value = 0.0;
+    const int read = std::fscanf(file, "%lf", &value);
     // A weight is a positive real: zero, a negative number, an infinity or not-a-number would
     // give no rating, so the file counts as damaged at that number.
-    if (std::fscanf(file, "%lf", &value) != 1 || !std::isfinite(value) || value <= 0.0) {
-      ok = false;
-      break;
-    }
-    weights[i] = value;
+    if (read == EOF)
+      failure = path + ": the file ends after " + std::to_string(i - range.first) + " numbers";
+    else if (read != 1)
+      failure = path + ": " + place + " is not a number";
+    else if (!std::isfinite(value) || value <= 0.0)
+      failure = path + ": " + place + " is not a positive finite weight";
+    else if (std::abs(exactRating(value)) > INT16_MAX)
+      // A move's rating is kept in 16 bits: a feature beyond them would turn it round.
+      failure = path + ": " + place + " rates " + std::to_string(static_cast<long>(exactRating(value))) +
+                ", beyond the 16-bit rating of a move";
+    else
+      weights[i] = value;
   }
+  char extra = 0;
+  if (failure.empty() && std::fscanf(file, " %c", &extra) == 1)
+    failure = path + ": more than the " + std::to_string(range.size()) + " numbers expected";
   std::fclose(file);
-  return ok;
+  return failure;
 }
 
 void Group::save(const std::string& directory, FeatureRange range, const std::vector<double>& weights) const {

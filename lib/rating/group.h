@@ -60,10 +60,12 @@ class Group : public boost::ptr_vector<Feature> {
 
   // The weight file: "<directory>/<name>.txt", one number per feature in group order.
   //
-  // Reads weights[first .. last-1]. False when the file cannot be opened, runs out of numbers or
-  // holds a weight that is not finite and positive; the weights read before the fault stay, the
-  // faulty one and the rest keep their values. Numbers after the last needed one are ignored.
-  bool load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const;
+  // Reads weights[first .. last-1]. Returns "" on success, else what is wrong, naming the file,
+  // the place in it and the reason: a file that cannot be opened or is no regular file, runs out
+  // of numbers, holds something that is not a number, a weight that is not finite and positive
+  // or whose rating leaves the 16-bit rating of a move, or holds more than the group's numbers. The weights read before the fault stay,
+  // the faulty one and the rest keep their values.
+  std::string load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const;
   // Writes weights[first .. last-1], one per line with eight significant digits. Creates the
   // directory when it is missing (its parent must exist); throws when the directory cannot be
   // made or the file cannot be written.

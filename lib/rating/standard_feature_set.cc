@@ -107,7 +107,7 @@ StandardFeatureSet::StandardFeatureSet(bool allowLoadFailure) {
   const std::string directory = dataDirectory();
   if (!tryLoad(directory) && !allowLoadFailure) {
     std::cerr << "error: unable to load rating from " << directory << std::flush;
-    throw std::runtime_error("load failed " + directory);
+    throw std::runtime_error("load failed " + directory + ": " + loadFailure());
   }
 }
 

@@ -134,16 +134,47 @@ TEST_F(LibraryConfigTest, VerboseResolutionExplainsItsChoice) {
   test::StderrCapture capture;
   EXPECT_EQ(LibraryConfig::home(), path("second"));
   LibraryConfig::home();  // resolved already: nothing more is written
-  EXPECT_EQ(capture.text(), "skipping " + path("file") + "\nusing " + path("second") + " as ZUK_HOME, word size " +
-                                std::to_string(sizeof(void*) * 8) + "\n");
+  EXPECT_EQ(capture.text(), "using " + path("second") + " as ZUK_HOME, word size " + std::to_string(sizeof(void*) * 8) +
+                                "\nVELMORA_HOME=\"" + path("file") + "\" names no directory: using ZUK_HOME " +
+                                path("second") + "\n");
 }
 
-TEST_F(LibraryConfigTest, QuietResolutionWritesNothing) {
-  setEnvironment("VELMORA_HOME", path("file"));
-  test::StderrCapture capture;
-  EXPECT_EQ(LibraryConfig::home(), DefaultHome);
-  EXPECT_EQ(LibraryConfig::configFilePath(), DefaultHome + "/dravik.conf");
-  EXPECT_EQ(capture.text(), "");
+// A variable that names no directory is said once, with its name and the home chosen instead,
+// however often the home is asked for; the option file's own resolution says nothing more.
+TEST_F(LibraryConfigTest, AVariableNamingNoDirectoryIsToldOnce) {
+  const struct {
+    std::optional<std::string> velmora;
+    std::optional<std::string> zuk;
+    std::string notice;  // "<dir>" stands for the scratch directory
+  } rows[] = {
+      {path("file"), std::nullopt,
+       "VELMORA_HOME=\"<dir>/file\" names no directory: using the default home " + DefaultHome},
+      {std::string(), path("second"), "VELMORA_HOME=\"\" names no directory: using ZUK_HOME <dir>/second"},
+      {path("missing"), "",
+       "VELMORA_HOME=\"<dir>/missing\" names no directory; ZUK_HOME=\"\" names no directory: using the default "
+       "home " +
+           DefaultHome},
+      {std::nullopt, path("first"), ""},
+      {std::nullopt, std::nullopt, ""},
+  };
+  const std::string directory = path("first").substr(0, path("first").size() - 6);
+  for (const auto& row : rows) {
+    setEnvironment("VELMORA_HOME", row.velmora);
+    setEnvironment("ZUK_HOME", row.zuk);
+    setEnvironment("HOME", std::nullopt);
+    setEnvironment("USERPROFILE", std::nullopt);
+    LibraryConfig::resetForTesting();
+    std::string notice = row.notice;
+    for (std::size_t at = notice.find("<dir>"); at != std::string::npos; at = notice.find("<dir>"))
+      notice.replace(at, 5, directory);
+    test::StderrCapture capture;
+    LibraryConfig::configFilePath();
+    LibraryConfig::home();
+    LibraryConfig::home();
+    LibraryConfig::configFilePath();
+    EXPECT_EQ(capture.text(), notice.empty() ? "" : notice + "\n");
+    EXPECT_EQ(LibraryConfig::homeNotice(), notice);
+  }
 }
 
 struct ConfigFileCase {

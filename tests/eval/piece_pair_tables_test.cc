@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace zuk::eval::test {
@@ -37,6 +38,7 @@ TEST_F(PiecePairTablesTest, ConversionOfRawValues) {
   const int raw[] = {100, -100, 99, 3, -3, 127, -128, 50};
   const int converted[] = {128, -128, 126, 3, -3, 162, -163, 64};
   const std::string file = writePairFile("conversion.pair", [&raw](int s1, int k1, int s2, int k2) {
+    if (s2 == 1) std::swap(s1, s2);  // symmetric
     return s1 == 1 && k1 == 26 && k2 == 26 && s2 >= 2 && s2 <= 9 ? static_cast<std::int8_t>(raw[s2 - 2])
                                                                  : std::int8_t{0};
   });
@@ -66,9 +68,14 @@ TEST_F(PiecePairTablesTest, ZeroFileCarriesPieceValuesWithGoldAndSilverCorrectio
   }
 }
 
-// Every entry from a file whose bytes say where they stand (not symmetric, so a transposed or
-// kind-major read shows); hand rows and columns are 0 although the file holds bytes there.
+// Every entry from a file whose bytes say where they stand: symmetric on the board, as a loadable
+// file must be, but with squares and kinds weighed differently, so that a kind-major read shows;
+// hand rows and columns (not symmetric) are 0 although the file holds bytes there.
 std::int8_t indexByte(int s1, int k1, int s2, int k2) {
+  if (s1 != 0 && s2 != 0 && piecePairFileIndex(s1, k1) > piecePairFileIndex(s2, k2)) {
+    std::swap(s1, s2);
+    std::swap(k1, k2);
+  }
   return static_cast<std::int8_t>((s1 * 3 + k1 * 5 + s2 * 7 + k2 * 11) % 251 - 125);
 }
 
@@ -131,25 +138,55 @@ TEST_F(PiecePairTablesTest, OneFilePerProcess) {
   EXPECT_EQ(PiecePairRawTable::value(26 * 82 + 1, 26 * 82 + 2), 0);
 }
 
-TEST_F(PiecePairTablesTest, ShortFileRaisesAndLongFileLoads) {
+// A file the evaluation could not use raises, naming the file and what is wrong, and leaves the
+// flag as it was with nothing recorded: another file may load.
+TEST_F(PiecePairTablesTest, RefusesFilesOfTheWrongSizeKindOrShape) {
   const std::string shortFile = directory_.file("short.pair");
   std::filesystem::copy_file(zeroFile(), shortFile);
   std::filesystem::resize_file(shortFile, PIECE_PAIR_FILE_BYTES - 1);
-  PiecePairTerm<PiecePairTable>::initialized() = true;
-  try {
-    PiecePairTerm<PiecePairTable>::setUp(shortFile);
-    FAIL() << "no exception";
-  } catch (const std::ios_base::failure& e) {
-    const std::string text = e.what();
-    EXPECT_NE(text.find(shortFile), std::string::npos) << text;
-    EXPECT_NE(text.find("6,885,375 of 6,885,376 bytes"), std::string::npos) << text;
+  const std::string folder = directory_.file("folder.pair");
+  std::filesystem::create_directory(folder);
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {shortFile, "too short: " + shortFile + " (read 6,885,375 of 6,885,376 bytes)"},
+      {writePairFile(
+           "long.pair", [](int, int, int, int) { return std::int8_t{2}; }, 1),
+       "too long: "},
+      {folder, "not a regular file: "},
+      // One board pair differs from its mirror: (square 1, kind 26) x (square 2, kind 27).
+      {writePairFile("asymmetric.pair",
+                     [](int s1, int k1, int s2, int k2) {
+                       return std::int8_t{s1 == 1 && k1 == 26 && s2 == 2 && k2 == 27 ? 9 : 0};
+                     }),
+       "not symmetric: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    PiecePairTerm<PiecePairTable>::initialized() = true;
+    try {
+      PiecePairTerm<PiecePairTable>::setUp(c.path);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::ios_base::failure& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(c.path), std::string::npos) << text;
+      EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
+    EXPECT_TRUE(PiecePairTerm<PiecePairTable>::initialized());
   }
-  // The flag is left as it was, and nothing is recorded: another file may load.
-  EXPECT_TRUE(PiecePairTerm<PiecePairTable>::initialized());
-  const std::string longFile = writePairFile(
-      "long.pair", [](int, int, int, int) { return std::int8_t{2}; }, 100);
-  EXPECT_TRUE(PiecePairTerm<PiecePairTable>::setUp(longFile));
-  EXPECT_EQ(PiecePairRawTable::value(26 * 82 + 1, 26 * 82 + 2), 2);
+  const std::string asymmetric = directory_.file("asymmetric.pair");
+  try {
+    PiecePairRawTable::setUp(asymmetric);
+  } catch (const std::ios_base::failure& e) {
+    EXPECT_NE(std::string(e.what()).find("square 1 kind 26 with square 2 kind 27, holds 9, its mirror 0"),
+              std::string::npos)
+        << e.what();
+  }
+  // Bytes of pieces in hand are never read: they need no mirror.
+  const std::string handFile =
+      writePairFile("hand.pair", [](int s1, int, int s2, int) { return std::int8_t{s1 == 0 && s2 == 5 ? 7 : 0}; });
+  EXPECT_TRUE(PiecePairTerm<PiecePairTable>::setUp(handFile));
 }
 
 TEST_F(PiecePairTablesTest, MissingFileRaisesAndMayBeRetried) {

@@ -110,7 +110,7 @@ TEST(Group, SaveThenLoadKeepsEightSignificantDigits) {
   group->save(sub, {1, 4}, weights);
   EXPECT_EQ(zuk::test::readFile(sub + "/Round.txt"), "1.2345679\n0.00012345679\n98765.432\n");
   std::vector<double> loaded(3, 1.0);
-  ASSERT_TRUE(group->load(sub, {0, 3}, loaded));
+  ASSERT_EQ(group->load(sub, {0, 3}, loaded), "");
   EXPECT_EQ(loaded, (std::vector<double>{1.2345679, 0.00012345679, 98765.432}));
 }
 

@@ -54,6 +54,15 @@ std::string withDirectory(std::string text, const std::string& dir) {
   return text;
 }
 
+// Every group file with a weight of 1 (rating 0) for each of its features.
+void writeWeightsOfOne(const TemporaryDirectory& dir) {
+  for (std::size_t g = 0; g < SIZES.size(); ++g) {
+    std::string ones;
+    for (int i = 0; i < SIZES[g]; ++i) ones += "1\n";
+    writeFile(dir.file("G" + std::to_string(g) + ".txt"), ones);
+  }
+}
+
 TEST(WeightFiles, LoadCases) {
   const std::vector<int> all120(11, 120);
   const std::vector<LoadRow> rows = {
@@ -62,13 +71,13 @@ TEST(WeightFiles, LoadCases) {
        {{"G2", std::nullopt}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed G2 2 in DIR\n",
+       "warning: rating load failed G2 2 in DIR: DIR/G2.txt: the file cannot be read\n",
        {120, 120, 120, 120, 120, 0, 120, 120, 120, 120, 120}},
       {"files of groups 2 and 5 are missing: one warning",
        {{"G2", std::nullopt}, {"G5", std::nullopt}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed G2 2 in DIR\n",
+       "warning: rating load failed G2 2 in DIR: DIR/G2.txt: the file cannot be read\n",
        {120, 120, 120, 120, 120, 0, 120, 120, 120, 120, 0}},
       {"numbers on one line",
        {{"G1", "10 1 0.1"}},
@@ -82,36 +91,86 @@ TEST(WeightFiles, LoadCases) {
        true,
        "",
        {120, 120, 400, 0, -400, 120, 120, 120, 120, 120, 120}},
-      {"more numbers than features", {{"G0", "2 2 100 100"}}, COMPLETE_STATISTICS, true, "", all120},
+      {"more numbers than features",
+       {{"G0", "2 2 100 100"}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G0 0 in DIR: DIR/G0.txt: more than the 2 numbers expected\n",
+       all120},
+      {"the content twice",
+       {{"G1", "2 2 2\n2 2 2\n"}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G1 1 in DIR: DIR/G1.txt: more than the 3 numbers expected\n",
+       all120},
       {"a short file keeps what it read",
        {{"G1", "10"}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed G1 1 in DIR\n",
+       "warning: rating load failed G1 1 in DIR: DIR/G1.txt: the file ends after 1 numbers\n",
        {120, 120, 400, 0, 0, 120, 120, 120, 120, 120, 120}},
       {"a word that is no number",
        {{"G1", "10 ten 10"}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed G1 1 in DIR\n",
+       "warning: rating load failed G1 1 in DIR: DIR/G1.txt: number 1 (counting from 0) is not a number\n",
        {120, 120, 400, 0, 0, 120, 120, 120, 120, 120, 120}},
       {"an empty group file for a one-feature group",
        {{"G5", ""}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed G5 5 in DIR\n",
+       "warning: rating load failed G5 5 in DIR: DIR/G5.txt: the file ends after 0 numbers\n",
        {120, 120, 120, 120, 120, 120, 120, 120, 120, 120, 0}},
-      {"no record for the first group", {}, std::string(COMPLETE_STATISTICS).substr(14), true, "", all120},
-      {"no statistics file", {}, std::nullopt, false, "warning: rating statistics missing G1 1 in DIR\n", all120},
-      {"a record of five tokens ends the reading",
+      // A move's rating is kept in 16 bits: 400 log10 of a weight must fit.
+      {"a weight beyond the rating store",
+       {{"G3", "2 1e300"}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G3 3 in DIR: DIR/G3.txt: number 1 (counting from 0) rates 120000, beyond the "
+       "16-bit rating of a move\n",
+       {120, 120, 120, 120, 120, 120, 120, 0, 120, 120, 120}},
+      {"a weight just within the rating store",
+       {{"G3", "2 1e81"}},
+       COMPLETE_STATISTICS,
+       true,
+       "",
+       {120, 120, 120, 120, 120, 120, 120, 32400, 120, 120, 120}},
+      {"a weight just below it",
+       {{"G3", "2 1e-82"}},
+       COMPLETE_STATISTICS,
+       false,
+       "warning: rating load failed G3 3 in DIR: DIR/G3.txt: number 1 (counting from 0) rates -32800, beyond the "
+       "16-bit rating of a move\n",
+       {120, 120, 120, 120, 120, 120, 120, 0, 120, 120, 120}},
+      {"no record for the first group",
+       {},
+       std::string(COMPLETE_STATISTICS).substr(14),
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: no record for G0 (group 0)\n",
+       all120},
+      {"no statistics file",
+       {},
+       std::nullopt,
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: the file cannot be read\n",
+       all120},
+      {"a record of five tokens",
        {},
        "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0\nG3 0 10 0 0 1\nG4 0 10 0 0 1\nG5 0 10 0 0 1\n",
        false,
-       "warning: rating statistics missing G2 2 in DIR\n",
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 3 (G2): frequency \"G3\" is not a "
+       "finite number\n",
+       all120},
+      {"a record cut short at the end",
+       {},
+       std::string(COMPLETE_STATISTICS) + "G1 0 10",
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 7 (G1): the fourth field missing is "
+       "not a finite number\n",
        all120},
       {"a record of a group nobody has is ignored",
        {},
-       std::string(COMPLETE_STATISTICS) + "Other 1 2 3 4 5\n",
+       std::string(COMPLETE_STATISTICS) + "Other 1 2 3 4 0.5\n",
        true,
        "",
        all120},
@@ -119,7 +178,8 @@ TEST(WeightFiles, LoadCases) {
        {{"G4", std::nullopt}},
        "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0 1\n",
        false,
-       "warning: rating load failed G4 4 in DIR\nwarning: rating statistics missing G3 3 in DIR\n",
+       "warning: rating load failed G4 4 in DIR: DIR/G4.txt: the file cannot be read\n"
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: no record for G3 (group 3)\n",
        {120, 120, 120, 120, 120, 120, 120, 120, 0, 0, 120}},
   };
   for (const LoadRow& row : rows) {
@@ -155,7 +215,11 @@ TEST(WeightFiles, AWeightThatIsNotFiniteAndPositiveFailsItsGroup) {
     SixGroups set;
     zuk::test::StderrCapture capture;
     EXPECT_FALSE(set.tryLoad(dir.path())) << bad;
-    EXPECT_EQ(capture.text(), "warning: rating load failed G1 1 in " + dir.path() + "\n") << bad;
+    EXPECT_EQ(capture.text(), "warning: rating load failed G1 1 in " + dir.path() + ": " + dir.path() +
+                                  "/G1.txt: number 1 (counting from 0) is not a positive finite weight\n")
+        << bad;
+    EXPECT_EQ(set.loadFailure(), dir.path() + "/G1.txt: number 1 (counting from 0) is not a positive finite weight")
+        << bad;
     EXPECT_EQ(set.weight(2), 10.0) << bad;
     EXPECT_EQ(set.weight(3), 1.0) << bad << ": the bad weight is not kept";
     EXPECT_EQ(set.rating(3), 0) << bad;
@@ -164,24 +228,69 @@ TEST(WeightFiles, AWeightThatIsNotFiniteAndPositiveFailsItsGroup) {
 
 TEST(WeightFiles, StatisticsSumTheLaterGroups) {
   TemporaryDirectory dir;
-  for (std::size_t g = 0; g < SIZES.size(); ++g) writeFile(dir.file("G" + std::to_string(g) + ".txt"), "1 1 1");
+  writeWeightsOfOne(dir);
   // name, average, deviation, two ignored numbers, frequency; G1 appears twice, the later wins.
   writeFile(dir.file("statistics.txt"),
-            "G1 99 99 0 0 9\nG1 10 3 7 7 2\nG2 -5 4 0 0 1\nG3 100 10\n0 0 0\nG4 7 1 0 0 1\nG5 -20.5 2 0 0 1\n");
+            "G0 50 50 0 0 1\nG1 99 99 0 0 1\nG1 10 3 7 7 0.5\nG2 -5 4 0 0 1\nG3 100 "
+            "10\n0 0 0\nG4 7 1 0 0 1\nG5 -20.5 2 0 0 1\n");
   SixGroups set;
   zuk::test::StderrCapture capture;
   ASSERT_TRUE(set.tryLoad(dir.path()));
   EXPECT_EQ(capture.text(), "");
-  const int restMean[] = {1, -18, -13, -13, -20, 0};
-  const int restSpread[] = {18, 13, 6, 6, 6, 0};
+  // Group 0: 0.5 x 10 - 5 + 0 + 7 - 20.5 = -13.5; 3 x sqrt(0.5 x 9 + 16 + 0 + 1 + 4) = 15.1.
+  const int restMean[] = {-13, -18, -13, -13, -20, 0};
+  const int restSpread[] = {15, 13, 6, 6, 6, 0};
   for (int g = 0; g < 6; ++g) {
     EXPECT_EQ(set.groupStatistics(g).restMean, restMean[g]) << g;
     EXPECT_EQ(set.groupStatistics(g).restSpread, restSpread[g]) << g;
   }
   EXPECT_EQ(set.groupStatistics(1).average, 10.0);
   EXPECT_EQ(set.groupStatistics(1).variance, 9.0);
-  EXPECT_EQ(set.groupStatistics(1).frequency, 2.0);
-  EXPECT_EQ(set.groupStatistics(0).frequency, 0.0) << "no record: zeros";
+  EXPECT_EQ(set.groupStatistics(1).frequency, 0.5);
+}
+
+// Statistics are ratings and a frequency: a value outside what a move's rating can hold, a
+// negative deviation or a frequency outside 0..1 would make the pruned rating give up every
+// move or none, and a value beyond an int would overflow the sums.
+TEST(WeightFiles, StatisticsOutOfRangeAreRefusedByRecordAndField) {
+  const struct {
+    const char* record;
+    const char* reason;
+  } rows[] = {
+      {"G2 1e300 10 0 0 1", "record 3 (G2): average 1e300 is outside -32768..32767"},
+      {"G2 -40000 10 0 0 1", "record 3 (G2): average -40000 is outside -32768..32767"},
+      {"G2 0 -1000 0 0 1", "record 3 (G2): deviation -1000 is outside 0..32767"},
+      {"G2 0 1e300 0 0 1", "record 3 (G2): deviation 1e300 is outside 0..32767"},
+      {"G2 0 10 0 0 -1000", "record 3 (G2): frequency -1000 is outside 0..1"},
+      {"G2 0 10 0 0 1.5", "record 3 (G2): frequency 1.5 is outside 0..1"},
+      {"G2 nan 10 0 0 1", "record 3 (G2): average \"nan\" is not a finite number"},
+      {"G2 0 10 inf 0 1", "record 3 (G2): the fourth field \"inf\" is not a finite number"},
+      {"G2 0 10 0 0 1x", "record 3 (G2): frequency \"1x\" is not a finite number"},
+  };
+  for (const auto& row : rows) {
+    TemporaryDirectory dir;
+    writeWeightsOfOne(dir);
+    writeFile(dir.file("statistics.txt"), std::string("G0 0 10 0 0 1\nG1 0 10 0 0 1\n") + row.record +
+                                              "\nG3 0 10 0 0 1\nG4 0 10 0 0 1\nG5 0 10 0 0 1\n");
+    SixGroups set;
+    zuk::test::StderrCapture capture;
+    EXPECT_FALSE(set.tryLoad(dir.path())) << row.record;
+    const std::string failure = dir.path() + "/statistics.txt: " + row.reason;
+    EXPECT_EQ(set.loadFailure(), failure) << row.record;
+    EXPECT_EQ(capture.text(), "warning: rating statistics unusable in " + dir.path() + ": " + failure + "\n");
+    for (int g = 0; g < 6; ++g) {
+      EXPECT_EQ(set.groupStatistics(g).restMean, 0) << row.record;
+      EXPECT_EQ(set.groupStatistics(g).restSpread, 0) << row.record;
+    }
+  }
+  // The extremes themselves are in range.
+  TemporaryDirectory dir;
+  writeWeightsOfOne(dir);
+  writeFile(dir.file("statistics.txt"),
+            "G0 0 10 0 0 1\nG1 -32768 32767 0 0 0\nG2 32767 0 0 0 1\nG3 0 1 0 0 1\nG4 0 1 0 0 1\nG5 0 1 0 0 1\n");
+  SixGroups set;
+  EXPECT_TRUE(set.tryLoad(dir.path()));
+  EXPECT_EQ(set.groupStatistics(0).restMean, 32767);
 }
 
 TEST(WeightFiles, OneGroupNeedsNoStatistics) {

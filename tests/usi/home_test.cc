@@ -38,5 +38,28 @@ TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   EXPECT_EQ(errors.rfind("home directory cannot be inspected (", 0), 0u) << errors;
 }
 
+// A home variable that names no directory (a file, an empty value) is passed over and said once
+// with its name, on standard error at the start and to the GUI at the first "isready"; the home
+// chosen instead is named with it.
+TEST(HomeTest, AVariableNamingNoDirectoryIsToldOnceWithItsName) {
+  EngineWorld world;
+  const std::string file = world.file("not-a-directory");
+  writeFile(file, "x\n");
+  for (const std::string& value : {file, std::string()}) {
+    SCOPED_TRACE(value);
+    std::map<std::string, std::string> environment = world.environment();
+    environment["VELMORA_HOME"] = value;
+    const EngineRun run = runEngine({}, "usi\nisready\nisready\nquit\n", environment);
+    ASSERT_EQ(run.status, 0);
+    const std::string notice =
+        "VELMORA_HOME=\"" + value + "\" names no directory: using ZUK_HOME " + world.file("home");
+    std::vector<std::string> expected = handshakeLines();
+    expected.insert(expected.end(), {"info string " + notice, "readyok", "readyok"});
+    EXPECT_EQ(run.lines, expected);
+    EXPECT_EQ(run.errors.find(notice + "\n"), 0u) << run.errors;
+    EXPECT_EQ(run.errors.find(notice, 1), std::string::npos) << run.errors;
+  }
+}
+
 }  // namespace
 }  // namespace zuk::test

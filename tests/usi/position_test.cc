@@ -62,5 +62,33 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{CornerMate + "P2p 1 moves 5i5h P*5e P*1b", "usi: illegal move P*1b (a pawn dropped to mate)"},
         ReachCase{"sfen 8k/9/8G/9/9/9/9/9/4K4 b P 1 moves P*1b", ""}, ReachCase{CornerMate + "G 1 moves G*1b", ""}));
 
+// Texts the parser cannot read are refused with a reason a user can act on, never with the
+// word alone or nothing; each refusal is one line on standard error and one to the GUI.
+TEST(UnreadablePositionTest, EachRefusalNamesItsReason) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"position", "nothing after position: startpos or sfen expected"},
+      {"position   ", "nothing after position: startpos or sfen expected"},
+      {"position x", "\"x\" is neither startpos nor sfen"},
+      {"position startpos x", "\"x\" where moves was expected"},
+      {"position startpos moves 7g7f x", "usi: illegal move x (too short)"},
+      {"position sfen 4k4/9/9/9/9/9/P8/P8/4K4 b - 1", "two unpromoted pawns of one player on one file"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 q - 1", "\"q\" is no side to move: b or w expected"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1 foo", "\"foo\" where moves was expected"},
+  };
+  EngineWorld world;
+  std::string input = "usi\n";
+  std::vector<std::string> expected = handshakeLines();
+  std::string errors;
+  for (const auto& [line, reason] : rows) {
+    input += std::string(line) + "\n";
+    expected.push_back(std::string("info string position refused: ") + reason);
+    errors += std::string("position refused: ") + reason + "\n";
+  }
+  const EngineRun run = world.run(input + "quit\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, expected);
+  EXPECT_EQ(run.errors, errors);
+}
+
 }  // namespace
 }  // namespace zuk::test

@@ -30,11 +30,12 @@ TEST(RatingModelTest, AMissingWeightFileEndsTheEngineWithoutReadyok) {
   const EngineRun run = world.run("usi\nisready\nposition startpos\ngo btime 0 wtime 0 byoyomi 100\nquit\n");
   ASSERT_EQ(run.status, 2);
   const std::string directory = world.file("home") + "/data/rating";
-  EXPECT_EQ(run.errors, "warning: rating load failed Check 11 in " + directory + "\n" +
+  const std::string reason = directory + "/Check.txt: the file cannot be read";
+  EXPECT_EQ(run.errors, "warning: rating load failed Check 11 in " + directory + ": " + reason + "\n" +
                             "error: unable to load rating from " + directory + "\n" +
-                            "command failed: isready: load failed " + directory + "\n");
+                            "command failed: isready: load failed " + directory + ": " + reason + "\n");
   ASSERT_FALSE(run.lines.empty());
-  EXPECT_EQ(run.lines.back(), "info string command failed: isready: load failed " + directory);
+  EXPECT_EQ(run.lines.back(), "info string command failed: isready: load failed " + directory + ": " + reason);
   EXPECT_EQ(std::count(run.lines.begin(), run.lines.end(), "readyok"), 0);
   EXPECT_EQ(std::count_if(run.lines.begin(), run.lines.end(),
                           [](const std::string& line) { return line.rfind("bestmove", 0) == 0; }),

@@ -1,7 +1,9 @@
 #include "eval/ml/integer_file_reader.h"
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <system_error>
 
 namespace zuk::eval::ml {
 namespace {
@@ -15,6 +17,12 @@ IntegerFileReader::IntegerFileReader(const std::string& path) : path_(path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     failure_ = Failure::NoFile;
+    return;
+  }
+  // A directory opens as a stream on this system, and its "size" is no size at all.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) {
+    failure_ = Failure::NotAFile;
     return;
   }
   // One read of the whole file; a file whose size cannot be told is read in pieces.
@@ -64,14 +72,39 @@ std::int32_t IntegerFileReader::next() {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
+std::int32_t IntegerFileReader::next(std::int32_t low, std::int32_t high) {
+  const std::size_t start = at_;
+  const std::int32_t value = next();
+  if (failed() || (low <= value && value <= high)) return value;
+  // The integer counts as not read: the failure text names its place and the range.
+  at_ = start;
+  --count_;
+  failure_ = Failure::OutOfRange;
+  low_ = low;
+  high_ = high;
+  return 0;
+}
+
+void IntegerFileReader::expectEnd() {
+  if (failed()) return;
+  while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
+  if (at_ < text_.size()) failure_ = Failure::TooMany;
+}
+
 std::string IntegerFileReader::failureText() const {
   const std::string at = std::to_string(count_);
   switch (failure_) {
     case Failure::None: return "";
     case Failure::NoFile: return path_ + ": the file cannot be read";
+    case Failure::NotAFile: return path_ + ": not a regular file";
     case Failure::EndOfFile: return path_ + ": the file ends after " + at + " integers";
     case Failure::NotANumber: return path_ + ": integer " + at + " (counting from 0) is not a number";
-    case Failure::OutOfRange: return path_ + ": integer " + at + " (counting from 0) is outside the 32-bit range";
+    case Failure::OutOfRange:
+      if (low_ == INT32_MIN && high_ == INT32_MAX)
+        return path_ + ": integer " + at + " (counting from 0) is outside the 32-bit range";
+      return path_ + ": integer " + at + " (counting from 0) is outside " + std::to_string(low_) + ".." +
+             std::to_string(high_);
+    case Failure::TooMany: return path_ + ": more than the " + at + " integers expected";
   }
   return "";
 }

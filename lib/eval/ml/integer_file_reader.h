@@ -10,18 +10,26 @@ namespace zuk::eval::ml {
 // separated by any whitespace. The whole file is read into memory first and parsed by hand,
 // since four million integers through a stream's operator>> take several times as long.
 //
-// The first read that fails (no file, end of text before a number, a character that cannot
-// start a number, a value outside the signed 32-bit range) fails every read after it: those
-// consume nothing and give 0, so a loader can run all its steps on a broken file and tell
-// afterwards where reading stopped. Text after the last integer read is never looked at.
+// The first read that fails (no file, a directory or other non-regular file, end of text before
+// a number, a character that cannot start a number, a value outside the signed 32-bit range or
+// outside the range the caller gives) fails every read after it: those consume nothing and give
+// 0, so a loader can run all its steps on a broken file and tell afterwards where reading
+// stopped. A loader that has read all it expects calls expectEnd, which fails on anything but
+// whitespace after the last integer: a file with more numbers than its format is not the file
+// the loader was written for.
 class IntegerFileReader {
  public:
-  enum class Failure { None, NoFile, EndOfFile, NotANumber, OutOfRange };
+  enum class Failure { None, NoFile, NotAFile, EndOfFile, NotANumber, OutOfRange, TooMany };
 
   explicit IntegerFileReader(const std::string& path);
 
   // The next integer, or 0 once reading has failed.
   std::int32_t next();
+  // The next integer when it lies in low..high; otherwise reading fails with OutOfRange and the
+  // failure text names the range.
+  std::int32_t next(std::int32_t low, std::int32_t high);
+  // Fails with TooMany unless only whitespace is left.
+  void expectEnd();
 
   bool failed() const { return failure_ != Failure::None; }
   Failure failure() const { return failure_; }
@@ -36,6 +44,8 @@ class IntegerFileReader {
   std::size_t at_ = 0;
   long count_ = 0;
   Failure failure_ = Failure::None;
+  std::int64_t low_ = INT32_MIN;  // the range of the read that failed OutOfRange
+  std::int64_t high_ = INT32_MAX;
 };
 
 }  // namespace zuk::eval::ml

@@ -67,10 +67,12 @@ class NewProgress {
   // Loads home + "/data/test-progress.txt".
   static bool setUp();
   // True when the weights are in place, now or from an earlier call. A failure (missing, short
-  // or malformed file, or a progress maximum below 2) writes "Failed to load NewProgress data
+  // or malformed file, more integers than the format holds, or a progress maximum below 2) writes "Failed to load NewProgress data
   // 26275" and a line naming the file and where reading stopped on std::cerr.
   static bool load(const std::string& path);
   static bool initialized();
+  // The second line of the last failure's report (file, place, reason); empty after a success.
+  static const std::string& lastFailure();
   static const NewProgressTables& tables() { return tables_; }
   static int maxProgress() { return tables_.maxProgress; }
   // Test-only: clears the loaded flag and the tables, so that tests can load other files.

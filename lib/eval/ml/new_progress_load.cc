@@ -23,6 +23,11 @@ static_assert(NewProgress::FILE_INTEGERS == PROGRESS_FILE_INTEGERS);
 
 std::atomic<bool> progressLoaded{false};
 
+std::string& lastFailureText() {
+  static std::string text;
+  return text;
+}
+
 // The destinations of the file's fifteen tables, in file order.
 std::array<std::int32_t*, PROGRESS_FILE_TABLE_COUNT> destinations(NewProgressTables& t) {
   return {t.attackRelative, t.attackRelativeX, t.attackRelativeY, t.defenseRelative, t.attackCount,
@@ -65,6 +70,8 @@ bool NewProgress::setUp() { return load(LibraryConfig::home() + "/data/" + PROGR
 
 bool NewProgress::initialized() { return progressLoaded.load(); }
 
+const std::string& NewProgress::lastFailure() { return lastFailureText(); }
+
 bool NewProgress::load(const std::string& path) {
   if (progressLoaded.load()) return true;
 
@@ -75,6 +82,7 @@ bool NewProgress::load(const std::string& path) {
   const auto targets = destinations(*fresh);
   for (const ProgressFileTable& table : progressFileTables())
     for (int i = 0; i < table.entries; ++i) targets[table.order - 1][i] = reader.next();
+  reader.expectEnd();
   deriveEffectTables(*fresh);
   for (int m = 0; m < 1125; ++m)
     for (int xf = 1; xf <= 5; ++xf) {
@@ -87,6 +95,7 @@ bool NewProgress::load(const std::string& path) {
   if (failure.empty() && fresh->maxProgress < 2)
     failure = path + ": the progress maximum " + std::to_string(fresh->maxProgress) + " is below 2";
   tables_ = *fresh;
+  lastFailureText() = failure;
   if (!failure.empty()) {
     std::cerr << "Failed to load NewProgress data " << FILE_INTEGERS << "\n" << failure << std::endl;
     return false;

@@ -59,7 +59,17 @@ class alignas(16) OpenMidEndingEval {
   // on std::cerr.
   static bool load(const std::string& path);
   static bool weightsLoaded();
+  // Both files loaded and their scales fit together (scaleFits).
   static bool initialized();
+  // Half the progress maximum times the material of the 38 pieces other than the kings (each
+  // taken at its larger value, promoted or not) stays within the 32-bit range: a larger maximum
+  // would turn the sign of the scores of a large material lead. True until both are loaded.
+  static bool scaleFits();
+  // Loads the weight file and the progress file from the home. Returns "" when the learned
+  // evaluation is ready, and also when neither file exists (the data are optional: the loaders
+  // have said so on std::cerr, and the searches on it refuse to start); otherwise what is wrong,
+  // naming the file, the place in it and the reason.
+  static std::string setUpWithProgress();
   // Test-only: clears the weight file's flag, so that tests can load other files.
   static void resetForTesting();
   // Fills the feature tables with weights in -512..511 drawn from the fixed-seed generator, through

@@ -30,6 +30,7 @@
 #include "eval/ml/piece_stand_turn_y.h"
 #include "eval/ml/piece_stand_value.h"
 #include "eval/ml/pinned_piece.h"
+#include "eval/ml/progress_file_format.h"
 #include "eval/ml/promoted_minor_piece.h"
 #include "eval/ml/ptype_count_value.h"
 #include "eval/ml/ptype_xy.h"
@@ -37,9 +38,14 @@
 #include "eval/ml/rook_bishop_position.h"
 #include "eval/ml/weight_file_reader.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace zuk::eval::ml {
 namespace {
@@ -47,6 +53,8 @@ namespace {
 static_assert(OpenMidEndingEval::FILE_INTEGERS == WEIGHT_FILE_INTEGERS);
 
 std::atomic<bool> weightsLoadedFlag{false};
+// What the last load of the weight file found wrong; empty after a success.
+std::string lastWeightFailure;
 Weights piecePairWeightVector;
 
 constexpr int PIECE_PAIR_POSITION = 2;
@@ -239,6 +247,7 @@ bool OpenMidEndingEval::setUp() { return load(LibraryConfig::home() + "/data/" +
 bool OpenMidEndingEval::load(const std::string& path) {
   if (weightsLoadedFlag.load()) return true;
   const std::string failure = readWeightFile(path, receiveBlock);
+  lastWeightFailure = failure;
   if (!failure.empty()) {
     std::cerr << "Failed to load OpenMidEndingEval data " << FILE_INTEGERS << "\n" << failure << std::endl;
     return false;
@@ -249,7 +258,44 @@ bool OpenMidEndingEval::load(const std::string& path) {
 
 bool OpenMidEndingEval::weightsLoaded() { return weightsLoadedFlag.load(); }
 
-bool OpenMidEndingEval::initialized() { return weightsLoaded() && NewProgress::initialized(); }
+bool OpenMidEndingEval::initialized() { return weightsLoaded() && NewProgress::initialized() && scaleFits(); }
+
+bool OpenMidEndingEval::scaleFits() {
+  if (!weightsLoaded() || !NewProgress::initialized()) return true;
+  struct Kind {
+    Ptype type;
+    int count;
+  };
+  static constexpr Kind PIECES[] = {{PAWN, 18}, {LANCE, 4},  {KNIGHT, 4}, {SILVER, 4},
+                                    {GOLD, 4},  {BISHOP, 2}, {ROOK, 2}};
+  std::int64_t material = 0;
+  for (const Kind& kind : PIECES) {
+    const std::int64_t plain = std::abs(pieceValue(newPtypeO(BLACK, kind.type)));
+    const std::int64_t promoted = kind.type != GOLD ? std::abs(pieceValue(newPtypeO(BLACK, promote(kind.type)))) : 0;
+    material += kind.count * std::max(plain, promoted);
+  }
+  return material * (NewProgress::maxProgress() / 2) <= INT32_MAX;
+}
+
+std::string OpenMidEndingEval::setUpWithProgress() {
+  const std::string data = LibraryConfig::home() + "/data/";
+  const std::string weightPath = data + WEIGHT_FILE_NAME;
+  const std::string progressPath = data + PROGRESS_FILE_NAME;
+  lastWeightFailure.clear();
+  const bool weights = load(weightPath);
+  const bool progress = NewProgress::load(progressPath);
+  std::error_code error;
+  const bool present = std::filesystem::exists(weightPath, error) || std::filesystem::exists(progressPath, error);
+  if (!present) return "";
+  std::string failure;
+  if (!weights) failure = lastWeightFailure;
+  if (!progress) failure += (failure.empty() ? "" : "; ") + NewProgress::lastFailure();
+  if (weights && progress && !scaleFits())
+    failure = progressPath + ": the progress maximum " + std::to_string(NewProgress::maxProgress()) +
+              " is too large for the piece values of " + weightPath +
+              " (half of it times the material of all pieces leaves the 32-bit range)";
+  return failure;
+}
 
 void OpenMidEndingEval::resetForTesting() { weightsLoadedFlag.store(false); }
 

@@ -9,11 +9,12 @@ std::string readWeightFile(const std::string& path, const WeightBlockReceiver& r
   for (const WeightBlock& block : weightFileBlocks()) {
     Weights weights(static_cast<std::size_t>(block.integers));
     for (int i = 0; i < block.integers && !reader.failed(); ++i) {
-      // The low 16 bits, taken as a signed value.
-      weights.setValue(static_cast<std::size_t>(i), static_cast<std::int16_t>(reader.next()));
+      // The tables store 16 bits: a value beyond them would silently become another.
+      weights.setValue(static_cast<std::size_t>(i), static_cast<std::int16_t>(reader.next(INT16_MIN, INT16_MAX)));
     }
     receive(block, weights);
   }
+  reader.expectEnd();
   return reader.failureText();
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ TEST_F(ProgressLoaderTest, RefusesBrokenFilesWithTheCountAndWhereReadingStopped)
       {"not a number", "12 x\n", "integer 1 (counting from 0) is not a number"},
       {"a maximum of 1", low.text(), "the progress maximum 1 is below 2"},
       {"a negative maximum", negative.text(), "the progress maximum -4 is below 2"},
+      {"a number more", text + "17\n", "more than the 26275 integers expected"},
+      {"the content twice", text + text, "more than the 26275 integers expected"},
+      {"text after the numbers", text + "and more text", "more than the 26275 integers expected"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -75,10 +79,20 @@ TEST_F(ProgressLoaderTest, RefusesBrokenFilesWithTheCountAndWhereReadingStopped)
     EXPECT_NE(lines[1].find(path()), std::string::npos);
     EXPECT_NE(lines[1].find(c.secondLine), std::string::npos) << lines[1];
   }
+  {
+    // A directory in the file's place: no attempt to read it as text.
+    const std::string folder = directory_.file("folder.txt");
+    std::filesystem::create_directory(folder);
+    StderrCapture errors;
+    EXPECT_FALSE(NewProgress::load(folder));
+    EXPECT_EQ(errors.text(), "Failed to load NewProgress data 26275\n" + folder + ": not a regular file\n");
+    EXPECT_EQ(NewProgress::lastFailure(), folder + ": not a regular file");
+  }
   StderrCapture errors;
-  EXPECT_TRUE(load(text + "17 and more text"));
+  EXPECT_TRUE(load(text + " \r\n\t\n"));
   EXPECT_EQ(errors.text(), "");
   EXPECT_EQ(NewProgress::maxProgress(), 1000);
+  EXPECT_EQ(NewProgress::lastFailure(), "");
 }
 
 TEST_F(ProgressLoaderTest, AddsTheMaterialTableIntoTheFileTableOnceAlsoAfterAFailure) {

@@ -44,15 +44,26 @@ TEST_F(WeightLoaderTest, ReadsByTheFileRules) {
   const Case cases[] = {
       {"exact length without a final line end", [](std::string& f) { f.pop_back(); }, true, ""},
       {"one integer short", [](std::string& f) { f.resize(f.size() - 2); }, false, "ends after 4227871 integers"},
-      {"trailing text", [](std::string& f) { f += "not read 12 x\n"; }, true, ""},
+      {"trailing text", [](std::string& f) { f += "not read 12 x\n"; }, false,
+       "more than the 4227872 integers expected"},
+      {"a number more", [](std::string& f) { f += "0\n"; }, false, "more than the 4227872 integers expected"},
+      {"the content twice", [](std::string& f) { f += f; }, false, "more than the 4227872 integers expected"},
+      {"trailing whitespace", [](std::string& f) { f += "\n \t\r\n"; }, true, ""},
       {"2^31", [](std::string& f) { test::replaceInteger(f, 70000, "2147483648"); }, false,
        "integer 70000 (counting from 0) is outside the 32-bit range"},
       {"a word", [](std::string& f) { test::replaceInteger(f, 5, "x"); }, false,
        "integer 5 (counting from 0) is not a number"},
       {"a sign alone", [](std::string& f) { test::replaceInteger(f, 9, "- "); }, false, "integer 9 (counting"},
       {"blanks, tabs and CR-LF in any mix", [](std::string& f) { f.replace(0, 6, " 0\t0\r\n0\n"); }, true, ""},
-      {"signs and the 32-bit extremes",
-       [](std::string& f) { f.insert(0, "+0 -2147483648 2147483647 "), f.erase(f.size() - 6); }, true, ""},
+      {"signs and the 16-bit extremes", [](std::string& f) { f.insert(0, "+0 -32768 32767 "), f.erase(f.size() - 6); },
+       true, ""},
+      // The tables hold 16 bits: a larger value would silently become another one.
+      {"70000", [](std::string& f) { test::replaceInteger(f, 0, "70000"); }, false,
+       "integer 0 (counting from 0) is outside -32768..32767"},
+      {"32768", [](std::string& f) { test::replaceInteger(f, 4227871, "32768"); }, false,
+       "integer 4227871 (counting from 0) is outside -32768..32767"},
+      {"-32769", [](std::string& f) { test::replaceInteger(f, 3, "-32769"); }, false,
+       "integer 3 (counting from 0) is outside -32768..32767"},
   };
   const std::string zeros = test::zeroWeightText(INTEGERS);
   for (const Case& c : cases) {
@@ -77,19 +88,13 @@ TEST_F(WeightLoaderTest, ReadsByTheFileRules) {
   }
 }
 
-TEST_F(WeightLoaderTest, KeepsTheLowSixteenBitsOfEachValue) {
-  std::string file = test::zeroWeightText(INTEGERS);
-  // Piece values by Ptype, integers 2..7 of the file.
-  const std::pair<const char*, int> values[] = {{"65535", -1}, {"32768", -32768},  {"-32769", 32767},
-                                                {"131073", 1}, {"-2147483648", 0}, {"768", 768}};
-  for (int i = 5; i >= 0; --i) test::replaceInteger(file, 2 + i, values[i].first);
+TEST_F(WeightLoaderTest, ADirectoryIsRefusedByName) {
   TemporaryDirectory directory;
-  test::writeFile(directory.file("eval.txt"), file);
-  ASSERT_TRUE(OpenMidEndingEval::load(directory.file("eval.txt")));
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(pieceValue(BLACK, static_cast<Ptype>(2 + i)), values[i].second) << values[i].first;
-    EXPECT_EQ(pieceValue(WHITE, static_cast<Ptype>(2 + i)), -values[i].second) << values[i].first;
-  }
+  const std::string folder = directory.file("eval.txt");
+  std::filesystem::create_directory(folder);
+  StderrCapture errors;
+  EXPECT_FALSE(OpenMidEndingEval::load(folder));
+  EXPECT_EQ(errors.text(), std::string(FAILURE_LINE) + folder + ": not a regular file\n");
 }
 
 TEST_F(WeightLoaderTest, ASuccessIsFinalAndAFailureIsReadAgain) {
@@ -178,6 +183,31 @@ TEST_F(WeightLoaderTest, TheSearchesFlagNeedsBothFiles) {
   }
   EXPECT_TRUE(NewProgress::load(home.file("data/test-progress.txt")));
   EXPECT_TRUE(OpenMidEndingEval::initialized());
+}
+
+// Scores are half the progress maximum times sums of piece values: a maximum whose half times
+// the material of all pieces leaves the 32-bit range would turn the sign of large leads, so the
+// searches' flag stays clear. Only the rook is worth anything here (1000, its promoted form
+// 600): the material of all pieces is 2 x 1000, and 2147483647 / 2000 = 1073741.8.
+TEST_F(WeightLoaderTest, TheSearchesFlagNeedsAProgressMaximumThatFitsThePieceValues) {
+  TemporaryDirectory directory;
+  std::string weights = test::zeroWeightText(INTEGERS);
+  test::replaceInteger(weights, 15, "1000");  // ROOK
+  test::replaceInteger(weights, 7, "-600");   // PROOK
+  test::writeFile(directory.file("eval.txt"), weights);
+  std::string zeros;
+  for (int i = 0; i < NewProgress::FILE_INTEGERS - 1; ++i) zeros += "0\n";
+  const std::pair<const char*, bool> rows[] = {
+      {"32", true}, {"2147483", true}, {"2147484", false}, {"2147483647", false}};
+  for (const auto& [maximum, fits] : rows) {
+    SCOPED_TRACE(maximum);
+    resetLearnedData();
+    test::writeFile(directory.file("progress.txt"), zeros + maximum + "\n");
+    ASSERT_TRUE(OpenMidEndingEval::load(directory.file("eval.txt")));
+    ASSERT_TRUE(NewProgress::load(directory.file("progress.txt")));
+    EXPECT_EQ(OpenMidEndingEval::scaleFits(), fits);
+    EXPECT_EQ(OpenMidEndingEval::initialized(), fits);
+  }
 }
 
 // Index-coded data: integer i of block b is 100 b + i mod 100.

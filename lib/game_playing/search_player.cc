@@ -1,0 +1,214 @@
+#include "game_playing/search_player.h"
+
+#include "checkmate/dual_dfpn.h"
+#include "game_playing/game_state.h"
+#include "game_playing/time_keeper.h"
+#include "move_generation/all_moves.h"
+#include "search/count_recorder.h"
+#include "search/search_timer.h"
+#include "search/simple_hash_table.h"
+#include "state/hash_key.h"
+#include "state/num_effect_state.h"
+#include "state/position_classifiers.h"
+
+#include <algorithm>
+#include <iostream>
+#include <new>
+
+namespace zuk::game_playing {
+namespace {
+
+// The deepening step of a search: smaller steps for a move with less than 10 seconds, so that
+// more iterations finish.
+int deepeningStepFor(int step, const TimeLimits& limits) {
+  if (limits.standard != TimeLimits::NO_LIMIT && static_cast<double>(limits.standard) / 1000.0 < 10.0)
+    return std::min(step, 100);
+  return step;
+}
+
+// Sets the flag while it lives, so that every way out of a search clears it.
+class SearchingFlag {
+ public:
+  explicit SearchingFlag(std::atomic<bool>& flag) : flag_(flag) { flag_.store(true); }
+  ~SearchingFlag() { flag_.store(false); }
+  SearchingFlag(const SearchingFlag&) = delete;
+  SearchingFlag& operator=(const SearchingFlag&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+};
+
+bool contains(const move_generation::MoveVector* moves, Move move) {
+  return moves != nullptr && std::find(moves->begin(), moves->end(), move) != moves->end();
+}
+
+}  // namespace
+
+SearchPlayer::SearchPlayer() : countRecorder_(std::make_unique<search::CountRecorder>()) {}
+
+SearchPlayer::SearchPlayer(const SearchPlayer& other)
+    : ComputerPlayer(other),
+      config_(other.config_),
+      countRecorder_(std::make_unique<search::CountRecorder>()),
+      savedResults_(other.savedResults_) {
+  speculative_search_allowed_ = other.speculative_search_allowed_;
+}
+
+SearchPlayer::~SearchPlayer() = default;
+
+void SearchPlayer::pushMove(Move) { checkmateSearcher_.reset(); }
+
+void SearchPlayer::popMove() { checkmateSearcher_.reset(); }
+
+bool SearchPlayer::isReasonableMove(const GameState& game, Move, int) {
+  setUpTable(game, signedPawnValue(game.state()));
+  return true;
+}
+
+void SearchPlayer::setDepthLimit(int depthLimit, int initialLimit, int deepeningStep) {
+  config_.depthLimit = depthLimit;
+  config_.initialLimit = initialLimit;
+  config_.deepeningStep = deepeningStep;
+}
+
+void SearchPlayer::setNodeLimit(std::uint32_t nodeLimit) { config_.nodeLimit = nodeLimit; }
+
+void SearchPlayer::setTableLimit(std::uint32_t capacity, int minimumRecordLimit) {
+  config_.tableCapacity = capacity;
+  config_.tableMinimumRecordLimit = minimumRecordLimit;
+  table_.reset();
+}
+
+void SearchPlayer::setVerbose(int verbosity) {
+  config_.verbosity = verbosity;
+  if (table_) table_->setVerbose(verbosity);
+}
+
+void SearchPlayer::setNextIterationCoefficient(double coefficient) {
+  config_.nextIterationCoefficient = coefficient;
+  std::lock_guard<std::mutex> guard(runningMutex_);
+  if (runningTimer_) runningTimer_->setNextIterationCoefficient(coefficient);
+}
+
+void SearchPlayer::addMonitor(std::shared_ptr<search::SearchMonitor> monitor) {
+  config_.monitors.push_back(std::move(monitor));
+}
+
+void SearchPlayer::setTimeLimits(TimeLimits limits) {
+  std::lock_guard<std::mutex> guard(runningMutex_);
+  if (runningTimer_) runningTimer_->setTimeLimits(limits.standard, limits.maximum);
+}
+
+std::int64_t SearchPlayer::searchStartTime() const {
+  std::lock_guard<std::mutex> guard(runningMutex_);
+  return runningTimer_ ? runningTimer_->searchStartTime() : 0;
+}
+
+void SearchPlayer::saveSearchResult(const GameState& game, const MoveWithComment& result) {
+  savedResults_[static_cast<std::size_t>(game.moveStack().size() % 8)] = result;
+}
+
+bool SearchPlayer::stopSearchNow() {
+  stopRequested_.store(true);
+  {
+    std::lock_guard<std::mutex> guard(runningMutex_);
+    if (searchInProgress_.load() && runningTimer_) {
+      runningTimer_->requestStop();
+      return true;
+    }
+  }
+  std::cerr << "SearchPlayer not searching " << currentCTime();
+  return false;
+}
+
+TimeLimits SearchPlayer::assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const {
+  const int verbosity = table_ ? table_->verboseLevel() : 0;
+  return assignTimeLimits(game, limit, elapsed, byoyomi, verbosity, config_.timeMarginMilliseconds);
+}
+
+MoveWithComment SearchPlayer::selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) {
+  if (state::canDeclareWin(game.state())) return MoveWithComment(MOVE_DECLARE_WIN);
+  if (byoyomiExceedsMainTime(limit, elapsed, byoyomi) && config_.nextIterationCoefficient > 1.0)
+    setNextIterationCoefficient(1.0);
+  MoveWithComment result = search(game, assignTime(game, limit, elapsed, byoyomi));
+  if (!result.move.isNormal()) {
+    const Move fallback = fallbackMove(game);
+    if (fallback != MOVE_INVALID) {
+      result.move = fallback;
+      result.moves.clear();
+    }
+  }
+  return result;
+}
+
+Move SearchPlayer::fallbackMove(const GameState& game) const {
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(game.state(), legal);
+  const auto playable = [&](Move move) {
+    return move.isNormal() && !contains(rootMovesToSkip_, move) &&
+           std::find(legal.begin(), legal.end(), move) != legal.end();
+  };
+  if (playable(lastReportedMove_)) return lastReportedMove_;
+  if (playable(quiescenceMove_)) return quiescenceMove_;
+  for (Move move : legal)
+    if (!contains(rootMovesToSkip_, move)) return move;
+  return MOVE_INVALID;
+}
+
+MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
+  lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
+  const std::int64_t setUp = setUpTable(game, signedPawnValue(game.state()));
+  limits = subtractSetUpTime(limits, setUp);
+  MoveWithComment result;
+  result.root_key = hash::HashKey::fromState(game.state());
+  if (!replaceSearcher(game)) return result;
+
+  search::SearchTimer& searcher = *runningSearcher_;
+  for (const auto& monitor : config_.monitors) searcher.addMonitor(monitor);
+  searcher.common->setNextIterationCoefficient(config_.nextIterationCoefficient);
+  {
+    std::lock_guard<SpinLock> guard(searcher.common->lock);
+    searcher.common->nodeLimit = config_.hardNodeLimit;
+  }
+  SearchRun run;
+  run.limits = limits;
+  run.depthLimit = config_.depthLimit;
+  run.initialLimit = config_.initialLimit;
+  run.deepeningStep = deepeningStepFor(config_.deepeningStep, limits);
+  run.nodeLimit = config_.nodeLimit;
+  if (!runUnlessStopped(run, result)) return result;
+  lastReportedMove_ = run.lastReportedMove;
+  quiescenceMove_ = run.quiescenceMove;
+  saveSearchResult(game, result);
+  return result;
+}
+
+bool SearchPlayer::runUnlessStopped(SearchRun& run, MoveWithComment& result) {
+  // The flag goes up before the request is read: a stop that comes at any time either finds the
+  // flag and reaches the searcher, or is seen here.
+  SearchingFlag searching(searchInProgress_);
+  if (stopRequested_.load()) return false;
+  result.move = runSearcher(*runningSearcher_, run, result);
+  return true;
+}
+
+bool SearchPlayer::replaceSearcher(const GameState& game) {
+  {
+    std::lock_guard<std::mutex> guard(runningMutex_);
+    runningTimer_.reset();
+  }
+  runningSearcher_.reset();
+  std::unique_ptr<search::SearchTimer> searcher;
+  try {
+    searcher = newSearcher(game);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "panic. allocation of " << searcherName() << " failed\n";
+    return false;
+  }
+  std::lock_guard<std::mutex> guard(runningMutex_);
+  runningTimer_ = searcher->common;
+  runningSearcher_ = std::move(searcher);
+  return true;
+}
+
+}  // namespace zuk::game_playing

@@ -1,0 +1,85 @@
+// The table set-up of the search player: what the searcher shares with the player is prepared
+// for the game's current position before every search.
+
+#include "checkmate/dual_dfpn.h"
+#include "core/table_full.h"
+#include "game_playing/game_state.h"
+#include "game_playing/search_player.h"
+#include "game_playing/time_keeper.h"
+#include "misc/non_block_delete.h"
+#include "search/search_timer.h"
+#include "search/simple_hash_table.h"
+#include "state/num_effect_state.h"
+
+#include <iostream>
+#include <new>
+
+namespace zuk::game_playing {
+namespace {
+
+constexpr int BLACK_WIN_VALUE = 250000000;
+constexpr int WHITE_WIN_VALUE = -250000000;
+
+// Objects waiting in the background deletion queue may hold much memory: a failed allocation
+// releases them in this thread and tries once more.
+template <class Make, class Release>
+auto allocateWithRetry(const char* what, Make make, Release release) {
+  try {
+    return make();
+  } catch (const std::bad_alloc&) {
+    release();
+    std::cerr << "\a" << what << " allocation failed, try agaian" << std::endl;
+    return make();
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<search::SimpleHashTable> SearchPlayer::newTable() {
+  return std::make_unique<search::SimpleHashTable>(config_.tableCapacity, config_.tableMinimumRecordLimit,
+                                                   config_.verbosity);
+}
+
+std::shared_ptr<SearchPlayer::CheckmateSearcher> SearchPlayer::newCheckmateSearcher() {
+  return std::make_shared<CheckmateSearcher>(-1, -1);
+}
+
+void SearchPlayer::releaseWaitingObjects() { misc::NonBlockDelete::deleteAll(); }
+
+std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue) {
+  const std::int64_t start = search::searchClockNow();
+  if (table_ && table_->verboseLevel() > 2) {
+    std::cerr << "setUpTable " << currentCTime() << std::flush;
+  }
+  checkmateSearcher_.reset();
+  const auto release = [this] { releaseWaitingObjects(); };
+  if (table_) {
+    table_->clear();
+  } else {
+    table_ = allocateWithRetry(
+        "table", [this] { return newTable(); }, release);
+  }
+  table_->setVerbose(config_.verbosity);
+  primeTable(game, signedPawnValue);
+  checkmateSearcher_ = allocateWithRetry(
+      "checkmate", [this] { return newCheckmateSearcher(); }, release);
+  const state::NumEffectState& position = game.state();
+  checkmateSearcher_->markGameHistory(game.counter(), game.moveStack(), position, position.turn());
+  const std::int64_t spent = search::searchClockNow() - start;
+  if (table_->verboseLevel() > 2) {
+    std::cerr << "setup done in " << static_cast<double>(spent) / 1000.0 << " sec.  " << currentCTime() << std::flush;
+  }
+  return spent;
+}
+
+void SearchPlayer::primeTable(const GameState& game, int signedPawnValue) {
+  // What the game already says is a help, not a need: a table too small to hold it is left as
+  // far as it got, and the search meets the full table itself.
+  try {
+    search::recordRepetitionValues(game, *table_, BLACK_WIN_VALUE, signedPawnValue * config_.drawValueFactor,
+                                   WHITE_WIN_VALUE);
+    if (config_.storePVBeforeSearch) search::setPV(savedResults_, game, *table_);
+  } catch (const container::TableFull&) {}
+}
+
+}  // namespace zuk::game_playing

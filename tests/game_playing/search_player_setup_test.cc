@@ -1,0 +1,195 @@
+#include "game_playing/search_player.h"
+
+#include "game_playing/fake_search_player.h"
+#include "game_playing/game_fixture.h"
+#include "search/simple_hash_record.h"
+#include "state/hash_key.h"
+#include "support/stderr_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+namespace zuk::game_playing {
+namespace {
+
+using test::FakeSearchPlayer;
+
+class SearchPlayerSetUpTest : public ::testing::Test {
+ protected:
+  void play(const char* moves) {
+    for (const std::string& move : test::words(moves)) game.pushMove(test::usiMove(game, move));
+  }
+  const search::SimpleHashRecord* recordOf(const FakeSearchPlayer& player, const hash::HashKey& key) {
+    return player.table()->find(key);
+  }
+
+  GameState game{test::stateFromSfen("startpos")};
+  FakeSearchPlayer player;
+};
+
+TEST_F(SearchPlayerSetUpTest, FirstSetUpBuildsTheTableWithTheSettings) {
+  player.setTableLimit(5000, 300);
+  player.setVerbose(3);
+  {
+    test::StderrCapture capture;
+    player.setUpTable(game, 100);
+    // No table existed when the set-up began: only its closing line.
+    EXPECT_EQ(capture.text().find("setUpTable "), std::string::npos) << capture.text();
+    EXPECT_EQ(capture.text().rfind("setup done in ", 0), 0u) << capture.text();
+  }
+  ASSERT_NE(player.table(), nullptr);
+  EXPECT_EQ(player.table()->capacity(), 5000u);
+  EXPECT_EQ(player.table()->minimumRecordLimit(), 300);
+  EXPECT_EQ(player.table()->verboseLevel(), 3);
+  EXPECT_NE(player.checkmateSearcher(), nullptr);
+  EXPECT_EQ(player.allocations, "TC");
+
+  test::StderrCapture capture;
+  player.setUpTable(game, 100);
+  EXPECT_EQ(capture.text().rfind("setUpTable ", 0), 0u) << capture.text();
+  EXPECT_NE(capture.text().find("setup done in "), std::string::npos) << capture.text();
+  // The table is kept, the checkmate searcher made anew.
+  EXPECT_EQ(player.allocations, "TCC");
+}
+
+TEST_F(SearchPlayerSetUpTest, TableIsEmptiedAndRebuiltAfterNewLimits) {
+  player.setVerbose(1);
+  player.setUpTable(game, 100);
+  const hash::HashKey stray = hash::HashKey::fromState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"));
+  ASSERT_NE(player.table()->allocate(stray, 1000), nullptr);
+  player.setUpTable(game, 100);
+  EXPECT_EQ(recordOf(player, stray), nullptr);
+  EXPECT_EQ(player.allocations, "TCC");
+
+  // A verbosity set while a table exists reaches it at once.
+  player.setVerbose(2);
+  EXPECT_EQ(player.table()->verboseLevel(), 2);
+  player.setTableLimit(777, 0);
+  EXPECT_EQ(player.table(), nullptr);
+  player.setUpTable(game, 100);
+  EXPECT_EQ(player.table()->capacity(), 777u);
+  EXPECT_EQ(player.allocations, "TCCTC");
+}
+
+TEST_F(SearchPlayerSetUpTest, CheckmateSearcherLivesUntilTheNextMove) {
+  player.setUpTable(game, 100);
+  ASSERT_EQ(player.checkmateSearchers.size(), 1u);
+  player.setUpTable(game, 100);
+  EXPECT_TRUE(player.checkmateSearchers[0].expired());
+  EXPECT_EQ(player.checkmateSearchers[1].lock().get(), player.checkmateSearcher());
+
+  player.pushMove(test::usiMove(game, "7g7f"));
+  EXPECT_EQ(player.checkmateSearcher(), nullptr);
+  EXPECT_NE(player.table(), nullptr);
+  player.setUpTable(game, 100);
+  player.popMove();
+  EXPECT_EQ(player.checkmateSearcher(), nullptr);
+  EXPECT_NE(player.table(), nullptr);
+}
+
+TEST_F(SearchPlayerSetUpTest, DrawValueIsAPawnAgainstTheSideToMove) {
+  const hash::HashKey start = hash::HashKey::fromState(game.state());
+  struct Case {
+    const char* moves;
+    int drawFactor;
+    int expected;
+  } cases[] = {
+      // BLACK to move: the start position seen again is a pawn worse for BLACK.
+      {"5i5h 5a5b", -1, -100},
+      {"5i5h 5a5b 5h5i", -1, 100},
+      {"5i5h 5a5b", 2, 200},
+      // Seen twice already: twice the draw value.
+      {"5i5h 5a5b 5h5i 5b5a 5i5h 5a5b", -1, -200},
+  };
+  for (const Case& c : cases) {
+    GameState played(test::stateFromSfen("startpos"));
+    for (const std::string& move : test::words(c.moves)) played.pushMove(test::usiMove(played, move));
+    FakeSearchPlayer fresh;
+    fresh.setDrawValueFactor(c.drawFactor);
+    fresh.setUpTable(played, played.state().turn() == BLACK ? 100 : -100);
+    const search::SimpleHashRecord* record = fresh.table()->find(start);
+    ASSERT_NE(record, nullptr) << c.moves;
+    EXPECT_EQ(record->lower_bound, c.expected) << c.moves;
+    EXPECT_EQ(record->upper_bound, c.expected) << c.moves;
+  }
+}
+
+TEST_F(SearchPlayerSetUpTest, SavedLinesGoIntoTheTableWhenAsked) {
+  // A search from the start position expected 3c3d after 7g7f; the game went that way.
+  MoveWithComment saved(test::usiMove(game, "7g7f"));
+  saved.root_key = hash::HashKey::fromState(game.state());
+  const hash::HashKey after76 = saved.root_key.newHashWithMove(saved.move);
+  play("7g7f");
+  saved.moves = {test::usiMove(game, "3c3d")};
+  play("3c3d");
+  for (bool store : {true, false}) {
+    FakeSearchPlayer fresh;
+    GameState start(test::stateFromSfen("startpos"));
+    fresh.saveSearchResult(start, saved);
+    fresh.setStorePVBeforeSearch(store);
+    fresh.setUpTable(game, 100);
+    const search::SimpleHashRecord* record = fresh.table()->find(after76);
+    const bool stored = record != nullptr && record->best_move.move == saved.moves[0];
+    EXPECT_EQ(stored, store);
+  }
+}
+
+TEST_F(SearchPlayerSetUpTest, TooSmallATableIsPrimedAsFarAsItGoes) {
+  play("7g7f 3c3d 2g2f 4c4d");
+  player.setTableLimit(2, 0);
+  EXPECT_NO_THROW(player.setUpTable(game, 100));
+  EXPECT_NE(player.checkmateSearcher(), nullptr);
+}
+
+TEST_F(SearchPlayerSetUpTest, FailedAllocationsAreTriedOnceMore) {
+  struct Case {
+    const char* name;
+    int failingTables;
+    int failingCheckmateSearchers;
+    const char* allocations;
+    const char* message;
+  } cases[] = {
+      {"table", 1, 0, "tRTC", "\atable allocation failed, try agaian\n"},
+      {"checkmate searcher", 0, 1, "TcRC", "\acheckmate allocation failed, try agaian\n"},
+  };
+  for (const Case& c : cases) {
+    FakeSearchPlayer fresh;
+    fresh.failingTables = c.failingTables;
+    fresh.failingCheckmateSearchers = c.failingCheckmateSearchers;
+    test::StderrCapture capture;
+    fresh.setUpTable(game, 100);
+    EXPECT_EQ(fresh.allocations, c.allocations) << c.name;
+    EXPECT_EQ(capture.text(), c.message) << c.name;
+    EXPECT_NE(fresh.table(), nullptr) << c.name;
+    EXPECT_NE(fresh.checkmateSearcher(), nullptr) << c.name;
+  }
+}
+
+TEST_F(SearchPlayerSetUpTest, SecondFailureLeavesNothingHalfBuilt) {
+  test::StderrCapture quiet;
+  player.failingTables = 2;
+  EXPECT_THROW(player.setUpTable(game, 100), std::bad_alloc);
+  EXPECT_EQ(player.table(), nullptr);
+  EXPECT_EQ(player.checkmateSearcher(), nullptr);
+
+  player.failingCheckmateSearchers = 2;
+  EXPECT_THROW(player.setUpTable(game, 100), std::bad_alloc);
+  EXPECT_NE(player.table(), nullptr);
+  EXPECT_EQ(player.checkmateSearcher(), nullptr);
+  EXPECT_EQ(player.allocations, "tRtTcRc");
+
+  // And the next set-up works.
+  player.setUpTable(game, 100);
+  EXPECT_NE(player.checkmateSearcher(), nullptr);
+}
+
+TEST_F(SearchPlayerSetUpTest, ReasonableMoveSetsUpTheTable) {
+  EXPECT_TRUE(player.isReasonableMove(game, test::usiMove(game, "7g7f"), 0));
+  EXPECT_NE(player.table(), nullptr);
+  EXPECT_NE(player.checkmateSearcher(), nullptr);
+  EXPECT_TRUE(player.runs.empty());
+}
+
+}  // namespace
+}  // namespace zuk::game_playing

@@ -1,0 +1,496 @@
+#include "game_playing/search_player.h"
+
+#include "core/table_full.h"
+#include "game_playing/fake_search_player.h"
+#include "game_playing/game_fixture.h"
+#include "move_generation/all_moves.h"
+#include "search/count_recorder.h"
+#include "search/search_monitor.h"
+#include "state/hash_key.h"
+#include "support/stderr_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace zuk::game_playing {
+namespace {
+
+using test::FakeSearchPlayer;
+using SearchRun = FakeSearchPlayer::SearchRun;
+
+// A search step that answers a fixed move.
+FakeSearchPlayer::Step answer(Move move) {
+  return [move](search::SearchTimer&, SearchRun&, MoveWithComment&) { return move; };
+}
+
+// The clock of the search timers, moved by hand.
+std::atomic<std::int64_t> clockNow{0};
+std::atomic<std::int64_t> clockStep{0};
+std::int64_t steppingClock() { return clockNow.fetch_add(clockStep.load()); }
+
+class SteppingClock {
+ public:
+  SteppingClock(std::int64_t start, std::int64_t step) {
+    clockNow = start;
+    clockStep = step;
+    search::setTimerClockForTesting(&steppingClock);
+  }
+  ~SteppingClock() { search::setTimerClockForTesting(nullptr); }
+};
+
+bool isLegal(const GameState& game, Move move) {
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(game.state(), legal);
+  return std::find(legal.begin(), legal.end(), move) != legal.end();
+}
+
+class SearchPlayerTest : public ::testing::Test {
+ protected:
+  GameState game{test::stateFromSfen("startpos")};
+};
+
+TEST_F(SearchPlayerTest, Defaults) {
+  FakeSearchPlayer player;
+  const SearchConfig& c = player.config();
+  EXPECT_EQ(c.depthLimit, 1200);
+  EXPECT_EQ(c.nodeLimit, 800000u);
+  EXPECT_EQ(c.tableCapacity, 10000u);
+  EXPECT_EQ(c.tableMinimumRecordLimit, 0);
+  EXPECT_EQ(c.initialLimit, 600);
+  EXPECT_EQ(c.deepeningStep, 200);
+  EXPECT_EQ(c.verbosity, 0);
+  EXPECT_EQ(c.nextIterationCoefficient, 4.0);
+  EXPECT_EQ(c.drawValueFactor, -1);
+  EXPECT_TRUE(c.storePVBeforeSearch);
+  EXPECT_EQ(c.hardNodeLimit, ~std::uint64_t{0});
+  EXPECT_EQ(c.multiPVWidth, 0);
+  EXPECT_EQ(c.timeMarginMilliseconds, 0);
+  EXPECT_TRUE(c.monitors.empty());
+  EXPECT_EQ(player.table(), nullptr);
+  EXPECT_EQ(player.checkmateSearcher(), nullptr);
+  EXPECT_EQ(player.searchStartTime(), 0);
+  EXPECT_FALSE(player.stopRequested());
+  EXPECT_FALSE(player.searchInProgress());
+  EXPECT_EQ(player.excludedRootMoves(), nullptr);
+  for (const MoveWithComment& saved : player.savedResults()) {
+    EXPECT_EQ(saved.move, MOVE_INVALID);
+    EXPECT_EQ(saved.root_key, hash::HashKey());
+  }
+}
+
+TEST_F(SearchPlayerTest, SettingsReachTheSearch) {
+  FakeSearchPlayer player(answer(test::usiMove(game, "7g7f")));
+  auto monitor = std::make_shared<search::SearchMonitor>();
+  player.setDepthLimit(2000, 400, 150);
+  player.setNodeLimit(~0u);
+  player.setHardNodeLimit(12345);
+  player.setNextIterationCoefficient(1.7);
+  player.addMonitor(monitor);
+  player.search(game, {20000, 40000});
+
+  ASSERT_EQ(player.runs.size(), 1u);
+  const SearchRun& run = player.runs[0];
+  EXPECT_EQ(run.depthLimit, 2000);
+  EXPECT_EQ(run.initialLimit, 400);
+  EXPECT_EQ(run.deepeningStep, 150);
+  EXPECT_EQ(run.nodeLimit, ~0u);
+  const search::SearchTimerCommon& timer = *player.timers.at(0);
+  EXPECT_EQ(timer.nodeLimit, 12345u);
+  EXPECT_EQ(timer.nextIterationCoefficient, 1.7);
+  ASSERT_EQ(timer.monitors.size(), 1u);
+  EXPECT_EQ(timer.monitors[0], monitor);
+}
+
+TEST_F(SearchPlayerTest, DeepeningStepBelowTenSeconds) {
+  struct Case {
+    int step;
+    TimeLimits limits;
+    int expected;
+  } cases[] = {
+      {200, {9000, 20000}, 100},
+      {200, {9999, 20000}, 100},
+      {200, {10000, 20000}, 200},
+      {50, {9000, 20000}, 50},
+      {200, {TimeLimits::NO_LIMIT, TimeLimits::NO_LIMIT}, 200},
+  };
+  // The rule reads the limits after the set-up time came off: here a set-up of no time.
+  SteppingClock clock(0, 0);
+  for (const Case& c : cases) {
+    FakeSearchPlayer player;
+    player.setDepthLimit(1200, 600, c.step);
+    player.search(game, c.limits);
+    ASSERT_EQ(player.runs.size(), 1u);
+    EXPECT_EQ(player.runs[0].deepeningStep, c.expected) << c.limits.standard;
+  }
+}
+
+TEST_F(SearchPlayerTest, SetUpTimeComesOffTheRun) {
+  struct Case {
+    std::int64_t setUp;
+    TimeLimits expected;
+    std::uint64_t memoryMark;
+  } cases[] = {
+      {100, {9900, 49900}, 1000},
+      {2000, {8750, 48000}, 900},
+  };
+  for (const Case& c : cases) {
+    search::setMemoryTestStateForTesting(1000, 0.0, 0);
+    FakeSearchPlayer player;
+    {
+      // The set-up reads the clock when it starts and when it ends.
+      SteppingClock clock(5000, c.setUp);
+      player.search(game, {10000, 50000});
+    }
+    ASSERT_EQ(player.runs.size(), 1u);
+    EXPECT_EQ(player.runs[0].limits, c.expected) << c.setUp;
+    EXPECT_EQ(search::memoryNodeMark(), c.memoryMark) << c.setUp;
+  }
+  search::setMemoryTestStateForTesting(0, 0.0, 0);
+}
+
+TEST_F(SearchPlayerTest, SearchSavesItsResultByMovesPlayed) {
+  FakeSearchPlayer player;
+  const Move first = test::usiMove(game, "7g7f");
+  player.step = [&](search::SearchTimer&, SearchRun&, MoveWithComment& result) {
+    result.value = 42;
+    result.moves = {test::usiMove(game, "3c3d")};
+    return first;
+  };
+  const MoveWithComment result = player.search(game, {10000, 10000});
+  EXPECT_EQ(result.move, first);
+  EXPECT_EQ(result.root_key, hash::HashKey::fromState(game.state()));
+  EXPECT_EQ(player.savedResults()[0].move, first);
+  EXPECT_EQ(player.savedResults()[0].value, 42);
+  EXPECT_EQ(player.savedResults()[0].moves.size(), 1u);
+
+  // Nine moves played: the entry of the first move's search is replaced.
+  for (const char* move : {"7g7f", "3c3d", "2g2f", "4c4d", "2f2e", "2b3c", "3i4h", "8b4b", "5i6h"})
+    game.pushMove(test::usiMove(game, move));
+  MoveWithComment ninth;
+  ninth.move = test::usiMove(game, "4a3b");
+  player.saveSearchResult(game, ninth);
+  EXPECT_EQ(player.savedResults()[1].move, ninth.move);
+  EXPECT_EQ(player.savedResults()[0].move, first);
+}
+
+TEST_F(SearchPlayerTest, CloneKeepsSettingsAndResultsButNothingBuilt) {
+  FakeSearchPlayer player(answer(test::usiMove(game, "2g2f")));
+  auto monitor = std::make_shared<search::SearchMonitor>();
+  player.setDepthLimit(1600, 400, 100);
+  player.setTableLimit(5000, 200);
+  player.setVerbose(2);
+  player.setTimeMargin(250);
+  player.addMonitor(monitor);
+  player.allowSpeculativeSearch(true);
+  move_generation::MoveVector skipped;
+  player.setExcludedRootMoves(&skipped);
+  player.search(game, {10000, 10000});
+  {
+    test::StderrCapture quiet;
+    player.stopSearchNow();
+  }
+
+  std::unique_ptr<ComputerPlayer> copy = player.clone();
+  auto* clone = dynamic_cast<FakeSearchPlayer*>(copy.get());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->config().depthLimit, 1600);
+  EXPECT_EQ(clone->config().tableCapacity, 5000u);
+  EXPECT_EQ(clone->config().tableMinimumRecordLimit, 200);
+  EXPECT_EQ(clone->config().verbosity, 2);
+  EXPECT_EQ(clone->config().timeMarginMilliseconds, 250);
+  ASSERT_EQ(clone->config().monitors.size(), 1u);
+  EXPECT_EQ(clone->config().monitors[0], monitor);
+  EXPECT_TRUE(clone->speculativeSearchAllowed());
+  EXPECT_EQ(clone->table(), nullptr);
+  EXPECT_EQ(clone->checkmateSearcher(), nullptr);
+  EXPECT_EQ(clone->searchStartTime(), 0);
+  EXPECT_EQ(clone->excludedRootMoves(), nullptr);
+  EXPECT_FALSE(clone->stopRequested());
+  EXPECT_NE(&clone->countRecorder(), &player.countRecorder());
+  EXPECT_EQ(clone->savedResults()[0].move, test::usiMove(game, "2g2f"));
+
+  // The saved results are the clone's own.
+  player.saveSearchResult(game, MoveWithComment(test::usiMove(game, "7g7f")));
+  EXPECT_EQ(clone->savedResults()[0].move, test::usiMove(game, "2g2f"));
+  // The clone searches although its source was told to stop.
+  clone->runs.clear();
+  clone->search(game, {10000, 10000});
+  EXPECT_EQ(clone->runs.size(), 1u);
+  EXPECT_NE(clone->table(), nullptr);
+  EXPECT_EQ(clone->table()->verboseLevel(), 2);
+}
+
+TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
+  FakeSearchPlayer player(answer(test::usiMove(game, "7g7f")));
+  {
+    test::StderrCapture capture;
+    EXPECT_FALSE(player.stopSearchNow());
+    const std::string text = capture.text();
+    // "SearchPlayer not searching " and the date as ctime writes it: "Www Mmm dd hh:mm:ss yyyy\n".
+    ASSERT_EQ(text.rfind("SearchPlayer not searching ", 0), 0u) << text;
+    const std::string date = text.substr(27);
+    EXPECT_EQ(date.size(), 25u) << text;
+    EXPECT_EQ(date.back(), '\n');
+  }
+  EXPECT_TRUE(player.stopRequested());
+
+  // The search is set up but does not run; its answer is the empty result with the root key,
+  // and nothing is saved.
+  const MoveWithComment stopped = player.search(game, {10000, 10000});
+  EXPECT_TRUE(player.runs.empty());
+  EXPECT_EQ(stopped.move, MOVE_INVALID);
+  EXPECT_EQ(stopped.value, 0);
+  EXPECT_TRUE(stopped.moves.empty());
+  EXPECT_EQ(stopped.root_key, hash::HashKey::fromState(game.state()));
+  EXPECT_NE(player.table(), nullptr);
+  EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
+  // A move request still answers a legal move.
+  const MoveWithComment chosen = player.selectBestMove(game, 600, 0, 0);
+  EXPECT_TRUE(isLegal(game, chosen.move));
+  EXPECT_TRUE(player.runs.empty());
+
+  player.clearStopRequest();
+  EXPECT_EQ(player.search(game, {10000, 10000}).move, test::usiMove(game, "7g7f"));
+  EXPECT_EQ(player.runs.size(), 1u);
+}
+
+// Waits (boundedly) for the timer's stop flag, as a searcher's stop test would see it.
+bool waitForStopFlag(const search::SearchTimer& searcher) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!searcher.common->stopFlag.load()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+TEST_F(SearchPlayerTest, StopReachesTheRunningSearch) {
+  std::promise<void> started;
+  bool sawStop = false;
+  FakeSearchPlayer player([&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
+    started.set_value();
+    sawStop = waitForStopFlag(searcher);
+    return MOVE_INVALID;
+  });
+  MoveWithComment chosen;
+  std::thread searching([&] { chosen = player.selectBestMove(game, 600, 0, 0); });
+  started.get_future().wait();
+  EXPECT_TRUE(player.searchInProgress());
+  std::string text;
+  {
+    test::StderrCapture capture;
+    EXPECT_TRUE(player.stopSearchNow());
+    text = capture.text();
+  }
+  searching.join();
+  EXPECT_TRUE(sawStop);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(player.timers.at(0)->stopReason.load(), search::SearchTimerCommon::REQUESTED);
+  EXPECT_FALSE(player.searchInProgress());
+  // Stopped before it found a move: the first legal move.
+  EXPECT_TRUE(isLegal(game, chosen.move));
+}
+
+TEST_F(SearchPlayerTest, RunningSearcherAccessors) {
+  FakeSearchPlayer player;
+  // Before the first search nothing is reached.
+  player.setTimeLimits({1, 2});
+  EXPECT_EQ(player.searchStartTime(), 0);
+
+  player.step = [&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
+    player.setTimeLimits({3000, 4000});
+    player.setNextIterationCoefficient(2.5);
+    EXPECT_EQ(player.searchStartTime(), searcher.common->startTime);
+    return MOVE_INVALID;
+  };
+  {
+    SteppingClock clock(777000, 0);
+    player.search(game, {10000, 20000});
+  }
+  const search::SearchTimerCommon& timer = *player.timers.at(0);
+  EXPECT_EQ(timer.standardTime, 3000);
+  EXPECT_EQ(timer.maxTime, 4000);
+  EXPECT_EQ(timer.nextIterationCoefficient, 2.5);
+  EXPECT_EQ(player.config().nextIterationCoefficient, 2.5);
+  // After the search the last searcher is still reached.
+  EXPECT_EQ(player.searchStartTime(), 777000);
+  player.setTimeLimits({5000, 6000});
+  EXPECT_EQ(timer.standardTime, 5000);
+}
+
+TEST_F(SearchPlayerTest, ByoyomiLowersTheCoefficientForGood) {
+  FakeSearchPlayer player;
+  player.search(game, {10000, 10000});
+  const std::shared_ptr<search::SearchTimerCommon> previous = player.timers.at(0);
+  EXPECT_EQ(previous->nextIterationCoefficient, 4.0);
+
+  double seen = 0.0;
+  player.step = [&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
+    seen = searcher.common->nextIterationCoefficient;
+    return MOVE_INVALID;
+  };
+  {
+    SteppingClock clock(0, 0);
+    player.selectBestMove(game, 0, 0, 10);
+  }
+  EXPECT_EQ(player.config().nextIterationCoefficient, 1.0);
+  EXPECT_EQ(previous->nextIterationCoefficient, 1.0);
+  EXPECT_EQ(seen, 1.0);
+  EXPECT_EQ(player.runs.back().limits, (TimeLimits{10000, 10000}));
+}
+
+TEST_F(SearchPlayerTest, TimeLinesFollowTheTablesVerbosity) {
+  FakeSearchPlayer player;
+  player.setVerbose(1);
+  {
+    // No table yet: no lines.
+    test::StderrCapture capture;
+    EXPECT_EQ(player.assignTime(game, 600, 0, 0), (TimeLimits{10000, 50000}));
+    EXPECT_EQ(capture.text(), "");
+  }
+  player.search(game, {10000, 10000});
+  test::StderrCapture capture;
+  EXPECT_EQ(player.assignTime(game, 600, 0, 0), (TimeLimits{10000, 50000}));
+  EXPECT_EQ(capture.text(), "  time control progress0 limit 10\n");
+}
+
+TEST_F(SearchPlayerTest, TimeMarginAppliesToAssignedTime) {
+  FakeSearchPlayer player;
+  player.setTimeMargin(300);
+  EXPECT_EQ(player.assignTime(game, 0, 0, 10), (TimeLimits{9700, 9700}));
+  player.selectBestMove(game, 0, 0, 10);
+  ASSERT_EQ(player.runs.size(), 1u);
+  EXPECT_LE(player.runs[0].limits.maximum, 9700);
+}
+
+TEST_F(SearchPlayerTest, DeclarableWinIsNotSearched) {
+  GameState win(test::stateFromSfen("RBGGGG3/SSSS5/4K4/9/9/9/9/9/4k4 b RB 1"));
+  FakeSearchPlayer player(answer(MOVE_INVALID));
+  const MoveWithComment result = player.selectBestMove(win, 600, 0, 0);
+  EXPECT_EQ(result.move, MOVE_DECLARE_WIN);
+  EXPECT_EQ(result.value, 0);
+  EXPECT_TRUE(result.moves.empty());
+  EXPECT_EQ(result.root_key, hash::HashKey());
+  EXPECT_TRUE(player.runs.empty());
+  EXPECT_EQ(player.table(), nullptr);
+  for (const MoveWithComment& saved : player.savedResults()) EXPECT_EQ(saved.move, MOVE_INVALID);
+}
+
+TEST_F(SearchPlayerTest, MoveChoiceFallsBackToALegalMove) {
+  const Move p76 = test::usiMove(game, "7g7f");
+  const Move p26 = test::usiMove(game, "2g2f");
+  const Move p56 = test::usiMove(game, "5g5f");
+  // A move of WHITE's: not legal here.
+  const Move illegal = Move(Position(3, 3), Position(3, 4), PAWN, PTYPE_EMPTY, false, WHITE);
+  struct Case {
+    const char* name;
+    Move searched, reported, quiescence;
+    std::vector<Move> skipped;
+    Move expected;
+  } cases[] = {
+      {"the searched move", p56, p76, p26, {}, p56},
+      {"the last reported line", MOVE_INVALID, p76, p26, {}, p76},
+      {"the quiescence move", MOVE_INVALID, MOVE_INVALID, p26, {}, p26},
+      {"a skipped reported move", MOVE_INVALID, p76, p26, {p76}, p26},
+      {"an illegal reported move", MOVE_INVALID, illegal, p26, {}, p26},
+      {"a pass is no move", Move::makePass(BLACK), MOVE_INVALID, p26, {}, p26},
+  };
+  for (const Case& c : cases) {
+    FakeSearchPlayer player([&](search::SearchTimer&, SearchRun& run, MoveWithComment&) {
+      run.lastReportedMove = c.reported;
+      run.quiescenceMove = c.quiescence;
+      return c.searched;
+    });
+    move_generation::MoveVector skipped;
+    for (Move m : c.skipped) skipped.push_back(m);
+    player.setExcludedRootMoves(&skipped);
+    EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, c.expected) << c.name;
+  }
+}
+
+TEST_F(SearchPlayerTest, FallbackSkipsExcludedMovesToTheFirstLegalOne) {
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(game.state(), legal);
+  ASSERT_GE(legal.size(), 3u);
+  move_generation::MoveVector skipped;
+  skipped.push_back(legal[0]);
+  skipped.push_back(legal[1]);
+  FakeSearchPlayer player([&](search::SearchTimer&, SearchRun& run, MoveWithComment&) {
+    run.quiescenceMove = legal[0];
+    return MOVE_INVALID;
+  });
+  player.setExcludedRootMoves(&skipped);
+  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, legal[2]);
+  // A search answers what it found; only the move request falls back.
+  EXPECT_EQ(player.search(game, {1000, 1000}).move, MOVE_INVALID);
+
+  // Every legal move skipped, or none at all: nothing to play.
+  move_generation::MoveVector all(legal);
+  player.setExcludedRootMoves(&all);
+  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, MOVE_INVALID);
+  GameState mated(test::stateFromSfen("4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1"));
+  player.setExcludedRootMoves(nullptr);
+  EXPECT_EQ(player.selectBestMove(mated, 600, 0, 0).move, MOVE_INVALID);
+}
+
+TEST_F(SearchPlayerTest, FailuresLeaveThePlayerUsable) {
+  FakeSearchPlayer player(answer(test::usiMove(game, "7g7f")));
+  player.failingSearchers = 1;
+  {
+    test::StderrCapture capture;
+    const MoveWithComment result = player.search(game, {10000, 10000});
+    EXPECT_EQ(capture.text(), "panic. allocation of FakeSearcher failed\n");
+    EXPECT_EQ(result.move, MOVE_INVALID);
+    EXPECT_EQ(result.root_key, hash::HashKey::fromState(game.state()));
+  }
+  EXPECT_TRUE(player.runs.empty());
+  EXPECT_EQ(player.searchStartTime(), 0);
+  EXPECT_EQ(player.runningSearcher(), nullptr);
+  EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
+
+  // An exception out of the search passes, clears the searching flag and saves nothing.
+  player.step = [](search::SearchTimer&, SearchRun&, MoveWithComment&) -> Move { throw container::TableFull(); };
+  EXPECT_THROW(player.search(game, {10000, 10000}), container::TableFull);
+  EXPECT_FALSE(player.searchInProgress());
+  EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
+
+  player.step = answer(test::usiMove(game, "7g7f"));
+  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, test::usiMove(game, "7g7f"));
+}
+
+// Back-to-back searches, some ending in an exception, against a thread that stops them and reads
+// and changes their time: every operation reaches a live record or none.
+TEST_F(SearchPlayerTest, CrossThreadOperationsDuringBackToBackSearches) {
+  std::atomic<bool> done{false};
+  int round = 0;
+  FakeSearchPlayer player([&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) -> Move {
+    for (int i = 0; i < 200 && !searcher.common->stopFlag.load(); ++i) std::this_thread::yield();
+    if (++round % 5 == 0) throw container::TableFull();
+    return MOVE_INVALID;
+  });
+  test::StderrCapture quiet;
+  std::thread other([&] {
+    while (!done.load()) {
+      player.stopSearchNow();
+      player.setTimeLimits({1000, 2000});
+      player.setNextIterationCoefficient(1.5);
+      (void)player.searchStartTime();
+    }
+  });
+  for (int i = 0; i < 300; ++i) {
+    player.clearStopRequest();
+    try {
+      player.search(game, {10000, 10000});
+    } catch (const container::TableFull&) {}
+    EXPECT_FALSE(player.searchInProgress());
+  }
+  done = true;
+  other.join();
+}
+
+}  // namespace
+}  // namespace zuk::game_playing
