@@ -1,0 +1,415 @@
+// The root searcher: the root move loop (quiescence answer, single move, mates at the root, the
+// first window, filters), the best-line reports and their stability marks, the mate pass over the
+// root line, and iterative deepening (limits, extensions, stops, the result record), on both
+// evaluations and on mirrored positions.
+#include "search/alpha_beta2.h"
+
+// First: its helpers name zuk::test, which the move generator fixture's search::test would hide.
+#include "search/quiescence_search_fixture.h"
+
+#include "checkmate/dual_dfpn.h"
+#include "core/library_config.h"
+#include "game_playing/computer_player.h"
+#include "move_generation/all_moves.h"
+#include "record/usi.h"
+#include "search/move_generator_fixture.h"
+#include "search/search_monitor.h"
+#include "search/simple_hash_record.h"
+#include "search/simple_hash_table.h"
+#include "search/usi_monitor.h"
+#include "support/flip.h"
+#include "support/sfen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zuk::search {
+namespace {
+
+using namespace quiescence_search_fixture;
+using eval::ProgressEval;
+using eval::ml::OpenMidEndingEval;
+using rating::MoveLogProb;
+
+constexpr int FULL = 249999997;
+constexpr int MATE = 249999998;
+constexpr std::int64_t NONE = SearchTimerCommon::NOT_SET;
+
+// What the searcher told the monitors.
+struct Recording : SearchMonitor {
+  std::vector<int> depths;
+  std::vector<int> shownValues;
+  int rootMoves = 0;
+  void newDepth(int depth) override { depths.push_back(depth); }
+  void showPV(int, std::uint32_t, double, int value, Move, const Move*, const Move*) override {
+    shownValues.push_back(value);
+  }
+  void rootMove(Move) override { ++rootMoves; }
+};
+
+// Captures the error stream for the life of the scope.
+struct ErrorCapture {
+  std::ostringstream text;
+  std::streambuf* saved = std::cerr.rdbuf(text.rdbuf());
+  ~ErrorCapture() { std::cerr.rdbuf(saved); }
+};
+
+// A searcher on a position with every move rated 300, the real quiescence search at its horizon
+// and a recording monitor.
+template <class Eval>
+struct Root {
+  test::ScriptedModel model{{}, 300};
+  test::ModelScope scope{model};
+  checkmate::DualDfpn dfpn;
+  SimpleHashTable table;
+  CountRecorder recorder;
+  std::unique_ptr<AlphaBeta2<Eval>> searcher;
+  std::shared_ptr<Recording> monitor = std::make_shared<Recording>();
+
+  explicit Root(const state::SimpleState& position, int verbose = 0, int minimumLimit = 0)
+      : table(200000, minimumLimit, verbose) {
+    searcher = std::make_unique<AlphaBeta2<Eval>>(state::NumEffectState(position), dfpn, &table, recorder);
+    searcher->addMonitor(monitor);
+  }
+  int search(int limit, MoveLogProb& best, int alpha = -FULL, int beta = FULL) {
+    return searcher->state.turn() == BLACK ? searcher->template searchRoot<BLACK>(alpha, beta, best, limit)
+                                           : searcher->template searchRoot<WHITE>(alpha, beta, best, limit);
+  }
+  Move deepen(int limit, int step, int initial, game_playing::MoveWithComment* result = nullptr,
+              std::uint32_t nodeLimit = 0xffffffffu) {
+    return searcher->iterativeDeepening(limit, step, initial, nodeLimit, {NONE, NONE}, result);
+  }
+  SimpleHashRecord* rootRecord() { return table.find(hash::HashKey::fromState(searcher->rootState)); }
+};
+
+state::SimpleState oriented(const std::string& sfen, Player restTo, bool mirrored) {
+  const state::SimpleState s = zuk::test::stateFromSfen(sfen, restTo);
+  return mirrored ? zuk::test::flipped(s) : s;
+}
+
+Move oriented(Move m, bool mirrored) { return mirrored ? zuk::test::flipped(m) : m; }
+
+// BLACK's king in check from a protected rook, with one escape.
+const char* const ONE_ESCAPE = "8k/9/9/9/9/9/r8/r8/K8 b - 1";
+// BLACK mates with a gold dropped in front of WHITE's king.
+const char* const GOLD_DROP_MATE = "8k/9/8P/9/9/9/9/9/K8 b G 1";
+// BLACK's king is in check and mated.
+const char* const BLACK_MATED = "8K/6s1g/8g/9/9/9/9/9/k8 b - 1";
+// A quiet ending with a few moves for either side.
+const char* const QUIET = "6k2/9/6p2/9/9/9/2P6/9/2K6 b G 1";
+
+class AlphaBeta2Test : public QuiescenceEvalFixture {
+ protected:
+  void SetUp() override { setUpEvaluations(zuk::test::classicPieceWeights(), 256); }
+};
+
+template <class Eval>
+class AlphaBeta2EvalTest : public AlphaBeta2Test {};
+using Evaluations = testing::Types<ProgressEval, OpenMidEndingEval>;
+TYPED_TEST_SUITE(AlphaBeta2EvalTest, Evaluations);
+
+TYPED_TEST(AlphaBeta2EvalTest, ConstructionAddsTheUsiMonitorOnlyInUsiMode) {
+  for (const bool usi : {false, true}) {
+    LibraryConfig::setUsiMode(usi);
+    test::ScriptedModel model{{}, 300};
+    test::ModelScope scope{model};
+    checkmate::DualDfpn dfpn;
+    SimpleHashTable table(100);
+    CountRecorder recorder;
+    AlphaBeta2<TypeParam> searcher(state::NumEffectState(), dfpn, &table, recorder);
+    ASSERT_EQ(searcher.common->monitors.size(), usi ? 1u : 0u);
+    if (usi) EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr);
+    EXPECT_TRUE(searcher.isReasonableMove(MOVE_INVALID, 0));
+  }
+  LibraryConfig::setUsiMode(false);
+}
+
+TEST_F(AlphaBeta2Test, RootCheckmateBudgetByLimit) {
+  const std::pair<int, int> cases[] = {{0, 0},         {300, 0},       {400, 30000},   {999, 209700},
+                                       {1000, 120000}, {1466, 399600}, {1467, 400000}, {2000, 400000}};
+  for (const auto& [limit, budget] : cases)
+    EXPECT_EQ(AlphaBeta2<ProgressEval>::rootCheckmateBudget(limit), budget) << limit;
+}
+
+// The quiescence search's stand-in at limit 0: its value and a best move in the root record.
+Move leafBest = MOVE_INVALID;
+int scriptedQuiescence(AlphaBeta2Tree<ProgressEval>& tree, Player, int, int) {
+  tree.recordStack.back()->qrecord.best_moves[0] = leafBest;
+  return 1234;
+}
+
+TEST_F(AlphaBeta2Test, LimitZeroAnswersWithTheQuiescenceSearch) {
+  for (const bool mirrored : {false, true}) {
+    for (const bool skip : {false, true}) {
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      state::NumEffectState position(root.searcher->state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      leafBest = all[0];
+      root.searcher->leafSearchForTesting = &scriptedQuiescence;
+      move_generation::MoveVector skipped;
+      if (skip) {
+        skipped.pushBack(leafBest);
+        root.searcher->rootMovesToSkip = &skipped;
+      }
+      MoveLogProb best(all[1], 7);
+      EXPECT_EQ(root.search(0, best), 1234);
+      EXPECT_EQ(best.move, skip ? MOVE_INVALID : leafBest);
+      EXPECT_EQ(best.logProb, skip ? 0 : 100);
+      EXPECT_EQ(root.monitor->depths, std::vector<int>{0});
+      EXPECT_EQ(root.monitor->rootMoves, 0);
+      EXPECT_TRUE(root.monitor->shownValues.empty());
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, SingleMoveAnswersZeroWithoutSearchOrReport) {
+  for (const bool mirrored : {false, true}) {
+    Root<ProgressEval> root(oriented(ONE_ESCAPE, WHITE, mirrored));
+    MoveLogProb best(MOVE_INVALID, 0);
+    EXPECT_EQ(root.search(800, best), 0);
+    EXPECT_EQ(best.move, oriented(record::usi::strToMove(
+                                      "9i8i", state::NumEffectState(zuk::test::stateFromSfen(ONE_ESCAPE, WHITE))),
+                                  mirrored));
+    EXPECT_LE(best.logProb, 800);
+    EXPECT_TRUE(root.monitor->shownValues.empty());
+    EXPECT_EQ(root.rootRecord()->lower_limit, -1) << "the record is not changed";
+    EXPECT_EQ(root.searcher->nodeCount, 0u);
+  }
+}
+
+TEST_F(AlphaBeta2Test, MatesAtTheRootSettleTheSearch) {
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    {
+      Root<ProgressEval> root(oriented(GOLD_DROP_MATE, WHITE, mirrored));
+      MoveLogProb best(MOVE_INVALID, 0);
+      EXPECT_EQ(root.search(400, best), sign * MATE);
+      const Move drop = Move(oriented(Move(Position(1, 2), GOLD, BLACK), mirrored));
+      EXPECT_EQ(best.move, drop);
+      EXPECT_EQ(best.logProb, 100);
+      ASSERT_EQ(root.searcher->sharedRoot->rootPVs.size(), 1u) << "one reported line";
+      EXPECT_EQ(root.searcher->sharedRoot->rootPVs[0].moves[0], drop);
+      EXPECT_EQ(root.rootRecord()->lower_limit, 10000);
+      EXPECT_EQ(root.monitor->shownValues.size(), 1u);
+    }
+    {
+      Root<ProgressEval> root(oriented(BLACK_MATED, WHITE, mirrored));
+      root.searcher->sharedRoot->rootPVs.push_back(RootPV{});
+      MoveLogProb best(MOVE_INVALID, 0);
+      EXPECT_EQ(root.search(1000, best), -sign * MATE);
+      EXPECT_EQ(best.move, MOVE_INVALID);
+      EXPECT_EQ(best.logProb, 100);
+      EXPECT_TRUE(root.searcher->sharedRoot->rootPVs.empty());
+      EXPECT_EQ(root.rootRecord()->upper_bound, -sign * MATE);
+      EXPECT_EQ(root.rootRecord()->upper_limit, 10000);
+      best = MoveLogProb(MOVE_INVALID, 0);
+      EXPECT_EQ(root.search(1000, best), -sign * MATE) << "the table answers a repeat";
+    }
+  }
+}
+
+// A search at 1000 narrows the first move's window below the last root value; a first move that
+// fails low there is logged with " <", makes the root unstable and is searched again.
+TEST_F(AlphaBeta2Test, FirstWindowFailLowIsLoggedAndUnsettlesTheRoot) {
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored), 1);
+    root.searcher->sharedRoot->rootValues.push_back(sign * 100000);  // far above what the root is worth
+    root.searcher->sharedRoot->lastBestMove = MOVE_INVALID;
+    MoveLogProb best(MOVE_INVALID, 0);
+    ErrorCapture capture;
+    const int value = root.search(1000, best);
+    EXPECT_NE(capture.text.str().find(" <"), std::string::npos) << capture.text.str();
+    EXPECT_TRUE(best.move.isNormal());
+    EXPECT_LT(sign * value, sign * 100000);
+    EXPECT_FALSE(root.searcher->common->stable);
+    EXPECT_EQ(root.rootRecord()->best_move.move, best.move);
+  }
+}
+
+TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesSkippedMovesAndTheHintTwice) {
+  for (const int childLimit : {10000, 9000}) {
+    for (const bool mirrored : {false, true}) {
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      state::NumEffectState position(root.searcher->state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      const Move lost = all[0];
+      SimpleHashRecord* child =
+          root.table.allocate(hash::HashKey::fromState(root.searcher->rootState).newHashWithMove(lost), 10000);
+      child->upper_bound = child->lower_bound = (mirrored ? 1 : -1) * MATE;
+      child->upper_limit = child->lower_limit = static_cast<std::int16_t>(childLimit);
+      move_generation::MoveVector skipped;
+      skipped.pushBack(all[1]);
+      root.searcher->rootMovesToSkip = &skipped;
+      MoveLogProb best(MOVE_INVALID, 0);
+      root.search(600, best);
+      EXPECT_NE(best.move, all[1]);
+      if (childLimit == 10000) EXPECT_NE(best.move, lost);
+      EXPECT_TRUE(root.monitor->shownValues.empty()) << "a skip list silences the monitors";
+      EXPECT_FALSE(root.searcher->sharedRoot->rootPVs.empty()) << "the lines are still kept";
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, StabilityVerdicts) {
+  // Values for BLACK with the classic evaluation: a pawn's capture is 4096.
+  struct Case {
+    const char* name;
+    std::vector<int> rootValues;
+    int value;
+    bool sameMove;
+    bool stable;
+  };
+  const Case cases[] = {
+      {"no values: D(0) - 1 = -4097 holds", {}, -4096, true, true},
+      {"no values: -4098 drops", {}, -4098, true, false},
+      {"D(8192) = 2048", {8192}, 2048, true, true},
+      {"below D(8192)", {8192}, 2046, true, false},
+      {"D(8190) = 4094", {8190}, 4094, true, true},
+      {"below D(8190)", {8190}, 4092, true, false},
+      {"falling trend 5000, 0, -4000", {5000, 0}, -4000, true, false},
+      {"no fall before", {0, 0}, -4000, true, true},
+      {"new move with a mate score", {0}, 500000, false, false},
+      {"new move, quiet", {0}, 0, false, true},
+  };
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    root.searcher->sharedRoot->lastBestMove = all[0];
+    for (const Case& c : cases) {
+      root.searcher->sharedRoot->rootValues.clear();
+      for (const int v : c.rootValues) root.searcher->sharedRoot->rootValues.push_back(sign * v);
+      EXPECT_EQ(root.searcher->stableVerdict(mirrored ? WHITE : BLACK, sign * c.value, c.sameMove ? all[0] : all[1]),
+                c.stable)
+          << c.name << (mirrored ? " (mirrored)" : "");
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
+  for (const bool mirrored : {false, true}) {
+    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored), 1);
+    const Player p = mirrored ? WHITE : BLACK;
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    ErrorCapture capture;
+    root.searcher->pv[1].clear();
+    root.searcher->reportBestLine(p, 2048, all[0]);
+    root.searcher->reportMultiPVLine(p, 1000, all[1]);
+    EXPECT_EQ(root.monitor->shownValues, (std::vector<int>{mirrored ? -100 : 100, mirrored ? -48 : 48}));
+    const auto& lines = root.searcher->sharedRoot->rootPVs;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].moves[0], all[1]);
+    EXPECT_EQ(lines[1].moves[0], all[0]) << "the best line stays last";
+    EXPECT_EQ(root.searcher->sharedRoot->lastBestValue, 2048);
+    EXPECT_NE(capture.text.str().find('&'), std::string::npos);
+  }
+}
+
+TEST_F(AlphaBeta2Test, IterationLimitsAndTheFinalSearch) {
+  struct Case {
+    int limit, step, initial;
+    std::vector<int> depths;  // limit / 200 of every root search
+  };
+  const Case cases[] = {
+      {1200, 200, 600, {0, 3, 4, 5, 6}},
+      {800, 200, 1000, {0, 4}},
+  };
+  for (const Case& c : cases) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 2);
+    game_playing::MoveWithComment result;
+    ErrorCapture capture;
+    const Move move = root.deepen(c.limit, c.step, c.initial, &result);
+    EXPECT_EQ(root.monitor->depths, c.depths);
+    EXPECT_TRUE(move.isNormal());
+    EXPECT_EQ(result.move, move);
+    EXPECT_EQ(result.root_limit, c.limit);
+    EXPECT_NE(capture.text.str().find("=> final iteration "), std::string::npos);
+    EXPECT_EQ(capture.text.str().find("pv error "), std::string::npos);
+  }
+}
+
+TEST_F(AlphaBeta2Test, NoMoveExtendsTheLimitBeforeResigning) {
+  Root<ProgressEval> root(zuk::test::stateFromSfen(BLACK_MATED, WHITE), 1);
+  game_playing::MoveWithComment result;
+  ErrorCapture capture;
+  EXPECT_EQ(root.deepen(1200, 200, 1200, &result), MOVE_INVALID);
+  const std::string log = capture.text.str();
+  for (const int limit : {1400, 1600, 1800, 2000})
+    EXPECT_NE(log.find("  extend limit to " + std::to_string(limit) + " before resign\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("extend limit to 2200"), std::string::npos);
+  EXPECT_EQ(result.root_limit, 2000);
+}
+
+TEST_F(AlphaBeta2Test, StopBeforeTheStartEndsAfterTheQuiescenceStep) {
+  Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1);
+  root.searcher->common->requestStop();
+  game_playing::MoveWithComment result;
+  ErrorCapture capture;
+  EXPECT_EQ(root.deepen(1200, 200, 400, &result), MOVE_INVALID);
+  EXPECT_EQ(root.monitor->depths, std::vector<int>{0});
+  EXPECT_EQ(result.move, MOVE_INVALID) << "only the quiescence step completed";
+  EXPECT_TRUE(result.moves.empty());
+}
+
+TEST_F(AlphaBeta2Test, NodeLimitStopsTheIterations) {
+  Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1);
+  ErrorCapture capture;
+  const Move move = root.deepen(2000, 200, 400, nullptr, 0);
+  EXPECT_TRUE(move.isNormal());
+  EXPECT_EQ(root.monitor->depths, (std::vector<int>{0, 2}));
+  EXPECT_NE(capture.text.str().find("iteration stop at 400 by node count\n"), std::string::npos) << capture.text.str();
+}
+
+// Over positions with checks, pins, pawn-drop mate candidates, a single move and a missing king,
+// the search answers a legal move, or nothing only when no legal move exists.
+TYPED_TEST(AlphaBeta2EvalTest, SearchAnswersALegalMove) {
+  const std::pair<const char*, Player> positions[] = {
+      {ONE_ESCAPE, WHITE},
+      {GOLD_DROP_MATE, WHITE},
+      {BLACK_MATED, WHITE},
+      {QUIET, WHITE},
+      {"4k4/4r4/9/9/4B4/9/9/9/4K4 b P 1", BLACK},  // BLACK's bishop pinned against its king
+      {"4k4/9/4P4/9/9/9/9/9/4K4 b P 1", BLACK},    // pawn drop in front of the king
+      {"9/9/9/9/9/9/9/9/4K4 b RB 1", WHITE},       // no WHITE king
+      {"startpos", BLACK},
+  };
+  for (const auto& [sfen, restTo] : positions) {
+    Root<TypeParam> root(std::string(sfen) == "startpos" ? zuk::test::stateFromSfen(sfen)
+                                                         : zuk::test::stateFromSfen(sfen, restTo));
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector legal;
+    move_generation::generateAllLegalMoves(position, legal);
+    const Move move = root.deepen(600, 200, 400);
+    if (legal.empty()) {
+      EXPECT_EQ(move, MOVE_INVALID) << sfen;
+    } else {
+      EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << sfen << " " << move;
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, RepeatedRunsAgree) {
+  std::vector<std::pair<Move, std::uint64_t>> runs;
+  for (int i = 0; i < 2; ++i) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE));
+    game_playing::MoveWithComment result;
+    const Move move = root.deepen(1000, 200, 400, &result);
+    runs.push_back({move, result.node_count});
+    EXPECT_EQ(result.move, move);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+}  // namespace
+}  // namespace zuk::search
