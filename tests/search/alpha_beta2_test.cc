@@ -9,6 +9,7 @@
 
 #include "checkmate/dual_dfpn.h"
 #include "core/library_config.h"
+#include "core/no_more_time.h"
 #include "game_playing/computer_player.h"
 #include "move_generation/all_moves.h"
 #include "record/usi.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -51,6 +53,32 @@ struct Recording : SearchMonitor {
   void rootMove(Move) override { ++rootMoves; }
 };
 
+// A monitor that acts at chosen points of a search: it moves the timers' clock on when an
+// ordinary iteration starts, sets the verdict on the root after each reported line, and requests a stop
+// at a chosen root move.
+std::atomic<std::int64_t> fakeNow{0};
+std::int64_t fakeClock() { return fakeNow.load(); }
+
+struct Acting : Recording {
+  std::shared_ptr<SearchTimerCommon> timer;
+  std::int64_t msPerIteration = 0;
+  bool unsettle = false;  // otherwise every line is taken as settled
+  int stopAtRootMove = 0;  // 0: never
+  void newDepth(int depth) override {
+    Recording::newDepth(depth);
+    if (depth > 0) fakeNow += msPerIteration;
+  }
+  void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move m, const Move* a,
+              const Move* b) override {
+    Recording::showPV(depth, nodes, seconds, value, m, a, b);
+    timer->stable = !unsettle;
+  }
+  void rootMove(Move m) override {
+    Recording::rootMove(m);
+    if (rootMoves == stopAtRootMove) timer->requestStop();
+  }
+};
+
 // Captures the error stream for the life of the scope.
 struct ErrorCapture {
   std::ostringstream text;
@@ -70,8 +98,9 @@ struct Root {
   std::unique_ptr<AlphaBeta2<Eval>> searcher;
   std::shared_ptr<Recording> monitor = std::make_shared<Recording>();
 
-  explicit Root(const state::SimpleState& position, int verbose = 0, int minimumLimit = 0)
-      : table(200000, minimumLimit, verbose) {
+  explicit Root(const state::SimpleState& position, int verbose = 0, int minimumLimit = 0,
+                std::shared_ptr<Recording> recording = std::make_shared<Recording>())
+      : table(200000, minimumLimit, verbose), monitor(std::move(recording)) {
     searcher = std::make_unique<AlphaBeta2<Eval>>(state::NumEffectState(position), dfpn, &table, recorder);
     searcher->addMonitor(monitor);
   }
@@ -80,8 +109,8 @@ struct Root {
                                            : searcher->template searchRoot<WHITE>(alpha, beta, best, limit);
   }
   Move deepen(int limit, int step, int initial, game_playing::MoveWithComment* result = nullptr,
-              std::uint32_t nodeLimit = 0xffffffffu) {
-    return searcher->iterativeDeepening(limit, step, initial, nodeLimit, {NONE, NONE}, result);
+              std::uint32_t nodeLimit = 0xffffffffu, std::pair<std::int64_t, std::int64_t> times = {NONE, NONE}) {
+    return searcher->iterativeDeepening(limit, step, initial, nodeLimit, times, result);
   }
   SimpleHashRecord* rootRecord() { return table.find(hash::HashKey::fromState(searcher->rootState)); }
 };
@@ -316,6 +345,35 @@ TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
   }
 }
 
+// The walk over the last root line: after the lone king's pass the side holding every other
+// piece mates, which only a search with the budget finds; found once, it is not stored again. An
+// invalid move ends the walk with a report.
+TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
+  for (const bool mirrored : {false, true}) {
+    const Player p = mirrored ? WHITE : BLACK;
+    Root<ProgressEval> root(oriented("8k/9/9/9/9/9/9/9/K8 b - 1", WHITE, mirrored), 1);
+    RootPV line;
+    line.moves.pushBack(Move::makePass(p));
+    root.searcher->sharedRoot->rootPVs.push_back(line);
+    ErrorCapture capture;
+    EXPECT_TRUE(root.searcher->checkmatePassOverPV(10000));
+    EXPECT_NE(capture.text.str().find("  pv checkmate %PASS(0)\n"), std::string::npos) << capture.text.str();
+    hash::HashKey afterPass = hash::HashKey::fromState(root.searcher->rootState);
+    afterPass.flipTurn();
+    const SimpleHashRecord* after = root.table.find(afterPass);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->lower_bound, mirrored ? MATE : -MATE) << "the mate of the side to move there";
+    EXPECT_EQ(after->lower_limit, 10000);
+    EXPECT_FALSE(root.searcher->checkmatePassOverPV(10000)) << "what is known is not stored again";
+
+    RootPV bad;
+    bad.moves.pushBack(Move(Position(5, 5), GOLD, alt(p)));
+    root.searcher->sharedRoot->rootPVs.push_back(bad);
+    EXPECT_FALSE(root.searcher->checkmatePassOverPV(10000));
+    EXPECT_NE(capture.text.str().find("pv error "), std::string::npos);
+  }
+}
+
 TEST_F(AlphaBeta2Test, IterationLimitsAndTheFinalSearch) {
   struct Case {
     int limit, step, initial;
@@ -369,6 +427,93 @@ TEST_F(AlphaBeta2Test, NodeLimitStopsTheIterations) {
   EXPECT_TRUE(move.isNormal());
   EXPECT_EQ(root.monitor->depths, (std::vector<int>{0, 2}));
   EXPECT_NE(capture.text.str().find("iteration stop at 400 by node count\n"), std::string::npos) << capture.text.str();
+}
+
+class AlphaBeta2ClockTest : public AlphaBeta2Test {
+ protected:
+  void SetUp() override {
+    AlphaBeta2Test::SetUp();
+    fakeNow = 1000000;
+    setTimerClockForTesting(&fakeClock);
+  }
+  void TearDown() override {
+    setTimerClockForTesting(nullptr);
+    LibraryConfig::setUsiMode(false);
+    AlphaBeta2Test::TearDown();
+  }
+};
+
+// Each ordinary iteration takes 2 s of a 9 s standard time: after the first, 2 s x 4 > 7 s left
+// stops the iterations; with the root unsettled the coefficient is at most 0.5 and they go on.
+TEST_F(AlphaBeta2ClockTest, NextIterationFitsTheTimeLeft) {
+  for (const bool unsettled : {false, true}) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->timer = root.searcher->common;
+    acting->msPerIteration = 2000;
+    acting->unsettle = unsettled;
+    ErrorCapture capture;
+    root.deepen(800, 200, 400, nullptr, 0xffffffffu, {9000, 60000});
+    const std::string log = capture.text.str();
+    if (unsettled) {
+      EXPECT_EQ(acting->depths, (std::vector<int>{0, 2, 3, 4}));
+      EXPECT_EQ(log.find("iteration stop at"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(acting->depths, (std::vector<int>{0, 2}));
+      EXPECT_NE(log.find("iteration stop at 400 by time\n"), std::string::npos) << log;
+    }
+  }
+}
+
+// A stop inside a root search ends the whole search through its handlers: the exception is
+// written outside USI mode only, and the caller still gets a result record.
+TEST_F(AlphaBeta2ClockTest, StopInsideARootSearchEndsTheSearch) {
+  for (const bool usi : {false, true}) {
+    LibraryConfig::setUsiMode(usi);
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->timer = root.searcher->common;
+    acting->stopAtRootMove = 1;
+    game_playing::MoveWithComment result;
+    ErrorCapture capture;
+    EXPECT_EQ(root.deepen(1200, 200, 600, &result), MOVE_INVALID)
+        << "no root search after the quiescence step returned";
+    const bool written = capture.text.str().find("std exception time limit over\n") != std::string::npos;
+    EXPECT_EQ(written, !usi) << capture.text.str();
+    EXPECT_EQ(root.searcher->common->stopReason, SearchTimerCommon::REQUESTED);
+    EXPECT_EQ(result.move, MOVE_INVALID);
+    EXPECT_EQ(result.root_limit, 600);
+  }
+}
+
+// A time-out in the root move loop after a first best move: a best move other than the table's
+// is kept and returned; the table's own move goes on as the error. The root is restored in both.
+TEST_F(AlphaBeta2ClockTest, TimeOutKeepsABetterMoveThanTheTables) {
+  for (const bool tableMoveFirst : {false, true}) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"), 2, 0, acting);
+    acting->timer = root.searcher->common;
+    acting->stopAtRootMove = 2;
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    const hash::HashKey key = hash::HashKey::fromState(position);
+    if (tableMoveFirst) root.table.allocate(key, 600)->best_move = MoveLogProb(all[0], 100);
+    MoveLogProb best(MOVE_INVALID, 0);
+    ErrorCapture capture;
+    if (tableMoveFirst) {
+      EXPECT_THROW(root.search(600, best), misc::NoMoreTime);
+      EXPECT_EQ(best.move, all[0]);
+    } else {
+      root.search(600, best);
+      EXPECT_TRUE(best.move.isNormal());
+      EXPECT_NE(capture.text.str().find("! use better move than the last best move\n"), std::string::npos);
+    }
+    EXPECT_EQ(root.searcher->common->stopReason, SearchTimerCommon::REQUESTED);
+    EXPECT_TRUE(root.searcher->stopping());
+    EXPECT_EQ(hash::HashKey::fromState(root.searcher->state), key) << "the root position is back";
+    EXPECT_EQ(root.searcher->curDepth(), 0);
+  }
 }
 
 // Over positions with checks, pins, pawn-drop mate candidates, a single move and a missing king,
