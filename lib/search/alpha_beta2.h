@@ -23,6 +23,7 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
   using typename Tree::BetaCut;
   static constexpr int FULL_WINDOW = 249999997;
   static constexpr int MAX_SEARCHES_PER_ITERATION = 8;
+  static constexpr std::uint32_t NO_NODE_LIMIT = 0xffffffffu;
 
   // The tree on the root position; the staged generators' tables are set up once per process;
   // in USI mode a UsiMonitor reports to the front end. A failure propagates.

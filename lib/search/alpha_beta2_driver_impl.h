@@ -205,7 +205,9 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
         coefficient = timer.nextIterationCoefficient;
       }
       if (!timer.stable) coefficient = std::min(coefficient, 0.5);
-      const bool nodeStop = 4 * static_cast<std::uint64_t>(this->recorder.nodeCount) > nodeLimit;
+      // In 64 bits: four times a count past 2^30 would wrap in 32. All ones is no limit.
+      const bool nodeStop =
+          nodeLimit != NO_NODE_LIMIT && 4 * static_cast<std::uint64_t>(this->recorder.nodeCount) > nodeLimit;
       bool timeStop = false;
       if (standard != SearchTimerCommon::NOT_SET &&
           last * coefficient > static_cast<double>(standard) / 1000.0 - secondsSince(start)) {

@@ -62,20 +62,23 @@ std::int64_t fakeClock() { return fakeNow.load(); }
 struct Acting : Recording {
   std::shared_ptr<SearchTimerCommon> timer;
   std::int64_t msPerIteration = 0;
-  bool unsettle = false;  // otherwise every line is taken as settled
+  bool unsettle = false;   // otherwise every line is taken as settled
   int stopAtRootMove = 0;  // 0: never
+  CountRecorder* recorder = nullptr;
+  std::uint64_t nodesPerIteration = 0;  // alpha-beta nodes added when an iteration starts
   void newDepth(int depth) override {
     Recording::newDepth(depth);
     if (depth > 0) fakeNow += msPerIteration;
+    if (depth > 0 && recorder) recorder->nodeCount += nodesPerIteration;
   }
   void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move m, const Move* a,
               const Move* b) override {
     Recording::showPV(depth, nodes, seconds, value, m, a, b);
-    timer->stable = !unsettle;
+    if (timer) timer->stable = !unsettle;
   }
   void rootMove(Move m) override {
     Recording::rootMove(m);
-    if (rootMoves == stopAtRootMove) timer->requestStop();
+    if (timer && rootMoves == stopAtRootMove) timer->requestStop();
   }
 };
 
@@ -418,6 +421,33 @@ TEST_F(AlphaBeta2Test, StopBeforeTheStartEndsAfterTheQuiescenceStep) {
   EXPECT_EQ(root.monitor->depths, std::vector<int>{0});
   EXPECT_EQ(result.move, MOVE_INVALID) << "only the quiescence step completed";
   EXPECT_TRUE(result.moves.empty());
+}
+
+// The node test stops when four times the alpha-beta nodes pass the limit, counted without
+// wrapping; all ones is no limit.
+TEST_F(AlphaBeta2Test, NodeTestCountsInSixtyFourBits) {
+  struct Case {
+    std::uint32_t nodeLimit;
+    std::uint64_t added;
+    bool stops;
+  };
+  const Case cases[] = {
+      {800000, 200001, true},
+      {800000, 150000, false},
+      {0xffffffffu, std::uint64_t{1} << 31, false},
+      {0xfffffffeu, std::uint64_t{1} << 30, true},
+  };
+  for (const Case& c : cases) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->recorder = &root.recorder;
+    acting->nodesPerIteration = c.added;
+    ErrorCapture capture;
+    root.deepen(600, 200, 400, nullptr, c.nodeLimit);
+    EXPECT_EQ(capture.text.str().find("iteration stop at 400 by node count\n") != std::string::npos, c.stops)
+        << c.nodeLimit << " " << c.added << "\n"
+        << capture.text.str();
+  }
 }
 
 TEST_F(AlphaBeta2Test, NodeLimitStopsTheIterations) {
