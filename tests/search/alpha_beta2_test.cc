@@ -289,6 +289,52 @@ TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesSkippedMovesAndTheHintTwice) {
   }
 }
 
+// The remaining root moves with a multi-PV width: a move within the width of the best value is
+// reported as an additional line before the best one; one just outside is not.
+int scriptedMoveValue = 0;
+int scriptedMove(AlphaBeta2Tree<ProgressEval>&, Player, int, int) { return scriptedMoveValue; }
+
+TEST_F(AlphaBeta2Test, MultiPVWidthReportsMovesCloseToTheBest) {
+  struct Case {
+    int width;
+    int value;  // of the searched move, below the best 0 for the side to move
+    bool reported;
+  };
+  const Case cases[] = {
+      {50, -1000, true}, {50, -1026, false}, {1, -20, true}, {1, -22, false}, {0, -2, false},
+  };
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    for (const Case& c : cases) {
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      AlphaBeta2<ProgressEval>& searcher = *root.searcher;
+      SimpleHashRecord rootRecord;
+      searcher.recordStack.back() = &rootRecord;
+      searcher.leafSearchForTesting = &scriptedMove;
+      scriptedMoveValue = sign * c.value;
+      searcher.multiPVWidth = c.width;
+      state::NumEffectState position(searcher.state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      searcher.sharedRoot->rootPVs.push_back(RootPV{});
+      rating::LogProbVector list;
+      list.pushBack(MoveLogProb(all[1], 100));
+      MoveLogProb bestMove(all[0], 100);
+      int best = 0;
+      int alpha = mirrored ? -FULL : 1;
+      int beta = mirrored ? -1 : FULL;
+      if (mirrored)
+        searcher.searchRootMoves<WHITE>(list, 0, alpha, beta, bestMove, best);
+      else
+        searcher.searchRootMoves<BLACK>(list, 0, alpha, beta, bestMove, best);
+      EXPECT_EQ(best, 0);
+      EXPECT_EQ(bestMove.move, all[0]);
+      EXPECT_EQ(searcher.sharedRoot->rootPVs.size(), c.reported ? 2u : 1u) << c.width << " " << c.value;
+      if (c.reported) EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last";
+    }
+  }
+}
+
 TEST_F(AlphaBeta2Test, StabilityVerdicts) {
   // Values for BLACK with the classic evaluation: a pawn's capture is 4096.
   struct Case {
