@@ -463,6 +463,24 @@ TEST(AlphaBeta2MoveTest, AMoveIntoAttackAfterTwoCapturedChecksLoses) {
   }
 }
 
+// After 2h3h 4a4b below the root, taking the rook back to 2h leaves a position that the root
+// dominates: a loss for the mover without search, unless the window is a losing one, where the
+// test is strict.
+TEST(AlphaBeta2MoveTest, AMoveIntoADominatedPositionLoses) {
+  constexpr int SEARCHED = 26;
+  for (const auto& [alpha, expected] : {std::pair{1, -WIN_VALUE_BLACK}, std::pair{-1, SEARCHED}}) {
+    Searcher s(OPENING, BLACK, 300, 0, SEARCHED);
+    for (const char* text : {"2h3h", "4a4b"}) {
+      const Move m = record::usi::strToMove(text, s.tree->state);
+      s.tree->pushPath(m);
+      s.tree->state.makeMove(m);
+      s.tree->repetitionCounter.push(s.tree->state);
+      s.tree->recordStack.back() = &s.records[static_cast<std::size_t>(s.tree->curDepth())];
+    }
+    EXPECT_EQ(s.searchMove("3h2h", 300, alpha, 1001, true), expected) << alpha;
+  }
+}
+
 TEST(AlphaBeta2MoveTest, FailHighIsSearchedAgainAtTheCostTheRulesGive) {
   struct Case {
     int alpha, beta;
