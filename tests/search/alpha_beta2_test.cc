@@ -24,9 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zuk::search {
@@ -589,6 +592,24 @@ TEST_F(AlphaBeta2ClockTest, TimeOutKeepsABetterMoveThanTheTables) {
     EXPECT_TRUE(root.searcher->stopping());
     EXPECT_EQ(hash::HashKey::fromState(root.searcher->state), key) << "the root position is back";
     EXPECT_EQ(root.searcher->curDepth(), 0);
+  }
+}
+
+// A stop from another thread at a few points of a search without limits always ends it with a
+// legal move, or with none when no root search after the quiescence step returned.
+TEST_F(AlphaBeta2Test, StopFromAnotherThreadEndsTheSearch) {
+  for (const int delayMs : {0, 5, 40, 200}) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"));
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector legal;
+    move_generation::generateAllLegalMoves(position, legal);
+    const std::shared_ptr<SearchTimerCommon> timer = root.searcher->common;
+    auto search = std::async(std::launch::async, [&] { return root.deepen(4000, 200, 400); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    timer->requestStop();
+    ASSERT_EQ(search.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "hang after " << delayMs;
+    const Move move = search.get();
+    if (move != MOVE_INVALID) EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs;
   }
 }
 
