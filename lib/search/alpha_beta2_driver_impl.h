@@ -177,6 +177,11 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
   Move result = MOVE_INVALID;
   this->sharedRoot->rootPVs.clear();
   rating::MoveLogProb bestMove(MOVE_INVALID, 0);
+  const auto finish = [&] {
+    if (verbose > 1) writeStatistics(result, false);
+    if (resultRecord) fillResult(*resultRecord, result, start);
+    return result;
+  };
   try {
     if (verbose > 1) listPrebounds();
     const int quiesceValue = rootSearch(bestMove, 0);
@@ -227,9 +232,7 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
                                                                                      : "other reason";
           std::cerr << "iteration stop at " << current << " by " << why << "\n";
         }
-        if (resultRecord) fillResult(*resultRecord, result, start);
-        if (verbose > 1) writeStatistics(result, false);
-        return result;
+        return finish();
       }
       testTimer();
       current += step;
@@ -238,12 +241,11 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
     if (stopSeen()) {
       // A stop between iterations ends the search: the final iteration's mate tests would run
       // before any stop test.
-      if (resultRecord) fillResult(*resultRecord, result, start);
-      return result;
+      return finish();
     }
     for (;;) {
       if (verbose > 1)
-        std::cerr << "=> final iteration " << limit << " (" << last << ", " << total << " sec)"
+        std::cerr << "=> final iteration " << current << " (" << last << ", " << total << " sec)"
                   << " mem " << alpha_beta2_driver::memoryPercent() << "%\n";
       searchIteration(bestMove, limit, limit > 1200 ? 40000 : 10000, start);
       result = bestMove.move;
@@ -260,9 +262,7 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
   } catch (...) {
     std::cerr << "unknown exception\n";
   }
-  if (verbose > 1) writeStatistics(result, false);
-  if (resultRecord) fillResult(*resultRecord, result, start);
-  return result;
+  return finish();
 }
 
 }  // namespace zuk::search

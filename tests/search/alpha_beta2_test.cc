@@ -202,6 +202,33 @@ TEST_F(AlphaBeta2Test, LimitZeroAnswersWithTheQuiescenceSearch) {
   }
 }
 
+// A stored lower bound that reaches beta answers at the current limit with the table's move; one
+// stored for a limit below the current one does not.
+TEST_F(AlphaBeta2Test, TableAnswersAtTheCurrentLimit) {
+  for (const bool mirrored : {false, true}) {
+    for (const int below : {0, 1}) {
+      const int sign = mirrored ? -1 : 1;
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      state::NumEffectState position(root.searcher->state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      SimpleHashRecord* record = root.table.allocate(hash::HashKey::fromState(position), 600);
+      record->best_move = MoveLogProb(all[2], 100);
+      record->lower_bound = sign * 300;
+      record->lower_limit = static_cast<std::int16_t>(600 - below);
+      MoveLogProb best(MOVE_INVALID, 0);
+      const int value = mirrored ? root.search(600, best, -101, FULL) : root.search(600, best, -FULL, 101);
+      if (below == 0) {
+        EXPECT_EQ(value, sign * 300);
+        EXPECT_EQ(best.move, all[2]);
+        EXPECT_EQ(root.monitor->rootMoves, 0);
+      } else {
+        EXPECT_GT(root.monitor->rootMoves, 0) << "the root is searched";
+      }
+    }
+  }
+}
+
 TEST_F(AlphaBeta2Test, SingleMoveAnswersZeroWithoutSearchOrReport) {
   for (const bool mirrored : {false, true}) {
     Root<ProgressEval> root(oriented(ONE_ESCAPE, WHITE, mirrored));
@@ -267,7 +294,7 @@ TEST_F(AlphaBeta2Test, FirstWindowFailLowIsLoggedAndUnsettlesTheRoot) {
   }
 }
 
-TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesSkippedMovesAndTheHintTwice) {
+TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
   for (const int childLimit : {10000, 9000}) {
     for (const bool mirrored : {false, true}) {
       Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
@@ -446,6 +473,34 @@ TEST_F(AlphaBeta2Test, IterationLimitsAndTheFinalSearch) {
     EXPECT_EQ(result.root_limit, c.limit);
     EXPECT_NE(capture.text.str().find("=> final iteration "), std::string::npos);
     EXPECT_EQ(capture.text.str().find("pv error "), std::string::npos);
+  }
+}
+
+// The search log by verbosity: which lines appear, in this order (the closing statistics last).
+TEST_F(AlphaBeta2Test, SearchLogLinesByVerbosity) {
+  const std::vector<std::string> lines = {"AlphaBeta2 ",      " time assign/max ",      "=> quiesce ",
+                                          "=> iteration 400", "=> final iteration 600", "<= "};
+  const struct {
+    int verbosity;
+    std::vector<bool> present;
+  } cases[] = {
+      {0, {false, false, false, false, false, false}},
+      {1, {false, true, false, false, false, false}},
+      {2, {false, true, true, true, true, true}},
+      {3, {true, true, true, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), c.verbosity);
+    ErrorCapture capture;
+    root.deepen(600, 200, 400);
+    const std::string log = capture.text.str();
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t at = log.find(lines[i], previous);
+      EXPECT_EQ(at != std::string::npos, c.present[i]) << c.verbosity << " " << lines[i] << "\n" << log;
+      if (at == std::string::npos) continue;
+      previous = at;
+    }
   }
 }
 
