@@ -425,8 +425,9 @@ TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
 }
 
 // The walk over the last root line: after the lone king's pass the side holding every other
-// piece mates, which only a search with the budget finds; found once, it is not stored again. An
-// invalid move ends the walk with a report.
+// piece mates, which only a search with the budget finds; found once, it is not stored again.
+// With the pieces the other way round the lone king's side, to move after the pass, is only
+// threatened. An invalid move ends the walk with a report.
 TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
   for (const bool mirrored : {false, true}) {
     const Player p = mirrored ? WHITE : BLACK;
@@ -444,6 +445,17 @@ TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
     EXPECT_EQ(after->lower_bound, mirrored ? MATE : -MATE) << "the mate of the side to move there";
     EXPECT_EQ(after->lower_limit, 10000);
     EXPECT_FALSE(root.searcher->checkmatePassOverPV(10000)) << "what is known is not stored again";
+
+    RootPV threatened;  // the same pass with the sides' pieces the other way round: only a threat
+    threatened.moves.pushBack(Move::makePass(p));
+    Root<ProgressEval> other(oriented("8k/9/9/9/9/9/9/9/K8 b - 1", BLACK, mirrored), 1);
+    other.searcher->sharedRoot->rootPVs.push_back(threatened);
+    EXPECT_TRUE(other.searcher->checkmatePassOverPV(10000));
+    EXPECT_NE(capture.text.str().find("  pv threatmate %PASS(0)\n"), std::string::npos) << capture.text.str();
+    hash::HashKey threatKey = hash::HashKey::fromState(other.searcher->rootState);
+    threatKey.flipTurn();
+    ASSERT_NE(other.table.find(threatKey), nullptr);
+    EXPECT_EQ(other.table.find(threatKey)->qrecord.threatmate.statusOf(alt(p)), THREATMATE);
 
     RootPV bad;
     bad.moves.pushBack(Move(Position(5, 5), GOLD, alt(p)));
