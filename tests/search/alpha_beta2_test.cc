@@ -63,7 +63,7 @@ std::atomic<std::int64_t> fakeNow{0};
 std::int64_t fakeClock() { return fakeNow.load(); }
 
 struct Acting : Recording {
-  std::shared_ptr<SearchTimerCommon> timer;
+  SearchTimerCommon* timer = nullptr;  // not owned: the timer holds the monitor
   std::int64_t msPerIteration = 0;
   bool unsettle = false;   // otherwise every line is taken as settled
   int stopAtRootMove = 0;  // 0: never
@@ -595,7 +595,7 @@ TEST_F(AlphaBeta2ClockTest, NextIterationFitsTheTimeLeft) {
   for (const bool unsettled : {false, true}) {
     auto acting = std::make_shared<Acting>();
     Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
-    acting->timer = root.searcher->common;
+    acting->timer = root.searcher->common.get();
     acting->msPerIteration = 2000;
     acting->unsettle = unsettled;
     ErrorCapture capture;
@@ -618,7 +618,7 @@ TEST_F(AlphaBeta2ClockTest, StopInsideARootSearchEndsTheSearch) {
     LibraryConfig::setUsiMode(usi);
     auto acting = std::make_shared<Acting>();
     Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
-    acting->timer = root.searcher->common;
+    acting->timer = root.searcher->common.get();
     acting->stopAtRootMove = 1;
     game_playing::MoveWithComment result;
     ErrorCapture capture;
@@ -638,7 +638,7 @@ TEST_F(AlphaBeta2ClockTest, TimeOutKeepsABetterMoveThanTheTables) {
   for (const bool tableMoveFirst : {false, true}) {
     auto acting = std::make_shared<Acting>();
     Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"), 2, 0, acting);
-    acting->timer = root.searcher->common;
+    acting->timer = root.searcher->common.get();
     acting->stopAtRootMove = 2;
     state::NumEffectState position(root.searcher->state);
     move_generation::MoveVector all;
