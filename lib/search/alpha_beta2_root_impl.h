@@ -36,6 +36,26 @@ inline bool kingInCheck(const state::NumEffectState& s, Player p) {
   return king.isOnBoard() && s.hasEffectAt(alt(p), king.square());
 }
 
+// The position with one piece of kind t passed from p's hand to the opponent's, the opponent to
+// move.
+inline state::NumEffectState handedOver(const state::NumEffectState& s, Player p, Ptype t) {
+  state::SimpleState result;
+  bool passed = false;
+  for (int number = 0; number < Piece::SIZE; ++number) {
+    if (!s.isPieceInUse(number)) continue;
+    const Piece piece = s.pieceWord(number);
+    Player owner = piece.owner();
+    if (!passed && owner == p && piece.square().isPieceStand() && piece.ptype() == t) {
+      owner = alt(p);
+      passed = true;
+    }
+    result.setPiece(owner, piece.square(), piece.ptype());
+  }
+  result.recomputeHandsAndPawnFiles();
+  result.setTurn(alt(p));
+  return state::NumEffectState(result);
+}
+
 }  // namespace alpha_beta2_root
 
 template <class Eval>
@@ -202,10 +222,21 @@ void AlphaBeta2<Eval>::probeThreats(SimpleHashRecord& record, int budget) {
         budget, this->state, key, checkmate::PathEncoding(alt(P)), threat, Move::makePass(P));
   });
   this->updateCheckmateCount();
-  if (!mates) return;
-  record.qrecord.threatmate.setStatus(P, THREATMATE);
-  record.qrecord.threatmate.threatmate_move[playerToIndex(P)] = threat;
-  if (this->table->verboseLevel() > 1) std::cerr << "  root threatmate " << threat << "\n";
+  if (mates) {
+    record.qrecord.threatmate.setStatus(P, THREATMATE);
+    record.qrecord.threatmate.threatmate_move[playerToIndex(P)] = threat;
+    if (this->table->verboseLevel() > 1) std::cerr << "  root threatmate " << threat << "\n";
+  }
+  // The opponent's mates with one more piece of each kind from P's hand: the answers are not used,
+  // but the proofs they leave in the checkmate tables serve the moves that give such a piece away.
+  for (const Ptype kind : {ROOK, BISHOP, GOLD, SILVER, KNIGHT, LANCE, PAWN}) {
+    this->testStop();
+    if (!this->state.hasPieceOnStand(P, kind)) continue;
+    const state::NumEffectState given = alpha_beta2_root::handedOver(this->state, P, kind);
+    Move unused = MOVE_INVALID;
+    this->checkmateSearcher->template isWinningState<alt(P)>(
+        budget, given, hash::HashKey::fromState(given), checkmate::PathEncoding(alt(P)), unused, Move::makePass(P));
+  }
 }
 
 // The first move with a window narrowed below the last root value (a fail low there makes the
