@@ -8,7 +8,7 @@
 
 namespace front_end {
 
-Engine::Engine() {
+Engine::Engine(PlayerMaker makePlayer) : makePlayer_(std::move(makePlayer)) {
   // A home directory that cannot be inspected (no permission, a name too long) counts as no
   // home: said once here and once to the GUI, never a reason to lose a game.
   try {
@@ -140,7 +140,8 @@ void Engine::endMateSearch() {
 
 void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   const zuk::Player engineSide = engineSideOf(record);
-  auto game = std::make_unique<GameContext>(record, makePlayer(books_, options_, engineSide, record), engineSide);
+  auto game = std::make_unique<GameContext>(record, makePlayer_(NewGame{books_, options_, engineSide, record, request}),
+                                            engineSide);
   for (zuk::Move move : game->record.moves) {
     game->lastVerdict = game->gameState.pushMove(move, 0);
     game->player->pushMove(move);

@@ -40,7 +40,8 @@ class EngineUnusable : public std::runtime_error {
 
 class Engine {
  public:
-  Engine();
+  // Each new game's player comes from the maker: the engine program's is makePlayer.
+  explicit Engine(PlayerMaker makePlayer);
   // Ends a running game; its search, if any, is stopped and answers first.
   ~Engine();
   Engine(const Engine&) = delete;
@@ -98,6 +99,7 @@ class Engine {
   // The searcher of "go mate", built and prepared at its first use.
   zuk::checkmate::Dfpn& mateSearcher();
 
+  const PlayerMaker makePlayer_;
   OptionValues options_;
   std::optional<UsiGameRecord> position_;
   bool positionRefused_ = false;

@@ -48,21 +48,21 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
   return openedBook_.get();
 }
 
-std::unique_ptr<ComputerPlayer> makePlayer(OpeningBookSource& books, const OptionValues& options,
-                                           zuk::Player engineSide, const UsiGameRecord& record) {
-  zuk::game_playing::WeightedBook* book = books.book();
+std::unique_ptr<ComputerPlayer> makePlayer(const NewGame& game) {
   // Staged: the search player goes here, with its settings taken from the options (multi-PV
   // width, depth limit of LimitDepth x 200, table and node limits, verbosity under pondering, the
-  // next-iteration coefficient from the byoyomi), wrapped in the speculative-search player when
-  // USI_Ponder is on. Until the searches exist, the stand-in plays random legal moves.
-  (void)engineSide;
-  std::unique_ptr<ComputerPlayer> player = std::make_unique<StandInSearchPlayer>();
+  // next-iteration coefficient from the first "go"'s byoyomi), wrapped in the speculative-search
+  // player when USI_Ponder is on. Until the searches exist, the stand-in plays random legal moves.
+  return underBook(game, std::make_unique<StandInSearchPlayer>());
+}
 
-  if (!book || !startsFromStandardPosition(record)) return player;
-  auto tracer = std::make_unique<zuk::game_playing::WeightTracer>(*book, options.usiPonder.load(), BookRatioAtStart,
-                                                                  BookRatioElsewhere);
+std::unique_ptr<ComputerPlayer> underBook(const NewGame& game, std::unique_ptr<ComputerPlayer> player) {
+  zuk::game_playing::WeightedBook* book = game.books.book();
+  if (!book || !startsFromStandardPosition(game.record)) return player;
+  auto tracer = std::make_unique<zuk::game_playing::WeightTracer>(*book, game.options.usiPonder.load(),
+                                                                  BookRatioAtStart, BookRatioElsewhere);
   auto bookPlayer = std::make_unique<zuk::game_playing::BookPlayer>(std::move(tracer), std::move(player));
-  bookPlayer->setBookLimit(options.bookDepth);
+  bookPlayer->setBookLimit(game.options.bookDepth);
   return bookPlayer;
 }
 

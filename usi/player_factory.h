@@ -2,11 +2,13 @@
 #define ZUK_USI_PLAYER_FACTORY_H
 
 #include "game_context.h"
+#include "go_request.h"
 #include "options.h"
 
 #include "game_playing/computer_player.h"
 #include "game_playing/opening_book.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,11 +27,27 @@ class OpeningBookSource {
   std::unique_ptr<zuk::game_playing::WeightedBook> openedBook_;
 };
 
-// The engine's player for a new game, built from the options then current: the search player,
-// under a book player that follows the opening book when the game starts from the standard
-// initial position.
-std::unique_ptr<zuk::game_playing::ComputerPlayer> makePlayer(OpeningBookSource& books, const OptionValues& options,
-                                                              zuk::Player engineSide, const UsiGameRecord& record);
+// What the player of a new game is made from: the options then current, the side the engine
+// plays, the game so far and the "go" that starts it (its clocks set the player's pace).
+struct NewGame {
+  OpeningBookSource& books;
+  const OptionValues& options;
+  zuk::Player engineSide;
+  const UsiGameRecord& record;
+  const GoRequest& firstGo;
+};
+
+// Makes the player of each new game; the engine is given one at construction.
+using PlayerMaker = std::function<std::unique_ptr<zuk::game_playing::ComputerPlayer>(const NewGame&)>;
+
+// The engine's player for a new game: the search player, under a book player that follows the
+// opening book when the game starts from the standard initial position.
+std::unique_ptr<zuk::game_playing::ComputerPlayer> makePlayer(const NewGame& game);
+
+// The book layer over the player: a book player in front of it when a book is there and the game
+// starts from the standard initial position; the player alone otherwise.
+std::unique_ptr<zuk::game_playing::ComputerPlayer> underBook(const NewGame& game,
+                                                             std::unique_ptr<zuk::game_playing::ComputerPlayer> player);
 
 }  // namespace front_end
 

@@ -1,5 +1,6 @@
 #include "search_thread.h"
 
+#include "answer_check.h"
 #include "csa_game_log.h"
 #include "game_context.h"
 #include "move_queue.h"
@@ -7,6 +8,8 @@
 #include "search_control.h"
 
 #include "record/usi.h"
+
+#include <boost/thread/thread.hpp>
 
 #include <cstdint>
 #include <exception>
@@ -65,6 +68,8 @@ class Cycle {
     const int byoyomiSeconds = request.byoyomi / 1000;
 
     MoveWithComment result;
+    // A stop the player latched after its last search ended is not meant for this one.
+    context_.player->clearStopRequest();
     parts_.control.enterPlayer();
     try {
       result = context_.player->selectBestMove(context_.gameState, limitSeconds, elapsedSeconds, byoyomiSeconds);
@@ -78,9 +83,11 @@ class Cycle {
   }
 
   // Enters the engine's move into the game, the player and the record, and returns the move to
-  // answer. A move the game refuses is answered as a resignation rather than sent to the GUI.
-  Move enterOwnMove(const MoveWithComment& result) {
+  // answer: the player's when it is playable, another legal move when not. A move the game
+  // refuses all the same is answered as a resignation rather than sent to the GUI.
+  Move enterOwnMove(const MoveWithComment& playerAnswer) {
     std::lock_guard<std::mutex> lock(context_.mutex);
+    const MoveWithComment result = playableAnswer(context_.gameState, playerAnswer);
     context_.lastAnswer = result.move;
     if (!hasDestination(result.move)) return result.move;
     try {
@@ -136,12 +143,15 @@ void ThreadRun::operator()() const {
   }
 }
 
-SearchThread::SearchThread(std::function<void()> body)
-    : thread_([this, body = std::move(body)] {
-        body();
-        std::lock_guard<std::mutex> lock(mutex_);
-        finished_ = true;
-      }) {}
+SearchThread::SearchThread(std::function<void()> body) {
+  boost::thread::attributes attributes;
+  attributes.set_stack_size(StackBytes);
+  thread_ = std::make_unique<boost::thread>(attributes, [this, body = std::move(body)] {
+    body();
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+  });
+}
 
 SearchThread::~SearchThread() { join(); }
 
@@ -151,7 +161,7 @@ bool SearchThread::finished() const {
 }
 
 void SearchThread::join() {
-  if (thread_.joinable()) thread_.join();
+  if (thread_ && thread_->joinable()) thread_->join();
 }
 
 }  // namespace front_end

@@ -1,12 +1,18 @@
 #ifndef ZUK_USI_SEARCH_THREAD_H
 #define ZUK_USI_SEARCH_THREAD_H
 
+#include "game_playing/search_thread_stack.h"
 #include "go_request.h"
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
+
+namespace boost {
+class thread;
+}
 
 namespace front_end {
 
@@ -45,8 +51,12 @@ struct ThreadRun {
 bool checkStackAlignment();
 
 // A search thread with a flag that tells when its body has returned. Joined at destruction.
+//
+// The thread asks for the stack every searching thread gets (search_thread_stack.h says why).
 class SearchThread {
  public:
+  static constexpr std::size_t StackBytes = zuk::game_playing::SEARCH_THREAD_STACK_BYTES;
+
   explicit SearchThread(std::function<void()> body);
   ~SearchThread();
   SearchThread(const SearchThread&) = delete;
@@ -58,7 +68,7 @@ class SearchThread {
  private:
   mutable std::mutex mutex_;
   bool finished_ = false;
-  std::thread thread_;
+  std::unique_ptr<boost::thread> thread_;
 };
 
 }  // namespace front_end

@@ -17,6 +17,10 @@ using zuk::game_playing::MoveWithComment;
 
 std::unique_ptr<ComputerPlayer> StandInSearchPlayer::clone() const { return std::make_unique<StandInSearchPlayer>(); }
 
+std::unique_ptr<ComputerPlayer> makeStandInPlayer(const NewGame& game) {
+  return underBook(game, std::make_unique<StandInSearchPlayer>());
+}
+
 void StandInSearchPlayer::pushMove(zuk::Move) {}
 
 void StandInSearchPlayer::popMove() {}

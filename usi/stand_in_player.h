@@ -2,6 +2,7 @@
 #define ZUK_USI_STAND_IN_PLAYER_H
 
 #include "go_request.h"
+#include "player_factory.h"
 
 #include "game_playing/computer_player.h"
 
@@ -11,12 +12,14 @@
 
 namespace front_end {
 
-// Holds the search player's place in the player stack until the searches exist: it answers with
-// a random legal move (the library's RandomPlayer), except that it plays a mate in one when it
-// has one, so that its games come to an end in a few hundred moves instead of wandering on for
-// thousands. It reports on an "info string" line the clock values a search would have been
-// given. Like a search it keeps thinking on a search without a real limit ("go infinite", whose
-// byoyomi is an hour) until it is told to stop, so that the GUI's "stop" has something to reach.
+// A player in the search player's place that answers at once: the player of the stand-in engine
+// (the random baseline of matches) and of the front end's tests, and makePlayer's until the
+// search player is in. It answers with a random legal move (the library's RandomPlayer), except
+// that it plays a mate in one when it has one, so that its games come to an end in a few hundred
+// moves instead of wandering on for thousands. It reports on an "info string" line the clock
+// values a search would have been given. Like a search it keeps thinking on a search without a
+// real limit ("go infinite", whose byoyomi is an hour) until it is told to stop, so that the
+// GUI's "stop" has something to reach.
 class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
  public:
   // The byoyomi of "go infinite", in seconds.
@@ -41,6 +44,11 @@ class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
   bool stopRequested_ = false;
   zuk::game_playing::RandomPlayer random_;
 };
+
+// The stand-in under the book layer, as makePlayer stacks the search player: the player of the
+// stand-in engine (the random baseline of matches) and of the front end's tests, which want
+// instant answers.
+std::unique_ptr<zuk::game_playing::ComputerPlayer> makeStandInPlayer(const NewGame& game);
 
 }  // namespace front_end
 

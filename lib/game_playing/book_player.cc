@@ -68,4 +68,6 @@ void BookPlayer::allowSpeculativeSearch(bool allowed) {
 
 bool BookPlayer::stopSearchNow() { return searcher_->stopSearchNow(); }
 
+void BookPlayer::clearStopRequest() { searcher_->clearStopRequest(); }
+
 }  // namespace zuk::game_playing

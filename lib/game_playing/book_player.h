@@ -46,6 +46,8 @@ class BookPlayer : public ComputerPlayer {
   // Passed on to the player behind: while it searches, the book player is the one the front end
   // holds, and a stop request must reach the running search.
   bool stopSearchNow() override;
+  // Passed on to the player behind, whose search keeps the request.
+  void clearStopRequest() override;
 
  private:
   // The searcher is released before the tracer.

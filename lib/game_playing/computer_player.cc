@@ -17,6 +17,8 @@ void ComputerPlayer::allowSpeculativeSearch(bool allowed) { speculative_search_a
 
 bool ComputerPlayer::stopSearchNow() { return true; }
 
+void ComputerPlayer::clearStopRequest() {}
+
 std::unique_ptr<ComputerPlayer> ResignPlayer::clone() const { return std::make_unique<ResignPlayer>(); }
 
 void ResignPlayer::pushMove(Move) {}

@@ -60,6 +60,10 @@ class ComputerPlayer {
   virtual void allowSpeculativeSearch(bool allowed);
   // Asks a running search to stop; whether the request was taken.
   virtual bool stopSearchNow();
+  // Forgets a stop request kept from an earlier search, before the next one starts: a request
+  // that came as a search was ending must not cut short the search of the next move. Players
+  // that keep no request have nothing to forget.
+  virtual void clearStopRequest();
 
   bool speculativeSearchAllowed() const { return speculative_search_allowed_; }
 

@@ -175,7 +175,7 @@ class SearchPlayer : public ComputerPlayer {
   const move_generation::MoveVector* excludedRootMoves() const { return rootMovesToSkip_; }
 
   bool stopRequested() const { return stopRequested_.load(); }
-  void clearStopRequest() { stopRequested_.store(false); }
+  void clearStopRequest() override { stopRequested_.store(false); }
   bool searchInProgress() const { return searchInProgress_.load(); }
 
   search::SimpleHashTable* table() const { return table_.get(); }

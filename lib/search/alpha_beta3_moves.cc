@@ -195,10 +195,15 @@ bool AlphaBeta3::enterPhase(NodeRecord& node, int phase) {
     case 5: {
       node.moves.clear();
       shared_->bigramKillers.getMoves(state_, node.move, node.moves);
+      // The tables outlive a search and a null move shifts the side to move against the ply, so
+      // a stored move may be the other side's: its piece would be moved as P's.
+      node.moves.resize(static_cast<std::size_t>(
+          std::remove_if(node.moves.begin(), node.moves.end(), [](Move m) { return m.player() != P; }) -
+          node.moves.begin()));
       for (int slot = 0; slot < 2; ++slot) {
         const Move killer = shared_->killers.move(ply_, slot);
         if (killer.to() == Position::STAND()) break;  // an empty newest slot hides the older one
-        if (state_.isMovePossibleQuiet(killer)) node.moves.pushBack(killer);
+        if (killer.player() == P && state_.isMovePossibleQuiet(killer)) node.moves.pushBack(killer);
       }
       break;
     }

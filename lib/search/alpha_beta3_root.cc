@@ -166,6 +166,9 @@ Move AlphaBeta3::iterativeDeepening(int maxLimit, std::int64_t standardMilliseco
         std::cerr << limit << " sec " << previousDuration << " " << elapsed << " mpn " << s.movesPerNodeMean.average()
                   << " " << s.cutMoveIndexMean.average() << " " << s.improvingMoveIndexMean.average() << "\n";
       best = searchRootUnlocked(limit);
+      // A stop requested during the iteration ends the search here rather than at the next time
+      // test, which may lie 2^18 evaluations ahead.
+      if (common->stopFlag.load(std::memory_order_acquire)) break;
       if (nextIterationWouldOverrun(iterationStart, start)) break;
     }
   } catch (const NoMoreMemory&) {

@@ -6,16 +6,16 @@
 
 namespace zuk::search {
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::threatenedValue(Eval& eval) {
+int QuiescenceSearch<Eval, Trace>::threatenedValue(Eval& eval) {
   return EvalOps::value(eval) - quiescence_values::step<P>() * quiescence_values::THREATMATE_SHIFT;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::searchWithoutRecord(SimpleHashRecord*, int alpha, int beta, Eval& eval, Move lastMove,
-                                                int additionalDepth, int& pendingUpdate) {
+int QuiescenceSearch<Eval, Trace>::searchWithoutRecord(SimpleHashRecord*, int alpha, int beta, Eval& eval,
+                                                       Move lastMove, int additionalDepth, int& pendingUpdate) {
   using namespace quiescence_values;
   using namespace quiescence_node;
   constexpr Player O = alt(P);
@@ -64,6 +64,9 @@ int QuiescenceSearch<Eval>::searchWithoutRecord(SimpleHashRecord*, int alpha, in
     branch = TAKEBACK;
   else
     branch = FINAL;
+  trace_.stage(depth(), branch == FINAL      ? QuiescenceStage::FINAL_VALUE
+                        : branch == TAKEBACK ? QuiescenceStage::TAKE_BACK_STAND
+                                             : QuiescenceStage::MAIN_STAND);
   if (branch == FINAL) return quietValue<P>(alpha, beta, eval, lastMove);
 
   const int alpha0 = alpha;
@@ -83,10 +86,10 @@ int QuiescenceSearch<Eval>::searchWithoutRecord(SimpleHashRecord*, int alpha, in
   return lateMateSearch<P>(best, startNodes, eval, lastMove);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::searchInCheck(SimpleHashRecord* record, int best, int alpha, int beta, Eval& eval,
-                                          Move lastMove, int additionalDepth) {
+int QuiescenceSearch<Eval, Trace>::searchInCheck(SimpleHashRecord* record, int best, int alpha, int beta, Eval& eval,
+                                                 Move lastMove, int additionalDepth) {
   using namespace quiescence_node;
   // A long exchange continues: a rook taken by something else, or a fourth move onto one square.
   if (exists(lastMove) && (lastMove.capturePtype() == ROOK || lastMove.capturePtype() == PROOK) &&
@@ -101,9 +104,9 @@ int QuiescenceSearch<Eval>::searchInCheck(SimpleHashRecord* record, int best, in
   return best;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::dragonRaid(Move lastMove) const {
+bool QuiescenceSearch<Eval, Trace>::dragonRaid(Move lastMove) const {
   const state::NumEffectState& s = state_.state;
   const Position king = s.kingSquareOf(P);
   const Position to = lastMove.to();
@@ -113,9 +116,9 @@ bool QuiescenceSearch<Eval>::dragonRaid(Move lastMove) const {
           (to.x() == king.x() && std::abs(to.y() - king.y()) <= 2));
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::findThreatmate(QuiescenceRecord& q, int budget, bool fixedDepthOnce, Move& threat) {
+bool QuiescenceSearch<Eval, Trace>::findThreatmate(QuiescenceRecord& q, int budget, bool fixedDepthOnce, Move& threat) {
   constexpr Player O = alt(P);
   state::NumEffectState& s = state_.state;
   int granted = 0;
@@ -138,9 +141,9 @@ bool QuiescenceSearch<Eval>::findThreatmate(QuiescenceRecord& q, int budget, boo
   return win;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::storeThreatmate(QuiescenceRecord& q, Eval& eval, Move threat) {
+int QuiescenceSearch<Eval, Trace>::storeThreatmate(QuiescenceRecord& q, Eval& eval, Move threat) {
   const int stand = threatenedValue<P>(eval);
   q.threatmate.setStatus(P, THREATMATE);
   q.threatmate.threatmate_move[playerToIndex(P)] = threat;
@@ -151,9 +154,9 @@ int QuiescenceSearch<Eval>::storeThreatmate(QuiescenceRecord& q, Eval& eval, Mov
   return stand;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::quickFailHigh(Eval& eval, int alpha, int beta, int& estimate) {
+bool QuiescenceSearch<Eval, Trace>::quickFailHigh(Eval& eval, int alpha, int beta, int& estimate) {
   using namespace quiescence_values;
   const int value = EvalOps::value(eval);
   if (!better<P>(value, alpha)) return false;
@@ -165,18 +168,18 @@ bool QuiescenceSearch<Eval>::quickFailHigh(Eval& eval, int alpha, int beta, int&
   return better<P>(estimate, beta);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::farBelowAlpha(Eval& eval, int alpha, int remaining) {
+bool QuiescenceSearch<Eval, Trace>::farBelowAlpha(Eval& eval, int alpha, int remaining) {
   const std::int64_t margin =
       std::int64_t{100 * remaining + 1100} * std::abs(EvalOps::captureValue(newPtypeO(alt(P), PAWN))) / 200;
   const std::int64_t improved = EvalOps::value(eval) + quiescence_values::step<P>() * margin;
   return P == BLACK ? improved < alpha : improved > alpha;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::mainStandValue(int alpha0, int beta, Eval& eval, Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::mainStandValue(int alpha0, int beta, Eval& eval, Move lastMove) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
   if (alpha0 != beta) {
@@ -203,11 +206,12 @@ int QuiescenceSearch<Eval>::mainStandValue(int alpha0, int beta, Eval& eval, Mov
   return staticValueWithThreats<P>(eval, alpha0, t1, t2);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::lateMateSearch(int best, int startNodes, Eval& eval, Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::lateMateSearch(int best, int startNodes, Eval& eval, Move lastMove) {
   using namespace quiescence_values;
   if (!better<P>(EvalOps::captureValue(newPtypeO(P, KING)), best)) return best;
+  trace_.stage(depth(), QuiescenceStage::LATE_MATE_SEARCH);
   state::NumEffectState& s = state_.state;
   const int budget = std::max((nodeCount_ - startNodes) / 2, 200);
   SimpleHashRecord* record = allocateIntoSlot(400);
@@ -236,9 +240,9 @@ int QuiescenceSearch<Eval>::lateMateSearch(int best, int startNodes, Eval& eval,
   return quiescence_node::mateValue<P>();
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::quietValue(int alpha, int beta, Eval& eval, Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::quietValue(int alpha, int beta, Eval& eval, Move lastMove) {
   constexpr Player O = alt(P);
   const state::NumEffectState& s = state_.state;
   const Position king = s.kingSquareOf(P);

@@ -76,23 +76,23 @@ inline void capturesFirst(move_generation::MoveVector& moves) {
 
 // Entries
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::search(Eval& eval, Move lastMove, int depth) {
+int QuiescenceSearch<Eval, Trace>::search(Eval& eval, Move lastMove, int depth) {
   setDepthLimit(depth);
   return searchNode<P>(quiescence_node::fullAlpha<P>(), -quiescence_node::fullAlpha<P>(), eval, lastMove, 0, 0);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::search(int alpha, int beta, Eval& eval, Move lastMove, int depth) {
+int QuiescenceSearch<Eval, Trace>::search(int alpha, int beta, Eval& eval, Move lastMove, int depth) {
   setDepthLimit(depth);
   return searchNode<P>(alpha, beta, eval, lastMove, 0, 0);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::searchWithMargin(int alpha, int beta, Eval& eval, Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::searchWithMargin(int alpha, int beta, Eval& eval, Move lastMove) {
   using namespace quiescence_values;
   if (alpha == beta) {
     depthLimit_ = 8;
@@ -110,9 +110,9 @@ int QuiescenceSearch<Eval>::searchWithMargin(int alpha, int beta, Eval& eval, Mo
   return searchNode<P>(alpha, beta, eval, lastMove, 0, 0);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::searchIteratively(Eval& eval, Move lastMove, int maxDepth) {
+int QuiescenceSearch<Eval, Trace>::searchIteratively(Eval& eval, Move lastMove, int maxDepth) {
   int value = 0;
   for (int d = 2; d <= quiescence_node::clampDepth(maxDepth); d += 2) {
     depthLimit_ = d;
@@ -121,36 +121,36 @@ int QuiescenceSearch<Eval>::searchIteratively(Eval& eval, Move lastMove, int max
   return value;
 }
 
-template <class Eval>
-int QuiescenceSearch<Eval>::search(Player p, Eval& eval, Move lastMove, int depth) {
+template <class Eval, class Trace>
+int QuiescenceSearch<Eval, Trace>::search(Player p, Eval& eval, Move lastMove, int depth) {
   return p == BLACK ? search<BLACK>(eval, lastMove, depth) : search<WHITE>(eval, lastMove, depth);
 }
-template <class Eval>
-int QuiescenceSearch<Eval>::search(Player p, int alpha, int beta, Eval& eval, Move lastMove, int depth) {
+template <class Eval, class Trace>
+int QuiescenceSearch<Eval, Trace>::search(Player p, int alpha, int beta, Eval& eval, Move lastMove, int depth) {
   return p == BLACK ? search<BLACK>(alpha, beta, eval, lastMove, depth)
                     : search<WHITE>(alpha, beta, eval, lastMove, depth);
 }
-template <class Eval>
-int QuiescenceSearch<Eval>::searchWithMargin(Player p, int alpha, int beta, Eval& eval, Move lastMove) {
+template <class Eval, class Trace>
+int QuiescenceSearch<Eval, Trace>::searchWithMargin(Player p, int alpha, int beta, Eval& eval, Move lastMove) {
   return p == BLACK ? searchWithMargin<BLACK>(alpha, beta, eval, lastMove)
                     : searchWithMargin<WHITE>(alpha, beta, eval, lastMove);
 }
-template <class Eval>
-int QuiescenceSearch<Eval>::searchIteratively(Player p, Eval& eval, Move lastMove, int maxDepth) {
+template <class Eval, class Trace>
+int QuiescenceSearch<Eval, Trace>::searchIteratively(Player p, Eval& eval, Move lastMove, int maxDepth) {
   return p == BLACK ? searchIteratively<BLACK>(eval, lastMove, maxDepth)
                     : searchIteratively<WHITE>(eval, lastMove, maxDepth);
 }
 
 // Records
 
-template <class Eval>
-SimpleHashRecord* QuiescenceSearch<Eval>::parentRecord() const {
+template <class Eval, class Trace>
+SimpleHashRecord* QuiescenceSearch<Eval, Trace>::parentRecord() const {
   const auto& stack = state_.recordStack;
   return stack.size() >= 2 ? stack[stack.size() - 2] : nullptr;
 }
 
-template <class Eval>
-SimpleHashRecord* QuiescenceSearch<Eval>::allocateIntoSlot(int limit) {
+template <class Eval, class Trace>
+SimpleHashRecord* QuiescenceSearch<Eval, Trace>::allocateIntoSlot(int limit) {
   SimpleHashRecord* record = table_.allocate(currentKey(), limit);
   if (record) state_.recordStack.back() = record;
   return record;
@@ -158,10 +158,10 @@ SimpleHashRecord* QuiescenceSearch<Eval>::allocateIntoSlot(int limit) {
 
 // The node entry
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::searchNode(int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth,
-                                       int pendingUpdate) {
+int QuiescenceSearch<Eval, Trace>::searchNode(int alpha, int beta, Eval& eval, Move lastMove, int additionalDepth,
+                                              int pendingUpdate) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
   ++nodeCount_;
@@ -197,31 +197,31 @@ int QuiescenceSearch<Eval>::searchNode(int alpha, int beta, Eval& eval, Move las
 
 // The examiner
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::examineMoves(int& best, const MoveVector& moves, int& alpha, int beta, Eval& eval,
-                                          int additionalDepth, MoveFilter filter, Position excluded) {
+bool QuiescenceSearch<Eval, Trace>::examineMoves(int& best, const MoveVector& moves, int& alpha, int beta, Eval& eval,
+                                                 int additionalDepth, MoveFilter filter, Position excluded) {
   return examineWith<P>(nullptr, best, moves, alpha, beta, eval, additionalDepth, filter, excluded);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::examineMovesWithRecord(SimpleHashRecord* record, int& best, const MoveVector& moves,
-                                                    int& alpha, int beta, Eval& eval, int additionalDepth,
-                                                    MoveFilter filter, Position excluded) {
+bool QuiescenceSearch<Eval, Trace>::examineMovesWithRecord(SimpleHashRecord* record, int& best, const MoveVector& moves,
+                                                           int& alpha, int beta, Eval& eval, int additionalDepth,
+                                                           MoveFilter filter, Position excluded) {
   return examineWith<P>(record, best, moves, alpha, beta, eval, additionalDepth, filter, excluded);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::searchChild(Move m, const hash::HashKey& key, int alpha, int beta, Eval& eval,
-                                        int additionalDepth) {
+int QuiescenceSearch<Eval, Trace>::searchChild(Move m, const hash::HashKey& key, int alpha, int beta, Eval& eval,
+                                               int additionalDepth) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
   state::NumEffectState& s = state_.state;
   int value = 0;
   Eval copy = eval;
-  QuiescenceSearchCallback<Eval> callback{&key, &value, alpha, beta, m, this, &copy, additionalDepth};
+  QuiescenceSearchCallback<Eval, Trace> callback{&key, &value, alpha, beta, m, this, &copy, additionalDepth};
   state_.pushPath(m);
   state::makeUnmakeMove<P>(s, m, callback);
   state_.repetitionCounter.pop();
@@ -238,11 +238,11 @@ int QuiescenceSearch<Eval>::searchChild(Move m, const hash::HashKey& key, int al
   return value;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::examineWith(SimpleHashRecord* record, int& best, const MoveVector& moves, int& alpha,
-                                         int beta, Eval& eval, int additionalDepth, MoveFilter filter,
-                                         Position excluded) {
+bool QuiescenceSearch<Eval, Trace>::examineWith(SimpleHashRecord* record, int& best, const MoveVector& moves,
+                                                int& alpha, int beta, Eval& eval, int additionalDepth,
+                                                MoveFilter filter, Position excluded) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
   state::NumEffectState& s = state_.state;
@@ -316,8 +316,8 @@ bool QuiescenceSearch<Eval>::examineWith(SimpleHashRecord* record, int& best, co
   return false;
 }
 
-template <class Eval>
-void QuiescenceSearchCallback<Eval>::operator()(Position) const {
+template <class Eval, class Trace>
+void QuiescenceSearchCallback<Eval, Trace>::operator()(Position) const {
   SearchState2Core& state = searcher->searchState();
   state.repetitionCounter.push(*key, state.state);
   *result = state.state.turn() == BLACK

@@ -23,8 +23,8 @@ void storeMate(QuiescenceRecord& record, Move mate) {
 
 }  // namespace quiescence_node
 
-template <class Eval>
-void QuiescenceSearch<Eval>::mergeMoves(QuiescenceRecord& record, const MoveVector& moves) {
+template <class Eval, class Trace>
+void QuiescenceSearch<Eval, Trace>::mergeMoves(QuiescenceRecord& record, const MoveVector& moves) {
   Move old[QuiescenceRecord::BEST_MOVE_SLOTS];
   std::copy(std::begin(record.best_moves), std::end(record.best_moves), old);
   std::fill(std::begin(record.best_moves), std::end(record.best_moves), MOVE_INVALID);
@@ -39,10 +39,10 @@ void QuiescenceSearch<Eval>::mergeMoves(QuiescenceRecord& record, const MoveVect
   for (int i = 1; i < QuiescenceRecord::BEST_MOVE_SLOTS && quiescence_node::exists(old[i]); ++i) add(old[i]);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::searchWithRecord(SimpleHashRecord* record, int alpha, int beta, Eval& eval, Move lastMove,
-                                             int additionalDepth, int& pendingUpdate) {
+int QuiescenceSearch<Eval, Trace>::searchWithRecord(SimpleHashRecord* record, int alpha, int beta, Eval& eval,
+                                                    Move lastMove, int additionalDepth, int& pendingUpdate) {
   using namespace quiescence_values;
   using namespace quiescence_node;
   constexpr Player O = alt(P);
@@ -134,6 +134,9 @@ int QuiescenceSearch<Eval>::searchWithRecord(SimpleHashRecord* record, int alpha
     branch = !lastCaptured || lastKing ? TAKEBACK : END;
   else
     branch = STAND;
+  trace_.stage(depth(), branch == END        ? QuiescenceStage::FINAL_VALUE
+                        : branch == TAKEBACK ? QuiescenceStage::TAKE_BACK_STAND
+                                             : QuiescenceStage::MAIN_STAND);
   if (branch == END) return quietValue<P>(alpha, beta, eval, lastMove);
   int stand = branch == TAKEBACK ? takeBackValue<P>(alpha, beta, eval, lastMove)
                                  : recordStandValue<P>(record, alpha, beta, eval, lastMove);
@@ -161,9 +164,10 @@ int QuiescenceSearch<Eval>::searchWithRecord(SimpleHashRecord* record, int alpha
 // The stand value of a node with depth left: the mate threat against P (searched with the
 // record's budget on a wide window, or known from the record), else the static value with
 // threats, stored for later visits; a null window reuses a stored one.
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::recordStandValue(SimpleHashRecord* record, int alpha, int beta, Eval& eval, Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::recordStandValue(SimpleHashRecord* record, int alpha, int beta, Eval& eval,
+                                                    Move lastMove) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
   QuiescenceRecord& q = record->qrecord;
@@ -201,10 +205,10 @@ int QuiescenceSearch<Eval>::recordStandValue(SimpleHashRecord* record, int alpha
 // The late mate search of a node with a record, on a wide window: when P stands lost, or after
 // a chain of checks that answered a mate threat; the budget accumulates in the record. Returns
 // P's mate value when one is found, else best.
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::recordLateMate(SimpleHashRecord* record, int best, int startNodes, Eval& eval,
-                                           Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::recordLateMate(SimpleHashRecord* record, int best, int startNodes, Eval& eval,
+                                                  Move lastMove) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
   if (!state_.checkmateSearcher) return best;
@@ -226,6 +230,7 @@ int QuiescenceSearch<Eval>::recordLateMate(SimpleHashRecord* record, int best, i
     if (chain == 0) return best;
     budget = depth() == 1 ? std::max(half, 125 * captures + 50 * chain) : std::max(half, 50);
   }
+  trace_.stage(depth(), QuiescenceStage::LATE_MATE_SEARCH);
   int granted = 0;
   if (budget - q.checkmate_read > 0) {
     granted = budget - q.checkmate_read;

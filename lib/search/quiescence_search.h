@@ -7,6 +7,7 @@
 #include "move_generation/move_list.h"
 #include "search/quiescence_eval.h"
 #include "search/quiescence_record.h"
+#include "search/quiescence_trace.h"
 #include "search/search_state2.h"
 #include "state/hash_key.h"
 #include "state/num_effect_state.h"
@@ -35,8 +36,9 @@ enum class MoveFilter { NONE, HORIZON, EXCLUDED_SQUARE };
 //
 // The member templates are defined in quiescence_search_impl.h and instantiated once per
 // evaluation in their own files: users see declarations only, so no test or searcher compiles
-// the search again.
-template <class Eval>
+// the search again. `Trace` is told of the steps every node runs (quiescence_trace.h); the
+// engine's searchers keep the default, which compiles to nothing.
+template <class Eval, class Trace = NoStageTrace>
 class QuiescenceSearch {
  public:
   using EvalOps = QuiescenceEval<Eval>;
@@ -61,6 +63,7 @@ class QuiescenceSearch {
   // Nodes entered since construction (take-back values included).
   int nodeCount() const { return nodeCount_; }
   int drawValue() const { return drawValue_; }
+  Trace& trace() { return trace_; }
 
   // Entries
   //
@@ -244,43 +247,44 @@ class QuiescenceSearch {
   int rootDepth_;
   int depthLimit_ = DEFAULT_DEPTH_LIMIT;
   int nodeCount_ = 0;
+  [[no_unique_address]] Trace trace_;
 };
 
 // One move of a player Q made with the make-and-unmake templates, and answered on the position
 // after it: the copy `eval` is brought up to date and the opponent's value stored in `result`,
 // the window handed over as the opponent sees it (alpha = Q's beta, beta = Q's alpha).
-template <class Eval>
+template <class Eval, class Trace = NoStageTrace>
 struct ReplyCallbackFields {
   int* result;
   int alpha;
   int beta;
   Move move;
-  QuiescenceSearch<Eval>* searcher;
+  QuiescenceSearch<Eval, Trace>* searcher;
   Eval* eval;
 };
 // The answer is the opponent's take-back value.
-template <class Eval>
-struct TakeBackValueCallback : ReplyCallbackFields<Eval> {
+template <class Eval, class Trace = NoStageTrace>
+struct TakeBackValueCallback : ReplyCallbackFields<Eval, Trace> {
   void operator()(Position) const;
 };
 // The answer is the opponent's takeBackAfterMove: the move was a threatened rook or bishop
 // running away.
-template <class Eval>
-struct TakeBackAfterMoveCallback : ReplyCallbackFields<Eval> {
+template <class Eval, class Trace = NoStageTrace>
+struct TakeBackAfterMoveCallback : ReplyCallbackFields<Eval, Trace> {
   void operator()(Position) const;
 };
 
 // One move of an examiner: on the position after `move` the new key is recorded on the
 // repetition counter and the opponent's node searched with the window handed over, the copy
 // `eval` still to be updated by the child.
-template <class Eval>
+template <class Eval, class Trace = NoStageTrace>
 struct QuiescenceSearchCallback {
   const hash::HashKey* key;
   int* result;
   int alpha;
   int beta;
   Move move;
-  QuiescenceSearch<Eval>* searcher;
+  QuiescenceSearch<Eval, Trace>* searcher;
   Eval* eval;
   int additionalDepth;
 

@@ -17,15 +17,15 @@
 
 namespace zuk::search {
 
-template <class Eval>
-QuiescenceSearch<Eval>::QuiescenceSearch(SearchState2Core& state, SimpleHashTable& table)
+template <class Eval, class Trace>
+QuiescenceSearch<Eval, Trace>::QuiescenceSearch(SearchState2Core& state, SimpleHashTable& table)
     : state_(state), table_(table), rootDepth_(state.pathKey.depth()) {}
 
 // Take-back value
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::takeBackValue(int alpha, int beta, Eval& eval, Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::takeBackValue(int alpha, int beta, Eval& eval, Move lastMove) {
   using namespace quiescence_values;
   ++nodeCount_;
   const state::NumEffectState& s = state_.state;
@@ -60,10 +60,10 @@ int QuiescenceSearch<Eval>::takeBackValue(int alpha, int beta, Eval& eval, Move 
   return value;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-void QuiescenceSearch<Eval>::examineTakeBacks(const MoveVector& moves, int& result, const int& alpha, int beta,
-                                              Eval& eval) {
+void QuiescenceSearch<Eval, Trace>::examineTakeBacks(const MoveVector& moves, int& result, const int& alpha, int beta,
+                                                     Eval& eval) {
   using namespace quiescence_values;
   state::NumEffectState& s = state_.state;
   const Position opponentKing = s.kingSquareOf(alt(P));
@@ -75,7 +75,7 @@ void QuiescenceSearch<Eval>::examineTakeBacks(const MoveVector& moves, int& resu
     int value;
     if (searched) {
       Eval copy = eval;
-      TakeBackValueCallback<Eval> callback{{&value, alpha, beta, m, this, &copy}};
+      TakeBackValueCallback<Eval, Trace> callback{{&value, alpha, beta, m, this, &copy}};
       makeWithPathKey<P>(m, callback);
     } else {
       value = addScaled<P>(EvalOps::value(eval), see, EvalOps::seeScale());
@@ -86,8 +86,8 @@ void QuiescenceSearch<Eval>::examineTakeBacks(const MoveVector& moves, int& resu
   }
 }
 
-template <class Eval>
-int QuiescenceSearch<Eval>::valueWithLastMoveThreat(Eval& eval, Piece movedPiece) {
+template <class Eval, class Trace>
+int QuiescenceSearch<Eval, Trace>::valueWithLastMoveThreat(Eval& eval, Piece movedPiece) {
   const int value = EvalOps::value(eval);
   if (depth() > 2) return value;
   const state::NumEffectState& s = state_.state;
@@ -106,9 +106,9 @@ int QuiescenceSearch<Eval>::valueWithLastMoveThreat(Eval& eval, Piece movedPiece
   return value + ((half + gain(threatened[1])) & ~1);
 }
 
-template <class Eval>
-void TakeBackValueCallback<Eval>::operator()(Position) const {
-  const ReplyCallbackFields<Eval>& c = *this;
+template <class Eval, class Trace>
+void TakeBackValueCallback<Eval, Trace>::operator()(Position) const {
+  const ReplyCallbackFields<Eval, Trace>& c = *this;
   const state::NumEffectState& s = c.searcher->state();
   QuiescenceEval<Eval>::update(*c.eval, s, c.move);
   *c.result = s.turn() == BLACK ? c.searcher->template takeBackValue<BLACK>(c.beta, c.alpha, *c.eval, c.move)
@@ -119,35 +119,41 @@ void TakeBackValueCallback<Eval>::operator()(Position) const {
 
 // The explicit instantiation of the search on one evaluation: the class, its callbacks and
 // every member template for both players.
-#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH(EVAL)       \
-  template class QuiescenceSearch<EVAL>;              \
-  template struct TakeBackValueCallback<EVAL>;        \
-  template struct TakeBackAfterMoveCallback<EVAL>;    \
-  template struct SafeEscapeCallback<EVAL>;           \
-  template struct QuiescenceSearchCallback<EVAL>;     \
-  ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, BLACK); \
-  ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, WHITE)
+#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH(EVAL)                 \
+  ZUK_INSTANTIATE_TRACED_QUIESCENCE_SEARCH(EVAL, NoStageTrace); \
+  template struct SafeEscapeCallback<EVAL>
+
+// The same with a stage hook (a test's): everything that depends on the hook.
+#define ZUK_INSTANTIATE_TRACED_QUIESCENCE_SEARCH(EVAL, TRACE) \
+  template class QuiescenceSearch<EVAL, TRACE>;               \
+  template struct TakeBackValueCallback<EVAL, TRACE>;         \
+  template struct TakeBackAfterMoveCallback<EVAL, TRACE>;     \
+  template struct QuiescenceSearchCallback<EVAL, TRACE>;      \
+  ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, TRACE, BLACK);  \
+  ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, TRACE, WHITE)
 
 // The member templates of one player.
-#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, P)                                                                 \
-  template int QuiescenceSearch<EVAL>::takeBackValue<P>(int, int, EVAL&, Move);                                        \
-  template void QuiescenceSearch<EVAL>::examineTakeBacks<P>(const MoveVector&, int&, const int&, int, EVAL&);          \
-  template int QuiescenceSearch<EVAL>::staticValueWithThreats<P>(EVAL&, int, ThreatRecord&, ThreatRecord&);            \
-  template bool QuiescenceSearch<EVAL>::evaluateCaptureThreat<P>(const MoveVector&, ThreatRecord&, ThreatRecord&, int, \
-                                                                 int, EVAL&);                                          \
-  template bool QuiescenceSearch<EVAL>::evaluatePromotionThreats<P>(const MoveVector&, ThreatRecord&, ThreatRecord&,   \
-                                                                    int, int, EVAL&);                                  \
-  template int QuiescenceSearch<EVAL>::takeBackAfterMove<P>(int, int, EVAL&, Move);                                    \
-  template int QuiescenceSearch<EVAL>::search<P>(EVAL&, Move, int);                                                    \
-  template int QuiescenceSearch<EVAL>::search<P>(int, int, EVAL&, Move, int);                                          \
-  template int QuiescenceSearch<EVAL>::searchWithMargin<P>(int, int, EVAL&, Move);                                     \
-  template int QuiescenceSearch<EVAL>::searchIteratively<P>(EVAL&, Move, int);                                         \
-  template int QuiescenceSearch<EVAL>::searchWithRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int, int&);       \
-  template int QuiescenceSearch<EVAL>::searchNode<P>(int, int, EVAL&, Move, int, int);                                 \
-  template int QuiescenceSearch<EVAL>::searchWithoutRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int, int&);    \
-  template bool QuiescenceSearch<EVAL>::examineMovesWithRecord<P>(SimpleHashRecord*, int&, const MoveVector&, int&,    \
-                                                                  int, EVAL&, int, MoveFilter, Position);              \
-  template bool QuiescenceSearch<EVAL>::examineMoves<P>(int&, const MoveVector&, int&, int, EVAL&, int, MoveFilter,    \
-                                                        Position)
+#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, TRACE, P)                                                          \
+  template int QuiescenceSearch<EVAL, TRACE>::takeBackValue<P>(int, int, EVAL&, Move);                                 \
+  template void QuiescenceSearch<EVAL, TRACE>::examineTakeBacks<P>(const MoveVector&, int&, const int&, int, EVAL&);   \
+  template int QuiescenceSearch<EVAL, TRACE>::staticValueWithThreats<P>(EVAL&, int, ThreatRecord&, ThreatRecord&);     \
+  template bool QuiescenceSearch<EVAL, TRACE>::evaluateCaptureThreat<P>(const MoveVector&, ThreatRecord&,              \
+                                                                        ThreatRecord&, int, int, EVAL&);               \
+  template bool QuiescenceSearch<EVAL, TRACE>::evaluatePromotionThreats<P>(const MoveVector&, ThreatRecord&,           \
+                                                                           ThreatRecord&, int, int, EVAL&);            \
+  template int QuiescenceSearch<EVAL, TRACE>::takeBackAfterMove<P>(int, int, EVAL&, Move);                             \
+  template int QuiescenceSearch<EVAL, TRACE>::search<P>(EVAL&, Move, int);                                             \
+  template int QuiescenceSearch<EVAL, TRACE>::search<P>(int, int, EVAL&, Move, int);                                   \
+  template int QuiescenceSearch<EVAL, TRACE>::searchWithMargin<P>(int, int, EVAL&, Move);                              \
+  template int QuiescenceSearch<EVAL, TRACE>::searchIteratively<P>(EVAL&, Move, int);                                  \
+  template int QuiescenceSearch<EVAL, TRACE>::searchWithRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int,       \
+                                                                  int&);                                               \
+  template int QuiescenceSearch<EVAL, TRACE>::searchNode<P>(int, int, EVAL&, Move, int, int);                          \
+  template int QuiescenceSearch<EVAL, TRACE>::searchWithoutRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int,    \
+                                                                     int&);                                            \
+  template bool QuiescenceSearch<EVAL, TRACE>::examineMovesWithRecord<P>(SimpleHashRecord*, int&, const MoveVector&,   \
+                                                                         int&, int, EVAL&, int, MoveFilter, Position); \
+  template bool QuiescenceSearch<EVAL, TRACE>::examineMoves<P>(int&, const MoveVector&, int&, int, EVAL&, int,         \
+                                                               MoveFilter, Position)
 
 #endif

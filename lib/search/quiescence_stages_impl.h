@@ -10,10 +10,10 @@ namespace zuk::search {
 
 // The stages, cheapest and most forcing first; each refills one list and hands it to the
 // examiner, and a cut ends the node. Returns true on a cut.
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::examineStages(int& best, int& alpha, int alpha0, int beta, Eval& eval, Move lastMove,
-                                           int additionalDepth) {
+bool QuiescenceSearch<Eval, Trace>::examineStages(int& best, int& alpha, int alpha0, int beta, Eval& eval,
+                                                  Move lastMove, int additionalDepth) {
   using namespace quiescence_node;
   using Generator = QuiescenceMoveGenerator<P>;
   constexpr Player O = alt(P);
@@ -27,16 +27,19 @@ bool QuiescenceSearch<Eval>::examineStages(int& best, int& alpha, int alpha0, in
   };
   Piece spared = Piece::EMPTY();
   auto captures = [&]<Ptype K>() {
+    trace_.stage(depth(), captureStage(K));
     moves.clear();
     Generator::template generateCaptures<K>(s, moves, spared);
     state::sortCapturesByGain(moves, s);
     return examine(MoveFilter::NONE);
   };
 
+  trace_.stage(depth(), QuiescenceStage::KILLERS);
   moves.clear();
   state_.appendBigramKillers(moves);
   if (examine(MoveFilter::NONE)) return true;
   if (exists(lastMove)) {
+    trace_.stage(depth(), QuiescenceStage::RECAPTURES);
     spared = s.boardWord(lastMove.to());
     moves.clear();
     {
@@ -51,6 +54,7 @@ bool QuiescenceSearch<Eval>::examineStages(int& best, int& alpha, int alpha0, in
   if ((r > 0 || depthLimit_ <= 2) && (captures.template operator()<KNIGHT>() || captures.template operator()<LANCE>()))
     return true;
   if (r > 0 || (exists(previous) && previous.capturePtype() == ROOK)) {
+    trace_.stage(depth(), QuiescenceStage::CHECKS);
     moves.clear();
     Generator::checkAroundKing(s, pins, moves, state::King8Info(s.king8Info(O)).liberties() == 0);
     if (examine(MoveFilter::HORIZON)) return true;
@@ -64,10 +68,11 @@ bool QuiescenceSearch<Eval>::examineStages(int& best, int& alpha, int alpha0, in
   return examineQuietStages<P>(nullptr, best, alpha, beta, eval, lastMove, additionalDepth, spared, kingMovesOnly);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::examineQuietStages(SimpleHashRecord* record, int& best, int& alpha, int beta, Eval& eval,
-                                                Move lastMove, int additionalDepth, Piece spared, bool kingMovesOnly) {
+bool QuiescenceSearch<Eval, Trace>::examineQuietStages(SimpleHashRecord* record, int& best, int& alpha, int beta,
+                                                       Eval& eval, Move lastMove, int additionalDepth, Piece spared,
+                                                       bool kingMovesOnly) {
   using namespace quiescence_node;
   using Generator = QuiescenceMoveGenerator<P>;
   constexpr Player O = alt(P);
@@ -83,19 +88,21 @@ bool QuiescenceSearch<Eval>::examineQuietStages(SimpleHashRecord* record, int& b
     return examineWith<P>(record, best, moves, alpha, beta, eval, additionalDepth, filter, Position::STAND());
   };
   const ThreatmateState own = record ? record->qrecord.threatmate.statusOf(P) : NO_THREATMATE;
-  auto stage = [&](bool runs, auto generate, MoveFilter filter = MoveFilter::NONE) {
+  auto stage = [&](QuiescenceStage name, bool runs, auto generate, MoveFilter filter = MoveFilter::NONE) {
     if (!runs) return false;
+    trace_.stage(q, name);
     moves.clear();
     generate();
     return examine(filter);
   };
   if (!kingMovesOnly) {
-    if (stage(r > 5, [&] { Generator::attackPinnedPieces(s, pins, moves); })) return true;
+    if (stage(QuiescenceStage::ATTACK_PINNED, r > 5, [&] { Generator::attackPinnedPieces(s, pins, moves); }))
+      return true;
     const bool majorTaken = previousExists && (previous.capturePtype() == BISHOP || previous.capturePtype() == ROOK);
     // With a record, the drops also come further down while its last move slot is free.
     const bool lastSlotFree = record && !exists(record->qrecord.best_moves[3]);
     if (stage(
-            q <= 1 || (majorTaken && (q <= 3 || lastSlotFree)),
+            QuiescenceStage::DROP_MAJOR, q <= 1 || (majorTaken && (q <= 3 || lastSlotFree)),
             [&] {
               Generator::dropMajorPieceInCamp(s, moves);
               // Bishops exchanged: P may drop its bishop back where its own left from.
@@ -108,17 +115,19 @@ bool QuiescenceSearch<Eval>::examineQuietStages(SimpleHashRecord* record, int& b
             },
             MoveFilter::EXCLUDED_SQUARE))
       return true;
-    if (stage(r > 2 || depthLimit_ <= 2, [&] {
+    if (stage(QuiescenceStage::CAPTURE_PAWN, r > 2 || depthLimit_ <= 2, [&] {
           Generator::template generateCaptures<PAWN>(s, moves, spared);
           state::sortCapturesByGain(moves, s);
         }))
       return true;
-    if (stage(true, [&] { Generator::generatePromotions(s, pins, moves); })) return true;
+    if (stage(QuiescenceStage::PROMOTIONS, true, [&] { Generator::generatePromotions(s, pins, moves); })) return true;
     const bool lastMajorDrop = lastExists && lastMove.isDrop() && isRookOrBishop(lastMove.ptype());
     const bool previousMajorAttacked = lastExists && previousExists && isRookOrBishop(previous.ptype()) &&
                                        s.hasEffectByNumber(s.boardWord(lastMove.to()).number(), previous.to());
-    if (stage(q == 0, [&] { Generator::escapeAttackedPieces(s, moves); })) return true;
-    if (stage(q == 1 || q == 2 || (q >= 3 && (lastMajorDrop || previousMajorAttacked)),
+    if (stage(QuiescenceStage::ESCAPE_ATTACKED, q == 0, [&] { Generator::escapeAttackedPieces(s, moves); }))
+      return true;
+    if (stage(QuiescenceStage::ESCAPE_FROM_LAST_MOVE,
+              q == 1 || q == 2 || (q >= 3 && (lastMajorDrop || previousMajorAttacked)),
               [&] { Generator::template escapeFromLastMove<Eval>(s, lastMove, moves); }))
       return true;
     const bool majorTookInCamp =
@@ -128,7 +137,7 @@ bool QuiescenceSearch<Eval>::examineQuietStages(SimpleHashRecord* record, int& b
     const bool minorTaken = previousExists && (previous.capturePtype() == KNIGHT || previous.capturePtype() == LANCE ||
                                                previous.capturePtype() == BISHOP);
     if (stage(
-            q <= 1 || majorTookInCamp || contested || (q <= 3 && minorTaken),
+            QuiescenceStage::ATTACK_MAJOR, q <= 1 || majorTookInCamp || contested || (q <= 3 && minorTaken),
             [&] { Generator::attackMajorPiece(s, pins, moves); }, MoveFilter::EXCLUDED_SQUARE))
       return true;
     const SimpleHashRecord* parent = parentRecord();
@@ -136,30 +145,34 @@ bool QuiescenceSearch<Eval>::examineQuietStages(SimpleHashRecord* record, int& b
     const bool kingPressed = (parent && parent->qrecord.threatmate.statusOf(O) == THREATMATE) ||
                              state::King8Info(s.king8Info(O)).liberties() == 0;
     if (q <= 1 || kingTook || (q <= 3 && kingPressed)) {
-      if (stage(true, [&] { Generator::attackKingNeighbourhood(s, pins, moves); })) return true;
+      if (stage(QuiescenceStage::ATTACK_KING_NEIGHBOURHOOD, true,
+                [&] { Generator::attackKingNeighbourhood(s, pins, moves); }))
+        return true;
       if (q <= 1) {
-        if (stage(true, [&] {
+        if (stage(QuiescenceStage::ATTACK_GOLD_SILVER, true, [&] {
               Generator::attackGold(s, pins, moves);
               Generator::attackSilver(s, pins, moves);
             }))
           return true;
-        if (stage(true, [&] { Generator::attackKnightWithPawn(s, pins, moves); })) return true;
+        if (stage(QuiescenceStage::ATTACK_KNIGHT, true, [&] { Generator::attackKnightWithPawn(s, pins, moves); }))
+          return true;
       }
     }
     const Piece promoted = previousExists ? s.boardWord(previous.to()) : Piece::EMPTY();
     if (stage(
-            r > 4 && promoted.isPlayerPiece(P), [&] { Generator::movesOfPromotedPiece(s, promoted, moves); },
-            MoveFilter::EXCLUDED_SQUARE))
+            QuiescenceStage::PROMOTED_PIECE_MOVES, r > 4 && promoted.isPlayerPiece(P),
+            [&] { Generator::movesOfPromotedPiece(s, promoted, moves); }, MoveFilter::EXCLUDED_SQUARE))
       return true;
     if (stage(
-            q <= 1, [&] { Generator::advanceBishop(s, moves); }, MoveFilter::EXCLUDED_SQUARE))
+            QuiescenceStage::ADVANCE_BISHOP, q <= 1, [&] { Generator::advanceBishop(s, moves); },
+            MoveFilter::EXCLUDED_SQUARE))
       return true;
   }
   const Position king = s.kingSquareOf(P);
   const bool kingOut = !king.isPieceStand() && !king.isPromotionZone(O);
   // Under a stored mate threat the king may have to run.
   return stage(
-      own == THREATMATE || (kingOut && previousExists && previous.ptype() == KING),
+      QuiescenceStage::KING_MOVES, own == THREATMATE || (kingOut && previousExists && previous.ptype() == KING),
       [&] { Generator::generateKingMoves(s, moves); }, MoveFilter::EXCLUDED_SQUARE);
 }
 
@@ -167,10 +180,10 @@ bool QuiescenceSearch<Eval>::examineQuietStages(SimpleHashRecord* record, int& b
 // moves, recaptures only while the record holds one move, the replies to a stored mate threat,
 // the captures sparing the square already taken on, and the checks aimed at the king's weak
 // squares kept in the record; then the quiet stages.
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::examineRecordStages(SimpleHashRecord* record, int& best, int& alpha, int beta, Eval& eval,
-                                                 Move lastMove, int additionalDepth) {
+bool QuiescenceSearch<Eval, Trace>::examineRecordStages(SimpleHashRecord* record, int& best, int& alpha, int beta,
+                                                        Eval& eval, Move lastMove, int additionalDepth) {
   using namespace quiescence_node;
   using Generator = QuiescenceMoveGenerator<P>;
   constexpr Player O = alt(P);
@@ -186,6 +199,7 @@ bool QuiescenceSearch<Eval>::examineRecordStages(SimpleHashRecord* record, int& 
   };
   Piece spared = Piece::EMPTY();
   auto captures = [&]<Ptype K>() {
+    trace_.stage(depth(), captureStage(K));
     moves.clear();
     Generator::template generateCaptures<K>(s, moves, spared);
     state::sortCapturesByGain(moves, s);
@@ -193,6 +207,7 @@ bool QuiescenceSearch<Eval>::examineRecordStages(SimpleHashRecord* record, int& 
   };
 
   if (exists(q.best_moves[0])) {
+    trace_.stage(depth(), QuiescenceStage::BEST_MOVE);
     ZUK_DEBUG_ASSERT(s.isValidMove(q.best_moves[0], false));
     moves.clear();
     moves.push_back(q.best_moves[0]);
@@ -206,11 +221,14 @@ bool QuiescenceSearch<Eval>::examineRecordStages(SimpleHashRecord* record, int& 
   for (const Move k : killers)
     if (std::find(further.begin(), further.end(), k) == further.end()) fresh.push_back(k);
   mergeMoves(q, fresh);
+  trace_.stage(depth(), QuiescenceStage::KILLERS);
   moves = fresh;
   if (examine(MoveFilter::NONE)) return true;
+  trace_.stage(depth(), QuiescenceStage::RECORD_MOVES);
   moves = further;
   if (examine(MoveFilter::NONE)) return true;
   if (!exists(q.best_moves[1]) && exists(lastMove)) {
+    trace_.stage(depth(), QuiescenceStage::RECAPTURES);
     spared = s.boardWord(lastMove.to());
     moves.clear();
     {
@@ -223,6 +241,7 @@ bool QuiescenceSearch<Eval>::examineRecordStages(SimpleHashRecord* record, int& 
     }
   }
   if (own == THREATMATE) {
+    trace_.stage(depth(), QuiescenceStage::BREAK_THREATMATE);
     moves.clear();
     Generator::breakThreatmate(s, q.threatmate.threatmateMove(P), pins, moves);
     if (examine(MoveFilter::NONE)) return true;
@@ -236,6 +255,7 @@ bool QuiescenceSearch<Eval>::examineRecordStages(SimpleHashRecord* record, int& 
   const bool checks =
       r > 2 || ((r == 1 || r == 2) && !threatened) || (exists(previous) && previous.capturePtype() == ROOK);
   if (checks && !(alpha == beta && threatened)) {
+    trace_.stage(depth(), QuiescenceStage::CHECKS);
     const Position king = s.kingSquareOf(O);
     state::KingNeighbourSquareList squares;
     if (q.sendoffs == 255)

@@ -24,32 +24,32 @@ namespace quiescence_threats {
 inline bool isRookOrBishop(Ptype t) { return unpromote(t) == ROOK || unpromote(t) == BISHOP; }
 }  // namespace quiescence_threats
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P, class Callback>
-void QuiescenceSearch<Eval>::makeWithPathKey(Move move, Callback& callback) {
+void QuiescenceSearch<Eval, Trace>::makeWithPathKey(Move move, Callback& callback) {
   const checkmate::PathEncoding saved = state_.pathKey;
   state_.pathKey.pushMove(move);
   state::makeUnmakeMove<P>(state_.state, move, callback);
   state_.pathKey = saved;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player D>
-void QuiescenceSearch<Eval>::liftPass() {
+void QuiescenceSearch<Eval, Trace>::liftPass() {
   state_.state.changeTurn();
   state_.popPath();
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player D>
-void QuiescenceSearch<Eval>::restorePass() {
+void QuiescenceSearch<Eval, Trace>::restorePass() {
   state_.pushPath(Move::makePass(D));
   state_.state.changeTurn();
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::staticValueWithThreats(Eval& eval, int alpha, ThreatRecord& t1, ThreatRecord& t2) {
+int QuiescenceSearch<Eval, Trace>::staticValueWithThreats(Eval& eval, int alpha, ThreatRecord& t1, ThreatRecord& t2) {
   using namespace quiescence_values;
   const int value = EvalOps::value(eval);
   if (!better<P>(value, alpha)) return value;
@@ -80,8 +80,8 @@ int QuiescenceSearch<Eval>::staticValueWithThreats(Eval& eval, int alpha, Threat
   return static_cast<int>(worse) & ~1;
 }
 
-template <class Eval>
-int QuiescenceSearch<Eval>::staticValueWithThreats(Eval& eval) {
+template <class Eval, class Trace>
+int QuiescenceSearch<Eval, Trace>::staticValueWithThreats(Eval& eval) {
   ThreatRecord t1;
   ThreatRecord t2;
   t1.move = t2.move = MOVE_INVALID;
@@ -90,10 +90,10 @@ int QuiescenceSearch<Eval>::staticValueWithThreats(Eval& eval) {
   return staticValueWithThreats<WHITE>(eval, quiescence_values::WINDOW_BOUND, t1, t2);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-void QuiescenceSearch<Eval>::examineThreatsAgainst(ThreatRecord& t1, ThreatRecord& t2, int threshold1, int threshold2,
-                                                   Eval& eval) {
+void QuiescenceSearch<Eval, Trace>::examineThreatsAgainst(ThreatRecord& t1, ThreatRecord& t2, int threshold1,
+                                                          int threshold2, Eval& eval) {
   constexpr Player O = alt(P);
   const state::NumEffectState& s = state_.state;
   MoveVector moves;
@@ -132,10 +132,10 @@ void QuiescenceSearch<Eval>::examineThreatsAgainst(ThreatRecord& t1, ThreatRecor
   if (remainingDepth() > 2 || depthLimit_ <= 2) captures(PAWN_NUMBER_RANGE, true);
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::threatMoveValue(Move move, const ThreatRecord& t1, const ThreatRecord& t2, int threshold1,
-                                            int threshold2, Eval& eval) {
+int QuiescenceSearch<Eval, Trace>::threatMoveValue(Move move, const ThreatRecord& t1, const ThreatRecord& t2,
+                                                   int threshold1, int threshold2, Eval& eval) {
   using namespace quiescence_values;
   constexpr Player D = alt(P);
   const state::NumEffectState& s = state_.state;
@@ -150,15 +150,15 @@ int QuiescenceSearch<Eval>::threatMoveValue(Move move, const ThreatRecord& t1, c
   Eval copy = eval;
   const int beta = better<P>(threshold2, t1.value) ? threshold1 : threshold2;
   int value = 0;
-  TakeBackValueCallback<Eval> callback{{&value, t2.value + step<P>(), beta, move, this, &copy}};
+  TakeBackValueCallback<Eval, Trace> callback{{&value, t2.value + step<P>(), beta, move, this, &copy}};
   makeWithPathKey<P>(move, callback);
   return value;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::evaluateCaptureThreat(const MoveVector& moves, ThreatRecord& t2, ThreatRecord& t1,
-                                                   int threshold1, int threshold2, Eval& eval) {
+bool QuiescenceSearch<Eval, Trace>::evaluateCaptureThreat(const MoveVector& moves, ThreatRecord& t2, ThreatRecord& t1,
+                                                          int threshold1, int threshold2, Eval& eval) {
   using namespace quiescence_values;
   constexpr Player D = alt(P);
   const int previousSecond = t2.value;
@@ -199,10 +199,10 @@ bool QuiescenceSearch<Eval>::evaluateCaptureThreat(const MoveVector& moves, Thre
       const int alpha = remaining + step<D>();
       const int beta = t2.value + step<P>();
       if (quiescence_threats::isRookOrBishop(escape.ptype())) {
-        TakeBackAfterMoveCallback<Eval> callback{{&value, alpha, beta, escape, this, &copy}};
+        TakeBackAfterMoveCallback<Eval, Trace> callback{{&value, alpha, beta, escape, this, &copy}};
         makeWithPathKey<D>(escape, callback);
       } else {
-        TakeBackValueCallback<Eval> callback{{&value, alpha, beta, escape, this, &copy}};
+        TakeBackValueCallback<Eval, Trace> callback{{&value, alpha, beta, escape, this, &copy}};
         makeWithPathKey<D>(escape, callback);
       }
       if (!better<D>(value, remaining)) continue;
@@ -219,10 +219,11 @@ bool QuiescenceSearch<Eval>::evaluateCaptureThreat(const MoveVector& moves, Thre
   return decided;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-bool QuiescenceSearch<Eval>::evaluatePromotionThreats(const MoveVector& moves, ThreatRecord& t2, ThreatRecord& t1,
-                                                      int threshold1, int threshold2, Eval& eval) {
+bool QuiescenceSearch<Eval, Trace>::evaluatePromotionThreats(const MoveVector& moves, ThreatRecord& t2,
+                                                             ThreatRecord& t1, int threshold1, int threshold2,
+                                                             Eval& eval) {
   using namespace quiescence_values;
   constexpr Player D = alt(P);
   if (moves.empty()) return false;
@@ -257,9 +258,9 @@ bool QuiescenceSearch<Eval>::evaluatePromotionThreats(const MoveVector& moves, T
   return decided;
 }
 
-template <class Eval>
+template <class Eval, class Trace>
 template <Player P>
-int QuiescenceSearch<Eval>::takeBackAfterMove(int alpha, int beta, Eval& eval, Move lastMove) {
+int QuiescenceSearch<Eval, Trace>::takeBackAfterMove(int alpha, int beta, Eval& eval, Move lastMove) {
   using namespace quiescence_values;
   constexpr Player D = alt(P);
   const int takeBack = takeBackValue<P>(alpha, beta, eval, lastMove);
@@ -288,9 +289,9 @@ int QuiescenceSearch<Eval>::takeBackAfterMove(int alpha, int beta, Eval& eval, M
   return takeBack;
 }
 
-template <class Eval>
-void TakeBackAfterMoveCallback<Eval>::operator()(Position) const {
-  const ReplyCallbackFields<Eval>& c = *this;
+template <class Eval, class Trace>
+void TakeBackAfterMoveCallback<Eval, Trace>::operator()(Position) const {
+  const ReplyCallbackFields<Eval, Trace>& c = *this;
   const state::NumEffectState& s = c.searcher->state();
   QuiescenceEval<Eval>::update(*c.eval, s, c.move);
   *c.result = s.turn() == BLACK ? c.searcher->template takeBackAfterMove<BLACK>(c.beta, c.alpha, *c.eval, c.move)

@@ -20,6 +20,7 @@ struct SearcherLog {
   std::vector<Move> moves;
   int selects = 0;
   int stops = 0;
+  int stopClears = 0;
   bool speculative = false;
 };
 
@@ -49,6 +50,7 @@ class FakeSearcher : public ComputerPlayer {
     ++log_->stops;
     return false;
   }
+  void clearStopRequest() override { ++log_->stopClears; }
   const SearcherLog& log() const { return *log_; }
 
  private:
@@ -248,6 +250,8 @@ TEST_F(BookPlayerTest, StopAndSpeculativeSearchReachThePlayerBehind) {
   auto player = makePlayer();
   EXPECT_FALSE(player->stopSearchNow());
   EXPECT_EQ(log->stops, 1);
+  player->clearStopRequest();
+  EXPECT_EQ(log->stopClears, 1);
   player->allowSpeculativeSearch(true);
   EXPECT_TRUE(player->speculativeSearchAllowed());
   EXPECT_TRUE(log->speculative);

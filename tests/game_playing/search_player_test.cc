@@ -253,7 +253,8 @@ TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
   EXPECT_TRUE(isLegal(game, chosen.move));
   EXPECT_TRUE(player.runs.empty());
 
-  player.clearStopRequest();
+  // The front end clears it through the player stack's interface.
+  static_cast<ComputerPlayer&>(player).clearStopRequest();
   EXPECT_EQ(player.search(game, {10000, 10000}).move, test::usiMove(game, "7g7f"));
   EXPECT_EQ(player.runs.size(), 1u);
 }

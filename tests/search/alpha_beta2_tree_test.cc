@@ -7,8 +7,8 @@
 #include "core/no_more_time.h"
 #include "core/table_full.h"
 #include "record/usi.h"
-#include "search/learned_piece_values.h"
 #include "search/simple_hash_table.h"
+#include "support/learned_piece_values.h"
 #include "support/stderr_capture.h"
 #include "support/temporary_directory.h"
 

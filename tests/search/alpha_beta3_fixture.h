@@ -8,9 +8,9 @@
 #include "record/usi.h"
 #include "search/alpha_beta3.h"
 #include "search/count_recorder.h"
-#include "search/learned_piece_values.h"
 #include "search/simple_hash_table.h"
 #include "support/flip.h"
+#include "support/learned_piece_values.h"
 #include "support/sfen_fixture.h"
 #include "support/temporary_directory.h"
 

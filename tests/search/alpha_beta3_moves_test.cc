@@ -209,5 +209,30 @@ TEST_F(AlphaBeta3MovesTest, PhasesOfTheStagedGenerator) {
   }
 }
 
+// The killer tables outlive a search, and a null move shifts the side to move against the ply:
+// a stored move of the other side, possible for that side, is never offered as the mover's.
+TEST_F(AlphaBeta3MovesTest, StoredMovesOfTheOtherSideAreNotOffered) {
+  const NodeCase c{"", "9/4k4/9/9/9/9/9/9/4K4 b - 1", "5b5a", 500, false, 1, {}};
+  const SimpleState otherToMove = test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1");
+  for (const Side& side : BOTH_SIDES) {
+    SCOPED_TRACE(side.name());
+    const auto other = [&](const std::string& t) {
+      const Move m = move(t, otherToMove);
+      return side.turned ? test::flipped(m) : m;
+    };
+    SimpleState before = test::stateFromSfen(c.sfen);
+    before.changeTurn();
+    const Move last = side.turned ? test::flipped(move(c.last, before)) : move(c.last, before);
+    AlphaBeta3::shared().killers.setMove(1, other("5a4a"));
+    AlphaBeta3::shared().killers.setMove(1, other("5a6a"));
+    AlphaBeta3::shared().bigramKillers.setMove(last, other("5a4b"));
+    SimpleState node;
+    const Yields yields = drain(side, c, node);
+    ASSERT_FALSE(yields.empty());
+    for (const Yield& y : yields) EXPECT_EQ(y.move.player(), side.mover()) << text(y.move) << " phase " << y.phase;
+  }
+  AlphaBeta3::shared().resetForSearch();
+}
+
 }  // namespace
 }  // namespace zuk::search::alpha_beta3_test

@@ -8,10 +8,10 @@
 #include "move_generation/all_moves.h"
 #include "move_generation/attack_to_square.h"
 #include "record/usi.h"
-#include "search/learned_piece_values.h"
 #include "search/threatened_pieces.h"
 #include "support/brute_force_moves.h"
 #include "support/flip.h"
+#include "support/learned_piece_values.h"
 #include "support/position_builder.h"
 
 #include <gtest/gtest.h>

@@ -145,11 +145,32 @@ TEST_F(QuiescenceRecordBody, StaticValueIsStoredForLaterVisits) {
   EXPECT_EQ(q.upper_depth, 8);
 }
 
+// A record's moves: filled slots first, no move twice.
+void expectMovesInOrder(const QuiescenceRecord& q, const std::string& context) {
+  bool empty = false;
+  for (int i = 0; i < QuiescenceRecord::BEST_MOVE_SLOTS; ++i) {
+    const bool filled = !q.best_moves[i].to().isPieceStand();
+    EXPECT_FALSE(filled && empty) << context << ": slot " << i << " after an empty one";
+    empty = empty || !filled;
+    for (int j = 0; filled && j < i; ++j) EXPECT_NE(q.best_moves[i], q.best_moves[j]) << context;
+  }
+}
+
+// The records of the root and of every position one legal move away.
+void expectRecordInvariants(const SimpleHashTable& table, const NumEffectState& root, const std::string& context) {
+  const hash::HashKey key = hash::HashKey::fromState(root);
+  if (const SimpleHashRecord* record = table.find(key)) expectMovesInOrder(record->qrecord, context + " root");
+  for (const Move m : test::bruteForceLegalMoves(root))
+    if (const SimpleHashRecord* record = table.find(key.newHashWithMove(m)))
+      expectMovesInOrder(record->qrecord, context + " " + record::usi::moveToStr(m));
+}
+
 // Soak: random game positions, both evaluations, wide and null windows, depth limits 2, 4 and 8,
 // tables from none up to a few records: the state holds after every normal return, TableFull
 // comes out at most once per table, and a search from the rebuilt root then runs normally.
 template <class Eval>
-void runSoak(std::mt19937& rng, int rounds) {
+int runSoak(std::mt19937& rng, int rounds) {
+  int searches = 0;
   for (int round = 0; round < rounds; ++round) {
     const SimpleState position = test::randomGamePosition(rng, 20 + round % 70);
     const NumEffectState state(position);
@@ -171,18 +192,21 @@ void runSoak(std::mt19937& rng, int rounds) {
             bench.state.restoreRootState();
             continue;
           }
+          ++searches;
           snapshot.expectUnchanged(bench.state, "round " + std::to_string(round));
+          expectRecordInvariants(bench.table, state, "round " + std::to_string(round));
         }
       }
       EXPECT_LE(thrown, 1) << round << " capacity " << capacity;
     }
   }
+  return searches;
 }
 
 TEST_F(QuiescenceRecordBody, SoakOverRandomPositionsAndTables) {
   std::mt19937 rng(70);
-  runSoak<ProgressEval>(rng, 10);
-  runSoak<OpenMidEndingEval>(rng, 10);
+  const int searches = runSoak<ProgressEval>(rng, 10) + runSoak<OpenMidEndingEval>(rng, 10);
+  EXPECT_GT(searches, 200);
 }
 
 // One small table for several roots: the third root's record does not fit, TableFull comes out
@@ -299,6 +323,22 @@ TEST_F(QuiescenceRecordBody, FoundThreatIsStoredAndReused) {
   budget.searcher.searchWithRecord<BLACK>(&spent, quiet - 1000, quiet + 1000, budget.eval, Move::makePass(WHITE), 0,
                                           pending);
   EXPECT_EQ(spent.qrecord.threatmate_read, 20) << "no fixed-depth threat test";
+}
+
+// A pass that raises alpha writes the bound but no move.
+TEST_F(QuiescenceRecordBody, PassRaisingAlphaWritesNoMove) {
+  SearchBench<ProgressEval> bench(after("4k4/9/9/9/9/9/9/9/4K4 b - 1", {}, false));
+  SimpleHashRecord record;
+  move_generation::MoveVector moves;
+  moves.push_back(Move::makePass(BLACK));
+  int best = -CHECKMATE_VALUE_BLACK;
+  int alpha = -quiescence_values::WINDOW_BOUND;
+  const StateSnapshot snapshot(bench.state);
+  bench.searcher.examineMovesWithRecord<BLACK>(&record, best, moves, alpha, -alpha, bench.eval, 0);
+  EXPECT_EQ(record.qrecord.lower_bound, best);
+  EXPECT_EQ(record.qrecord.lower_depth, 8);
+  EXPECT_EQ(record.qrecord.best_moves[0], MOVE_INVALID);
+  snapshot.expectUnchanged(bench.state, "pass");
 }
 
 // Wins end the examiner: a mate by a piece next to the king is stored as proven, with its move

@@ -9,8 +9,8 @@
 
 #include "eval/piece_pair_fixture.h"
 #include "record/usi.h"
-#include "search/learned_piece_values.h"
 #include "support/flip.h"
+#include "support/learned_piece_values.h"
 #include "support/sfen_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_fixture.h"
 #include "eval/progress_eval.h"
-#include "search/learned_piece_values.h"
 #include "support/flip.h"
+#include "support/learned_piece_values.h"
 #include "support/position_builder.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_fixture.h"
 #include "eval/progress_eval.h"
-#include "search/learned_piece_values.h"
+#include "support/learned_piece_values.h"
 
 #include <gtest/gtest.h>
 

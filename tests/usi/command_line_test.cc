@@ -29,7 +29,7 @@ class HelpTest : public ::testing::TestWithParam<HelpCase> {};
 
 // Help wins over every other mode, and neither it nor the version reads the input.
 TEST_P(HelpTest, PrintsTheOptionsAndNothingElse) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   const EngineRun run = world.run("usi\n", GetParam().arguments);
   ASSERT_EQ(run.status, 0);
   for (const char* line : OptionsDescription) EXPECT_TRUE(containsLine(run.lines, line)) << line;
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Combinations, HelpTest,
                                            HelpCase{{"--read-from-file", "commands.txt", "--help"}}));
 
 TEST(CommandLineTest, VersionPrintsTheRevisionAnEmptyLineAndACopyright) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--version"}, std::vector<std::string>{"--version", "--benchmark"}}) {
     const EngineRun run = world.run("usi\n", arguments);
@@ -64,7 +64,7 @@ class CommandLineErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
 // A bad command line runs no mode: three parts on standard error and a failure status.
 TEST_P(CommandLineErrorTest, ReportsAndFails) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   const EngineRun run = world.run("usi\n", GetParam().arguments);
   ASSERT_TRUE(run.status.has_value());
   EXPECT_NE(*run.status, 0);
@@ -91,7 +91,7 @@ struct ModeCase {
 class ModeTest : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeTest, SelectsTheBenchmarkOrTheProtocol) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   const EngineRun run = world.run("usi\nquit\n", GetParam().arguments);
   ASSERT_TRUE(run.status.has_value());
   if (GetParam().plays) {

@@ -78,7 +78,7 @@ class DamagedHomeTest : public ::testing::TestWithParam<DamageRow> {};
 
 TEST_P(DamagedHomeTest, IsreadyNamesTheFileAndTheReasonAndEndsTheEngine) {
   const DamageRow& row = GetParam();
-  EngineWorld world;
+  EngineWorld world(enginePath());
   const std::string data = world.file("home/data");
   for (const char* name : {"test-eval.txt", "test-progress.txt", "sibling-attack.pair"})
     fs::copy_file(generatedHome().file(std::string("data/") + name), data + "/" + name);

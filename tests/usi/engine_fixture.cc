@@ -13,7 +13,7 @@
 namespace zuk::test {
 
 // The engine cannot play without its move-rating model, so every world has our generated one.
-EngineWorld::EngineWorld() {
+EngineWorld::EngineWorld(std::string program) : program_(std::move(program)) {
   boost::filesystem::create_directories(directory_.file("home/data"));
   rating::writeNeutralRatingData(directory_.file("home/data/rating"));
 }
@@ -36,11 +36,11 @@ void EngineWorld::installLearnedData(eval::ml::GeneratedDataMode mode) {
 }
 
 std::unique_ptr<EngineProcess> EngineWorld::start(const std::vector<std::string>& arguments) const {
-  return std::make_unique<EngineProcess>(arguments, environment());
+  return std::make_unique<EngineProcess>(program_, arguments, environment());
 }
 
 EngineRun EngineWorld::run(const std::string& input, const std::vector<std::string>& arguments) const {
-  return runEngine(arguments, input, environment());
+  return runEngine(program_, arguments, input, environment());
 }
 
 std::vector<std::string> handshakeLines(int limitDepth, int bookDepth, int multiPVWidth, const std::string& csaFile,

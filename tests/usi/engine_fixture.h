@@ -16,10 +16,11 @@ namespace zuk::test {
 
 // A world of its own for each engine run: HOME (where the option file lives) and the library's
 // home (where the opening book and the generated move-rating data live) in a fresh temporary
-// directory.
+// directory. The program run is the stand-in engine unless another is given: the front end's
+// tests want instant answers, and only those of the engine program itself need its player.
 class EngineWorld {
  public:
-  EngineWorld();
+  explicit EngineWorld(std::string program = standInEnginePath());
 
   const TemporaryDirectory& directory() const { return directory_; }
   std::string file(const std::string& name) const { return directory_.file(name); }
@@ -36,6 +37,7 @@ class EngineWorld {
   EngineRun run(const std::string& input, const std::vector<std::string>& arguments = {}) const;
 
  private:
+  std::string program_;
   TemporaryDirectory directory_;
 };
 

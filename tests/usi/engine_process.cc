@@ -39,17 +39,18 @@ bool drain(int& fd, std::string& buffer) {
 
 }  // namespace
 
-// The build passes the engine's path (see the test_usi block of CMakeLists.txt).
+// The build passes the programs' paths (see the test_usi block of CMakeLists.txt).
 std::string enginePath() { return DRAVIK_ENGINE_PATH; }
 
-EngineProcess::EngineProcess(const std::vector<std::string>& arguments,
+std::string standInEnginePath() { return STAND_IN_ENGINE_PATH; }
+
+EngineProcess::EngineProcess(const std::string& program, const std::vector<std::string>& arguments,
                              const std::map<std::string, std::string>& environment) {
   // A write to an engine that has already ended must fail, not end the test program.
   ::signal(SIGPIPE, SIG_IGN);
   int inPipe[2], outPipe[2], errPipe[2];
   if (::pipe2(inPipe, O_CLOEXEC) != 0 || ::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0)
     throw std::runtime_error("cannot create pipes");
-  const std::string program = enginePath();
   std::vector<std::string> argumentTexts{program};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environmentTexts{"PATH=/usr/bin:/bin"};
@@ -214,9 +215,9 @@ void EngineProcess::kill() {
   pid_ = -1;
 }
 
-EngineRun runEngine(const std::vector<std::string>& arguments, const std::string& input,
+EngineRun runEngine(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
                     const std::map<std::string, std::string>& environment, std::chrono::milliseconds timeout) {
-  EngineProcess engine(arguments, environment);
+  EngineProcess engine(program, arguments, environment);
   std::string text = input;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   if (!input.empty()) engine.send(text);

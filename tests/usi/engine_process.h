@@ -14,6 +14,9 @@ namespace zuk::test {
 
 // The engine program built beside the test programs.
 std::string enginePath();
+// The same front end over the stand-in player, which answers at once: for the tests of what the
+// front end does with a "go", whatever the player thinks.
+std::string standInEnginePath();
 
 // The engine running as a child process with pipes on its three standard streams, driven line
 // by line the way a GUI drives it. Every wait has a time limit, so a hanging engine fails the
@@ -22,8 +25,9 @@ class EngineProcess {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // The environment holds only the variables given (plus PATH).
-  EngineProcess(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment);
+  // Runs the program; the environment holds only the variables given (plus PATH).
+  EngineProcess(const std::string& program, const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& environment);
   ~EngineProcess();
   EngineProcess(const EngineProcess&) = delete;
   EngineProcess& operator=(const EngineProcess&) = delete;
@@ -76,7 +80,7 @@ struct EngineRun {
   std::string errors;
   std::optional<int> status;
 };
-EngineRun runEngine(const std::vector<std::string>& arguments, const std::string& input,
+EngineRun runEngine(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
                     const std::map<std::string, std::string>& environment,
                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
 

@@ -57,7 +57,7 @@ TEST(FileModeTest, EndOfTheFileIsReported) {
   EngineWorld world;
   const std::string commands = world.file("commands.txt");
   writeFile(commands, "usi\nposition startpos\ngo\n");
-  EngineProcess engine({"--read-from-file", commands}, world.environment());
+  EngineProcess engine(standInEnginePath(), {"--read-from-file", commands}, world.environment());
   EXPECT_TRUE(engine.waitForError("end of input\n", 5s));
   EXPECT_TRUE(engine.waitForPrefix("bestmove "));
 }

@@ -15,7 +15,7 @@ TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   // A name longer than any file system allows: inspecting it fails with an error other than
   // "not found" (the same path as a directory without search permission).
   const std::string tooLong = world.file(std::string(300, 'h'));
-  EngineProcess engine({}, {{"HOME", world.directory().path()}, {"ZUK_HOME", tooLong}});
+  EngineProcess engine(standInEnginePath(), {}, {{"HOME", world.directory().path()}, {"ZUK_HOME", tooLong}});
   ASSERT_TRUE(engine.handshake());
   engine.send("isready");
   const auto info = engine.nextLine();
@@ -49,7 +49,7 @@ TEST(HomeTest, AVariableNamingNoDirectoryIsToldOnceWithItsName) {
     SCOPED_TRACE(value);
     std::map<std::string, std::string> environment = world.environment();
     environment["VELMORA_HOME"] = value;
-    const EngineRun run = runEngine({}, "usi\nisready\nisready\nquit\n", environment);
+    const EngineRun run = runEngine(enginePath(), {}, "usi\nisready\nisready\nquit\n", environment);
     ASSERT_EQ(run.status, 0);
     const std::string notice =
         "VELMORA_HOME=\"" + value + "\" names no directory: using ZUK_HOME " + world.file("home");

@@ -7,7 +7,7 @@ namespace zuk::test {
 namespace {
 
 TEST(LearnedDataTest, IsreadyLoadsTheGeneratedData) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   world.installLearnedData();
   const EngineRun run = world.run("usi\nisready\nisready\nquit\n");
   ASSERT_EQ(run.status, 0);
@@ -21,7 +21,7 @@ TEST(LearnedDataTest, IsreadyLoadsTheGeneratedData) {
 // "isready" is still answered; a second "isready" tries again (the searches on the learned
 // evaluation refuse to start meanwhile).
 TEST(LearnedDataTest, AnEmptyHomeIsReportedAndStillAnswered) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   const EngineRun run = world.run("usi\nisready\nisready\nquit\n");
   ASSERT_EQ(run.status, 0);
   ASSERT_GE(run.lines.size(), 2u);

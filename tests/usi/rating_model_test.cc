@@ -12,7 +12,7 @@ namespace zuk::test {
 namespace {
 
 TEST(RatingModelTest, IsreadyAnswersWithTheGeneratedModel) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   world.installLearnedData();
   const EngineRun run = world.run("usi\nisready\nisready\nquit\n");
   ASSERT_EQ(run.status, 0);
@@ -23,7 +23,7 @@ TEST(RatingModelTest, IsreadyAnswersWithTheGeneratedModel) {
 }
 
 TEST(RatingModelTest, AMissingWeightFileEndsTheEngineWithoutReadyok) {
-  EngineWorld world;
+  EngineWorld world(enginePath());
   world.installLearnedData();
   ASSERT_TRUE(boost::filesystem::remove(world.file("home/data/rating/Check.txt")));
   // The commands after the failed "isready" are never read.

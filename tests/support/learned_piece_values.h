@@ -1,5 +1,5 @@
-#ifndef ZUK_TESTS_SEARCH_LEARNED_PIECE_VALUES_H
-#define ZUK_TESTS_SEARCH_LEARNED_PIECE_VALUES_H
+#ifndef ZUK_TESTS_SUPPORT_LEARNED_PIECE_VALUES_H
+#define ZUK_TESTS_SUPPORT_LEARNED_PIECE_VALUES_H
 
 #include "core/ptype.h"
 #include "support/temporary_directory.h"

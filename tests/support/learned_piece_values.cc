@@ -1,4 +1,4 @@
-#include "search/learned_piece_values.h"
+#include "support/learned_piece_values.h"
 
 #include "core/ptype_eval_table.h"
 #include "eval/ml/new_progress.h"

@@ -1,0 +1,111 @@
+// The work of a speculative run's thread: the loop over the predictions and the search of the
+// reply to one predicted move.
+#include "game_playing/game_state.h"
+#include "game_playing/search_player.h"
+#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/time_keeper.h"
+#include "misc/non_block_delete.h"
+#include "record/csa.h"
+
+#include <boost/thread/thread.hpp>
+
+#include <ctime>
+#include <exception>
+#include <functional>
+#include <iostream>
+
+namespace zuk::game_playing {
+namespace {
+
+// Ends the run on every way out of its loop, an exception included.
+class FinishOnExit {
+ public:
+  explicit FinishOnExit(std::function<void()> finish) : finish_(std::move(finish)) {}
+  ~FinishOnExit() { finish_(); }
+  FinishOnExit(const FinishOnExit&) = delete;
+  FinishOnExit& operator=(const FinishOnExit&) = delete;
+
+ private:
+  std::function<void()> finish_;
+};
+
+}  // namespace
+
+using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
+
+void SearchAllMoves::run() {
+  {
+    boost::lock_guard<boost::mutex> guard(mutex_);
+    status_.store(RUNNING);
+    condition_.notify_all();
+  }
+  FinishOnExit atExit([this] { finish(); });
+  if (searcher_) runLoop();
+}
+
+void SearchAllMoves::finish() {
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  status_.store(FINISHED);
+  condition_.notify_all();
+}
+
+void SearchAllMoves::runLoop() {
+  for (;;) {
+    boost::this_thread::yield();
+    if (stop_flag_.load()) return;
+    while (misc::NonBlockDelete::deleteOne() && !stop_flag_.load()) {}
+    if (stop_flag_.load()) return;
+    Move predicted;
+    {
+      ScopedStatus scope(status_, mutex_);
+      scope.set(GENERATING);
+      predicted = generator_->bestMove();
+      if (!predicted.isNormal()) {
+        std::cerr << "finish\n";
+        return;
+      }
+    }
+    if (stop_flag_.load()) return;
+    const MoveWithComment reply = searchPrediction(predicted);
+    results_->add(predicted, reply);
+    if (!stop_flag_.load()) results_->show();
+  }
+}
+
+MoveWithComment SearchAllMoves::searchPrediction(Move move) {
+  ScopedStatus scope(status_, mutex_);
+  scope.set(PREDICTING);
+  setCurrentMove(move);
+  game_state_->pushMove(move, 0);
+  searcher_->pushMove(move);
+  CTimeBuffer buffer;
+  const std::time_t now = std::time(nullptr);
+  const char* date = formatCTime(&now, buffer);
+  std::cerr << "\nprediction (" << seconds_ << ") " << record::csa::moveToStr(move) << " " << (date ? date : "\n")
+            << std::flush;
+  const MoveWithComment result = searchReply();
+  game_state_->popMove();
+  searcher_->popMove();
+  setCurrentMove(MOVE_INVALID);
+  return result;
+}
+
+MoveWithComment SearchAllMoves::searchReply() {
+  try {
+    ScopedStatus scope(status_, mutex_);
+    scope.set(PREDICTION_SEARCHING);
+    if (seconds_ <= 0) seconds_ = 120;
+    const std::int64_t standard = std::int64_t{seconds_} * 1000;
+    return searcher_->search(*game_state_, TimeLimits{standard, 5 * standard});
+  } catch (const std::exception& e) {
+    std::cerr << "error in speculative thread " << e.what() << "\n";
+    stop_flag_.store(true);
+    misc::NonBlockDelete::deleteAll();
+  } catch (...) {
+    std::cerr << "error in speculative thread\n";
+    stop_flag_.store(true);
+  }
+  return MoveWithComment();
+}
+
+}  // namespace zuk::game_playing

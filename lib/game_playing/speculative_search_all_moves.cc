@@ -1,0 +1,97 @@
+#include "game_playing/speculative_search_all_moves.h"
+
+#include "core/library_config.h"
+#include "game_playing/game_state.h"
+#include "game_playing/search_player.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+namespace zuk::game_playing {
+namespace {
+
+std::shared_ptr<SearchPlayer> cloneSearcher(const SearchPlayer& searcher) {
+  std::unique_ptr<ComputerPlayer> copy = searcher.clone();
+  auto* asSearcher = dynamic_cast<SearchPlayer*>(copy.get());
+  if (asSearcher == nullptr) throw std::logic_error("the copy of a search player is no search player");
+  copy.release();
+  return std::shared_ptr<SearchPlayer>(asSearcher);
+}
+
+}  // namespace
+
+using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
+
+SearchAllMoves::SearchAllMoves(ResultTable* results) : results_(results) {}
+
+SearchAllMoves::~SearchAllMoves() = default;
+
+void SearchAllMoves::setUp(const GameState& game, const SearchPlayer& searcher, int seconds, bool byoyomi) {
+  try {
+    searcher_.reset();
+    searcher_ = cloneSearcher(searcher);
+    searcher_->setVerbose(1);
+    searcher_->setNextIterationCoefficient(byoyomi ? 1.0 : 2.0);
+    game_state_ = game.clone();
+    generator_ = std::make_unique<Generator>(*game_state_, *searcher_, status_, mutex_, seconds, byoyomi);
+    seconds_ = byoyomi ? seconds + std::min(seconds / 2, 30) : seconds;
+  } catch (const std::exception& e) {
+    searcher_.reset();
+    std::cerr << "setUp " << e.what() << "\n";
+    throw;
+  }
+}
+
+void SearchAllMoves::waitStarted() {
+  boost::unique_lock<boost::mutex> lock(mutex_);
+  while (status_.load() == NOT_STARTED) {
+    condition_.wait(lock);
+    if (!searcher_) break;
+  }
+}
+
+void SearchAllMoves::stopNow() {
+  stop_flag_.store(true);
+  waitStarted();
+  const std::int32_t status = status_.load();
+  if (!searcher_ || status == FINISHED) return;
+  std::cerr << "stopNow " << status << "\n";
+  if (!searcher_->stopSearchNow()) std::cerr << "stop search failed\n";
+}
+
+void SearchAllMoves::opponentMoved(Move move) {
+  stop_flag_.store(true);
+  if (currentMove() != move) {
+    stopNow();
+    return;
+  }
+  if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
+  searcher_->setNextIterationCoefficient(4.0);
+  searcher_->setVerbose(2);
+}
+
+void SearchAllMoves::setTimeLimits(TimeLimits limits) {
+  if (!searcher_ || status_.load() == FINISHED) return;
+  waitStarted();
+  searcher_->setTimeLimits(limits);
+}
+
+std::int64_t SearchAllMoves::searchStartTime() {
+  if (!searcher_ || status_.load() == FINISHED) return 0;
+  waitStarted();
+  return searcher_->searchStartTime();
+}
+
+Move SearchAllMoves::currentMove() const {
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  return current_move_;
+}
+
+void SearchAllMoves::setCurrentMove(Move move) {
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  current_move_ = move;
+}
+
+}  // namespace zuk::game_playing

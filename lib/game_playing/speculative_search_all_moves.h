@@ -1,0 +1,96 @@
+#ifndef ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_ALL_MOVES_H
+#define ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_ALL_MOVES_H
+
+#include "game_playing/computer_player.h"
+#include "game_playing/speculative_all_moves.h"
+#include "game_playing/speculative_generator.h"
+#include "game_playing/speculative_status.h"
+#include "game_playing/time_control.h"
+
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace zuk::game_playing {
+
+// The record of one speculative run, from the engine's own move until the opponent's reply has
+// been dealt with: the run's own copies of the game and of the searcher (so that it shares
+// neither with the player), its generator, the move whose reply is being searched, the status
+// word, the seconds of one reply search and the stop flag.
+//
+// The run's thread (run, searchPrediction) and the player's thread (stopNow, opponentMoved, the
+// retiming operations) meet here. The run mutex guards current_move_, the stores that move the
+// status into a phase, and the waits on the condition; the status word and the stop flag are also
+// read without it. FINISHED is stored and notified with the mutex held, so that a waiter that
+// tested the status under the mutex cannot sleep through the end of the run.
+class SpeculativeAllMoves::SearchAllMoves {
+ public:
+  explicit SearchAllMoves(ResultTable* results);
+  ~SearchAllMoves();
+  SearchAllMoves(const SearchAllMoves&) = delete;
+  SearchAllMoves& operator=(const SearchAllMoves&) = delete;
+
+  // Clones the game and the searcher (verbosity 1, next-iteration coefficient 1.0 with byoyomi
+  // and 2.0 without) and makes the generator. With byoyomi a reply search gets half as much time
+  // again, at most 30 seconds more. A failure empties the searcher, writes "setUp " and its text
+  // and passes the exception on.
+  void setUp(const GameState& game, const SearchPlayer& searcher, int seconds, bool byoyomi);
+
+  // The body of the run's thread: predicts, searches the reply and stores it, until the generator
+  // has no move or the stop flag is up; FINISHED on every way out.
+  void run();
+  // The reply to one predicted move of the game copy, searched for the run's seconds (120 when
+  // not set) and five times as much at most; the move is taken back afterwards. A failed search
+  // raises the stop flag and answers MOVE_INVALID.
+  MoveWithComment searchPrediction(Move move);
+
+  // Raises the stop flag and, once the run has begun and while it has not finished, writes
+  // "stopNow " and the status and asks the running search to stop ("stop search failed" when
+  // none ran).
+  void stopNow();
+  // The opponent's real move: the reply search of exactly this move runs on as the engine's real
+  // search (coefficient 4.0, verbosity 2, "info" lines back on in USI mode); else stopNow. No
+  // further prediction either way.
+  void opponentMoved(Move move);
+  // Blocks until the run's thread has begun.
+  void waitStarted();
+  // Retimes the latest search of the searcher and reads its start; nothing and 0 once finished.
+  void setTimeLimits(TimeLimits limits);
+  std::int64_t searchStartTime();
+  Move currentMove() const;
+
+  std::int32_t status() const { return status_.load(); }
+  bool stopRequested() const { return stop_flag_.load(); }
+  int seconds() const { return seconds_; }
+  const std::shared_ptr<GameState>& game() const { return game_state_; }
+  const std::shared_ptr<SearchPlayer>& searcher() const { return searcher_; }
+  Generator* generator() const { return generator_.get(); }
+  boost::mutex& mutex() { return mutex_; }
+  boost::condition_variable& condition() { return condition_; }
+  // For tests: sees every store into the status word; set before the run's thread starts.
+  void setStatusObserver(RunStatusWord::Observer observer) { status_.setObserver(std::move(observer)); }
+
+ private:
+  void runLoop();
+  void finish();
+  void setCurrentMove(Move move);
+  MoveWithComment searchReply();
+
+  std::shared_ptr<GameState> game_state_;
+  std::shared_ptr<SearchPlayer> searcher_;
+  std::unique_ptr<Generator> generator_;
+  ResultTable* results_;
+  Move current_move_ = MOVE_INVALID;
+  RunStatusWord status_;
+  int seconds_ = -1;
+  mutable boost::mutex mutex_;
+  boost::condition_variable condition_;
+  std::atomic<bool> stop_flag_{false};
+};
+
+}  // namespace zuk::game_playing
+
+#endif

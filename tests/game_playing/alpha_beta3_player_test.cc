@@ -1,0 +1,297 @@
+#include "game_playing/alpha_beta3_player.h"
+
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
+#include "game_playing/game_fixture.h"
+#include "game_playing/game_state.h"
+#include "rating/standard_set_fixture.h"
+#include "search/search_timer.h"
+#include "search/simple_hash_table.h"
+#include "state/num_effect_state.h"
+#include "support/learned_piece_values.h"
+#include "support/mate_reference.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zuk::game_playing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pawn of the learned data below: the classic 128 at progress maximum 32, times 16.
+constexpr int PAWN = 2048;
+// A limit the searcher never reaches: only a stop or a time limit ends such a search.
+constexpr int UNREACHABLE_DEPTH = 100000;
+
+// The engine's standard rating set, built once per program from neutral rating data.
+void loadStandardRatingSet() {
+  static const bool loaded = [] {
+    const test::TemporaryDirectory home;
+    rating::writeNeutralRatingData(home.path() + "/data/rating");
+    const test::LibraryHomeScope scope(home.path());
+    rating::StandardFeatureSet::instance();
+    return true;
+  }();
+  (void)loaded;
+}
+
+void unloadLearnedData() {
+  test::clearLearnedPieceValues();
+  eval::ml::OpenMidEndingEval::resetForTesting();
+}
+
+// The player's protected pawn value, reached for the test.
+class PlayerUnderTest : public AlphaBeta3OpenMidEndingEvalPlayer {
+ public:
+  using AlphaBeta3OpenMidEndingEvalPlayer::signedPawnValue;
+};
+
+bool isLegal(const GameState& game, Move move) {
+  const std::vector<Move> legal = test::referenceLegalMoves(game.state());
+  return std::find(legal.begin(), legal.end(), move) != legal.end();
+}
+
+// Loaded learned data: a weight file of zeros (which makes the evaluation ready), then the
+// classic piece values and a progress maximum of 32 in place of its piece block.
+class AlphaBeta3PlayerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    loadStandardRatingSet();
+    directory_ = new test::TemporaryDirectory;
+    std::string zeros;
+    zeros.reserve(2 * eval::ml::OpenMidEndingEval::FILE_INTEGERS);
+    for (int i = 0; i < eval::ml::OpenMidEndingEval::FILE_INTEGERS; ++i) zeros += "0\n";
+    const std::string path = directory_->file("eval.txt");
+    test::writeFile(path, zeros);
+    eval::ml::OpenMidEndingEval::resetForTesting();
+    ASSERT_TRUE(eval::ml::OpenMidEndingEval::load(path));
+    test::setLearnedPieceValues(*directory_, test::classicPieceWeights(), 32);
+    ASSERT_TRUE(eval::ml::OpenMidEndingEval::initialized());
+  }
+  static void TearDownTestSuite() {
+    unloadLearnedData();
+    delete directory_;
+    directory_ = nullptr;
+  }
+
+  // A search running on its own thread, stopped by the test.
+  static std::future<MoveWithComment> searchInBackground(AlphaBeta3OpenMidEndingEvalPlayer& player,
+                                                         const GameState& game) {
+    auto future = std::async(std::launch::async, [&player, &game] { return player.selectBestMove(game, 0, 0, 3600); });
+    while (!player.searchInProgress() && future.wait_for(1ms) != std::future_status::ready) {}
+    return future;
+  }
+  // Whether the search answered within 30 seconds; stops it again when it did not.
+  static bool endsSoon(AlphaBeta3OpenMidEndingEvalPlayer& player, std::future<MoveWithComment>& future) {
+    if (future.wait_for(30s) == std::future_status::ready) return true;
+    while (future.wait_for(100ms) != std::future_status::ready) player.stopSearchNow();
+    return false;
+  }
+
+ private:
+  static inline test::TemporaryDirectory* directory_ = nullptr;
+};
+
+TEST_F(AlphaBeta3PlayerTest, PawnValueIsHalfTheLearnedCaptureValueSignedByTheMover) {
+  const PlayerUnderTest player;
+  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"))), PAWN);
+  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1"))), -PAWN);
+}
+
+TEST_F(AlphaBeta3PlayerTest, CloneIsAnAlphaBeta3Player) {
+  AlphaBeta3OpenMidEndingEvalPlayer player;
+  player.setDepthLimit(300, 100, 100);
+  const std::unique_ptr<ComputerPlayer> copy = player.clone();
+  const auto* clone = dynamic_cast<const AlphaBeta3OpenMidEndingEvalPlayer*>(copy.get());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->config().depthLimit, 300);
+}
+
+TEST_F(AlphaBeta3PlayerTest, EveryMoveIsReasonableAndTheTableIsPrimed) {
+  AlphaBeta3OpenMidEndingEvalPlayer player;
+  const GameState game(test::stateFromSfen("startpos"));
+  EXPECT_TRUE(player.isReasonableMove(game, test::usiMove(game, "7g7f"), 0));
+  EXPECT_TRUE(player.isReasonableMove(game, test::usiMove(game, "1g1f"), 1000));
+  EXPECT_NE(player.table(), nullptr);
+}
+
+// The free rook is taken whatever the player's skip list, multi-PV width or the game's history
+// say; the result carries only the move, and is saved.
+TEST_F(AlphaBeta3PlayerTest, SearchAnswersTheMoveAloneWhateverTheIgnoredSettings) {
+  const std::string sfen = "4k4/9/9/9/4r4/9/9/4R4/4K4 b - 1";
+  struct Case {
+    const char* name;
+    bool skipTheBest;
+    int multiPVWidth;
+    bool withHistory;
+  };
+  const Case cases[] = {
+      {"plain", false, 0, false},
+      {"skip list", true, 0, false},
+      {"multi-PV width", false, 500, false},
+      {"history", false, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The history case comes back to the position by two king moves of each side.
+    GameState game(test::stateFromSfen(sfen));
+    if (c.withHistory)
+      for (const char* played : {"5i4i", "5a4a", "4i5i", "4a5a"}) game.pushMove(test::usiMove(game, played));
+    AlphaBeta3OpenMidEndingEvalPlayer player;
+    player.setDepthLimit(300, 100, 100);
+    player.setMultiPVWidth(c.multiPVWidth);
+    move_generation::MoveVector skipped;
+    if (c.skipTheBest) skipped.push_back(test::usiMove(game, "5h5e"));
+    player.setExcludedRootMoves(&skipped);
+    const MoveWithComment result = player.search(game, TimeLimits{});
+    EXPECT_EQ(record::usi::moveToStr(result.move), "5h5e");
+    EXPECT_EQ(result.value, 0);
+    EXPECT_TRUE(result.moves.empty());
+    EXPECT_EQ(player.savedResults()[static_cast<std::size_t>(game.moveStack().size() % 8)].move, result.move);
+    EXPECT_FALSE(player.searchInProgress());
+  }
+}
+
+TEST_F(AlphaBeta3PlayerTest, StopEndsARunningSearchWithALegalMove) {
+  AlphaBeta3OpenMidEndingEvalPlayer player;
+  player.setDepthLimit(UNREACHABLE_DEPTH, 100, 100);
+  const GameState game(test::stateFromSfen("startpos"));
+  auto future = searchInBackground(player, game);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(player.stopSearchNow());
+  ASSERT_TRUE(endsSoon(player, future));
+  EXPECT_TRUE(isLegal(game, future.get().move));
+}
+
+// One search runs at a time in the process: the second player's search starts only after the
+// first one ended, and a stop that reached it while it waited still ends it once it runs.
+TEST_F(AlphaBeta3PlayerTest, SearchesOfTwoThreadsRunOneAfterTheOther) {
+  AlphaBeta3OpenMidEndingEvalPlayer first;
+  AlphaBeta3OpenMidEndingEvalPlayer second;
+  first.setDepthLimit(UNREACHABLE_DEPTH, 100, 100);
+  second.setDepthLimit(UNREACHABLE_DEPTH, 100, 100);
+  const GameState firstGame(test::stateFromSfen("startpos"));
+  const GameState secondGame(test::stateFromSfen("4k4/9/9/9/4r4/9/9/4R4/4K4 b - 1"));
+  auto firstSearch = searchInBackground(first, firstGame);
+  std::this_thread::sleep_for(200ms);
+  auto secondSearch = searchInBackground(second, secondGame);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(second.stopSearchNow());
+  std::this_thread::sleep_for(100ms);
+  const std::int64_t firstStopped = search::searchClockNow();
+  EXPECT_TRUE(first.stopSearchNow());
+  ASSERT_TRUE(endsSoon(first, firstSearch));
+  ASSERT_TRUE(endsSoon(second, secondSearch));
+  EXPECT_GE(second.searchStartTime(), firstStopped);
+  EXPECT_TRUE(isLegal(firstGame, firstSearch.get().move));
+  EXPECT_TRUE(isLegal(secondGame, secondSearch.get().move));
+}
+
+// The searcher itself reads only the standard time: the player ends the search by the maximum,
+// also when the standard time is unset or beyond it.
+TEST_F(AlphaBeta3PlayerTest, SearchEndsByTheMaximumTime) {
+  struct Case {
+    const char* name;
+    TimeLimits limits;
+  };
+  const Case cases[] = {
+      {"no standard time", {TimeLimits::NO_LIMIT, 1000}},
+      {"standard beyond the maximum", {60000, 1000}},
+  };
+  const GameState game(test::stateFromSfen("startpos"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AlphaBeta3OpenMidEndingEvalPlayer player;
+    player.setDepthLimit(UNREACHABLE_DEPTH, 100, 100);
+    auto future = std::async(std::launch::async, [&] { return player.search(game, c.limits); });
+    ASSERT_TRUE(endsSoon(player, future));
+    EXPECT_TRUE(isLegal(game, future.get().move));
+  }
+}
+
+// The clock of the search timers, set by hand.
+std::atomic<std::int64_t> frozenNow{0};
+std::int64_t frozenClock() { return frozenNow.load(); }
+
+// The time a search waits for another player's search counts against its clock: when its
+// maximum passed while it waited, it ends as soon as it runs, though its own clock starts then.
+TEST_F(AlphaBeta3PlayerTest, WaitingForAnotherSearchCountsAgainstTheClock) {
+  frozenNow = 0;
+  search::setTimerClockForTesting(&frozenClock);
+  AlphaBeta3OpenMidEndingEvalPlayer first;
+  AlphaBeta3OpenMidEndingEvalPlayer second;
+  first.setDepthLimit(UNREACHABLE_DEPTH, 100, 100);
+  second.setDepthLimit(UNREACHABLE_DEPTH, 100, 100);
+  const GameState game(test::stateFromSfen("startpos"));
+  auto firstSearch = searchInBackground(first, game);
+  std::this_thread::sleep_for(200ms);
+  auto secondSearch = std::async(std::launch::async, [&] { return second.search(game, {5000, 10000}); });
+  std::this_thread::sleep_for(200ms);
+  frozenNow = 20000;
+  std::this_thread::sleep_for(100ms);
+  first.stopSearchNow();
+  const bool firstEnded = endsSoon(first, firstSearch);
+  const bool secondEnded = endsSoon(second, secondSearch);
+  search::setTimerClockForTesting(nullptr);
+  ASSERT_TRUE(firstEnded);
+  ASSERT_TRUE(secondEnded);
+  EXPECT_TRUE(isLegal(game, secondSearch.get().move));
+}
+
+// Short games of the player against itself at a small fixed depth, every move legal; two
+// positions lack a king, which the learned evaluation and the searcher must both bear.
+TEST_F(AlphaBeta3PlayerTest, ShortSelfPlayGamesPlayOnlyLegalMoves) {
+  const char* const starts[] = {
+      "8k/9/7GP/9/9/9/9/9/K8 b RS 1", "3gk4/9/4P4/9/9/9/9/9/4K4 b GS 1",
+      "k8/9/9/9/9/9/9/9/8K w rb 1",   "ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1",
+      "4k4/9/9/9/9/9/9/9/9 w 2R 1",   "9/9/9/4p4/9/9/9/9/4K4 b P 1",
+  };
+  constexpr int PLIES = 8;
+  for (const char* start : starts) {
+    SCOPED_TRACE(start);
+    GameState game(test::stateFromSfen(start));
+    AlphaBeta3OpenMidEndingEvalPlayer player;
+    player.setDepthLimit(200, 100, 100);
+    for (int ply = 0; ply < PLIES && !test::referenceLegalMoves(game.state()).empty(); ++ply) {
+      const Move move = player.selectBestMove(game, 0, 0, 60).move;
+      ASSERT_TRUE(isLegal(game, move)) << "ply " << ply << ": " << record::usi::moveToStr(move);
+      game.pushMove(move);
+      player.pushMove(move);
+    }
+  }
+}
+
+class AlphaBeta3PlayerWithoutDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadStandardRatingSet();
+    unloadLearnedData();
+  }
+  void TearDown() override { unloadLearnedData(); }
+};
+
+TEST_F(AlphaBeta3PlayerWithoutDataTest, SearchRefusesUntilTheLearnedDataIsLoaded) {
+  AlphaBeta3OpenMidEndingEvalPlayer player;
+  const GameState game(test::stateFromSfen("startpos"));
+  try {
+    player.search(game, TimeLimits{});
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "evaluation function not initialized");
+  }
+  EXPECT_NE(player.table(), nullptr);
+  EXPECT_FALSE(player.searchInProgress());
+}
+
+}  // namespace
+}  // namespace zuk::game_playing

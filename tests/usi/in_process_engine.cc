@@ -1,0 +1,34 @@
+#include "usi/in_process_engine.h"
+
+#include "misc/line_output.h"
+#include "usi/go_request.h"
+
+#include <sstream>
+
+namespace zuk::test {
+
+InProcessEngine::Capture::Capture(std::string* sink) { misc::captureOutputLinesForTesting(sink); }
+
+InProcessEngine::Capture::~Capture() { misc::captureOutputLinesForTesting(nullptr); }
+
+InProcessEngine::InProcessEngine(front_end::PlayerMaker makePlayer)
+    : capture_(&output_), engine_(std::move(makePlayer)) {}
+
+InProcessEngine::~InProcessEngine() { engine_.quit(); }
+
+std::vector<std::string> InProcessEngine::answer(const front_end::UsiGameRecord& position, const std::string& go) {
+  engine_.setPosition(position);
+  engine_.go(front_end::parseGo(go));
+  engine_.waitForAnswer();
+  return takeLines();
+}
+
+std::vector<std::string> InProcessEngine::takeLines() {
+  std::istringstream text(output_.substr(taken_));
+  taken_ = output_.size();
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace zuk::test

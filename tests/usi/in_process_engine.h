@@ -1,0 +1,43 @@
+#ifndef ZUK_TESTS_USI_IN_PROCESS_ENGINE_H
+#define ZUK_TESTS_USI_IN_PROCESS_ENGINE_H
+
+#include "usi/engine.h"
+
+#include <string>
+#include <vector>
+
+namespace zuk::test {
+
+// The engine run in the test's own process over the player maker given (a test double, or the
+// stand-in for instant answers), its output lines captured instead of written to standard output.
+// Lines are read after an answer has been waited for, when the search thread writes no more.
+class InProcessEngine {
+ public:
+  explicit InProcessEngine(front_end::PlayerMaker makePlayer);
+  ~InProcessEngine();
+  InProcessEngine(const InProcessEngine&) = delete;
+  InProcessEngine& operator=(const InProcessEngine&) = delete;
+
+  front_end::Engine& engine() { return engine_; }
+  // Hands the engine the position and a "go" line and waits for the answer; returns the lines
+  // written since the last call.
+  std::vector<std::string> answer(const front_end::UsiGameRecord& position, const std::string& go);
+  // The lines written since the last call.
+  std::vector<std::string> takeLines();
+
+ private:
+  // Set before the engine exists and cleared after it is gone, so every line it writes is kept.
+  struct Capture {
+    explicit Capture(std::string* sink);
+    ~Capture();
+  };
+
+  std::string output_;
+  std::size_t taken_ = 0;
+  Capture capture_;
+  front_end::Engine engine_;
+};
+
+}  // namespace zuk::test
+
+#endif

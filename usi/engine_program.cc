@@ -1,0 +1,102 @@
+#include "engine_program.h"
+
+#include "engine.h"
+#include "output.h"
+#include "usi_loop.h"
+#include "version.h"
+
+#include "core/library_config.h"
+
+#include <boost/program_options.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace front_end {
+namespace {
+
+namespace po = boost::program_options;
+
+constexpr int CommandLineErrorStatus = 1;
+constexpr int FailureStatus = 2;
+constexpr int NotAvailableStatus = 3;
+
+// Without a reading of the process's memory use the searches cannot watch their memory; two
+// threads at most keep the engine safe then.
+void lowerThreadsWithoutMemoryWatch() {
+  const bool measured =
+      zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel && zuk::residentMemoryUse() != 0;
+  if (measured) return;
+  const int count = zuk::LibraryConfig::threadCount();
+  zuk::LibraryConfig::setThreadCount(count > 1 ? 2 : count);
+}
+
+int runUsi(const std::string& commandFile, const PlayerMaker& makePlayer) {
+  zuk::LibraryConfig::setUsiMode(true);
+  lowerThreadsWithoutMemoryWatch();
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+
+  std::ifstream file;
+  if (!commandFile.empty()) {
+    file.open(commandFile);
+    if (!file) {
+      writeError("cannot open the command file " + commandFile);
+      return FailureStatus;
+    }
+  }
+  Engine engine(makePlayer);
+  try {
+    const bool usable = commandFile.empty() ? usiLoop(engine, std::cin, false) : usiLoop(engine, file, true);
+    if (!usable) return FailureStatus;
+  } catch (const std::exception& e) {
+    writeError(std::string("engine failed: ") + e.what());
+    return FailureStatus;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int runEngineProgram(int argc, char** argv, const EngineProgram& program) {
+  int benchmarkCount = 0;
+  int benchmarkSeconds = 30;
+  std::string commandFile;
+  po::options_description description("Options");
+  description.add_options()("benchmark", "test search performance")(
+      "benchmark-more", po::value<int>(&benchmarkCount)->default_value(0), "number of problems for benchmark")(
+      "benchmark-seconds", po::value<int>(&benchmarkSeconds)->default_value(30), "seconds for benchmark")(
+      "profile", "profile mode (run in 1 thread even when ZUK_SMP is defined)")(
+      "read-from-file", po::value<std::string>(&commandFile)->default_value(""), "input for debug")(
+      "help,h", "produce help message")("version", "show version info");
+
+  po::variables_map options;
+  try {
+    po::store(po::parse_command_line(argc, argv, description), options);
+    po::notify(options);
+  } catch (const std::exception& e) {
+    std::cerr << "error in parsing options" << std::endl << e.what() << std::endl << description << std::endl;
+    return CommandLineErrorStatus;
+  }
+
+  if (options.count("help")) {
+    std::cout << description << std::endl;
+    return 0;
+  }
+  if (options.count("version")) {
+    std::cout << program.name << " " << versionString << "\n\n"
+              << "Copyright (C) the dravik developers. All rights reserved.\n";
+    return 0;
+  }
+  if (options.count("benchmark") || benchmarkCount != 0) {
+    // Staged: the benchmarks time the search players, which do not exist yet.
+    std::cerr << "benchmark: not available yet: the search players are not built" << std::endl;
+    return NotAvailableStatus;
+  }
+  return runUsi(commandFile, program.makePlayer);
+}
+
+}  // namespace front_end

@@ -1,0 +1,21 @@
+#ifndef ZUK_USI_ENGINE_PROGRAM_H
+#define ZUK_USI_ENGINE_PROGRAM_H
+
+#include "player_factory.h"
+
+namespace front_end {
+
+// What makes one engine program: the name it gives with --version and the player of its games.
+struct EngineProgram {
+  const char* name;
+  PlayerMaker makePlayer;
+};
+
+// The engine program's main: reads its command line, then either prints help or its version, or
+// plays through the USI protocol on standard input (or on the commands of a file). Returns the
+// exit status.
+int runEngineProgram(int argc, char** argv, const EngineProgram& program);
+
+}  // namespace front_end
+
+#endif
