@@ -65,14 +65,16 @@ std::int64_t fakeClock() { return fakeNow.load(); }
 struct Acting : Recording {
   SearchTimerCommon* timer = nullptr;  // not owned: the timer holds the monitor
   std::int64_t msPerIteration = 0;
-  bool unsettle = false;   // otherwise every line is taken as settled
-  int stopAtRootMove = 0;  // 0: never
+  bool unsettle = false;       // otherwise every line is taken as settled
+  int stopAtRootMove = 0;      // 0: never
+  int reasonAtIteration = -1;  // a stop reason written (without the flag) when an iteration starts
   CountRecorder* recorder = nullptr;
   std::uint64_t nodesPerIteration = 0;  // alpha-beta nodes added when an iteration starts
   void newDepth(int depth) override {
     Recording::newDepth(depth);
     if (depth > 0) fakeNow += msPerIteration;
     if (depth > 0 && recorder) recorder->nodeCount += nodesPerIteration;
+    if (depth > 0 && timer && reasonAtIteration >= 0) timer->stopReason = reasonAtIteration;
   }
   void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move m, const Move* a,
               const Move* b) override {
@@ -564,6 +566,35 @@ TEST_F(AlphaBeta2Test, NodeTestCountsInSixtyFourBits) {
         << c.nodeLimit << " " << c.added << "\n"
         << capture.text.str();
   }
+}
+
+// The reason on the stop line: the recorded reason first (memory, time), then the node test,
+// then a stop from outside. A time-out that the root move loop survives with a better move is
+// recorded as a stop from outside.
+TEST_F(AlphaBeta2Test, StopLineReasons) {
+  const struct {
+    int reason;
+    const char* text;
+  } cases[] = {{SearchTimerCommon::MEMORY, "memory full"},
+               {SearchTimerCommon::TIME_OR_NODES, "time"},
+               {SearchTimerCommon::NOT_STOPPED, "node count"}};
+  for (const auto& c : cases) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->timer = root.searcher->common.get();
+    acting->reasonAtIteration = c.reason;
+    ErrorCapture capture;
+    root.deepen(800, 200, 400, nullptr, 0);
+    EXPECT_NE(capture.text.str().find(std::string("iteration stop at 400 by ") + c.text + "\n"), std::string::npos)
+        << capture.text.str();
+  }
+  auto acting = std::make_shared<Acting>();
+  Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"), 1, 0, acting);
+  acting->timer = root.searcher->common.get();
+  acting->stopAtRootMove = 2;
+  ErrorCapture capture;
+  EXPECT_TRUE(root.deepen(1200, 200, 400).isNormal());
+  EXPECT_NE(capture.text.str().find("iteration stop at 400 by outside\n"), std::string::npos) << capture.text.str();
 }
 
 TEST_F(AlphaBeta2Test, NodeLimitStopsTheIterations) {
