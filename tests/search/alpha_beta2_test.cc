@@ -272,7 +272,7 @@ TEST_F(AlphaBeta2Test, MatesAtTheRootSettleTheSearch) {
       EXPECT_EQ(root.rootRecord()->upper_bound, -sign * MATE);
       EXPECT_EQ(root.rootRecord()->upper_limit, 10000);
       best = MoveLogProb(MOVE_INVALID, 0);
-      EXPECT_EQ(root.search(1000, best), -sign * MATE) << "the table answers a repeat";
+      EXPECT_EQ(root.search(1000, best), -sign * MATE) << "a repeat runs no mate test: no move, the no-value result";
     }
   }
 }
