@@ -43,7 +43,6 @@ void SearchTimerCommon::startSearch() {
   memoryGrowthNodes = 0;
   memoryGrowthUse = 0;
   memoryBytesPerNode = 0.0;
-  stopFlag.store(false, std::memory_order_relaxed);
 }
 
 void SearchTimerCommon::setTimeLimits(std::int64_t standard, std::int64_t maximum) {

@@ -30,8 +30,9 @@ struct SearchTimerCommon {
 
   SearchTimerCommon();
 
-  // Before the first iteration: the clock starts, the next full test is due at once, the stop
-  // flag is cleared (the reason keeps its value).
+  // Before the first iteration: the clock starts and the next full test is due at once. The stop
+  // flag and reason are kept: a searcher's record starts clear, so a raised flag is a stop that
+  // came after the player registered the search, and clearing it would lose that stop.
   void startSearch();
   // Milliseconds from the start; NOT_SET for none.
   void setTimeLimits(std::int64_t standard, std::int64_t maximum);

@@ -129,7 +129,7 @@ TEST_F(SearchTimerTest, StopRequestThrowsAtTheNextPoll) {
   EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::REQUESTED);
   expectLockFree(*timer);
   timer->common->startSearch();
-  EXPECT_NO_THROW(timer->pollStop(0)) << "a new search clears the flag";
+  EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime) << "a stop that came before the start is kept";
   EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::REQUESTED) << "the reason is kept";
 }
 

@@ -1,0 +1,97 @@
+#ifndef ZUK_SEARCH_ALPHA_BETA2_H
+#define ZUK_SEARCH_ALPHA_BETA2_H
+
+#include "search/alpha_beta2_tree.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace zuk::game_playing {
+struct MoveWithComment;
+}
+
+namespace zuk::search {
+
+// The root layer of the main alpha-beta searcher: iterative deepening over root searches, the
+// root move loop with its filters, mate tests and first window, the best-line reports, and the
+// mate pass over the principal variation after each root search. Built for one search: the
+// player makes a new one per move, so the shared root record starts empty.
+template <class Eval>
+class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
+ public:
+  using Tree = AlphaBeta2Tree<Eval>;
+  using typename Tree::BetaCut;
+  static constexpr int FULL_WINDOW = 249999997;
+  static constexpr int MAX_SEARCHES_PER_ITERATION = 8;
+  static constexpr std::uint32_t NO_NODE_LIMIT = 0xffffffffu;
+
+  // The tree on the root position; the staged generators' tables are set up once per process;
+  // in USI mode a UsiMonitor reports to the front end. A failure propagates.
+  AlphaBeta2(const state::NumEffectState& root, checkmate::DualDfpn& checkmateSearcher, SimpleHashTable* table,
+             CountRecorder& recorder);
+
+  // One whole search (limits 100 per nominal ply; nodeLimit all ones for none; the time
+  // assignment's standard and maximum milliseconds, SearchTimerCommon::NOT_SET for none). Returns
+  // the best move of the last root search that returned, MOVE_INVALID when none after the
+  // quiescence step did. resultRecord, when given, gets the node count, seconds and last limit,
+  // and the move, value (a pawn 100) and line when a root search after the quiescence step returned.
+  Move iterativeDeepening(int limit, int step, int initialLimit, std::uint32_t nodeLimit,
+                          std::pair<std::int64_t, std::int64_t> timeAssignment,
+                          game_playing::MoveWithComment* resultRecord);
+
+  // One root search at limit with P to move, window (alpha, beta) on BLACK's scale. bestMove gets
+  // the best move settled with its cost; the result is the value, or the no-value result (alpha -
+  // 1 for BLACK, beta + 1 for WHITE) when no move reached the window.
+  template <Player P>
+  int searchRoot(int alpha, int beta, rating::MoveLogProb& bestMove, int limit);
+
+  // The moves of the list from start on after one has reached the window, with the full or multi-PV window.
+  template <Player P>
+  void searchRootMoves(const rating::LogProbVector& list, std::size_t start, int& alpha, int& beta,
+                       rating::MoveLogProb& bestMove, int& best);
+  // A new best root move (its line below in the principal variation of ply 1): the root line,
+  // the stability verdict, the monitors and the log.
+  void reportBestLine(Player p, int value, Move move);
+  // A move within the multi-PV width of the best: its line before the best one's, mark '&'.
+  void reportMultiPVLine(Player p, int value, Move move);
+  // The stability verdict of a new best root move.
+  bool stableVerdict(Player p, int value, Move move) const;
+
+  // Mates and mate threats along the last root line that the search missed go into the table;
+  // true when something was stored.
+  bool checkmatePassOverPV(int budget);
+  bool isReasonableMove(Move, int) const { return true; }
+
+  // The checkmate budget of the root tests at a limit.
+  static int rootCheckmateBudget(int limit);
+
+ private:
+  template <Player P>
+  bool dropsRootMove(const rating::MoveLogProb& entry, std::size_t index, Move hint) const;
+  template <Player P>
+  bool settleByCheckmate(SimpleHashRecord& record, int limit, rating::MoveLogProb& bestMove, int& value);
+  template <Player P>
+  void probeThreats(SimpleHashRecord& record, int budget);
+  template <Player P>
+  int searchMoveList(const rating::LogProbVector& list, int alpha, int beta, rating::MoveLogProb& bestMove, int limit);
+  template <Player P>
+  void storeRootResult(SimpleHashRecord& record, int best, int noValue, const rating::MoveLogProb& bestMove);
+  void showPV(Player p, int value, Move move);
+  int rootSearch(rating::MoveLogProb& bestMove, int limit);
+  int searchIteration(rating::MoveLogProb& bestMove, int limit, int budget, std::int64_t start);
+  void testTimer();
+  bool stopSeen() const { return this->stopTree || this->stopping(); }
+  void writeStatistics(Move move, bool percent) const;
+  void listPrebounds() const;
+  void fillResult(game_playing::MoveWithComment& result, Move move, std::int64_t start) const;
+
+  // The best value of the root search under way, kept for its error handler.
+  int lastSearchBest_ = 0;
+};
+
+extern template class AlphaBeta2<eval::ProgressEval>;
+extern template class AlphaBeta2<eval::ml::OpenMidEndingEval>;
+
+}  // namespace zuk::search
+
+#endif

@@ -1,0 +1,270 @@
+#ifndef ZUK_SEARCH_ALPHA_BETA2_DRIVER_IMPL_H
+#define ZUK_SEARCH_ALPHA_BETA2_DRIVER_IMPL_H
+
+// Iterative deepening and the mate pass over the root line of AlphaBeta2; included only by the
+// files that instantiate the searcher for an evaluation.
+
+#include "core/library_config.h"
+#include "core/platform.h"
+#include "game_playing/computer_player.h"
+#include "game_playing/time_keeper.h"
+#include "move_generation/all_moves.h"
+#include "record/csa.h"
+#include "search/alpha_beta2_root_impl.h"
+
+#include <ctime>
+#include <exception>
+#include <iostream>
+
+namespace zuk::search {
+
+namespace alpha_beta2_driver {
+
+inline double secondsSince(std::int64_t start) { return static_cast<double>(searchClockNow() - start) / 1000.0; }
+
+inline double memoryPercent() {
+  return 100.0 * static_cast<double>(residentMemoryUse()) / static_cast<double>(LibraryConfig::memoryUseLimit());
+}
+
+}  // namespace alpha_beta2_driver
+
+template <class Eval>
+bool AlphaBeta2<Eval>::checkmatePassOverPV(int budget) {
+  using alpha_beta2_root::kingInCheck;
+  if (this->sharedRoot->rootPVs.empty()) return false;
+  const RootPV line = this->sharedRoot->rootPVs.back();
+  state::NumEffectState copy(this->state);
+  checkmate::PathEncoding path = this->pathKey;
+  bool changed = false;
+  const int verbose = this->table->verboseLevel();
+  for (std::size_t i = 0; i < line.moves.size(); ++i) {
+    const Move m = line.moves[i];
+    if (!m.isPass() && !copy.isValidMove(m, true)) {
+      std::cerr << "pv error " << m << "\n" << copy;
+      return false;
+    }
+    copy.makeMove(m);
+    path.pushMove(m);
+    const Player p = copy.turn();
+    if (kingInCheck(copy, p)) continue;
+    hash::HashKey key = hash::HashKey::fromState(copy);
+    SimpleHashRecord* record = this->table->allocate(key, 2000);
+    if (!record) break;
+    Move mate = MOVE_INVALID;
+    if (!this->checkmateSearcher->isWinningState(0, copy, key, path, mate, m) &&
+        this->checkmateSearcher->isWinningState(budget, copy, key, path, mate, m)) {
+      record->setAbsoluteValue(mate, p == BLACK ? alpha_beta2_root::MATE : -alpha_beta2_root::MATE);
+      if (verbose != 0) std::cerr << "  pv checkmate " << record::csa::moveToStr(m) << "(" << i << ")\n";
+      changed = true;
+    }
+    copy.changeTurn();
+    key.flipTurn();
+    const checkmate::PathEncoding threatPath(alt(p));
+    Move threat = MOVE_INVALID;
+    if (!this->checkmateSearcher->isWinningState(1, copy, key, threatPath, threat, Move::makePass(p)) &&
+        this->checkmateSearcher->isWinningState(budget, copy, key, threatPath, threat, Move::makePass(p))) {
+      record->qrecord.threatmate.setStatus(p, THREATMATE);
+      record->qrecord.threatmate.threatmate_move[playerToIndex(p)] = threat;
+      if (verbose != 0) std::cerr << "  pv threatmate " << record::csa::moveToStr(m) << "(" << i << ")\n";
+      changed = true;
+    }
+    copy.changeTurn();
+  }
+  this->checkmateSearcher->runGC();
+  this->updateCheckmateCount();
+  return changed;
+}
+
+// The root moves whose positions the table already proves good for the side to move there.
+template <class Eval>
+void AlphaBeta2<Eval>::listPrebounds() const {
+  move_generation::MoveVector moves;
+  move_generation::generateLegalMoves(this->state, moves);
+  const hash::HashKey& rootKey = this->repetitionCounter.hashHistory().back();
+  for (const Move m : moves) {
+    const SimpleHashRecord* record = this->table->find(rootKey.newHashWithMove(m));
+    if (record && record->lower_limit > alpha_beta2_root::PROOF_LIMIT)
+      std::cerr << "prebound value " << record::csa::moveToStr(m) << " " << record->lower_bound << " "
+                << record->upper_bound << "\n";
+  }
+}
+
+template <class Eval>
+int AlphaBeta2<Eval>::rootSearch(rating::MoveLogProb& bestMove, int limit) {
+  return this->state.turn() == BLACK ? searchRoot<BLACK>(-FULL_WINDOW, FULL_WINDOW, bestMove, limit)
+                                     : searchRoot<WHITE>(-FULL_WINDOW, FULL_WINDOW, bestMove, limit);
+}
+
+// An iteration searched again, at most MAX_SEARCHES_PER_ITERATION times, while the mate pass over
+// its line stores something new. On an error the counts are reported before it goes on.
+template <class Eval>
+int AlphaBeta2<Eval>::searchIteration(rating::MoveLogProb& bestMove, int limit, int budget, std::int64_t start) {
+  int value = 0;
+  try {
+    for (int searches = 1;; ++searches) {
+      value = rootSearch(bestMove, limit);
+      this->sharedRoot->rootValues.push_back(value);
+      this->sharedRoot->lastBestMove = bestMove.move;
+      if (stopSeen() || searches == MAX_SEARCHES_PER_ITERATION) break;
+      if (!checkmatePassOverPV(budget)) break;
+      this->common->stable = false;
+    }
+  } catch (...) {
+    const double elapsed = alpha_beta2_driver::secondsSince(start);
+    this->updateCheckmateCount();
+    this->recorder.report(bestMove.move, elapsed, this->table->verboseLevel() != 0);
+    throw;
+  }
+  return value;
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::testTimer() {
+  const std::uint32_t nodes = static_cast<std::uint32_t>(this->recorder.totalNodeCount());
+  std::int64_t standard;
+  {
+    std::lock_guard<SpinLock> guard(this->common->lock);
+    standard = this->common->standardTime;
+  }
+  if (this->stopping() || (nodes >= this->common->nextTestMark && standard != SearchTimerCommon::NOT_SET))
+    this->SearchTimer::testStop(nodes);
+  if (this->stopTree) throw BetaCut();
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::writeStatistics(Move move, bool percent) const {
+  const double mem =
+      100.0 * static_cast<double>(residentMemoryUse()) / static_cast<double>(LibraryConfig::memoryUseLimit());
+  std::cerr.precision(4);
+  std::cerr << "<= " << record::csa::moveToStr(move) << "  mpn " << this->mpnStat.average() << " cut "
+            << this->cutStat.average() << " alpha " << this->alphaStat.average() << " last " << this->lastStat.average()
+            << " ext " << (percent ? 100.0 * this->extStat.average() : this->extStat.average()) << (percent ? "%" : "")
+            << " ext_limit " << this->extLimitStat.average() << " mem " << mem << "\n";
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move move, std::int64_t start) const {
+  result.node_count = this->nodeCount;
+  result.elapsed = alpha_beta2_driver::secondsSince(start);
+  result.moves.clear();
+  result.root_limit = this->rootLimit;
+  if (this->sharedRoot->rootValues.size() <= 1) return;
+  result.move = move;
+  result.value = scaledTraceValue(this->sharedRoot->lastBestValue, pawnUnit<Eval>());
+  if (!this->sharedRoot->rootPVs.empty()) {
+    const auto& line = this->sharedRoot->rootPVs.back().moves;
+    for (std::size_t i = 1; i < line.size(); ++i) result.moves.push_back(line[i]);
+  }
+}
+
+template <class Eval>
+Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit, std::uint32_t nodeLimit,
+                                          std::pair<std::int64_t, std::int64_t> timeAssignment,
+                                          game_playing::MoveWithComment* resultRecord) {
+  using alpha_beta2_driver::secondsSince;
+  SearchTimerCommon& timer = *this->common;
+  timer.startSearch();
+  timer.setTimeLimits(timeAssignment.first, timeAssignment.second);
+  const std::int64_t start = timer.searchStartTime();
+  const int verbose = this->table->verboseLevel();
+  if (verbose > 2) std::cerr << "AlphaBeta2 " << game_playing::formatCTime(std::time(nullptr));
+  if (verbose != 0)
+    std::cerr << " time assign/max " << static_cast<double>(timeAssignment.first) / 1000.0 << "/"
+              << static_cast<double>(timeAssignment.second) / 1000.0 << "\n";
+  initialLimit = std::min(initialLimit, limit);
+  this->recorder.resetNodeCount();
+  int current = initialLimit;
+  Move result = MOVE_INVALID;
+  this->sharedRoot->rootPVs.clear();
+  rating::MoveLogProb bestMove(MOVE_INVALID, 0);
+  const auto finish = [&] {
+    if (verbose > 1) writeStatistics(result, false);
+    if (resultRecord) fillResult(*resultRecord, result, start);
+    return result;
+  };
+  try {
+    if (verbose > 1) listPrebounds();
+    const int quiesceValue = rootSearch(bestMove, 0);
+    this->sharedRoot->rootValues.push_back(quiesceValue);
+    this->sharedRoot->lastBestMove = bestMove.move;
+    if (verbose > 1) std::cerr << "=> quiesce " << record::csa::moveToStr(bestMove.move) << "\n";
+    double last = 0.0, total = 0.0;
+    bool finalIteration = current >= limit || stopSeen();
+    while (!finalIteration) {
+      if (verbose > 1)
+        std::cerr << "=> iteration " << current << " (" << last << ", " << total << " sec)"
+                  << " mem " << alpha_beta2_driver::memoryPercent() << "%\n";
+      const std::uint64_t iterationStartNodes = this->nodeCount;
+      searchIteration(bestMove, current, limit > 1200 ? 40000 : 10000, start);
+      result = bestMove.move;
+      const double elapsed = secondsSince(start);
+      last = elapsed - total;
+      total = elapsed;
+      this->updateCheckmateCount();
+      if (verbose > 2) writeStatistics(bestMove.move, true);
+      std::int64_t standard;
+      double coefficient;
+      {
+        std::lock_guard<SpinLock> guard(timer.lock);
+        standard = timer.standardTime;
+        coefficient = timer.nextIterationCoefficient;
+      }
+      if (!timer.stable) coefficient = std::min(coefficient, 0.5);
+      // In 64 bits: four times a count past 2^30 would wrap in 32. All ones is no limit.
+      const bool nodeStop =
+          nodeLimit != NO_NODE_LIMIT && 4 * static_cast<std::uint64_t>(this->recorder.nodeCount) > nodeLimit;
+      bool timeStop = false;
+      if (standard != SearchTimerCommon::NOT_SET &&
+          last * coefficient > static_cast<double>(standard) / 1000.0 - secondsSince(start)) {
+        timeStop = true;
+      } else if (standard != SearchTimerCommon::NOT_SET) {
+        if (SimpleHashRecord* root = this->table->find(this->repetitionCounter.hashHistory().back()))
+          root->node_count += static_cast<std::uint32_t>(this->nodeCount - iterationStartNodes);
+      }
+      this->recorder.report(result, total, (timeStop || nodeStop) && verbose != 0);
+      if (timeStop || nodeStop || stopSeen()) {
+        if (verbose != 0) {
+          const int reason = timer.stopReason.load(std::memory_order_relaxed);
+          const char* why = reason == SearchTimerCommon::MEMORY                      ? "memory full"
+                            : timeStop || reason == SearchTimerCommon::TIME_OR_NODES ? "time"
+                            : nodeStop                                               ? "node count"
+                            : reason == SearchTimerCommon::REQUESTED                 ? "outside"
+                                                                                     : "other reason";
+          std::cerr << "iteration stop at " << current << " by " << why << "\n";
+        }
+        return finish();
+      }
+      testTimer();
+      current += step;
+      finalIteration = current >= limit || stopSeen();
+    }
+    if (stopSeen()) {
+      // A stop between iterations ends the search: the final iteration's mate tests would run
+      // before any stop test.
+      return finish();
+    }
+    for (;;) {
+      if (verbose > 1)
+        std::cerr << "=> final iteration " << current << " (" << last << ", " << total << " sec)"
+                  << " mem " << alpha_beta2_driver::memoryPercent() << "%\n";
+      searchIteration(bestMove, limit, limit > 1200 ? 40000 : 10000, start);
+      result = bestMove.move;
+      this->updateCheckmateCount();
+      this->recorder.report(result, secondsSince(start), verbose != 0);
+      if (result.to() != Position()) break;
+      testTimer();
+      if (limit > 1999) break;
+      limit += 200;
+      if (verbose != 0) std::cerr << "  extend limit to " << limit << " before resign\n";
+    }
+  } catch (const std::exception& error) {
+    if (!LibraryConfig::usiMode()) std::cerr << "std exception " << error.what() << "\n";
+  } catch (...) {
+    std::cerr << "unknown exception\n";
+  }
+  return finish();
+}
+
+}  // namespace zuk::search
+
+#endif

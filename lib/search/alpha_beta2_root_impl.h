@@ -1,0 +1,378 @@
+#ifndef ZUK_SEARCH_ALPHA_BETA2_ROOT_IMPL_H
+#define ZUK_SEARCH_ALPHA_BETA2_ROOT_IMPL_H
+
+// The root move loop and the best-line reports of AlphaBeta2; included only by the files that
+// instantiate the searcher for an evaluation. Written once for both sides: isBetter and sign
+// turn BLACK's comparisons and steps into WHITE's.
+
+#include "core/library_config.h"
+#include "core/platform.h"
+#include "eval/see.h"
+#include "search/alpha_beta2.h"
+#include "search/alpha_beta2_tree_impl.h"
+#include "search/search_monitor.h"
+#include "search/usi_monitor.h"
+
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+
+namespace zuk::search {
+
+namespace alpha_beta2_root {
+
+constexpr int MATE = 249999998;
+constexpr int PROOF_LIMIT = 9997;
+constexpr int ROOT_RECORD_LEAST_LIMIT = 1000;
+constexpr int KNIGHT_SEE_LOSS = -2 * 512;
+
+inline bool holds(const move_generation::MoveVector* moves, Move m) {
+  return moves && std::find(moves->begin(), moves->end(), m) != moves->end();
+}
+
+inline bool kingInCheck(const state::NumEffectState& s, Player p) {
+  const Piece king = s.kingPiece(p);
+  return king.isOnBoard() && s.hasEffectAt(alt(p), king.square());
+}
+
+// The position with one piece of kind t passed from p's hand to the opponent's, the opponent to
+// move.
+inline state::NumEffectState handedOver(const state::NumEffectState& s, Player p, Ptype t) {
+  state::SimpleState result;
+  bool passed = false;
+  for (int number = 0; number < Piece::SIZE; ++number) {
+    if (!s.isPieceInUse(number)) continue;
+    const Piece piece = s.pieceWord(number);
+    Player owner = piece.owner();
+    if (!passed && owner == p && piece.square().isPieceStand() && piece.ptype() == t) {
+      owner = alt(p);
+      passed = true;
+    }
+    result.setPiece(owner, piece.square(), piece.ptype());
+  }
+  result.recomputeHandsAndPawnFiles();
+  result.setTurn(alt(p));
+  return state::NumEffectState(result);
+}
+
+}  // namespace alpha_beta2_root
+
+template <class Eval>
+AlphaBeta2<Eval>::AlphaBeta2(const state::NumEffectState& root, checkmate::DualDfpn& checkmateSearcher,
+                             SimpleHashTable* table, CountRecorder& recorder)
+    : Tree(root, checkmateSearcher, table, recorder) {
+  MoveGenerator::initOnce();
+  if (LibraryConfig::usiMode()) this->addMonitor(std::make_shared<UsiMonitor>());
+}
+
+template <class Eval>
+int AlphaBeta2<Eval>::rootCheckmateBudget(int limit) {
+  if (limit >= 1000) return std::min(600 * limit - 480000, 400000);
+  return 300 * std::max(limit - 300, 0);
+}
+
+template <class Eval>
+template <Player P>
+int AlphaBeta2<Eval>::searchRoot(int alpha, int beta, rating::MoveLogProb& bestMove, int limit) {
+  using namespace alpha_beta2_detail;
+  for (const auto& monitor : this->common->monitors) monitor->newDepth(limit / 200);
+  this->rootLimit = this->curLimit = limit;
+  const hash::HashKey rootKey = this->repetitionCounter.hashHistory().back();
+  this->recordStack.back() = this->table->allocate(rootKey, std::max(limit, alpha_beta2_root::ROOT_RECORD_LEAST_LIMIT));
+  this->pickerStage[0] = 0;
+  this->nodeMarks[0] = 0;
+  SimpleHashRecord* stored = this->table->allocate(rootKey, limit);
+  std::optional<SimpleHashRecord> temporary;
+  if (!stored) temporary.emplace();
+  SimpleHashRecord& record = stored ? *stored : *temporary;
+  this->recordStack.back() = &record;
+  record.qrecord.in_check = alpha_beta2_root::kingInCheck(this->state, P) ? 1 : 0;
+
+  if (limit == 0) {
+    const int v = this->template quiesce<P>(-FULL_WINDOW, FULL_WINDOW);
+    const Move q = record.qrecord.best_moves[0];
+    bestMove = alpha_beta2_root::holds(this->rootMovesToSkip, q) ? rating::MoveLogProb(MOVE_INVALID, 0)
+                                                                 : rating::MoveLogProb(q, 100);
+    return v;
+  }
+  const rating::MoveLogProb tableMove = record.best_move;
+  if (stored) {
+    if (tableMove.move.isNormal()) {
+      const int other = P == BLACK ? beta : alpha;
+      if (record.lower_limit >= this->curLimit && !isBetter(P, other, record.lower_bound) &&
+          !alpha_beta2_root::holds(this->rootMovesToSkip, tableMove.move)) {
+        bestMove = tableMove;
+        return record.lower_bound;
+      }
+    } else {
+      record.lower_limit = record.upper_limit = -1;
+    }
+  }
+  if (!this->generatorAt(0)) this->moveGenerator();
+  MoveGenerator& generator = *const_cast<MoveGenerator*>(this->generatorAt(0));
+  const Move quiescenceMove = record.qrecord.best_moves[0];
+  const Move hint = tableMove.move.isNormal() ? tableMove.move : quiescenceMove;
+  generator.template init<Eval>(this->curLimit + 200, &record, this->eval, this->state, true, hint, false);
+  rating::LogProbVector generated;
+  if (tableMove.move.isNormal())
+    generated.pushBack(tableMove);
+  else if (quiescenceMove.isNormal())
+    generated.pushBack(rating::MoveLogProb(quiescenceMove, 100));
+  generator.template generateAll<P>(*this, generated);
+  rating::LogProbVector list;
+  for (std::size_t i = 0; i < generated.size(); ++i) {
+    if (dropsRootMove<P>(generated[i], i, hint)) continue;
+    list.pushBack(rating::MoveLogProb(generated[i].move, std::min(generated[i].logProb, limit)));
+  }
+  if (list.size() == 1 || (list.size() == 2 && list[0].move == list[1].move)) {
+    bestMove = list[0];
+    return 0;
+  }
+  if (!this->rootMovesToSkip) {
+    int value;
+    if (settleByCheckmate<P>(record, limit, bestMove, value)) return value;
+  }
+  this->checkmateSearcher->runGC();
+  const int noValue = P == BLACK ? alpha - 1 : beta + 1;
+  int best = noValue;
+  try {
+    best = searchMoveList<P>(list, alpha, beta, bestMove, limit);
+  } catch (const std::runtime_error& error) {
+    if (this->table->verboseLevel() != 0) std::cerr << error.what() << "\n";
+    this->common->requestStop();
+    this->restoreRootState();
+    storeRootResult<P>(record, lastSearchBest_, noValue, bestMove);
+    if (bestMove.logProb <= 0 || bestMove.move == tableMove.move) throw;
+    if (this->table->verboseLevel() > 1) std::cerr << "! use better move than the last best move\n";
+    return lastSearchBest_;
+  }
+  storeRootResult<P>(record, best, noValue, bestMove);
+  return best;
+}
+
+// Moves the root leaves out: the hint listed again, a move into a proven mate, and the moves the
+// caller excludes. The generator's root list already has no pawn-drop mate and no pinned piece
+// off its line.
+template <class Eval>
+template <Player P>
+bool AlphaBeta2<Eval>::dropsRootMove(const rating::MoveLogProb& entry, std::size_t index, Move hint) const {
+  const Move m = entry.move;
+  if (index > 0 && m == hint) return true;
+  if (alpha_beta2_root::holds(this->rootMovesToSkip, m)) return true;
+  const hash::HashKey child = this->repetitionCounter.hashHistory().back().newHashWithMove(m);
+  const SimpleHashRecord* record = this->table->find(child);
+  return record && record->upper_limit > alpha_beta2_root::PROOF_LIMIT &&
+         !alpha_beta2_detail::isBetter(P, record->upper_bound, -alpha_beta2_detail::sign(P) * alpha_beta2_root::MATE);
+}
+
+// The root mate tests with the part of the budget the record has not been granted yet: P mated
+// in check, P mating, and the opponent's threat. True when the position is settled.
+template <class Eval>
+template <Player P>
+bool AlphaBeta2<Eval>::settleByCheckmate(SimpleHashRecord& record, int limit, rating::MoveLogProb& bestMove,
+                                         int& value) {
+  using alpha_beta2_detail::sign;
+  const int extra = alpha_beta2_detail::grantBudget(record.qrecord.checkmate_read, rootCheckmateBudget(limit));
+  if (extra == 0) return false;
+  const hash::HashKey& key = this->repetitionCounter.hashHistory().back();
+  const Move last = this->path.lastMove();
+  if (alpha_beta2_root::kingInCheck(this->state, P) &&
+      this->checkmateSearcher->template isLosingState<P>(extra / 8, this->state, key, this->pathKey, last)) {
+    this->updateCheckmateCount();
+    bestMove = rating::MoveLogProb(MOVE_INVALID, 100);
+    value = -sign(P) * alpha_beta2_root::MATE;
+    record.setAbsoluteValue(MOVE_INVALID, value);
+    this->sharedRoot->rootPVs.clear();
+    this->sharedRoot->lastBestMove = MOVE_INVALID;
+    this->sharedRoot->lastBestValue = value;
+    return true;
+  }
+  this->updateCheckmateCount();
+  Move mate = MOVE_INVALID;
+  checkmate::PathEncoding path = this->pathKey;
+  if (this->checkmateSearcher->template isWinningState<P>(extra, this->state, key, path, mate, last)) {
+    this->updateCheckmateCount();
+    value = sign(P) * alpha_beta2_root::MATE;
+    bestMove = rating::MoveLogProb(mate, 100);
+    record.setAbsoluteValue(mate, value);
+    this->sharedRoot->rootPVs.clear();
+    this->sharedRoot->lastBestMove = mate;
+    this->sharedRoot->lastBestValue = value;
+    this->pv[1].clear();
+    reportBestLine(P, value, mate);
+    return true;
+  }
+  this->updateCheckmateCount();
+  if (!alpha_beta2_root::kingInCheck(this->state, P) && record.qrecord.threatmate.statusOf(P) != THREATMATE)
+    probeThreats<P>(record, extra);
+  this->testStop();
+  return false;
+}
+
+template <class Eval>
+template <Player P>
+void AlphaBeta2<Eval>::probeThreats(SimpleHashRecord& record, int budget) {
+  hash::HashKey key = this->repetitionCounter.hashHistory().back();
+  key.flipTurn();
+  Move threat = MOVE_INVALID;
+  bool mates = false;
+  state::makeUnmakeMove<P>(this->state, Move::makePass(P), [&](Position) {
+    mates = this->checkmateSearcher->template isWinningState<alt(P)>(
+        budget, this->state, key, checkmate::PathEncoding(alt(P)), threat, Move::makePass(P));
+  });
+  this->updateCheckmateCount();
+  if (mates) {
+    record.qrecord.threatmate.setStatus(P, THREATMATE);
+    record.qrecord.threatmate.threatmate_move[playerToIndex(P)] = threat;
+    if (this->table->verboseLevel() > 1) std::cerr << "  root threatmate " << threat << "\n";
+  }
+  // The opponent's mates with one more piece of each kind from P's hand: the answers are not used,
+  // but the proofs they leave in the checkmate tables serve the moves that give such a piece away.
+  for (const Ptype kind : {ROOK, BISHOP, GOLD, SILVER, KNIGHT, LANCE, PAWN}) {
+    this->testStop();
+    if (!this->state.hasPieceOnStand(P, kind)) continue;
+    const state::NumEffectState given = alpha_beta2_root::handedOver(this->state, P, kind);
+    Move unused = MOVE_INVALID;
+    this->checkmateSearcher->template isWinningState<alt(P)>(
+        budget, given, hash::HashKey::fromState(given), checkmate::PathEncoding(alt(P)), unused, Move::makePass(P));
+  }
+}
+
+// The first move with a window narrowed below the last root value (a fail low there makes the
+// root unstable and the move is searched again), the moves in order with the full window until
+// one reaches it, then the rest with searchRootMoves.
+template <class Eval>
+template <Player P>
+int AlphaBeta2<Eval>::searchMoveList(const rating::LogProbVector& list, int alpha, int beta,
+                                     rating::MoveLogProb& bestMove, int limit) {
+  using namespace alpha_beta2_detail;
+  const int noValue = P == BLACK ? alpha - 1 : beta + 1;
+  int& own = P == BLACK ? alpha : beta;
+  int& other = P == BLACK ? beta : alpha;
+  lastSearchBest_ = noValue;
+  std::size_t j = 0;
+  const auto improve = [&](int v, const rating::MoveLogProb& entry) {
+    own = v + sign(P);
+    bestMove = entry;
+    lastSearchBest_ = v;
+    reportBestLine(P, v, entry.move);
+  };
+  if (limit >= 1000 && !list.empty()) {
+    const std::vector<int>& values = this->sharedRoot->rootValues;
+    const int last = values.empty() ? 0 : values.back();
+    const int bound = Tree::firstMoveBound(P, last, QuiescenceEval<Eval>::progress16(this->eval));
+    if (isBetter(P, bound, own)) {
+      for (const auto& monitor : this->common->monitors) monitor->rootFirstMove(list[0].move);
+      const int v = P == BLACK ? this->template searchMove<P>(list[0], bound, beta, true)
+                               : this->template searchMove<P>(list[0], alpha, bound, true);
+      if (isBetter(P, v, bound)) {
+        improve(v, list[0]);
+        j = 1;
+      } else {
+        if (this->table->verboseLevel() != 0) this->logRootMove(v, list[0].move);
+        this->common->stable = false;
+      }
+    }
+  }
+  for (; j < list.size() && lastSearchBest_ == noValue; ++j) {
+    for (const auto& monitor : this->common->monitors) monitor->rootMove(list[j].move);
+    const int v = this->template searchMove<P>(list[j], alpha, beta, true);
+    if (isBetter(P, v, lastSearchBest_)) improve(v, list[j]);
+  }
+  if (!isBetter(P, own, other)) searchRootMoves<P>(list, j, alpha, beta, bestMove, lastSearchBest_);
+  return lastSearchBest_;
+}
+
+template <class Eval>
+template <Player P>
+void AlphaBeta2<Eval>::storeRootResult(SimpleHashRecord& record, int best, int noValue,
+                                       const rating::MoveLogProb& bestMove) {
+  if (best == noValue || this->curLimit < record.lower_limit) return;
+  if (bestMove.logProb > 0) record.best_move = bestMove;
+  record.setLowerBound(P, this->curLimit, best);
+}
+
+template <class Eval>
+template <Player P>
+void AlphaBeta2<Eval>::searchRootMoves(const rating::LogProbVector& list, std::size_t start, int& alpha, int& beta,
+                                       rating::MoveLogProb& bestMove, int& best) {
+  using namespace alpha_beta2_detail;
+  int& own = P == BLACK ? alpha : beta;
+  const int other = P == BLACK ? beta : alpha;
+  const int cp = thresholdCaptures<Eval>(P).pawnCap;
+  for (std::size_t i = start; i < list.size(); ++i) {
+    this->testStop();
+    for (const auto& monitor : this->common->monitors) monitor->rootMove(list[i].move);
+    if (this->multiPVWidth != 0) {
+      int d = static_cast<int>(static_cast<std::int64_t>(this->multiPVWidth) * cp / 200);
+      if (d % 2 == 0) d += sign(P);
+      own = best - d;
+    }
+    const int v = this->template searchMove<P>(list[i], alpha, beta, false);
+    if (isBetter(P, v, best)) {
+      bestMove = list[i];
+      best = v;
+      reportBestLine(P, v, list[i].move);
+      if (isBetter(P, v, other)) return;
+      own = v + sign(P);
+    } else if (this->multiPVWidth != 0 && isBetter(P, v, own)) {
+      reportMultiPVLine(P, v, list[i].move);
+    }
+  }
+}
+
+template <class Eval>
+bool AlphaBeta2<Eval>::stableVerdict(Player p, int value, Move move) const {
+  using namespace alpha_beta2_detail;
+  const std::vector<int>& values = this->sharedRoot->rootValues;
+  const int last = values.empty() ? 0 : values.back();
+  if (!isBetter(p, value, Tree::valueDropThreshold(p, last))) return false;
+  if (move != this->sharedRoot->lastBestMove) {
+    if (eval::computeSee(this->state, move, PieceMask(), PieceMask()) < alpha_beta2_root::KNIGHT_SEE_LOSS) return false;
+    if (isBetter(p, value, thresholdCaptures<Eval>(p).kingCap)) return false;
+    return true;
+  }
+  if (values.size() >= 2) {
+    const int prev = values[values.size() - 2];
+    if (isBetter(p, Tree::valueDropThreshold(p, prev), value) && isBetter(p, prev, last)) return false;
+  }
+  return true;
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::reportBestLine(Player p, int value, Move move) {
+  Tree::makePV(this->pv[0], move, this->pv[1]);
+  const bool stable = stableVerdict(p, value, move);
+  this->sharedRoot->lastBestValue = value;
+  this->sharedRoot->rootPVs.push_back(RootPV{this->pv[0], this->rootLimit, value});
+  this->common->stable = stable;
+  showPV(p, value, move);
+  if (this->table->verboseLevel() != 0) this->logPV(std::cerr, value, stable ? ' ' : '*');
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::reportMultiPVLine(Player p, int value, Move move) {
+  Tree::makePV(this->pv[0], move, this->pv[1]);
+  std::vector<RootPV>& lines = this->sharedRoot->rootPVs;
+  lines.push_back(RootPV{this->pv[0], this->rootLimit, value});
+  if (lines.size() >= 2) std::swap(lines[lines.size() - 1], lines[lines.size() - 2]);
+  showPV(p, value, move);
+  if (this->table->verboseLevel() != 0) this->logPV(std::cerr, value, '&');
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::showPV(Player p, int value, Move move) {
+  if (this->common->monitors.empty() || this->rootMovesToSkip) return;
+  const int cp = alpha_beta2_detail::thresholdCaptures<Eval>(p).pawnCap;
+  const int shown = static_cast<int>(200.0 / cp * value);
+  const double seconds = static_cast<double>(searchClockNow() - this->common->startTime) / 1000.0;
+  const auto nodes = static_cast<std::uint32_t>(this->recorder.totalNodeCount());
+  const auto& line = this->pv[0];
+  for (const auto& monitor : this->common->monitors)
+    monitor->showPV(this->rootLimit / 200, nodes, seconds, shown, move, line.begin(), line.end());
+}
+
+}  // namespace zuk::search
+
+#endif

@@ -1,0 +1,755 @@
+// The root searcher: the root move loop (quiescence answer, single move, mates at the root, the
+// first window, filters), the best-line reports and their stability marks, the mate pass over the
+// root line, and iterative deepening (limits, extensions, stops, the result record), on both
+// evaluations and on mirrored positions.
+#include "search/alpha_beta2.h"
+
+// First: its helpers name zuk::test, which the move generator fixture's search::test would hide.
+#include "search/quiescence_search_fixture.h"
+
+#include "checkmate/dual_dfpn.h"
+#include "core/library_config.h"
+#include "core/no_more_time.h"
+#include "game_playing/computer_player.h"
+#include "move_generation/all_moves.h"
+#include "record/usi.h"
+#include "search/move_generator_fixture.h"
+#include "search/search_monitor.h"
+#include "search/simple_hash_record.h"
+#include "search/simple_hash_table.h"
+#include "search/usi_monitor.h"
+#include "support/flip.h"
+#include "support/sfen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zuk::search {
+namespace {
+
+using namespace quiescence_search_fixture;
+using eval::ProgressEval;
+using eval::ml::OpenMidEndingEval;
+using rating::MoveLogProb;
+
+constexpr int FULL = 249999997;
+constexpr int MATE = 249999998;
+constexpr std::int64_t NONE = SearchTimerCommon::NOT_SET;
+
+// What the searcher told the monitors.
+struct Recording : SearchMonitor {
+  std::vector<int> depths;
+  std::vector<int> shownValues;
+  int rootMoves = 0;
+  void newDepth(int depth) override { depths.push_back(depth); }
+  void showPV(int, std::uint32_t, double, int value, Move, const Move*, const Move*) override {
+    shownValues.push_back(value);
+  }
+  void rootMove(Move) override { ++rootMoves; }
+};
+
+// A monitor that acts at chosen points of a search: it moves the timers' clock on when an
+// ordinary iteration starts, sets the verdict on the root after each reported line, and requests a stop
+// at a chosen root move.
+std::atomic<std::int64_t> fakeNow{0};
+std::int64_t fakeClock() { return fakeNow.load(); }
+
+struct Acting : Recording {
+  SearchTimerCommon* timer = nullptr;  // not owned: the timer holds the monitor
+  std::int64_t msPerIteration = 0;
+  bool unsettle = false;       // otherwise every line is taken as settled
+  int stopAtRootMove = 0;      // 0: never
+  int reasonAtIteration = -1;  // a stop reason written (without the flag) when an iteration starts
+  CountRecorder* recorder = nullptr;
+  std::uint64_t nodesPerIteration = 0;  // alpha-beta nodes added when an iteration starts
+  void newDepth(int depth) override {
+    Recording::newDepth(depth);
+    if (depth > 0) fakeNow += msPerIteration;
+    if (depth > 0 && recorder) recorder->nodeCount += nodesPerIteration;
+    if (depth > 0 && timer && reasonAtIteration >= 0) timer->stopReason = reasonAtIteration;
+  }
+  void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move m, const Move* a,
+              const Move* b) override {
+    Recording::showPV(depth, nodes, seconds, value, m, a, b);
+    if (timer) timer->stable = !unsettle;
+  }
+  void rootMove(Move m) override {
+    Recording::rootMove(m);
+    if (timer && rootMoves == stopAtRootMove) timer->requestStop();
+  }
+};
+
+// Captures the error stream for the life of the scope.
+struct ErrorCapture {
+  std::ostringstream text;
+  std::streambuf* saved = std::cerr.rdbuf(text.rdbuf());
+  ~ErrorCapture() { std::cerr.rdbuf(saved); }
+};
+
+// A searcher on a position with every move rated 300, the real quiescence search at its horizon
+// and a recording monitor.
+template <class Eval>
+struct Root {
+  test::ScriptedModel model{{}, 300};
+  test::ModelScope scope{model};
+  checkmate::DualDfpn dfpn;
+  SimpleHashTable table;
+  CountRecorder recorder;
+  std::unique_ptr<AlphaBeta2<Eval>> searcher;
+  std::shared_ptr<Recording> monitor = std::make_shared<Recording>();
+
+  explicit Root(const state::SimpleState& position, int verbose = 0, int minimumLimit = 0,
+                std::shared_ptr<Recording> recording = std::make_shared<Recording>())
+      : table(200000, minimumLimit, verbose), monitor(std::move(recording)) {
+    searcher = std::make_unique<AlphaBeta2<Eval>>(state::NumEffectState(position), dfpn, &table, recorder);
+    searcher->addMonitor(monitor);
+  }
+  int search(int limit, MoveLogProb& best, int alpha = -FULL, int beta = FULL) {
+    return searcher->state.turn() == BLACK ? searcher->template searchRoot<BLACK>(alpha, beta, best, limit)
+                                           : searcher->template searchRoot<WHITE>(alpha, beta, best, limit);
+  }
+  Move deepen(int limit, int step, int initial, game_playing::MoveWithComment* result = nullptr,
+              std::uint32_t nodeLimit = 0xffffffffu, std::pair<std::int64_t, std::int64_t> times = {NONE, NONE}) {
+    return searcher->iterativeDeepening(limit, step, initial, nodeLimit, times, result);
+  }
+  SimpleHashRecord* rootRecord() { return table.find(hash::HashKey::fromState(searcher->rootState)); }
+};
+
+state::SimpleState oriented(const std::string& sfen, Player restTo, bool mirrored) {
+  const state::SimpleState s = zuk::test::stateFromSfen(sfen, restTo);
+  return mirrored ? zuk::test::flipped(s) : s;
+}
+
+Move oriented(Move m, bool mirrored) { return mirrored ? zuk::test::flipped(m) : m; }
+
+// BLACK's king in check from a protected rook, with one escape.
+const char* const ONE_ESCAPE = "8k/9/9/9/9/9/r8/r8/K8 b - 1";
+// BLACK mates with a gold dropped in front of WHITE's king.
+const char* const GOLD_DROP_MATE = "8k/9/8P/9/9/9/9/9/K8 b G 1";
+// BLACK's king is in check and mated.
+const char* const BLACK_MATED = "8K/6s1g/8g/9/9/9/9/9/k8 b - 1";
+// A quiet ending with a few moves for either side.
+const char* const QUIET = "6k2/9/6p2/9/9/9/2P6/9/2K6 b G 1";
+
+class AlphaBeta2Test : public QuiescenceEvalFixture {
+ protected:
+  void SetUp() override { setUpEvaluations(zuk::test::classicPieceWeights(), 256); }
+};
+
+template <class Eval>
+class AlphaBeta2EvalTest : public AlphaBeta2Test {};
+using Evaluations = testing::Types<ProgressEval, OpenMidEndingEval>;
+TYPED_TEST_SUITE(AlphaBeta2EvalTest, Evaluations);
+
+TYPED_TEST(AlphaBeta2EvalTest, ConstructionAddsTheUsiMonitorOnlyInUsiMode) {
+  for (const bool usi : {false, true}) {
+    LibraryConfig::setUsiMode(usi);
+    test::ScriptedModel model{{}, 300};
+    test::ModelScope scope{model};
+    checkmate::DualDfpn dfpn;
+    SimpleHashTable table(100);
+    CountRecorder recorder;
+    AlphaBeta2<TypeParam> searcher(state::NumEffectState(), dfpn, &table, recorder);
+    ASSERT_EQ(searcher.common->monitors.size(), usi ? 1u : 0u);
+    if (usi) EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr);
+    EXPECT_TRUE(searcher.isReasonableMove(MOVE_INVALID, 0));
+  }
+  LibraryConfig::setUsiMode(false);
+}
+
+TEST_F(AlphaBeta2Test, RootCheckmateBudgetByLimit) {
+  const std::pair<int, int> cases[] = {{0, 0},         {300, 0},       {400, 30000},   {999, 209700},
+                                       {1000, 120000}, {1466, 399600}, {1467, 400000}, {2000, 400000}};
+  for (const auto& [limit, budget] : cases)
+    EXPECT_EQ(AlphaBeta2<ProgressEval>::rootCheckmateBudget(limit), budget) << limit;
+}
+
+// The quiescence search's stand-in at limit 0: its value and a best move in the root record.
+Move leafBest = MOVE_INVALID;
+int scriptedQuiescence(AlphaBeta2Tree<ProgressEval>& tree, Player, int, int) {
+  tree.recordStack.back()->qrecord.best_moves[0] = leafBest;
+  return 1234;
+}
+
+TEST_F(AlphaBeta2Test, LimitZeroAnswersWithTheQuiescenceSearch) {
+  for (const bool mirrored : {false, true}) {
+    for (const bool skip : {false, true}) {
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      state::NumEffectState position(root.searcher->state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      leafBest = all[0];
+      root.searcher->leafSearchForTesting = &scriptedQuiescence;
+      move_generation::MoveVector skipped;
+      if (skip) {
+        skipped.pushBack(leafBest);
+        root.searcher->rootMovesToSkip = &skipped;
+      }
+      MoveLogProb best(all[1], 7);
+      EXPECT_EQ(root.search(0, best), 1234);
+      EXPECT_EQ(best.move, skip ? MOVE_INVALID : leafBest);
+      EXPECT_EQ(best.logProb, skip ? 0 : 100);
+      EXPECT_EQ(root.monitor->depths, std::vector<int>{0});
+      EXPECT_EQ(root.monitor->rootMoves, 0);
+      EXPECT_TRUE(root.monitor->shownValues.empty());
+    }
+  }
+}
+
+// A stored lower bound that reaches beta answers at the current limit with the table's move; one
+// stored for a limit below the current one does not.
+TEST_F(AlphaBeta2Test, TableAnswersAtTheCurrentLimit) {
+  for (const bool mirrored : {false, true}) {
+    for (const int below : {0, 1}) {
+      const int sign = mirrored ? -1 : 1;
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      state::NumEffectState position(root.searcher->state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      SimpleHashRecord* record = root.table.allocate(hash::HashKey::fromState(position), 600);
+      record->best_move = MoveLogProb(all[2], 100);
+      record->lower_bound = sign * 300;
+      record->lower_limit = static_cast<std::int16_t>(600 - below);
+      MoveLogProb best(MOVE_INVALID, 0);
+      const int value = mirrored ? root.search(600, best, -101, FULL) : root.search(600, best, -FULL, 101);
+      if (below == 0) {
+        EXPECT_EQ(value, sign * 300);
+        EXPECT_EQ(best.move, all[2]);
+        EXPECT_EQ(root.monitor->rootMoves, 0);
+      } else {
+        EXPECT_GT(root.monitor->rootMoves, 0) << "the root is searched";
+      }
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, SingleMoveAnswersZeroWithoutSearchOrReport) {
+  for (const bool mirrored : {false, true}) {
+    Root<ProgressEval> root(oriented(ONE_ESCAPE, WHITE, mirrored));
+    MoveLogProb best(MOVE_INVALID, 0);
+    EXPECT_EQ(root.search(800, best), 0);
+    EXPECT_EQ(best.move, oriented(record::usi::strToMove(
+                                      "9i8i", state::NumEffectState(zuk::test::stateFromSfen(ONE_ESCAPE, WHITE))),
+                                  mirrored));
+    EXPECT_LE(best.logProb, 800);
+    EXPECT_TRUE(root.monitor->shownValues.empty());
+    EXPECT_EQ(root.rootRecord()->lower_limit, -1) << "the record is not changed";
+    EXPECT_EQ(root.searcher->nodeCount, 0u);
+  }
+}
+
+TEST_F(AlphaBeta2Test, MatesAtTheRootSettleTheSearch) {
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    {
+      Root<ProgressEval> root(oriented(GOLD_DROP_MATE, WHITE, mirrored));
+      MoveLogProb best(MOVE_INVALID, 0);
+      EXPECT_EQ(root.search(400, best), sign * MATE);
+      const Move drop = Move(oriented(Move(Position(1, 2), GOLD, BLACK), mirrored));
+      EXPECT_EQ(best.move, drop);
+      EXPECT_EQ(best.logProb, 100);
+      ASSERT_EQ(root.searcher->sharedRoot->rootPVs.size(), 1u) << "one reported line";
+      EXPECT_EQ(root.searcher->sharedRoot->rootPVs[0].moves[0], drop);
+      EXPECT_EQ(root.rootRecord()->lower_limit, 10000);
+      EXPECT_EQ(root.monitor->shownValues.size(), 1u);
+    }
+    {
+      Root<ProgressEval> root(oriented(BLACK_MATED, WHITE, mirrored));
+      root.searcher->sharedRoot->rootPVs.push_back(RootPV{});
+      MoveLogProb best(MOVE_INVALID, 0);
+      EXPECT_EQ(root.search(1000, best), -sign * MATE);
+      EXPECT_EQ(best.move, MOVE_INVALID);
+      EXPECT_EQ(best.logProb, 100);
+      EXPECT_TRUE(root.searcher->sharedRoot->rootPVs.empty());
+      EXPECT_EQ(root.rootRecord()->upper_bound, -sign * MATE);
+      EXPECT_EQ(root.rootRecord()->upper_limit, 10000);
+      best = MoveLogProb(MOVE_INVALID, 0);
+      EXPECT_EQ(root.search(1000, best), -sign * MATE) << "a repeat runs no mate test: no move, the no-value result";
+    }
+  }
+}
+
+// A search at 1000 narrows the first move's window below the last root value; a first move that
+// fails low there is logged with " <", makes the root unstable and is searched again.
+TEST_F(AlphaBeta2Test, FirstWindowFailLowIsLoggedAndUnsettlesTheRoot) {
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored), 1);
+    root.searcher->sharedRoot->rootValues.push_back(sign * 100000);  // far above what the root is worth
+    root.searcher->sharedRoot->lastBestMove = MOVE_INVALID;
+    MoveLogProb best(MOVE_INVALID, 0);
+    ErrorCapture capture;
+    const int value = root.search(1000, best);
+    EXPECT_NE(capture.text.str().find(" <"), std::string::npos) << capture.text.str();
+    EXPECT_TRUE(best.move.isNormal());
+    EXPECT_LT(sign * value, sign * 100000);
+    EXPECT_FALSE(root.searcher->common->stable);
+    EXPECT_EQ(root.rootRecord()->best_move.move, best.move);
+  }
+}
+
+TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
+  for (const int childLimit : {10000, 9000}) {
+    for (const bool mirrored : {false, true}) {
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      state::NumEffectState position(root.searcher->state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      const Move lost = all[0];
+      SimpleHashRecord* child =
+          root.table.allocate(hash::HashKey::fromState(root.searcher->rootState).newHashWithMove(lost), 10000);
+      child->upper_bound = child->lower_bound = (mirrored ? 1 : -1) * MATE;
+      child->upper_limit = child->lower_limit = static_cast<std::int16_t>(childLimit);
+      move_generation::MoveVector skipped;
+      skipped.pushBack(all[1]);
+      root.searcher->rootMovesToSkip = &skipped;
+      MoveLogProb best(MOVE_INVALID, 0);
+      root.search(600, best);
+      EXPECT_NE(best.move, all[1]);
+      if (childLimit == 10000) EXPECT_NE(best.move, lost);
+      EXPECT_TRUE(root.monitor->shownValues.empty()) << "a skip list silences the monitors";
+      EXPECT_FALSE(root.searcher->sharedRoot->rootPVs.empty()) << "the lines are still kept";
+    }
+  }
+}
+
+// The remaining root moves with a multi-PV width: a move within the width of the best value is
+// reported as an additional line before the best one; one just outside is not.
+int scriptedMoveValue = 0;
+int scriptedMove(AlphaBeta2Tree<ProgressEval>&, Player, int, int) { return scriptedMoveValue; }
+
+TEST_F(AlphaBeta2Test, MultiPVWidthReportsMovesCloseToTheBest) {
+  struct Case {
+    int width;
+    int value;  // of the searched move, below the best 0 for the side to move
+    bool reported;
+  };
+  const Case cases[] = {
+      {50, -1000, true}, {50, -1026, false}, {1, -20, true}, {1, -22, false}, {0, -2, false},
+  };
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    for (const Case& c : cases) {
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      AlphaBeta2<ProgressEval>& searcher = *root.searcher;
+      SimpleHashRecord rootRecord;
+      searcher.recordStack.back() = &rootRecord;
+      searcher.leafSearchForTesting = &scriptedMove;
+      scriptedMoveValue = sign * c.value;
+      searcher.multiPVWidth = c.width;
+      state::NumEffectState position(searcher.state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      searcher.sharedRoot->rootPVs.push_back(RootPV{});
+      rating::LogProbVector list;
+      list.pushBack(MoveLogProb(all[1], 100));
+      MoveLogProb bestMove(all[0], 100);
+      int best = 0;
+      int alpha = mirrored ? -FULL : 1;
+      int beta = mirrored ? -1 : FULL;
+      if (mirrored)
+        searcher.searchRootMoves<WHITE>(list, 0, alpha, beta, bestMove, best);
+      else
+        searcher.searchRootMoves<BLACK>(list, 0, alpha, beta, bestMove, best);
+      EXPECT_EQ(best, 0);
+      EXPECT_EQ(bestMove.move, all[0]);
+      EXPECT_EQ(searcher.sharedRoot->rootPVs.size(), c.reported ? 2u : 1u) << c.width << " " << c.value;
+      if (c.reported) EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last";
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, StabilityVerdicts) {
+  // Values for BLACK with the classic evaluation: a pawn's capture is 4096.
+  struct Case {
+    const char* name;
+    std::vector<int> rootValues;
+    int value;
+    bool sameMove;
+    bool stable;
+  };
+  const Case cases[] = {
+      {"no values: D(0) - 1 = -4097 holds", {}, -4096, true, true},
+      {"no values: -4098 drops", {}, -4098, true, false},
+      {"D(8192) = 2048", {8192}, 2048, true, true},
+      {"below D(8192)", {8192}, 2046, true, false},
+      {"D(8190) = 4094", {8190}, 4094, true, true},
+      {"below D(8190)", {8190}, 4092, true, false},
+      {"falling trend 5000, 0, -4000", {5000, 0}, -4000, true, false},
+      {"no fall before", {0, 0}, -4000, true, true},
+      {"new move with a mate score", {0}, 500000, false, false},
+      {"new move, quiet", {0}, 0, false, true},
+  };
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    root.searcher->sharedRoot->lastBestMove = all[0];
+    for (const Case& c : cases) {
+      root.searcher->sharedRoot->rootValues.clear();
+      for (const int v : c.rootValues) root.searcher->sharedRoot->rootValues.push_back(sign * v);
+      EXPECT_EQ(root.searcher->stableVerdict(mirrored ? WHITE : BLACK, sign * c.value, c.sameMove ? all[0] : all[1]),
+                c.stable)
+          << c.name << (mirrored ? " (mirrored)" : "");
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
+  for (const bool mirrored : {false, true}) {
+    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored), 1);
+    const Player p = mirrored ? WHITE : BLACK;
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    ErrorCapture capture;
+    root.searcher->pv[1].clear();
+    root.searcher->reportBestLine(p, 2048, all[0]);
+    root.searcher->reportMultiPVLine(p, 1000, all[1]);
+    EXPECT_EQ(root.monitor->shownValues, (std::vector<int>{mirrored ? -100 : 100, mirrored ? -48 : 48}));
+    const auto& lines = root.searcher->sharedRoot->rootPVs;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].moves[0], all[1]);
+    EXPECT_EQ(lines[1].moves[0], all[0]) << "the best line stays last";
+    EXPECT_EQ(root.searcher->sharedRoot->lastBestValue, 2048);
+    EXPECT_NE(capture.text.str().find('&'), std::string::npos);
+  }
+}
+
+// The walk over the last root line: after the lone king's pass the side holding every other
+// piece mates, which only a search with the budget finds; found once, it is not stored again.
+// With the pieces the other way round the lone king's side, to move after the pass, is only
+// threatened. An invalid move ends the walk with a report.
+TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
+  for (const bool mirrored : {false, true}) {
+    const Player p = mirrored ? WHITE : BLACK;
+    Root<ProgressEval> root(oriented("8k/9/9/9/9/9/9/9/K8 b - 1", WHITE, mirrored), 1);
+    RootPV line;
+    line.moves.pushBack(Move::makePass(p));
+    root.searcher->sharedRoot->rootPVs.push_back(line);
+    ErrorCapture capture;
+    EXPECT_TRUE(root.searcher->checkmatePassOverPV(10000));
+    EXPECT_NE(capture.text.str().find("  pv checkmate %PASS(0)\n"), std::string::npos) << capture.text.str();
+    hash::HashKey afterPass = hash::HashKey::fromState(root.searcher->rootState);
+    afterPass.flipTurn();
+    const SimpleHashRecord* after = root.table.find(afterPass);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->lower_bound, mirrored ? MATE : -MATE) << "the mate of the side to move there";
+    EXPECT_EQ(after->lower_limit, 10000);
+    EXPECT_FALSE(root.searcher->checkmatePassOverPV(10000)) << "what is known is not stored again";
+
+    RootPV threatened;  // the same pass with the sides' pieces the other way round: only a threat
+    threatened.moves.pushBack(Move::makePass(p));
+    Root<ProgressEval> other(oriented("8k/9/9/9/9/9/9/9/K8 b - 1", BLACK, mirrored), 1);
+    other.searcher->sharedRoot->rootPVs.push_back(threatened);
+    EXPECT_TRUE(other.searcher->checkmatePassOverPV(10000));
+    EXPECT_NE(capture.text.str().find("  pv threatmate %PASS(0)\n"), std::string::npos) << capture.text.str();
+    hash::HashKey threatKey = hash::HashKey::fromState(other.searcher->rootState);
+    threatKey.flipTurn();
+    ASSERT_NE(other.table.find(threatKey), nullptr);
+    EXPECT_EQ(other.table.find(threatKey)->qrecord.threatmate.statusOf(alt(p)), THREATMATE);
+
+    RootPV bad;
+    bad.moves.pushBack(Move(Position(5, 5), GOLD, alt(p)));
+    root.searcher->sharedRoot->rootPVs.push_back(bad);
+    EXPECT_FALSE(root.searcher->checkmatePassOverPV(10000));
+    EXPECT_NE(capture.text.str().find("pv error "), std::string::npos);
+  }
+}
+
+TEST_F(AlphaBeta2Test, IterationLimitsAndTheFinalSearch) {
+  struct Case {
+    int limit, step, initial;
+    std::vector<int> depths;  // limit / 200 of every root search
+  };
+  const Case cases[] = {
+      {1200, 200, 600, {0, 3, 4, 5, 6}},
+      {800, 200, 1000, {0, 4}},
+  };
+  for (const Case& c : cases) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 2);
+    game_playing::MoveWithComment result;
+    ErrorCapture capture;
+    const Move move = root.deepen(c.limit, c.step, c.initial, &result);
+    EXPECT_EQ(root.monitor->depths, c.depths);
+    EXPECT_TRUE(move.isNormal());
+    EXPECT_EQ(result.move, move);
+    EXPECT_EQ(result.root_limit, c.limit);
+    EXPECT_NE(capture.text.str().find("=> final iteration "), std::string::npos);
+    EXPECT_EQ(capture.text.str().find("pv error "), std::string::npos);
+  }
+}
+
+// The search log by verbosity: which lines appear, in this order (the closing statistics last).
+TEST_F(AlphaBeta2Test, SearchLogLinesByVerbosity) {
+  const std::vector<std::string> lines = {"AlphaBeta2 ",      " time assign/max ",      "=> quiesce ",
+                                          "=> iteration 400", "=> final iteration 600", "<= "};
+  const struct {
+    int verbosity;
+    std::vector<bool> present;
+  } cases[] = {
+      {0, {false, false, false, false, false, false}},
+      {1, {false, true, false, false, false, false}},
+      {2, {false, true, true, true, true, true}},
+      {3, {true, true, true, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), c.verbosity);
+    ErrorCapture capture;
+    root.deepen(600, 200, 400);
+    const std::string log = capture.text.str();
+    std::size_t previous = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::size_t at = log.find(lines[i], previous);
+      EXPECT_EQ(at != std::string::npos, c.present[i]) << c.verbosity << " " << lines[i] << "\n" << log;
+      if (at == std::string::npos) continue;
+      previous = at;
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, NoMoveExtendsTheLimitBeforeResigning) {
+  Root<ProgressEval> root(zuk::test::stateFromSfen(BLACK_MATED, WHITE), 1);
+  game_playing::MoveWithComment result;
+  ErrorCapture capture;
+  EXPECT_EQ(root.deepen(1200, 200, 1200, &result), MOVE_INVALID);
+  const std::string log = capture.text.str();
+  for (const int limit : {1400, 1600, 1800, 2000})
+    EXPECT_NE(log.find("  extend limit to " + std::to_string(limit) + " before resign\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("extend limit to 2200"), std::string::npos);
+  EXPECT_EQ(result.root_limit, 2000);
+}
+
+TEST_F(AlphaBeta2Test, StopBeforeTheStartEndsAfterTheQuiescenceStep) {
+  Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1);
+  root.searcher->common->requestStop();
+  game_playing::MoveWithComment result;
+  ErrorCapture capture;
+  EXPECT_EQ(root.deepen(1200, 200, 400, &result), MOVE_INVALID);
+  EXPECT_EQ(root.monitor->depths, std::vector<int>{0});
+  EXPECT_EQ(result.move, MOVE_INVALID) << "only the quiescence step completed";
+  EXPECT_TRUE(result.moves.empty());
+}
+
+// The node test stops when four times the alpha-beta nodes pass the limit, counted without
+// wrapping; all ones is no limit.
+TEST_F(AlphaBeta2Test, NodeTestCountsInSixtyFourBits) {
+  struct Case {
+    std::uint32_t nodeLimit;
+    std::uint64_t added;
+    bool stops;
+  };
+  const Case cases[] = {
+      {800000, 200001, true},
+      {800000, 150000, false},
+      {0xffffffffu, std::uint64_t{1} << 31, false},
+      {0xfffffffeu, std::uint64_t{1} << 30, true},
+  };
+  for (const Case& c : cases) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->recorder = &root.recorder;
+    acting->nodesPerIteration = c.added;
+    ErrorCapture capture;
+    root.deepen(600, 200, 400, nullptr, c.nodeLimit);
+    EXPECT_EQ(capture.text.str().find("iteration stop at 400 by node count\n") != std::string::npos, c.stops)
+        << c.nodeLimit << " " << c.added << "\n"
+        << capture.text.str();
+  }
+}
+
+// The reason on the stop line: the recorded reason first (memory, time), then the node test,
+// then a stop from outside. A time-out that the root move loop survives with a better move is
+// recorded as a stop from outside.
+TEST_F(AlphaBeta2Test, StopLineReasons) {
+  const struct {
+    int reason;
+    const char* text;
+  } cases[] = {{SearchTimerCommon::MEMORY, "memory full"},
+               {SearchTimerCommon::TIME_OR_NODES, "time"},
+               {SearchTimerCommon::NOT_STOPPED, "node count"}};
+  for (const auto& c : cases) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->timer = root.searcher->common.get();
+    acting->reasonAtIteration = c.reason;
+    ErrorCapture capture;
+    root.deepen(800, 200, 400, nullptr, 0);
+    EXPECT_NE(capture.text.str().find(std::string("iteration stop at 400 by ") + c.text + "\n"), std::string::npos)
+        << capture.text.str();
+  }
+  auto acting = std::make_shared<Acting>();
+  Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"), 1, 0, acting);
+  acting->timer = root.searcher->common.get();
+  acting->stopAtRootMove = 2;
+  ErrorCapture capture;
+  EXPECT_TRUE(root.deepen(1200, 200, 400).isNormal());
+  EXPECT_NE(capture.text.str().find("iteration stop at 400 by outside\n"), std::string::npos) << capture.text.str();
+}
+
+TEST_F(AlphaBeta2Test, NodeLimitStopsTheIterations) {
+  Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1);
+  ErrorCapture capture;
+  const Move move = root.deepen(2000, 200, 400, nullptr, 0);
+  EXPECT_TRUE(move.isNormal());
+  EXPECT_EQ(root.monitor->depths, (std::vector<int>{0, 2}));
+  EXPECT_NE(capture.text.str().find("iteration stop at 400 by node count\n"), std::string::npos) << capture.text.str();
+}
+
+class AlphaBeta2ClockTest : public AlphaBeta2Test {
+ protected:
+  void SetUp() override {
+    AlphaBeta2Test::SetUp();
+    fakeNow = 1000000;
+    setTimerClockForTesting(&fakeClock);
+  }
+  void TearDown() override {
+    setTimerClockForTesting(nullptr);
+    LibraryConfig::setUsiMode(false);
+    AlphaBeta2Test::TearDown();
+  }
+};
+
+// Each ordinary iteration takes 2 s of a 9 s standard time: after the first, 2 s x 4 > 7 s left
+// stops the iterations; with the root unsettled the coefficient is at most 0.5 and they go on.
+TEST_F(AlphaBeta2ClockTest, NextIterationFitsTheTimeLeft) {
+  for (const bool unsettled : {false, true}) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->timer = root.searcher->common.get();
+    acting->msPerIteration = 2000;
+    acting->unsettle = unsettled;
+    ErrorCapture capture;
+    root.deepen(800, 200, 400, nullptr, 0xffffffffu, {9000, 60000});
+    const std::string log = capture.text.str();
+    if (unsettled) {
+      EXPECT_EQ(acting->depths, (std::vector<int>{0, 2, 3, 4}));
+      EXPECT_EQ(log.find("iteration stop at"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(acting->depths, (std::vector<int>{0, 2}));
+      EXPECT_NE(log.find("iteration stop at 400 by time\n"), std::string::npos) << log;
+    }
+  }
+}
+
+// A stop inside a root search ends the whole search through its handlers: the exception is
+// written outside USI mode only, and the caller still gets a result record.
+TEST_F(AlphaBeta2ClockTest, StopInsideARootSearchEndsTheSearch) {
+  for (const bool usi : {false, true}) {
+    LibraryConfig::setUsiMode(usi);
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
+    acting->timer = root.searcher->common.get();
+    acting->stopAtRootMove = 1;
+    game_playing::MoveWithComment result;
+    ErrorCapture capture;
+    EXPECT_EQ(root.deepen(1200, 200, 600, &result), MOVE_INVALID)
+        << "no root search after the quiescence step returned";
+    const bool written = capture.text.str().find("std exception time limit over\n") != std::string::npos;
+    EXPECT_EQ(written, !usi) << capture.text.str();
+    EXPECT_EQ(root.searcher->common->stopReason, SearchTimerCommon::REQUESTED);
+    EXPECT_EQ(result.move, MOVE_INVALID);
+    EXPECT_EQ(result.root_limit, 600);
+  }
+}
+
+// A time-out in the root move loop after a first best move: a best move other than the table's
+// is kept and returned; the table's own move goes on as the error. The root is restored in both.
+TEST_F(AlphaBeta2ClockTest, TimeOutKeepsABetterMoveThanTheTables) {
+  for (const bool tableMoveFirst : {false, true}) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"), 2, 0, acting);
+    acting->timer = root.searcher->common.get();
+    acting->stopAtRootMove = 2;
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    const hash::HashKey key = hash::HashKey::fromState(position);
+    if (tableMoveFirst) root.table.allocate(key, 600)->best_move = MoveLogProb(all[0], 100);
+    MoveLogProb best(MOVE_INVALID, 0);
+    ErrorCapture capture;
+    if (tableMoveFirst) {
+      EXPECT_THROW(root.search(600, best), misc::NoMoreTime);
+      EXPECT_EQ(best.move, all[0]);
+    } else {
+      root.search(600, best);
+      EXPECT_TRUE(best.move.isNormal());
+      EXPECT_NE(capture.text.str().find("! use better move than the last best move\n"), std::string::npos);
+    }
+    EXPECT_EQ(root.searcher->common->stopReason, SearchTimerCommon::REQUESTED);
+    EXPECT_TRUE(root.searcher->stopping());
+    EXPECT_EQ(hash::HashKey::fromState(root.searcher->state), key) << "the root position is back";
+    EXPECT_EQ(root.searcher->curDepth(), 0);
+  }
+}
+
+// A stop from another thread at a few points of a search without limits always ends it with a
+// legal move, or with none when no root search after the quiescence step returned.
+TEST_F(AlphaBeta2Test, StopFromAnotherThreadEndsTheSearch) {
+  for (const int delayMs : {0, 5, 40, 200}) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"));
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector legal;
+    move_generation::generateAllLegalMoves(position, legal);
+    const std::shared_ptr<SearchTimerCommon> timer = root.searcher->common;
+    auto search = std::async(std::launch::async, [&] { return root.deepen(4000, 200, 400); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    timer->requestStop();
+    ASSERT_EQ(search.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "hang after " << delayMs;
+    const Move move = search.get();
+    if (move != MOVE_INVALID) EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs;
+  }
+}
+
+// Over positions with checks, pins, pawn-drop mate candidates, a single move and a missing king,
+// the search answers a legal move, or nothing only when no legal move exists.
+TYPED_TEST(AlphaBeta2EvalTest, SearchAnswersALegalMove) {
+  const std::pair<const char*, Player> positions[] = {
+      {ONE_ESCAPE, WHITE},
+      {GOLD_DROP_MATE, WHITE},
+      {BLACK_MATED, WHITE},
+      {QUIET, WHITE},
+      {"4k4/4r4/9/9/4B4/9/9/9/4K4 b P 1", BLACK},  // BLACK's bishop pinned against its king
+      {"4k4/9/4P4/9/9/9/9/9/4K4 b P 1", BLACK},    // pawn drop in front of the king
+      {"9/9/9/9/9/9/9/9/4K4 b RB 1", WHITE},       // no WHITE king
+      {"startpos", BLACK},
+  };
+  for (const auto& [sfen, restTo] : positions) {
+    Root<TypeParam> root(std::string(sfen) == "startpos" ? zuk::test::stateFromSfen(sfen)
+                                                         : zuk::test::stateFromSfen(sfen, restTo));
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector legal;
+    move_generation::generateAllLegalMoves(position, legal);
+    const Move move = root.deepen(600, 200, 400);
+    if (legal.empty()) {
+      EXPECT_EQ(move, MOVE_INVALID) << sfen;
+    } else {
+      EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << sfen << " " << move;
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, RepeatedRunsAgree) {
+  std::vector<std::pair<Move, std::uint64_t>> runs;
+  for (int i = 0; i < 2; ++i) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE));
+    game_playing::MoveWithComment result;
+    const Move move = root.deepen(1000, 200, 400, &result);
+    runs.push_back({move, result.node_count});
+    EXPECT_EQ(result.move, move);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
+}  // namespace
+}  // namespace zuk::search
