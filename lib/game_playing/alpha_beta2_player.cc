@@ -1,0 +1,77 @@
+#include "game_playing/alpha_beta2_player.h"
+
+#include "eval/ml/new_progress.h"
+#include "eval/ml/open_mid_ending_eval.h"
+#include "eval/progress_eval.h"
+#include "game_playing/game_state.h"
+#include "search/alpha_beta2.h"
+#include "state/num_effect_state.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace zuk::game_playing {
+namespace {
+
+// The capture value of a BLACK pawn on the evaluation's scale.
+template <class Eval>
+int pawnCaptureValue();
+
+template <>
+int pawnCaptureValue<eval::ProgressEval>() {
+  return eval::ProgressEval::captureValue(newPtypeO(BLACK, PAWN));
+}
+
+template <>
+int pawnCaptureValue<eval::ml::OpenMidEndingEval>() {
+  const int pawnPair = eval::ml::OpenMidEndingEval::pieceValue(newPtypeO(WHITE, PAWN)) -
+                       eval::ml::OpenMidEndingEval::pieceValue(newPtypeO(BLACK, PAWN));
+  return (pawnPair * (eval::ml::NewProgress::maxProgress() / 2)) & ~1;
+}
+
+template <class Eval>
+bool evaluationReady() {
+  return Eval::initialized();
+}
+
+}  // namespace
+
+template <class Eval>
+std::unique_ptr<ComputerPlayer> AlphaBeta2Player<Eval>::clone() const {
+  return std::make_unique<AlphaBeta2Player<Eval>>(*this);
+}
+
+template <class Eval>
+int AlphaBeta2Player<Eval>::signedPawnValue(const state::NumEffectState& position) const {
+  const int half = std::abs(pawnCaptureValue<Eval>()) / 2;
+  return position.turn() == BLACK ? half : -half;
+}
+
+template <class Eval>
+std::unique_ptr<search::SearchTimer> AlphaBeta2Player<Eval>::newSearcher(const GameState& game) {
+  if (!evaluationReady<Eval>()) throw std::runtime_error("evaluation function not initialized");
+  auto searcher =
+      std::make_unique<search::AlphaBeta2<Eval>>(game.state(), *checkmateSearcher(), table(), countRecorder());
+  searcher->rootMovesToSkip = excludedRootMoves();
+  searcher->setHistory(game.moveStack());
+  searcher->multiPVWidth = config().multiPVWidth;
+  return searcher;
+}
+
+template <class Eval>
+Move AlphaBeta2Player<Eval>::runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) {
+  auto& alphaBeta2 = dynamic_cast<search::AlphaBeta2<Eval>&>(searcher);
+  const std::pair<std::int64_t, std::int64_t> limits(run.limits.standard, run.limits.maximum);
+  const Move move =
+      alphaBeta2.iterativeDeepening(run.depthLimit, run.deepeningStep, run.initialLimit, run.nodeLimit, limits, &result);
+  const search::AlphaBeta2SharedRoot& root = *alphaBeta2.sharedRoot;
+  if (!root.rootPVs.empty() && !root.rootPVs.back().moves.empty()) run.lastReportedMove = root.rootPVs.back().moves[0];
+  // The best move of the last root search that returned: the quiescence step's when no iteration did.
+  if (!root.rootValues.empty()) run.quiescenceMove = root.lastBestMove;
+  return move;
+}
+
+template class AlphaBeta2Player<eval::ProgressEval>;
+template class AlphaBeta2Player<eval::ml::OpenMidEndingEval>;
+
+}  // namespace zuk::game_playing

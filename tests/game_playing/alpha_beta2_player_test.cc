@@ -1,0 +1,268 @@
+#include "game_playing/alpha_beta2_player.h"
+
+#include "eval/ml/open_mid_ending_eval.h"
+#include "eval/piece_pair_file.h"
+#include "eval/progress_eval.h"
+#include "game_playing/game_fixture.h"
+#include "game_playing/game_state.h"
+#include "rating/standard_set_fixture.h"
+#include "state/num_effect_state.h"
+#include "support/learned_piece_values.h"
+#include "support/mate_reference.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zuk::game_playing {
+// Named: the test programs build their files in one unit.
+namespace alpha_beta2_player_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pawn of both evaluations below, halved: the classic capture value of a pawn is 256 material
+// units of 16, and the learned data gives the classic 128 at progress maximum 32, times 16.
+constexpr int PAWN_VALUE = 2048;
+constexpr int UNREACHABLE_DEPTH = 100000;
+const char* const FREE_ROOK = "4k4/9/9/9/4r4/9/9/4R4/4K4 b - 1";
+
+void loadStandardRatingSet() {
+  static const bool loaded = [] {
+    const test::TemporaryDirectory home;
+    rating::writeNeutralRatingData(home.path() + "/data/rating");
+    const test::LibraryHomeScope scope(home.path());
+    rating::StandardFeatureSet::instance();
+    return true;
+  }();
+  (void)loaded;
+}
+
+void unloadEvaluations() {
+  test::clearLearnedPieceValues();
+  eval::ml::OpenMidEndingEval::resetForTesting();
+  eval::ProgressEval::resetForTesting();
+}
+
+// The protected pawn value reached for the test, and a player whose searcher cannot be allocated.
+template <class Eval>
+class PlayerUnderTest : public AlphaBeta2Player<Eval> {
+ public:
+  using AlphaBeta2Player<Eval>::signedPawnValue;
+  bool failAllocation = false;
+
+ protected:
+  std::unique_ptr<search::SearchTimer> newSearcher(const GameState& game) override {
+    if (failAllocation) throw std::bad_alloc();
+    return AlphaBeta2Player<Eval>::newSearcher(game);
+  }
+};
+
+bool isLegal(const GameState& game, Move move) {
+  const std::vector<Move> legal = test::referenceLegalMoves(game.state());
+  return std::find(legal.begin(), legal.end(), move) != legal.end();
+}
+
+// Both evaluations loaded: the classic one on a pair file of zeros, the learned one on a weight
+// file of zeros with the classic piece values and a progress maximum of 32.
+class AlphaBeta2PlayerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    loadStandardRatingSet();
+    directory_ = new test::TemporaryDirectory;
+    unloadEvaluations();
+    const std::string pairPath = directory_->file("zero.pair");
+    {
+      std::ofstream out(pairPath, std::ios::binary);
+      eval::writePiecePairFile(out, [](int, int, int, int) { return std::int8_t{0}; });
+    }
+    ASSERT_TRUE(eval::ProgressEval::setUp(pairPath));
+    std::string zeros;
+    for (int i = 0; i < eval::ml::OpenMidEndingEval::FILE_INTEGERS; ++i) zeros += "0\n";
+    const std::string path = directory_->file("eval.txt");
+    test::writeFile(path, zeros);
+    ASSERT_TRUE(eval::ml::OpenMidEndingEval::load(path));
+    test::setLearnedPieceValues(*directory_, test::classicPieceWeights(), 32);
+    ASSERT_TRUE(eval::ml::OpenMidEndingEval::initialized());
+  }
+  static void TearDownTestSuite() {
+    unloadEvaluations();
+    delete directory_;
+    directory_ = nullptr;
+  }
+
+ private:
+  static inline test::TemporaryDirectory* directory_ = nullptr;
+};
+
+// What each test does with one evaluation's player, run for both.
+template <class Test>
+void forBothEvaluations(Test test) {
+  {
+    SCOPED_TRACE("classic");
+    test(PlayerUnderTest<eval::ProgressEval>());
+  }
+  {
+    SCOPED_TRACE("learned");
+    test(PlayerUnderTest<eval::ml::OpenMidEndingEval>());
+  }
+}
+
+TEST_F(AlphaBeta2PlayerTest, PawnValueIsHalfTheCaptureValueSignedByTheMover) {
+  forBothEvaluations([](auto&& player) {
+    EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"))),
+              PAWN_VALUE);
+    EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1"))),
+              -PAWN_VALUE);
+  });
+}
+
+TEST_F(AlphaBeta2PlayerTest, CloneKeepsTheClassAndTheSettings) {
+  AlphaBeta2ProgressEvalPlayer classic;
+  AlphaBeta2OpenMidEndingEvalPlayer learned;
+  classic.setDepthLimit(300, 100, 100);
+  learned.setDepthLimit(500, 100, 100);
+  const std::unique_ptr<ComputerPlayer> classicCopy = classic.clone();
+  const std::unique_ptr<ComputerPlayer> learnedCopy = learned.clone();
+  const auto* classicClone = dynamic_cast<const AlphaBeta2ProgressEvalPlayer*>(classicCopy.get());
+  const auto* learnedClone = dynamic_cast<const AlphaBeta2OpenMidEndingEvalPlayer*>(learnedCopy.get());
+  ASSERT_NE(classicClone, nullptr);
+  ASSERT_NE(learnedClone, nullptr);
+  EXPECT_EQ(dynamic_cast<const AlphaBeta2OpenMidEndingEvalPlayer*>(classicCopy.get()), nullptr);
+  EXPECT_EQ(classicClone->config().depthLimit, 300);
+  EXPECT_EQ(learnedClone->config().depthLimit, 500);
+}
+
+// The free rook is taken with a value for the mover, and the result, with the root key, is saved. Skipping the capture leaves another legal move.
+TEST_F(AlphaBeta2PlayerTest, SearchTakesAFreeRook) {
+  forBothEvaluations([](auto&& player) {
+    const GameState game(test::stateFromSfen(FREE_ROOK));
+    player.setDepthLimit(400, 200, 200);
+    const MoveWithComment result = player.search(game, TimeLimits{});
+    EXPECT_EQ(record::usi::moveToStr(result.move), "5h5e");
+    EXPECT_GT(result.value, 0);
+    EXPECT_EQ(result.root_key, hash::HashKey::fromState(game.state()));
+    EXPECT_EQ(player.savedResults()[static_cast<std::size_t>(game.moveStack().size() % 8)].move, result.move);
+    EXPECT_FALSE(player.searchInProgress());
+
+    move_generation::MoveVector skipped;
+    skipped.push_back(test::usiMove(game, "5h5e"));
+    player.setExcludedRootMoves(&skipped);
+    const Move other = player.selectBestMove(game, 0, 0, 60).move;
+    EXPECT_TRUE(isLegal(game, other));
+    EXPECT_NE(other, skipped[0]);
+    player.setExcludedRootMoves(nullptr);
+  });
+}
+
+TEST_F(AlphaBeta2PlayerTest, StopFromAnotherThreadEndsARunningSearchWithALegalMove) {
+  forBothEvaluations([](auto&& player) {
+    player.setDepthLimit(UNREACHABLE_DEPTH, 200, 200);
+    player.setNodeLimit(0xffffffffu);
+    const GameState game(test::stateFromSfen("startpos"));
+    auto future = std::async(std::launch::async, [&] { return player.selectBestMove(game, 0, 0, 3600); });
+    while (!player.searchInProgress() && future.wait_for(1ms) != std::future_status::ready) {}
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(player.stopSearchNow());
+    if (future.wait_for(30s) != std::future_status::ready) {
+      ADD_FAILURE() << "the search did not stop";
+      while (future.wait_for(100ms) != std::future_status::ready) player.stopSearchNow();
+    }
+    EXPECT_TRUE(isLegal(game, future.get().move));
+  });
+}
+
+TEST_F(AlphaBeta2PlayerTest, FailedAllocationOfTheSearcherIsReportedAndAMoveStillAnswered) {
+  forBothEvaluations([](auto&& player) {
+    const GameState game(test::stateFromSfen(FREE_ROOK));
+    player.failAllocation = true;
+    testing::internal::CaptureStderr();
+    const MoveWithComment result = player.search(game, TimeLimits{});
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.move, MOVE_INVALID);
+    EXPECT_NE(log.find("panic. allocation of AlphaBeta2 failed\n"), std::string::npos) << log;
+    EXPECT_TRUE(isLegal(game, player.selectBestMove(game, 0, 0, 60).move));
+    player.failAllocation = false;
+    player.setDepthLimit(200, 200, 200);
+    EXPECT_EQ(record::usi::moveToStr(player.selectBestMove(game, 0, 0, 60).move), "5h5e");
+  });
+}
+
+// A few plies of the player against itself at a small depth, every move legal; some positions
+// lack a king.
+TEST_F(AlphaBeta2PlayerTest, ShortSelfPlayPlaysOnlyLegalMoves) {
+  const char* const starts[] = {
+      "8k/9/7GP/9/9/9/9/9/K8 b RS 1",
+      "3gk4/9/4P4/9/9/9/9/9/4K4 b GS 1",
+      "k8/9/9/9/9/9/9/9/8K w rb 1",
+      "ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1",
+      "9/9/9/4p4/9/9/9/9/4K4 b P 1",
+  };
+  constexpr int PLIES = 6;
+  forBothEvaluations([&](auto&& player) {
+    for (const char* start : starts) {
+      SCOPED_TRACE(start);
+      GameState game(test::stateFromSfen(start));
+      auto copy = cloneSearchPlayer(player);
+      copy->setDepthLimit(200, 200, 200);
+      for (int ply = 0; ply < PLIES && !test::referenceLegalMoves(game.state()).empty(); ++ply) {
+        const Move move = copy->selectBestMove(game, 0, 0, 60).move;
+        ASSERT_TRUE(isLegal(game, move)) << "ply " << ply << ": " << record::usi::moveToStr(move);
+        game.pushMove(move);
+        copy->pushMove(move);
+      }
+    }
+  });
+}
+
+class AlphaBeta2PlayerWithoutDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadStandardRatingSet();
+    unloadEvaluations();
+  }
+  void TearDown() override { unloadEvaluations(); }
+};
+
+TEST_F(AlphaBeta2PlayerWithoutDataTest, SearchRefusesUntilTheEvaluationIsLoaded) {
+  forBothEvaluations([](auto&& player) {
+    const GameState game(test::stateFromSfen("startpos"));
+    try {
+      player.search(game, TimeLimits{});
+      ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), "evaluation function not initialized");
+    }
+    EXPECT_FALSE(player.searchInProgress());
+  });
+}
+
+// The classic evaluation is ready only with its pair table: the capture values alone are not enough.
+TEST_F(AlphaBeta2PlayerWithoutDataTest, ClassicEvaluationNeedsItsPairTable) {
+  try {
+    eval::ProgressEval::setUp("/nonexistent/pair-file");
+  } catch (const std::exception&) {
+  }
+  ASSERT_NE(eval::ProgressEval::captureValue(newPtypeO(BLACK, PAWN)), 0);
+  AlphaBeta2ProgressEvalPlayer player;
+  const GameState game(test::stateFromSfen("startpos"));
+  try {
+    player.search(game, TimeLimits{});
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), "evaluation function not initialized");
+  }
+}
+
+}  // namespace
+}  // namespace alpha_beta2_player_test
+}  // namespace zuk::game_playing
