@@ -6,6 +6,8 @@
 #include "game_playing/game_fixture.h"
 #include "game_playing/game_state.h"
 #include "rating/standard_set_fixture.h"
+#include "record/csa.h"
+#include "search/search_monitor.h"
 #include "state/num_effect_state.h"
 #include "support/learned_piece_values.h"
 #include "support/mate_reference.h"
@@ -17,6 +19,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -195,6 +198,61 @@ TEST_F(AlphaBeta2PlayerTest, FailedAllocationOfTheSearcherIsReportedAndAMoveStil
     player.setDepthLimit(200, 200, 200);
     EXPECT_EQ(record::usi::moveToStr(player.selectBestMove(game, 0, 0, 60).move), "5h5e");
   });
+}
+
+// Stops the search as the first iteration after the quiescence step begins.
+class StopAtFirstIteration : public search::SearchMonitor {
+ public:
+  explicit StopAtFirstIteration(SearchPlayer& player) : player_(player) {}
+  void newDepth(int depth) override {
+    if (depth >= 1) player_.stopSearchNow();
+  }
+
+ private:
+  SearchPlayer& player_;
+};
+
+// The move that the search log names for the quiescence step ("=> quiesce " and a CSA move).
+std::string quiescenceMoveInLog(const std::string& log) {
+  const std::string mark = "=> quiesce ";
+  const std::size_t at = log.find(mark);
+  if (at == std::string::npos) return "";
+  const std::size_t begin = at + mark.size();
+  return log.substr(begin, log.find('\n', begin) - begin);
+}
+
+// A search stopped before its first iteration found anything answers the quiescence step's move
+// when it has one (the free rook, a rook drop), else some legal move (the initial position, where
+// the step finds none).
+TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
+  struct Case {
+    const char* sfen;
+    bool quiescenceFindsAMove;
+  };
+  const Case cases[] = {
+      {FREE_ROOK, true},
+      {"ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1", true},
+      {"startpos", false},
+  };
+  // The searcher's statistics line leaves the error stream at 4 digits; later tests of the
+  // program expect the default.
+  const std::streamsize precision = std::cerr.precision();
+  forBothEvaluations([&](auto&& player) {
+    player.setDepthLimit(UNREACHABLE_DEPTH, 200, 200);
+    player.setVerbose(2);
+    player.addMonitor(std::make_shared<StopAtFirstIteration>(player));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.sfen);
+      const GameState game(test::stateFromSfen(c.sfen));
+      testing::internal::CaptureStderr();
+      const Move move = player.selectBestMove(game, 0, 0, 60).move;
+      const std::string log = testing::internal::GetCapturedStderr();
+      player.clearStopRequest();
+      EXPECT_TRUE(isLegal(game, move)) << record::usi::moveToStr(move);
+      if (c.quiescenceFindsAMove) EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log;
+    }
+  });
+  std::cerr.precision(precision);
 }
 
 // A few plies of the player against itself at a small depth, every move legal; some positions
