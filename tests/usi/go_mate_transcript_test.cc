@@ -244,7 +244,8 @@ TEST(GoMateTranscriptTest, CommandsDuringTheSearchAreAnsweredInOrder) {
       ASSERT_TRUE(engine->handshake());
       engine->send("position sfen 4k4/9/9/9/9/9/9/9/4K4 b RB 1");
       engine->send(first);
-      EXPECT_TRUE(engine->waitFor(isInfo, 2s)) << name;  // the search runs
+      // The search runs: its first "info" line (a step can take seconds in a sanitizer build).
+      EXPECT_TRUE(engine->waitFor(isInfo, 15s)) << name;
       std::this_thread::sleep_for(200ms);
       const auto sent = std::chrono::steady_clock::now();
       engine->send(c.next);
