@@ -135,11 +135,13 @@ template <class Eval>
 void AlphaBeta2<Eval>::writeStatistics(Move move, bool percent) const {
   const double mem =
       100.0 * static_cast<double>(residentMemoryUse()) / static_cast<double>(LibraryConfig::memoryUseLimit());
-  std::cerr.precision(4);
+  // Four digits for this line only: the stream's other users keep their own precision.
+  const std::streamsize precision = std::cerr.precision(4);
   std::cerr << "<= " << record::csa::moveToStr(move) << "  mpn " << this->mpnStat.average() << " cut "
             << this->cutStat.average() << " alpha " << this->alphaStat.average() << " last " << this->lastStat.average()
             << " ext " << (percent ? 100.0 * this->extStat.average() : this->extStat.average()) << (percent ? "%" : "")
             << " ext_limit " << this->extLimitStat.average() << " mem " << mem << "\n";
+  std::cerr.precision(precision);
 }
 
 template <class Eval>

@@ -234,8 +234,7 @@ TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
       {"ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1", true},
       {"startpos", false},
   };
-  // The searcher's statistics line leaves the error stream at 4 digits; later tests of the
-  // program expect the default.
+  // The searcher's statistics line must leave the error stream's precision as it found it.
   const std::streamsize precision = std::cerr.precision();
   forBothEvaluations([&](auto&& player) {
     player.setDepthLimit(UNREACHABLE_DEPTH, 200, 200);
@@ -252,7 +251,7 @@ TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
       if (c.quiescenceFindsAMove) EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log;
     }
   });
-  std::cerr.precision(precision);
+  EXPECT_EQ(std::cerr.precision(), precision);
 }
 
 // A few plies of the player against itself at a small depth, every move legal; some positions
