@@ -39,17 +39,6 @@ constexpr int PAWN_VALUE = 2048;
 constexpr int UNREACHABLE_DEPTH = 100000;
 const char* const FREE_ROOK = "4k4/9/9/9/4r4/9/9/4R4/4K4 b - 1";
 
-void loadStandardRatingSet() {
-  static const bool loaded = [] {
-    const test::TemporaryDirectory home;
-    rating::writeNeutralRatingData(home.path() + "/data/rating");
-    const test::LibraryHomeScope scope(home.path());
-    rating::StandardFeatureSet::instance();
-    return true;
-  }();
-  (void)loaded;
-}
-
 void unloadEvaluations() {
   test::clearLearnedPieceValues();
   eval::ml::OpenMidEndingEval::resetForTesting();
@@ -80,7 +69,7 @@ bool isLegal(const GameState& game, Move move) {
 class AlphaBeta2PlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    loadStandardRatingSet();
+    test::loadNeutralStandardInstance();
     directory_ = new test::TemporaryDirectory;
     unloadEvaluations();
     const std::string pairPath = directory_->file("zero.pair");
@@ -284,7 +273,7 @@ TEST_F(AlphaBeta2PlayerTest, ShortSelfPlayPlaysOnlyLegalMoves) {
 class AlphaBeta2PlayerWithoutDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    loadStandardRatingSet();
+    test::loadNeutralStandardInstance();
     unloadEvaluations();
   }
   void TearDown() override { unloadEvaluations(); }

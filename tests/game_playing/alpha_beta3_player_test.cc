@@ -33,18 +33,6 @@ constexpr int PAWN_VALUE = 2048;
 // A limit the searcher never reaches: only a stop or a time limit ends such a search.
 constexpr int UNREACHABLE_DEPTH = 100000;
 
-// The engine's standard rating set, built once per program from neutral rating data.
-void loadStandardRatingSet() {
-  static const bool loaded = [] {
-    const test::TemporaryDirectory home;
-    rating::writeNeutralRatingData(home.path() + "/data/rating");
-    const test::LibraryHomeScope scope(home.path());
-    rating::StandardFeatureSet::instance();
-    return true;
-  }();
-  (void)loaded;
-}
-
 void unloadLearnedData() {
   test::clearLearnedPieceValues();
   eval::ml::OpenMidEndingEval::resetForTesting();
@@ -66,7 +54,7 @@ bool isLegal(const GameState& game, Move move) {
 class AlphaBeta3PlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    loadStandardRatingSet();
+    test::loadNeutralStandardInstance();
     directory_ = new test::TemporaryDirectory;
     std::string zeros;
     zeros.reserve(2 * eval::ml::OpenMidEndingEval::FILE_INTEGERS);
@@ -274,7 +262,7 @@ TEST_F(AlphaBeta3PlayerTest, ShortSelfPlayGamesPlayOnlyLegalMoves) {
 class AlphaBeta3PlayerWithoutDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    loadStandardRatingSet();
+    test::loadNeutralStandardInstance();
     unloadLearnedData();
   }
   void TearDown() override { unloadLearnedData(); }

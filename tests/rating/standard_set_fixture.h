@@ -49,6 +49,19 @@ inline const rating::StandardFeatureSet& neutralStandardSet() {
   return *set;
 }
 
+// The engine's process-wide standard set (StandardFeatureSet::instance), built once per test
+// program from the same neutral data, for code that reaches the set through instance().
+inline void loadNeutralStandardInstance() {
+  static const bool loaded = [] {
+    const TemporaryDirectory home;
+    rating::writeNeutralRatingData(home.path() + "/data/rating");
+    const LibraryHomeScope scope(home.path());
+    rating::StandardFeatureSet::instance();
+    return true;
+  }();
+  (void)loaded;
+}
+
 }  // namespace zuk::test
 
 #endif
