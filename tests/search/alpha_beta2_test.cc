@@ -12,6 +12,7 @@
 #include "core/no_more_time.h"
 #include "game_playing/computer_player.h"
 #include "move_generation/all_moves.h"
+#include "record/csa.h"
 #include "record/usi.h"
 #include "search/move_generator_fixture.h"
 #include "search/search_monitor.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -49,11 +51,15 @@ struct Recording : SearchMonitor {
   std::vector<int> depths;
   std::vector<int> shownValues;
   int rootMoves = 0;
+  std::vector<Move> searchedRootMoves;
   void newDepth(int depth) override { depths.push_back(depth); }
   void showPV(int, std::uint32_t, double, int value, Move, const Move*, const Move*) override {
     shownValues.push_back(value);
   }
-  void rootMove(Move) override { ++rootMoves; }
+  void rootMove(Move m) override {
+    ++rootMoves;
+    searchedRootMoves.push_back(m);
+  }
 };
 
 // A monitor that acts at chosen points of a search: it moves the timers' clock on when an
@@ -96,13 +102,13 @@ struct ErrorCapture {
 
 // A searcher on a position with every move rated 300, the real quiescence search at its horizon
 // and a recording monitor.
-template <class Eval>
+template <class Eval, class Recorder = CountRecorder>
 struct Root {
   test::ScriptedModel model{{}, 300};
   test::ModelScope scope{model};
   checkmate::DualDfpn dfpn;
   SimpleHashTable table;
-  CountRecorder recorder;
+  Recorder recorder;
   std::unique_ptr<AlphaBeta2<Eval>> searcher;
   std::shared_ptr<Recording> monitor = std::make_shared<Recording>();
 
@@ -321,6 +327,27 @@ TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
   }
 }
 
+// The previous best move, stored in the root record, is searched first and only once: a drop, a
+// pawn move and a king move.
+TEST_F(AlphaBeta2Test, StoredBestMoveIsSearchedOnce) {
+  for (const bool mirrored : {false, true}) {
+    state::NumEffectState position(oriented(QUIET, WHITE, mirrored));
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    for (const Move stored : {all[0], all[all.size() / 2], all.back()}) {
+      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      SimpleHashRecord* record = root.table.allocate(hash::HashKey::fromState(position), 400);
+      record->best_move = MoveLogProb(stored, 100);
+      MoveLogProb best(MOVE_INVALID, 0);
+      root.search(400, best);
+      const std::vector<Move>& searched = root.monitor->searchedRootMoves;
+      ASSERT_FALSE(searched.empty()) << stored;
+      EXPECT_EQ(searched.front(), stored);
+      EXPECT_EQ(std::count(searched.begin(), searched.end(), stored), 1) << stored;
+    }
+  }
+}
+
 // The remaining root moves with a multi-PV width: a move within the width of the best value is
 // reported as an additional line before the best one; one just outside is not.
 int scriptedMoveValue = 0;
@@ -490,6 +517,38 @@ TEST_F(AlphaBeta2Test, IterationLimitsAndTheFinalSearch) {
   }
 }
 
+// A monitor that gives the searcher a fresh mate searcher and table when a root search starts, so
+// that the mate pass over the root line finds the same mate again after every search.
+struct Forgetting : Recording {
+  AlphaBeta2<ProgressEval>* searcher = nullptr;
+  std::vector<std::unique_ptr<checkmate::DualDfpn>> mateSearchers;
+  std::vector<std::unique_ptr<SimpleHashTable>> tables;
+  void newDepth(int depth) override {
+    Recording::newDepth(depth);
+    if (!searcher || depth == 0) return;
+    mateSearchers.push_back(std::make_unique<checkmate::DualDfpn>());
+    tables.push_back(std::make_unique<SimpleHashTable>(200000, 0, searcher->table->verboseLevel()));
+    searcher->checkmateSearcher = mateSearchers.back().get();
+    searcher->table = tables.back().get();
+  }
+};
+
+// The lone king's every move leaves a mate that the pass over the root line finds and stores;
+// with the stores forgotten each search, the pass never settles and the cap ends the repeats of
+// an ordinary iteration and of the final one.
+TEST_F(AlphaBeta2Test, AnIterationIsSearchedAtMostEightTimes) {
+  auto forgetting = std::make_shared<Forgetting>();
+  Root<ProgressEval> root(zuk::test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 b - 1", WHITE), 1, 0, forgetting);
+  forgetting->searcher = root.searcher.get();
+  ErrorCapture capture;
+  root.deepen(400, 200, 200);
+  const std::vector<int>& depths = forgetting->depths;
+  EXPECT_EQ(std::count(depths.begin(), depths.end(), 0), 1);
+  EXPECT_EQ(std::count(depths.begin(), depths.end(), 1), 8) << capture.text.str();
+  EXPECT_LE(std::count(depths.begin(), depths.end(), 2), 8) << capture.text.str();
+  EXPECT_NE(capture.text.str().find("  pv checkmate "), std::string::npos) << capture.text.str();
+}
+
 // The search log by verbosity: which lines appear, in this order (the closing statistics last).
 TEST_F(AlphaBeta2Test, SearchLogLinesByVerbosity) {
   const std::vector<std::string> lines = {"AlphaBeta2 ",      " time assign/max ",      "=> quiesce ",
@@ -515,6 +574,49 @@ TEST_F(AlphaBeta2Test, SearchLogLinesByVerbosity) {
       if (at == std::string::npos) continue;
       previous = at;
     }
+  }
+}
+
+// Before the quiescence step the log lists the root moves whose positions hold a lower bound proven
+// past the ordinary limits; a bound at the highest ordinary limit is not listed.
+TEST_F(AlphaBeta2Test, PreboundLinesListProvenChildren) {
+  for (const int verbosity : {1, 2}) {
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), verbosity);
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    const hash::HashKey key = hash::HashKey::fromState(position);
+    const struct {
+      Move move;
+      int limit, lower, upper;
+    } children[] = {{all[0], 10000, 1234, 5678}, {all[1], 9998, -4, 8}, {all[2], 9997, 10, 20}};
+    for (const auto& c : children) {
+      SimpleHashRecord* child = root.table.allocate(key.newHashWithMove(c.move), 10000);
+      ASSERT_NE(child, nullptr);
+      child->lower_bound = c.lower;
+      child->lower_limit = static_cast<std::int16_t>(c.limit);
+      child->upper_bound = c.upper;
+    }
+    ErrorCapture capture;
+    root.deepen(400, 200, 400);
+    const std::string log = capture.text.str();
+    const std::size_t quiesce = log.find("=> quiesce ");
+    for (const auto& c : children) {
+      const std::string line = "prebound value " + record::csa::moveToStr(c.move) + " " + std::to_string(c.lower) +
+                               " " + std::to_string(c.upper) + "\n";
+      const std::size_t at = log.find(line);
+      EXPECT_EQ(at != std::string::npos, verbosity > 1 && c.limit > 9997) << verbosity << " " << line << log;
+      if (at != std::string::npos) {
+        EXPECT_LT(at, quiesce) << log;
+      }
+    }
+    const std::size_t listed = [&] {
+      std::size_t n = 0;
+      for (std::size_t at = log.find("prebound value "); at != std::string::npos; at = log.find("prebound value ", at + 1))
+        ++n;
+      return n;
+    }();
+    EXPECT_EQ(listed, verbosity > 1 ? 2u : 0u) << log;
   }
 }
 
@@ -595,6 +697,54 @@ TEST_F(AlphaBeta2Test, StopLineReasons) {
   ErrorCapture capture;
   EXPECT_TRUE(root.deepen(1200, 200, 400).isNormal());
   EXPECT_NE(capture.text.str().find("iteration stop at 400 by outside\n"), std::string::npos) << capture.text.str();
+}
+
+// A recorder that raises a stop when the first ordinary iteration reports its counts, after the
+// root search has returned: the flag with the given reason, or the tree's own stop.
+struct StoppingRecorder : CountRecorder {
+  AlphaBeta2<ProgressEval>* searcher = nullptr;
+  int reason = SearchTimerCommon::NOT_STOPPED;
+  bool flag = true;
+  mutable int reports = 0;
+  void report(Move best, double seconds, bool verbose) const override {
+    if (searcher && reports++ == 0) {
+      if (flag) {
+        searcher->common->stopReason = reason;
+        searcher->common->stopFlag = true;
+      } else {
+        searcher->stopTree = true;
+      }
+    }
+    CountRecorder::report(best, seconds, verbose);
+  }
+};
+
+// Every reason on the stop line, for a stop that comes between root searches.
+TEST_F(AlphaBeta2Test, StopBetweenSearchesNamesEachReason) {
+  const struct {
+    bool flag;
+    int reason;
+    const char* text;
+  } cases[] = {{true, SearchTimerCommon::NOT_STOPPED, "other reason"},
+               {false, SearchTimerCommon::NOT_STOPPED, "other reason"},
+               {true, SearchTimerCommon::TIME_OR_NODES, "time"},
+               {true, SearchTimerCommon::MEMORY, "memory full"},
+               {true, SearchTimerCommon::REQUESTED, "outside"}};
+  for (const auto& c : cases) {
+    Root<ProgressEval, StoppingRecorder> root(zuk::test::stateFromSfen(QUIET, WHITE), 1);
+    root.recorder.searcher = root.searcher.get();
+    root.recorder.flag = c.flag;
+    root.recorder.reason = c.reason;
+    game_playing::MoveWithComment result;
+    ErrorCapture capture;
+    const Move move = root.deepen(1200, 200, 400, &result);
+    const std::string log = capture.text.str();
+    EXPECT_NE(log.find(std::string("iteration stop at 400 by ") + c.text + "\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("iteration stop at ", log.find("iteration stop at ") + 1), std::string::npos) << log;
+    EXPECT_EQ(root.monitor->depths, (std::vector<int>{0, 2})) << "no further iteration" << log;
+    EXPECT_TRUE(move.isNormal());
+    EXPECT_EQ(result.move, move);
+  }
 }
 
 TEST_F(AlphaBeta2Test, NodeLimitStopsTheIterations) {
