@@ -1,4 +1,4 @@
-#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/ponder_search_all_moves.h"
 
 #include "core/library_config.h"
 #include "game_playing/game_state.h"

@@ -1,4 +1,4 @@
-#include "game_playing/speculative_generator.h"
+#include "game_playing/ponder_generator.h"
 
 #include "game_playing/search_player.h"
 

@@ -1,5 +1,5 @@
-#ifndef ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_PLAYER_H
-#define ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_PLAYER_H
+#ifndef ZUK_GAME_PLAYING_PONDER_SEARCH_PLAYER_H
+#define ZUK_GAME_PLAYING_PONDER_SEARCH_PLAYER_H
 
 #include "core/basic_type.h"
 #include "game_playing/computer_player.h"

@@ -1,7 +1,7 @@
-#include "game_playing/speculative_generator.h"
+#include "game_playing/ponder_generator.h"
 
 #include "core/table_full.h"
-#include "game_playing/speculative_fixture.h"
+#include "game_playing/ponder_fixture.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>

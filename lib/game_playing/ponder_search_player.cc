@@ -1,9 +1,9 @@
-#include "game_playing/speculative_search_player.h"
+#include "game_playing/ponder_search_player.h"
 
 #include "core/library_config.h"
 #include "game_playing/game_state.h"
 #include "game_playing/search_player.h"
-#include "game_playing/speculative_all_moves.h"
+#include "game_playing/ponder_all_moves.h"
 #include "game_playing/time_keeper.h"
 
 #include <algorithm>

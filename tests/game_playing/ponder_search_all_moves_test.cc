@@ -1,7 +1,7 @@
-#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/ponder_search_all_moves.h"
 
 #include "core/table_full.h"
-#include "game_playing/speculative_fixture.h"
+#include "game_playing/ponder_fixture.h"
 #include "state/hash_key.h"
 #include "support/stderr_capture.h"
 

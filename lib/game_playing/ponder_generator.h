@@ -1,8 +1,8 @@
-#ifndef ZUK_GAME_PLAYING_SPECULATIVE_GENERATOR_H
-#define ZUK_GAME_PLAYING_SPECULATIVE_GENERATOR_H
+#ifndef ZUK_GAME_PLAYING_PONDER_GENERATOR_H
+#define ZUK_GAME_PLAYING_PONDER_GENERATOR_H
 
 #include "core/basic_type.h"
-#include "game_playing/speculative_status.h"
+#include "game_playing/ponder_status.h"
 #include "move_generation/move_list.h"
 
 #include <boost/thread/mutex.hpp>

@@ -1,9 +1,9 @@
-#ifndef ZUK_GAME_PLAYING_SPECULATIVE_ALL_MOVES_H
-#define ZUK_GAME_PLAYING_SPECULATIVE_ALL_MOVES_H
+#ifndef ZUK_GAME_PLAYING_PONDER_ALL_MOVES_H
+#define ZUK_GAME_PLAYING_PONDER_ALL_MOVES_H
 
 #include "core/basic_type.h"
 #include "game_playing/search_thread_stack.h"
-#include "game_playing/speculative_result_table.h"
+#include "game_playing/ponder_result_table.h"
 #include "state/hash_key.h"
 
 #include <boost/thread/mutex.hpp>

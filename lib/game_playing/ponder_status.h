@@ -1,5 +1,5 @@
-#ifndef ZUK_GAME_PLAYING_SPECULATIVE_STATUS_H
-#define ZUK_GAME_PLAYING_SPECULATIVE_STATUS_H
+#ifndef ZUK_GAME_PLAYING_PONDER_STATUS_H
+#define ZUK_GAME_PLAYING_PONDER_STATUS_H
 
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/mutex.hpp>

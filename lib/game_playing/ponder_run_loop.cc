@@ -2,7 +2,7 @@
 // reply to one predicted move.
 #include "game_playing/game_state.h"
 #include "game_playing/search_player.h"
-#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/time_keeper.h"
 #include "misc/non_block_delete.h"
 #include "record/csa.h"

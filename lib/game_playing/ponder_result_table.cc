@@ -1,4 +1,4 @@
-#include "game_playing/speculative_result_table.h"
+#include "game_playing/ponder_result_table.h"
 
 #include "record/csa.h"
 

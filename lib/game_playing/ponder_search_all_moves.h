@@ -1,10 +1,10 @@
-#ifndef ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_ALL_MOVES_H
-#define ZUK_GAME_PLAYING_SPECULATIVE_SEARCH_ALL_MOVES_H
+#ifndef ZUK_GAME_PLAYING_PONDER_SEARCH_ALL_MOVES_H
+#define ZUK_GAME_PLAYING_PONDER_SEARCH_ALL_MOVES_H
 
 #include "game_playing/computer_player.h"
-#include "game_playing/speculative_all_moves.h"
-#include "game_playing/speculative_generator.h"
-#include "game_playing/speculative_status.h"
+#include "game_playing/ponder_all_moves.h"
+#include "game_playing/ponder_generator.h"
+#include "game_playing/ponder_status.h"
 #include "game_playing/time_control.h"
 
 #include <boost/thread/condition_variable.hpp>

@@ -1,9 +1,9 @@
-#ifndef ZUK_TESTS_GAME_PLAYING_SPECULATIVE_FIXTURE_H
-#define ZUK_TESTS_GAME_PLAYING_SPECULATIVE_FIXTURE_H
+#ifndef ZUK_TESTS_GAME_PLAYING_PONDER_FIXTURE_H
+#define ZUK_TESTS_GAME_PLAYING_PONDER_FIXTURE_H
 
 #include "game_playing/fake_search_player.h"
 #include "game_playing/game_state.h"
-#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/time_control.h"
 #include "record/csa.h"
 #include "search/search_timer.h"

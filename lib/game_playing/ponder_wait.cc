@@ -3,8 +3,8 @@
 #include "core/library_config.h"
 #include "core/platform.h"
 #include "game_playing/search_player.h"
-#include "game_playing/speculative_all_moves.h"
-#include "game_playing/speculative_search_all_moves.h"
+#include "game_playing/ponder_all_moves.h"
+#include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/time_keeper.h"
 #include "search/usi_monitor.h"
 
