@@ -68,7 +68,14 @@ const std::vector<std::string>& benchmarkProblemFiles() {
 void loadBenchmarkData() {
   zuk::eval::ml::OpenMidEndingEval::setUp();
   zuk::eval::ml::NewProgress::setUp();
-  zuk::rating::StandardFeatureSet::instance();
+  try {
+    zuk::rating::StandardFeatureSet::instance();
+  } catch (...) {
+    // The model's loader leaves its message without a line end: the failure's own line starts
+    // on a line of its own.
+    std::cerr << std::endl;
+    throw;
+  }
 }
 
 void configureBenchmarkPlayer(zuk::game_playing::SearchPlayer& player) {
