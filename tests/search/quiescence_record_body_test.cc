@@ -135,6 +135,63 @@ TEST_F(QuiescenceRecordBody, StoredBoundsAreUsedWhenDeepEnough) {
   }
 }
 
+// A proven upper bound against a wide window (the window around the stand value v, where
+// BLACK's rook may take a loose gold): below alpha it is the node's value; between alpha and
+// v it lowers beta so far that the stand pat cuts before the gold is taken; equal to beta, or
+// absent, it changes nothing and the gold is taken.
+template <class Eval>
+void runUpperBoundAgainstTheWindow(std::optional<int> storedOffset, bool goldTaken, bool returned, bool turned) {
+  const std::string context = (storedOffset ? std::to_string(*storedOffset) : std::string("none")) +
+                              (turned ? " (WHITE)" : "");
+  const NumEffectState position = after("4k4/9/9/9/4g4/9/4R4/9/4K4 b - 1", {}, turned);
+  SearchBench<Eval> bench(position);
+  bench.searcher.setDepthLimit(2);
+  const Player p = position.turn();
+  const int sign = p == BLACK ? 1 : -1;
+  const int v = QuiescenceEval<Eval>::value(bench.eval);
+  const int alpha = v - sign * 100;
+  const int beta = v + sign * 100000;
+  SimpleHashRecord record;
+  if (storedOffset) {
+    record.qrecord.upper_bound = v + sign * *storedOffset;
+    record.qrecord.upper_depth = 127;
+  }
+  bench.state.recordStack.back() = &record;
+  const StateSnapshot snapshot(bench.state);
+  int pending = 0;
+  const int value =
+      p == BLACK
+          ? bench.searcher.template searchWithRecord<BLACK>(&record, alpha, beta, bench.eval, Move::makePass(WHITE), 0,
+                                                            pending)
+          : bench.searcher.template searchWithRecord<WHITE>(&record, alpha, beta, bench.eval, Move::makePass(BLACK), 0,
+                                                            pending);
+  snapshot.expectUnchanged(bench.state, context);
+  if (returned)
+    EXPECT_EQ(value, record.qrecord.upper_bound) << context;
+  else if (goldTaken)
+    EXPECT_GT(sign * (value - v), 1000) << context;
+  else
+    EXPECT_EQ(value, v) << context << ": the stand pat";
+}
+
+TEST_F(QuiescenceRecordBody, UpperBoundAgainstTheWindow) {
+  struct Row {
+    std::optional<int> storedOffset;  // from v, in the mover's favour
+    bool goldTaken, returned;
+  } const rows[] = {
+      {std::nullopt, true, false},
+      {-200, false, true},
+      {-50, false, false},
+      {100000, true, false},
+  };
+  for (const Row& row : rows) {
+    for (bool turned : {false, true}) {
+      runUpperBoundAgainstTheWindow<ProgressEval>(row.storedOffset, row.goldTaken, row.returned, turned);
+      runUpperBoundAgainstTheWindow<OpenMidEndingEval>(row.storedOffset, row.goldTaken, row.returned, turned);
+    }
+  }
+}
+
 // A proven mate stored at depth 127 ends the node before the evaluation is brought up to date.
 TEST_F(QuiescenceRecordBody, ProvenMateNeedsNoEvaluation) {
   const NumEffectState before = after("1k7/9/9/9/9/9/9/9/R3K4 w - 1", {}, false);
