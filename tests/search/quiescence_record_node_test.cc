@@ -72,11 +72,10 @@ struct ChainRow {
 };
 
 template <class Eval>
-void runChainBudget(const ChainRow& row, bool turned) {
+void runChainBudget(const ChainRow& row, bool turned, checkmate::DualDfpn& dfpn) {
   const std::string context = std::string(row.name) + (turned ? " (WHITE)" : "");
   // BLACK's pawns on 6f and 7f, which WHITE's gold may take one after the other.
   const char* sfen = "4k4/9/9/9/3g5/2PP5/9/9/4K4 b - 1";
-  checkmate::DualDfpn dfpn;
   MoveMadeNode<Eval> node(sfen, row.moves, turned, row.searcherAfter, &dfpn);
   QuiescenceSearch<Eval>& searcher = *node.searcher;
   const Player p = node.state.state.turn();
@@ -130,10 +129,12 @@ TEST_F(QuiescenceRecordNode, LateMateBudgetAfterAChainOfChecks) {
       {"ply 3: a chain is worth 50", bothTake, 1, LINK, LINK, false, 0, 50},
       {"ply 2, 30 counted before", bothTake, 2, LINK, LINK, false, 30, 50},
   };
+  // One checkmate searcher for all rows, as one search has: what it learns finds no mate here.
+  checkmate::DualDfpn dfpn;
   for (const ChainRow& row : rows) {
     for (bool turned : {false, true}) {
-      runChainBudget<ProgressEval>(row, turned);
-      runChainBudget<OpenMidEndingEval>(row, turned);
+      runChainBudget<ProgressEval>(row, turned, dfpn);
+      runChainBudget<OpenMidEndingEval>(row, turned, dfpn);
     }
   }
 }
