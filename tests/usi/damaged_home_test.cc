@@ -85,8 +85,13 @@ TEST_P(DamagedHomeTest, IsreadyNamesTheFileAndTheReasonAndEndsTheEngine) {
   if (*row.reason == '\0') {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(readyok, 1u);
-    // Nothing but the missing book is told.
-    EXPECT_EQ(run.errors, "no opening book at " + data + "/joseki.dat: playing without the book\n");
+    // Nothing but the missing book is told. The "quit" right behind the "go" may reach the search
+    // player before its search has begun, which it says on a line of its own: a matter of timing,
+    // not of the data.
+    std::string told;
+    for (const std::string& line : splitLines(run.errors))
+      if (line.rfind("SearchPlayer not searching ", 0) != 0) told += line + "\n";
+    EXPECT_EQ(told, "no opening book at " + data + "/joseki.dat: playing without the book\n");
     return;
   }
   ASSERT_EQ(run.status, 2) << run.errors;
