@@ -98,8 +98,9 @@ class SpeculativeAllMoves : public SpeculativeModel {
 
   // Records the seconds of the next run's reply searches (the standard time, rounded up) and
   // whether the game has byoyomi, then waits for the run's reply to the opponent's real move.
-  // A run searching exactly that move gets the limits, counted from now, until the deadline, and
-  // is asked to stop after it; any other run is asked to stop at once. The wait ends with the
+  // A run searching exactly that move gets the limits, counted from now, until the deadline (the
+  // maximum from now, to the millisecond; no pass of the wait sleeps past it), and is asked to
+  // stop then; any other run is asked to stop at once. The wait ends with the
   // reply stored in the table (in USI mode its "info" line, unless a counted stop request came
   // before), with the end of the run (no reply), with an interruption (taken as a passed
   // deadline), or after 60 counted stop requests that the run ignored ("error stop now failed for
@@ -126,7 +127,9 @@ class SpeculativeAllMoves : public SpeculativeModel {
  private:
   void start(const GameState& game, const SearchPlayer& searcher);
   // The wait loop of waitResult, from the first lookup on.
-  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, std::time_t deadline, bool stopRequested,
+  using WaitClock = std::chrono::steady_clock;
+  using Deadline = WaitClock::time_point;
+  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, bool stopRequested,
                            SearchPlayer& searcher);
   MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, const MoveWithComment& reply, int stopCount,
                             SearchPlayer& searcher);

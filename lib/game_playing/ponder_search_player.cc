@@ -118,7 +118,10 @@ MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, int 
     byoyomi -= spent - limit;
     if (byoyomi < 2) byoyomi = 1;
   }
-  return searcher_->selectBestMove(game, limit, std::min(spent, limit - 1), byoyomi);
+  // A second of main time is kept for the searcher; without main time there is none to keep,
+  // and a -1 would show it a second that the clock does not have.
+  const int used = limit > 0 ? std::min(spent, limit - 1) : 0;
+  return searcher_->selectBestMove(game, limit, used, byoyomi);
 }
 
 bool SpeculativeSearchPlayer::stopSearchNow() {

@@ -11,6 +11,8 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/thread/thread_time.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -64,10 +66,11 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   TimeLimits limits{standardMs, maxMs};
   const bool underSearch = run->currentMove() == lastMove;
   if (!underSearch) limits = {0, 0};
-  const std::time_t deadline = underSearch ? startSecond + secondsRoundedUp(limits.maximum) : startSecond;
+  // The wait ends at its maximum to the millisecond; its line names the whole second.
+  const Deadline deadline = WaitClock::now() + std::chrono::milliseconds(std::max<std::int64_t>(limits.maximum, 0));
   const std::int64_t searchStart = run->searchStartTime();
   if (run->status() != FINISHED) {
-    writeWaitLine(limits, deadline);
+    writeWaitLine(limits, startSecond + secondsRoundedUp(limits.maximum));
     // The search of the reply began earlier: it gets the whole budget from now on.
     const std::int64_t elapsed = startMs - searchStart;
     run->setTimeLimits({limits.standard + elapsed, limits.maximum + elapsed});
@@ -87,7 +90,7 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   return waitLoop(*run, lastMove, deadline, !underSearch, searcher);
 }
 
-MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, std::time_t deadline,
+MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline,
                                               bool stopRequested, SearchPlayer& searcher) {
   int stopCount = 0;
   for (;;) {
@@ -103,12 +106,18 @@ MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove
         return MoveWithComment();
       }
       run.stopNow();
-    } else if (std::time(nullptr) >= deadline || wait_interrupted_.load()) {
+    } else if (WaitClock::now() >= deadline || wait_interrupted_.load()) {
       run.stopNow();
       stopRequested = true;
     }
     const bool slow = stopCount > STOP_REQUESTS_BEFORE_SLOW_PASSES;
-    sleepOnePass(run, lastMove, stopRequested, slow ? wait_periods_.slow : wait_periods_.normal);
+    std::chrono::milliseconds period = slow ? wait_periods_.slow : wait_periods_.normal;
+    // Before the deadline a pass ends at it at the latest: the reply is due then, not a pass later.
+    if (!stopRequested) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - WaitClock::now());
+      period = std::clamp(left, std::chrono::milliseconds(0), period);
+    }
+    sleepOnePass(run, lastMove, stopRequested, period);
   }
 }
 

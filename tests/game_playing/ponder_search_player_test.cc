@@ -111,6 +111,27 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutAReplyThePlayerSearchesAgainOnWhatIsL
   }
 }
 
+// With byoyomi alone the searcher sees no main time, only what is left of the byoyomi, so its
+// time margin is kept: had it been shown a second used out of none, it would search for a second
+// more than the clock has.
+TEST_F(SpeculativeSearchPlayerTest, WithoutMainTimeTheSearchAgainHasTheByoyomiAlone) {
+  searcher->setTimeMargin(500);
+  struct Case {
+    int byoyomi;
+    std::time_t took;
+    TimeLimits searched;
+  } cases[] = {{1, 0, {500, 500}}, {3, 1, {1500, 1500}}, {10, 0, {9500, 9500}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.byoyomi);
+    const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    times = {1000, 1000 + c.took};
+    test::StderrCapture quiet;
+    player->selectBestMove(game, 0, 0, c.byoyomi);
+    ASSERT_FALSE(searcher->runs.empty());
+    EXPECT_EQ(searcher->runs.back().limits, c.searched);
+  }
+}
+
 // A whole cycle: the engine's move starts the run, the opponent plays a predicted move, and the
 // run's reply is played without a search, without a word, and saved as the searcher's result.
 // The same reply on a game that did not come from the run's position is only noted.

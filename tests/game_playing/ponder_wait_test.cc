@@ -15,6 +15,8 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <streambuf>
 #include <string>
 #include <thread>
 
@@ -57,6 +59,48 @@ class UsiModeScope {
     LibraryConfig::setUsiMode(false);
     LibraryConfig::setUsiSilent(false);
   }
+};
+
+// Stands in for the error stream while it lives: keeps the text, and runs the action on the
+// thread that writes the first "stopNow " before that write returns.
+class StopNowLineTrap : public std::streambuf {
+ public:
+  explicit StopNowLineTrap(std::function<void()> action)
+      : action_(std::move(action)), saved_(std::cerr.rdbuf(this)) {}
+  ~StopNowLineTrap() override { std::cerr.rdbuf(saved_); }
+  StopNowLineTrap(const StopNowLineTrap&) = delete;
+  StopNowLineTrap& operator=(const StopNowLineTrap&) = delete;
+
+  std::string text() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return text_;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    bool fire = false;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      text_.append(text, static_cast<std::size_t>(n));
+      fire = !fired_ && text_.find("stopNow ") != std::string::npos;
+      fired_ = fired_ || fire;
+    }
+    if (fire) action_();
+    return n;
+  }
+
+ private:
+  std::function<void()> action_;
+  std::streambuf* saved_;
+  std::mutex mutex_;
+  std::string text_;
+  bool fired_ = false;
 };
 
 // A run on a position where the opponent has two moves; every reply search answers the reply
@@ -238,6 +282,83 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
   bool dated = false;
   for (std::time_t t = before; t <= after; ++t) dated = dated || text.compare(at + 19, 25, formatCTime(t + 8)) == 0;
   EXPECT_TRUE(dated) << text;
+}
+
+// The wait for the real move's search ends at its maximum even inside a pass of an hour: the
+// search is stopped then and its reply taken. The line still names the deadline's whole second.
+// Should the wait sleep on, a watchdog ends it after ten seconds, and the test fails.
+TEST_F(SpeculativeWaitTest, TheWaitEndsAtItsMaximumInsideAPass) {
+  model.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+  std::atomic<bool> stopped{false};
+  hook = [&](search::SearchTimer& timer) {
+    searching.open();
+    stopped = test::waitForStopRequest(timer);
+    return reply;
+  };
+  test::StderrCapture capture;
+  start();
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = run().currentMove();
+  model.opponentMoved(predicted);
+  test::Gate answered;
+  std::atomic<bool> rescued{false};
+  std::thread watchdog([&] {
+    if (answered.waitOpen(std::chrono::seconds(10))) return;
+    rescued = true;
+    model.interruptWait();
+  });
+  const std::time_t before = std::time(nullptr);
+  const MoveWithComment answer = model.waitResult(predicted, 50, 50, player, 1);
+  const std::time_t after = std::time(nullptr);
+  answered.open();
+  watchdog.join();
+  EXPECT_FALSE(rescued.load());
+  EXPECT_EQ(answer.move, reply);
+  EXPECT_TRUE(stopped.load());
+  const std::string text = capture.text();
+  const std::size_t at = text.find("wait for (0.05/0.05) ");
+  ASSERT_NE(at, std::string::npos) << text;
+  bool dated = false;
+  for (std::time_t t = before; t <= after; ++t) dated = dated || text.compare(at + 21, 25, formatCTime(t + 1)) == 0;
+  EXPECT_TRUE(dated) << text;
+}
+
+// A reply stored and a run ended between the wait's lookup and its sleep end the wait at once:
+// the sleep looks at the status and the table with the run mutex held. Here the reply search
+// ends, and the run with it, while the wait writes its stop request right after a lookup in vain;
+// a watchdog ends a sleep of the hour-long pass after ten seconds, and the test fails.
+TEST_F(SpeculativeWaitTest, AReplyStoredBetweenTheLookupAndTheSleepEndsTheWait) {
+  test::Gate release;
+  test::Gate finished;
+  SpeculativeAllMoves watched([&](std::int32_t status) {
+    if (status == FINISHED) finished.open();
+  });
+  watched.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+  hook = [&](search::SearchTimer&) {
+    searching.open();
+    release.waitOpen();
+    return reply;
+  };
+  StopNowLineTrap trap([&] {
+    release.open();
+    finished.waitOpen();
+  });
+  watched.startSpeculative(game, player);
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = watched.current()->currentMove();
+  test::Gate answered;
+  std::atomic<bool> rescued{false};
+  std::thread watchdog([&] {
+    if (answered.waitOpen(std::chrono::seconds(10))) return;
+    rescued = true;
+    watched.interruptWait();
+  });
+  const MoveWithComment answer = watched.waitResult(predicted, 0, 0, player, 0);
+  answered.open();
+  watchdog.join();
+  EXPECT_FALSE(rescued.load());
+  EXPECT_EQ(answer.move, reply);
+  EXPECT_EQ(test::countOccurrences(trap.text(), "stopNow "), 1) << trap.text();
 }
 
 // The run is searching another prediction when the reply to the real move is already stored: the
