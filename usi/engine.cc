@@ -140,6 +140,9 @@ void Engine::endMateSearch() {
 
 void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   const zuk::Player engineSide = engineSideOf(record);
+  // A run on the opponent's time that ended with the last game may have left the "info" lines
+  // silenced; the new game's searches are heard.
+  zuk::LibraryConfig::setUsiSilent(false);
   auto game = std::make_unique<GameContext>(record, makePlayer_(NewGame{books_, options_, engineSide, record, request}),
                                             engineSide);
   for (zuk::Move move : game->record.moves) {
@@ -167,6 +170,9 @@ void Engine::endGame() {
   thread_->join();
   thread_.reset();
   answerForAGoneThread();
+  // The player may still think on the opponent's time (its run is its own thread): with the game
+  // over nothing will ask for that thought, and it would hold a core until the next game.
+  if (context_) context_->player.reset();
 }
 
 void Engine::answerForAGoneThread() {
@@ -187,7 +193,7 @@ void Engine::stop() {
 }
 
 void Engine::ponderhit() {
-  // Staged: the speculative search learns here that its prediction came true.
+  // The search on the guessed move goes on as the search of the move: only its answer is let go.
   if (loopAnswerHeld_) releaseLoopAnswer();
   control_.release();
 }

@@ -1,11 +1,12 @@
 #include "player_factory.h"
 
 #include "output.h"
-#include "stand_in_player.h"
 
 #include "core/library_config.h"
+#include "game_playing/alpha_beta2_player.h"
 #include "game_playing/book_player.h"
 #include "game_playing/book_tracer.h"
+#include "game_playing/ponder_search_player.h"
 
 #include <fstream>
 
@@ -18,6 +19,33 @@ using zuk::game_playing::ComputerPlayer;
 // weight; more variety at the very start of the game than later.
 constexpr int BookRatioAtStart = 16;
 constexpr int BookRatioElsewhere = 10;
+
+// Search settings. Limits count 200 per ply of LimitDepth; the first iteration searches two
+// plies and each next one a ply deeper.
+constexpr int DepthUnitsPerPly = 200;
+constexpr int InitialDepthLimit = 400;
+constexpr int DeepeningStep = 200;
+// Below this limit the table only looks records up, so that the quiescence search does not
+// crowd out the main search's records.
+constexpr int TableMinimumRecordLimit = 200;
+// The table's size when the process cannot watch its memory use: the searches then cannot stop
+// as memory runs out, so the table stays a fixed size and the node limit stays as it is.
+constexpr std::uint32_t TableCapacityWithoutMemoryWatch = 3000000;
+// With byoyomi every move has its own time, and an iteration that does not fit is time lost;
+// without it a saved second goes to later moves, so the search starts another iteration more
+// readily.
+constexpr double CoefficientWithByoyomi = 1.0;
+constexpr double CoefficientWithoutByoyomi = 1.7;
+// The time-control lines on standard error while pondering (the pondering engine tells what it
+// does); silent otherwise.
+constexpr int VerbosityWhilePondering = 2;
+// Milliseconds the search leaves unused of the time it may take: the timer tests the clock only
+// now and then, the set-up before the search and the way of the answer to the GUI take their
+// time, and none of it is counted.
+constexpr int TimeMargin = 500;
+// With main time the engine's clock reaches the search in whole seconds, cut off: the time left
+// may be up to a second less than the search is told.
+constexpr int TruncationMargin = 1000;
 
 bool startsFromStandardPosition(const UsiGameRecord& record) {
   return zuk::game_playing::CompactBoard(record.initialState) ==
@@ -48,12 +76,32 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
   return openedBook_.get();
 }
 
+std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame& game) {
+  auto player = std::make_unique<zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer>();
+  player->setMultiPVWidth(game.options.multiPVWidth);
+  player->setNextIterationCoefficient(game.firstGo.byoyomi > 0 ? CoefficientWithByoyomi : CoefficientWithoutByoyomi);
+  const bool memoryWatched = zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel &&
+                             zuk::residentMemoryUse() != 0;
+  if (memoryWatched) {
+    // The searches stop as memory runs out: neither the table nor the node count needs a cap.
+    player->setTableLimit(~std::uint32_t{0}, TableMinimumRecordLimit);
+    player->setNodeLimit(~std::uint32_t{0});
+  } else {
+    player->setTableLimit(TableCapacityWithoutMemoryWatch, TableMinimumRecordLimit);
+  }
+  player->setVerbose(game.options.usiPonder.load() ? VerbosityWhilePondering : 0);
+  player->setDepthLimit(game.options.limitDepth * DepthUnitsPerPly, InitialDepthLimit, DeepeningStep);
+  const std::int32_t mainTime = game.engineSide == zuk::BLACK ? game.firstGo.blackTime : game.firstGo.whiteTime;
+  player->setTimeMargin(TimeMargin + (mainTime > 0 ? TruncationMargin : 0));
+  return player;
+}
+
 std::unique_ptr<ComputerPlayer> makePlayer(const NewGame& game) {
-  // Staged: the search player goes here, with its settings taken from the options (multi-PV
-  // width, depth limit of LimitDepth x 200, table and node limits, verbosity under pondering, the
-  // next-iteration coefficient from the first "go"'s byoyomi), wrapped in the speculative-search
-  // player when USI_Ponder is on. Until the searches exist, the stand-in plays random legal moves.
-  return underBook(game, std::make_unique<StandInSearchPlayer>());
+  std::unique_ptr<zuk::game_playing::SearchPlayer> searcher = makeSearchPlayer(game);
+  if (!game.options.usiPonder.load()) return underBook(game, std::move(searcher));
+  auto speculative = std::make_unique<zuk::game_playing::SpeculativeSearchPlayer>(game.engineSide, std::move(searcher));
+  speculative->allowSpeculativeSearch(true);
+  return underBook(game, std::move(speculative));
 }
 
 std::unique_ptr<ComputerPlayer> underBook(const NewGame& game, std::unique_ptr<ComputerPlayer> player) {

@@ -7,6 +7,7 @@
 
 #include "game_playing/computer_player.h"
 #include "game_playing/opening_book.h"
+#include "game_playing/search_player.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,11 @@ namespace front_end {
 // engine then plays without the book layer.
 class OpeningBookSource {
  public:
+  OpeningBookSource() = default;
+  // A source that holds this book (or none) and never opens the home's.
+  explicit OpeningBookSource(std::unique_ptr<zuk::game_playing::WeightedBook> book)
+      : tried_(true), openedBook_(std::move(book)) {}
+
   // The book, or nothing.
   zuk::game_playing::WeightedBook* book();
 
@@ -40,9 +46,18 @@ struct NewGame {
 // Makes the player of each new game; the engine is given one at construction.
 using PlayerMaker = std::function<std::unique_ptr<zuk::game_playing::ComputerPlayer>(const NewGame&)>;
 
-// The engine's player for a new game: the search player, under a book player that follows the
-// opening book when the game starts from the standard initial position.
+// The engine's player for a new game: the search player, inside the player that thinks on the
+// opponent's time when "USI_Ponder" is on, under a book player that follows the opening book
+// when the game starts from the standard initial position.
 std::unique_ptr<zuk::game_playing::ComputerPlayer> makePlayer(const NewGame& game);
+
+// The search player of makePlayer's stack with the game's settings: multi-PV width, the
+// next-iteration coefficient of the first "go" (1.0 with a byoyomi, 1.7 without), table and node
+// limits after whether the process can watch its memory use, verbosity 2 while pondering, and a
+// depth limit of LimitDepth x 200 reached from 400 in steps of 200, and a time margin of 500 ms,
+// 1500 ms in a game whose first "go" gives the engine main time. The settings are fixed for
+// the game: a later "setoption" or "go" changes none of them.
+std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame& game);
 
 // The book layer over the player: a book player in front of it when a book is there and the game
 // starts from the standard initial position; the player alone otherwise.

@@ -110,7 +110,7 @@ void SearchPlayer::saveSearchResult(const GameState& game, const MoveWithComment
 }
 
 bool SearchPlayer::stopSearchNow() {
-  stopRequested_.store(true);
+  const bool alreadyLatched = stopRequested_.exchange(true);
   {
     std::lock_guard<std::mutex> guard(runningMutex_);
     if (searchInProgress_.load() && runningTimer_) {
@@ -118,6 +118,9 @@ bool SearchPlayer::stopSearchNow() {
       return true;
     }
   }
+  // The front end offers its stop again every few milliseconds until a search takes it; a request
+  // already latched is taken (the next search will see it), so one request writes one line.
+  if (alreadyLatched) return true;
   std::cerr << "SearchPlayer not searching " << currentCTime();
   return false;
 }

@@ -128,8 +128,8 @@ class SearchPlayer : public ComputerPlayer {
   // MOVE_INVALID only without such a move. A byoyomi longer than the remaining main time lowers
   // the next-iteration coefficient to 1.0 for good.
   MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
-  // Latches the stop request; true when it reached a running search. Otherwise writes
-  // "SearchPlayer not searching " and the date on the error stream.
+  // Latches the stop request; true when it reached a running search or was already latched.
+  // Otherwise writes "SearchPlayer not searching " and the date on the error stream.
   bool stopSearchNow() override;
 
   // One search of the game's position within the limits: the table set-up, whose time is taken

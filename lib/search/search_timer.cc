@@ -30,6 +30,19 @@ std::int32_t nextTestIncrement(double share, double nodesPerSecond) {
   return static_cast<std::int32_t>(increment);
 }
 
+// Nodes, at the measured rate, until the first millisecond past the nearest limit that can still
+// stop the search: the standard limit while the root move is settled and it is ahead, else the
+// hard maximum. At least a millisecond of nodes, so that a test just short of a limit is not
+// followed by one at every node until the clock moves on.
+double nodesToNextLimit(const SearchTimerCommon& c, std::int64_t now) {
+  const std::int64_t elapsed = now - c.startTime;
+  std::int64_t limit = c.maxTime;
+  if (c.stable && c.standardTime > elapsed) limit = std::min(limit, c.standardTime);
+  if (limit == SearchTimerCommon::NOT_SET) return 2147483647.0;
+  const double milliseconds = static_cast<double>(limit - elapsed + 1);
+  return std::max(milliseconds, 1.0) * c.nodesPerSecond / 1000.0;
+}
+
 }  // namespace
 
 SearchTimerCommon::SearchTimerCommon() : startTime(now()) {}
@@ -90,7 +103,12 @@ void SearchTimer::testStop(std::uint64_t nodes) {
   const bool nodeLimited = c.nodeLimit != SearchTimerCommon::NO_NODE_LIMIT;
   const int period = nodeLimited ? 100 : 4;
   const double share = nodeLimited ? 1.0 : 25.0;
-  c.nextTestMark = nodes + static_cast<std::uint64_t>(nextTestIncrement(share, c.nodesPerSecond));
+  // The regular interval is a quarter of a second of nodes; a limit nearer than that brings the
+  // test forward, so that a search never runs on a quarter of a second past its maximum.
+  const double toLimit = nodesToNextLimit(c, second);
+  const std::int32_t regular = nextTestIncrement(share, c.nodesPerSecond);
+  const std::int32_t increment = toLimit < static_cast<double>(regular) ? static_cast<std::int32_t>(toLimit) : regular;
+  c.nextTestMark = nodes + static_cast<std::uint64_t>(increment);
   c.lastTestTime = second;
 
   // The memory test at every full test; the reports about once a second (every hundredth test

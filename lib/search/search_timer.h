@@ -70,8 +70,9 @@ struct SearchTimerCommon {
 // comparison with the node mark of the next full test. The full test (testStop) reads the clock,
 // stops the search by throwing misc::NoMoreTime (time, node limit, stop request) or NoMoreMemory
 // (memory nearly full), schedules the next test from the measured node rate (a quarter of a second
-// of nodes; a hundredth with a node limit), runs the memory test and, about once a second,
-// reports time, nodes and memory to the monitors.
+// of nodes; a hundredth with a node limit; sooner when a time limit that can stop the search
+// falls within that, so that the test comes just past the limit), runs the memory test and,
+// about once a second, reports time, nodes and memory to the monitors.
 //
 // The memory test reads the process's resident memory. A table filling fast can grow by far more
 // than the room left between two tests a quarter of a second apart, so the next test also comes

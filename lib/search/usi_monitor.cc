@@ -85,7 +85,8 @@ void UsiMonitor::writePV(int depth, std::uint32_t nodes, double seconds, int val
   if (alsoToErrorStream) misc::writeErrorLine(head);
   std::string line = head;
   const Move* rest = (n > 0 && *first == current) ? first + 1 : first;
-  for (const Move* m = rest; m != last; ++m) line += " " + record::usi::moveToStr(*m);
+  // A null move (the search's "pass") has no USI text: the line a GUI can replay ends before it.
+  for (const Move* m = rest; m != last && !m->isPass(); ++m) line += " " + record::usi::moveToStr(*m);
   misc::writeOutputLine(line);
 }
 

@@ -1,5 +1,6 @@
 #include "game_playing/alpha_beta2_player.h"
 
+#include "core/library_config.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_file.h"
 #include "eval/progress_eval.h"
@@ -8,6 +9,8 @@
 #include "rating/standard_set_fixture.h"
 #include "record/csa.h"
 #include "search/search_monitor.h"
+#include "search/search_timer.h"
+#include "search/simple_hash_table.h"
 #include "state/num_effect_state.h"
 #include "support/learned_piece_values.h"
 #include "support/mate_reference.h"
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -59,10 +63,7 @@ class PlayerUnderTest : public AlphaBeta2Player<Eval> {
   }
 };
 
-bool isLegal(const GameState& game, Move move) {
-  const std::vector<Move> legal = test::referenceLegalMoves(game.state());
-  return std::find(legal.begin(), legal.end(), move) != legal.end();
-}
+bool isLegal(const GameState& game, Move move) { return test::isReferenceLegal(game.state(), move); }
 
 // Both evaluations loaded: the classic one on a pair file of zeros, the learned one on a weight
 // file of zeros with the classic piece values and a progress maximum of 32.
@@ -268,6 +269,110 @@ TEST_F(AlphaBeta2PlayerTest, ShortSelfPlayPlaysOnlyLegalMoves) {
       }
     }
   });
+}
+
+// Puts the process-wide memory limit and the memory test's state back as they were.
+class MemoryTestStateKeeper {
+ public:
+  MemoryTestStateKeeper()
+      : limit_(LibraryConfig::memoryUseLimit()),
+        mark_(search::memoryNodeMark()),
+        threshold_(search::memoryRatioThreshold()),
+        count_(search::timerTestCount()) {}
+  ~MemoryTestStateKeeper() {
+    LibraryConfig::setMemoryUseLimit(limit_);
+    search::setMemoryTestStateForTesting(mark_, threshold_, count_);
+  }
+  MemoryTestStateKeeper(const MemoryTestStateKeeper&) = delete;
+  MemoryTestStateKeeper& operator=(const MemoryTestStateKeeper&) = delete;
+
+ private:
+  std::uint64_t limit_;
+  std::uint64_t mark_;
+  double threshold_;
+  int count_;
+};
+
+// A search that only memory can end (a table without capacity, no node limit, a depth it never
+// reaches, a minute of byoyomi) started just below the memory limit stops as memory full and
+// still answers a legal move. The table and checkmate pools belong to the process and keep their
+// blocks, so a search after others in the process may not grow its use at all: the memory test's
+// node mark is set as well, which stops it as memory full after a few thousand nodes either way.
+TEST_F(AlphaBeta2PlayerTest, LongSearchNearTheMemoryLimitStopsAsMemoryFullWithALegalMove) {
+  AlphaBeta2OpenMidEndingEvalPlayer player;
+  player.setTableLimit(0xffffffffu, 200);
+  player.setNodeLimit(0xffffffffu);
+  const GameState game(test::stateFromSfen("startpos"));
+  // A first short search brings the table and the checkmate searcher's pools in.
+  player.setDepthLimit(400, 200, 200);
+  const Move first = player.selectBestMove(game, 0, 0, 60).move;
+  ASSERT_TRUE(isLegal(game, first));
+  player.setDepthLimit(UNREACHABLE_DEPTH, 200, 200);
+
+  const MemoryTestStateKeeper keeper;
+  const std::uint64_t use = residentMemoryUse();
+  if (use == 0) GTEST_SKIP() << "the resident memory of this process cannot be read";
+  LibraryConfig::setMemoryUseLimit(static_cast<std::uint64_t>(static_cast<double>(use) / 0.92));
+  search::setMemoryTestStateForTesting(20000, 0.82, search::timerTestCount());
+
+  testing::internal::CaptureStderr();
+  auto future = std::async(std::launch::async, [&] { return player.selectBestMove(game, 0, 0, 60); });
+  const bool ended = future.wait_for(30s) == std::future_status::ready;
+  if (!ended)
+    while (future.wait_for(100ms) != std::future_status::ready) player.stopSearchNow();
+  const MoveWithComment answer = future.get();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(ended) << "the search did not stop by itself";
+  EXPECT_NE(log.find("stop by memory full "), std::string::npos) << log;
+  EXPECT_TRUE(isLegal(game, answer.move)) << record::usi::moveToStr(answer.move);
+  EXPECT_FALSE(player.searchInProgress());
+}
+
+// Real searches back to back, every third on a table so small that the search meets a full
+// table, while another thread stops them and reads and changes their time: each operation
+// reaches the running searcher or none, never one being replaced (the sanitizer builds show a
+// fault here), every answer is legal and no search stays marked as running.
+TEST_F(AlphaBeta2PlayerTest, CrossThreadOperationsDuringBackToBackRealSearches) {
+  const char* const positions[] = {
+      "startpos",
+      FREE_ROOK,
+      "ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1",
+  };
+  constexpr int SEARCHES = 30;
+  constexpr std::uint32_t TINY_TABLE = 5;
+  AlphaBeta2OpenMidEndingEvalPlayer player;
+  player.setDepthLimit(600, 200, 200);
+  std::atomic<bool> done{false};
+  testing::internal::CaptureStderr();
+  std::thread other([&] {
+    for (int round = 0; !done.load(); ++round) {
+      std::this_thread::sleep_for(1ms);
+      if (round % 10 == 9) player.stopSearchNow();
+      player.setTimeLimits({2000, 4000});
+      player.setNextIterationCoefficient(round % 2 == 0 ? 1.5 : 4.0);
+      (void)player.searchStartTime();
+    }
+  });
+  std::vector<std::string> faults;
+  int fullTables = 0;
+  for (int i = 0; i < SEARCHES; ++i) {
+    const bool tiny = i % 3 == 2;
+    player.setTableLimit(tiny ? TINY_TABLE : 10000, 0);
+    // The lines of earlier searches would fill the small table in the set-up, which takes its
+    // refusal quietly; without them the search itself meets the full table.
+    player.setStorePVBeforeSearch(!tiny);
+    const GameState game(test::stateFromSfen(positions[(i + i / 3) % 3]));
+    player.clearStopRequest();
+    const Move move = player.selectBestMove(game, 0, 0, 2).move;
+    if (!isLegal(game, move)) faults.push_back(std::to_string(i) + ": " + record::usi::moveToStr(move));
+    if (player.searchInProgress()) faults.push_back(std::to_string(i) + ": still marked as running");
+    if (tiny && player.table()->tableFullCount() != 0) ++fullTables;
+  }
+  done = true;
+  other.join();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  EXPECT_GT(fullTables, 0) << log;
 }
 
 class AlphaBeta2PlayerWithoutDataTest : public ::testing::Test {

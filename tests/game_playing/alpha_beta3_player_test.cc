@@ -1,5 +1,6 @@
 #include "game_playing/alpha_beta3_player.h"
 
+#include "game_playing/alpha_beta2_player.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "game_playing/game_fixture.h"
@@ -8,6 +9,7 @@
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
 #include "state/num_effect_state.h"
+#include "support/brute_force_moves.h"
 #include "support/learned_piece_values.h"
 #include "support/mate_reference.h"
 #include "support/temporary_directory.h"
@@ -24,6 +26,8 @@
 #include <vector>
 
 namespace zuk::game_playing {
+// Named: the test programs build their files in one unit.
+namespace alpha_beta3_player_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -44,10 +48,7 @@ class PlayerUnderTest : public AlphaBeta3OpenMidEndingEvalPlayer {
   using AlphaBeta3OpenMidEndingEvalPlayer::signedPawnValue;
 };
 
-bool isLegal(const GameState& game, Move move) {
-  const std::vector<Move> legal = test::referenceLegalMoves(game.state());
-  return std::find(legal.begin(), legal.end(), move) != legal.end();
-}
+bool isLegal(const GameState& game, Move move) { return test::isReferenceLegal(game.state(), move); }
 
 // Loaded learned data: a weight file of zeros (which makes the evaluation ready), then the
 // classic piece values and a progress maximum of 32 in place of its piece block.
@@ -259,6 +260,96 @@ TEST_F(AlphaBeta3PlayerTest, ShortSelfPlayGamesPlayOnlyLegalMoves) {
   }
 }
 
+// The entering-king declaration as the rules state it, read off the board here so that the
+// players' own test is not what an answer is checked with: the mover's king in the three far
+// ranks and not in check, at least ten more of its pieces there, and 28 points for BLACK or 27
+// for WHITE, a rook or bishop (promoted or not) counting 5 and any other piece 1, on those
+// ranks or in hand.
+bool declarationAllowed(const state::SimpleState& s) {
+  const Player p = s.turn();
+  const auto inFarRanks = [p](int y) { return p == BLACK ? y <= 3 : y >= 7; };
+  const auto points = [](Ptype t) { return unpromote(t) == ROOK || unpromote(t) == BISHOP ? 5 : 1; };
+  bool kingThere = false;
+  int pieces = 0;
+  int total = 0;
+  for (int x = 1; x <= 9; ++x)
+    for (int y = 1; y <= 9; ++y) {
+      const Piece piece = s.boardWord(Position(x, y));
+      if (!piece.isPlayerPiece(p) || !inFarRanks(y)) continue;
+      if (piece.ptype() == KING) {
+        kingThere = true;
+      } else {
+        ++pieces;
+        total += points(piece.ptype());
+      }
+    }
+  for (const Ptype t : {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK}) total += points(t) * s.handCount(p, t);
+  return kingThere && !test::isKingAttacked(s, p) && pieces >= 10 && total >= (p == BLACK ? 28 : 27);
+}
+
+// Games of this player against the AlphaBeta2 player on the same learned data at a small depth,
+// from a few starts with either player moving first, up to a cap: every answer is a legal move,
+// or a declaration where the rules allow one, and each game ends by mate, repetition,
+// declaration or the cap.
+TEST_F(AlphaBeta3PlayerTest, ShortGamesAgainstTheAlphaBeta2Player) {
+  struct Case {
+    const char* start;
+    // The ending expected from this start, empty for any proper one.
+    std::string ending;
+    int plies;
+  };
+  const Case cases[] = {
+      // A gold drop mates at once.
+      {"4k4/9/4P4/9/9/9/9/9/4K4 b G 1", "mate", 1},
+      // WHITE's bare king moves, then BLACK's entered king declares.
+      {"3G1G3/4K4/PPPPPPPPP/9/9/9/9/9/8k w 2R2B 1", "declaration", 2},
+      {"ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1", "", 0},
+  };
+  constexpr int CAP = 30;
+  for (const Case& c : cases) {
+    for (const bool alphaBeta3First : {true, false}) {
+      SCOPED_TRACE(std::string(c.start) + (alphaBeta3First ? ", AlphaBeta3 first" : ", AlphaBeta2 first"));
+      AlphaBeta3OpenMidEndingEvalPlayer alphaBeta3;
+      AlphaBeta2OpenMidEndingEvalPlayer alphaBeta2;
+      alphaBeta3.setDepthLimit(200, 100, 100);
+      alphaBeta2.setDepthLimit(200, 200, 200);
+      SearchPlayer* const players[] = {&alphaBeta3, &alphaBeta2};
+      GameState game(test::stateFromSfen(c.start));
+      std::string ending = "cap";
+      int ply = 0;
+      for (; ply < CAP; ++ply) {
+        const state::SimpleState& position = game.state();
+        if (!test::hasLegalMove(position)) {
+          ending = test::isKingAttacked(position, position.turn()) ? "mate" : "no legal move";
+          break;
+        }
+        SearchPlayer& mover = *players[(ply % 2 == 0) == alphaBeta3First ? 0 : 1];
+        const Move move = mover.selectBestMove(game, 0, 0, 60).move;
+        if (move == MOVE_DECLARE_WIN) {
+          ASSERT_TRUE(declarationAllowed(position)) << "ply " << ply << ": a declaration the rules refuse";
+          ending = "declaration";
+          ++ply;
+          break;
+        }
+        ASSERT_TRUE(isLegal(game, move)) << "ply " << ply << ": " << record::usi::moveToStr(move);
+        const Sennichite verdict = game.pushMove(move);
+        alphaBeta3.pushMove(move);
+        alphaBeta2.pushMove(move);
+        if (!verdict.isNormal()) {
+          ending = "repetition";
+          ++ply;
+          break;
+        }
+      }
+      EXPECT_NE(ending, "no legal move");
+      if (!c.ending.empty()) {
+        EXPECT_EQ(ending, c.ending);
+        EXPECT_EQ(ply, c.plies);
+      }
+    }
+  }
+}
+
 class AlphaBeta3PlayerWithoutDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -282,4 +373,5 @@ TEST_F(AlphaBeta3PlayerWithoutDataTest, SearchRefusesUntilTheLearnedDataIsLoaded
 }
 
 }  // namespace
+}  // namespace alpha_beta3_player_test
 }  // namespace zuk::game_playing

@@ -237,6 +237,14 @@ TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
     EXPECT_EQ(date.back(), '\n');
   }
   EXPECT_TRUE(player.stopRequested());
+  // The front end offers its stop again until it is taken: the latched request counts as taken,
+  // so the offers end and the line is written once.
+  {
+    test::StderrCapture capture;
+    EXPECT_TRUE(player.stopSearchNow());
+    EXPECT_TRUE(player.stopSearchNow());
+    EXPECT_EQ(capture.text(), "");
+  }
 
   // The search is set up but does not run; its answer is the empty result with the root key,
   // and nothing is saved.
@@ -257,6 +265,10 @@ TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
   static_cast<ComputerPlayer&>(player).clearStopRequest();
   EXPECT_EQ(player.search(game, {10000, 10000}).move, test::usiMove(game, "7g7f"));
   EXPECT_EQ(player.runs.size(), 1u);
+  // A new request after the clear is a new one: it is not taken while no search runs.
+  test::StderrCapture capture;
+  EXPECT_FALSE(player.stopSearchNow());
+  EXPECT_EQ(capture.text().rfind("SearchPlayer not searching ", 0), 0u) << capture.text();
 }
 
 // Waits (boundedly) for the timer's stop flag, as a searcher's stop test would see it.

@@ -165,6 +165,57 @@ TEST_F(SearchTimerTest, NextMarkFollowsTheNodeRate) {
   }
 }
 
+TEST_F(SearchTimerTest, NextTestComesNoLaterThanTheNearestLimit) {
+  // 100000 nodes in 0.9 s: 100000 nodes per second, a regular interval of 25000 nodes; a limit
+  // N ms ahead brings the test to (N + 1) ms of nodes, never below one millisecond of them.
+  const struct {
+    const char* name;
+    std::int64_t standard, maximum;
+    bool stable;
+    std::uint64_t nextMark;
+  } cases[] = {
+      {"both limits far", 60000, 60000, true, 125000},
+      {"maximum 100 ms ahead", 60000, 1000, true, 110100},
+      {"maximum 300 ms ahead", 60000, 1200, true, 125000},
+      {"settled, standard limit 100 ms ahead", 1000, 60000, true, 110100},
+      {"unsettled, standard limit 100 ms ahead", 1000, 60000, false, 125000},
+      {"unsettled, standard passed, maximum 50 ms ahead", 800, 950, false, 105100},
+      {"maximum reached", 900, 900, false, 100100},
+  };
+  for (const auto& c : cases) {
+    fakeNow = START;
+    auto timer = started(c.standard, c.maximum);
+    timer->common->stable = c.stable;
+    fakeNow = START + 900;
+    EXPECT_NO_THROW(timer->pollStop(100000)) << c.name;
+    EXPECT_EQ(timer->common->nextTestMark, c.nextMark) << c.name;
+  }
+}
+
+TEST_F(SearchTimerTest, SteadySearchStopsJustPastItsMaximum) {
+  // A search of 100 nodes a millisecond that polls every 10 nodes. With a full test every quarter
+  // second of nodes it would run up to that long past its maximum; it stops within 2 ms, and the
+  // nearer tests stay few.
+  for (std::int64_t maximum : {300, 1000, 1130, 2990}) {
+    fakeNow = START;
+    auto timer = started(maximum, maximum);
+    const int testsBefore = timerTestCount();
+    std::int64_t stoppedAt = -1;
+    for (std::uint64_t nodes = 0; nodes < 100 * 10000; nodes += 10) {
+      fakeNow = START + static_cast<std::int64_t>(nodes / 100);
+      try {
+        timer->pollStop(nodes);
+      } catch (const misc::NoMoreTime&) {
+        stoppedAt = fakeNow - START;
+        break;
+      }
+    }
+    EXPECT_GT(stoppedAt, maximum) << maximum;
+    EXPECT_LE(stoppedAt, maximum + 2) << maximum;
+    EXPECT_LE(timerTestCount() - testsBefore, 40) << maximum;
+  }
+}
+
 // Records the calls it gets, with a name, into a shared log.
 class RecordingMonitor : public SearchMonitor {
  public:

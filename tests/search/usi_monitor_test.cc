@@ -71,19 +71,30 @@ TEST_F(UsiMonitorTest, CurrentMoveThrottle) {
 
 TEST_F(UsiMonitorTest, PrincipalVariationLines) {
   const std::vector<Move> pv = {PAWN_76, PAWN_34, PAWN_26};
+  // A null move has no USI text, so a line a GUI replays ends before the first one; seldepth
+  // still counts the whole line the search found.
+  const Move whitePasses = Move::makePass(WHITE);
+  const Move blackPasses = Move::makePass(BLACK);
   const struct {
-    std::size_t moves;
+    std::vector<Move> line;
     Move current;
     const char* expected;
   } cases[] = {
-      {3, PAWN_76, "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f 3c3d 2g2f\n"},
-      {2, PAWN_26, "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f 7g7f 3c3d\n"},
-      {0, PAWN_26, "info depth 4 seldepth 0 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f\n"},
+      {pv, PAWN_76, "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f 3c3d 2g2f\n"},
+      {{PAWN_76, PAWN_34}, PAWN_26,
+       "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f 7g7f 3c3d\n"},
+      {{}, PAWN_26, "info depth 4 seldepth 0 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f\n"},
+      {{PAWN_76, whitePasses, PAWN_26}, PAWN_76,
+       "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f\n"},
+      {{PAWN_76, PAWN_34, blackPasses, PAWN_34}, PAWN_76,
+       "info depth 4 seldepth 4 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f 3c3d\n"},
+      {{whitePasses, PAWN_26}, PAWN_76,
+       "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f\n"},
   };
   UsiMonitor monitor;
   for (const auto& c : cases) {
-    monitor.showPV(4, 3000000, 1.5, -35, c.current, pv.data(), pv.data() + c.moves);
-    EXPECT_EQ(taken(), c.expected) << c.moves;
+    monitor.showPV(4, 3000000, 1.5, -35, c.current, c.line.data(), c.line.data() + c.line.size());
+    EXPECT_EQ(taken(), c.expected) << c.line.size() << " moves from " << c.current;
   }
   UsiMonitor::writePV(1, 10, 0.0, 0, PAWN_76, pv.data(), pv.data() + 1, false);
   EXPECT_EQ(taken(), "info depth 1 seldepth 1 time 0 score cp 0 nodes 10 nps 0 pv 7g7f\n");

@@ -108,6 +108,10 @@ std::vector<Move> referenceLegalMoves(const state::SimpleState& s) {
   return moves;
 }
 
+bool isReferenceLegal(const state::SimpleState& s, Move m) {
+  return forEachLegalMove(s, [m](Move legal) { return legal == m; });
+}
+
 std::vector<Move> referenceChecks(const state::SimpleState& s) {
   std::vector<Move> checks;
   const Player defender = alt(s.turn());

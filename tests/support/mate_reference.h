@@ -24,6 +24,8 @@ namespace zuk::test {
 
 // The legal moves of the side to move, as bruteForceLegalMoves gives them (in another order).
 std::vector<Move> referenceLegalMoves(const state::SimpleState& s);
+// Whether m is one of referenceLegalMoves(s): the check that a player's answer is legal.
+bool isReferenceLegal(const state::SimpleState& s, Move m);
 // The legal moves of the side to move that attack the opponent's king.
 std::vector<Move> referenceChecks(const state::SimpleState& s);
 // The side to move is in check and has no legal move.
