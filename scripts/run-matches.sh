@@ -3,7 +3,8 @@
 # every record, standard error and summary under the output folder (never in the repository).
 #
 #   scripts/run-matches.sh [--build DIR] [--engine PROGRAM] [--opponent PROGRAM] [--out DIR]
-#                          [--parallel N] [--games N] [--max-moves N] [--list] [RUN...]
+#                          [--parallel N] [--games N] [--max-moves N] [--main-time MS] [--list]
+#                          [RUN...]
 #
 # --build     the build folder with dravik, tools/match, tools/stand_in_engine and data (build)
 # --engine    the engine program under test (BUILD/dravik)
@@ -12,6 +13,7 @@
 # --parallel  games played at once in a run (3); each game runs two engine processes
 # --games     games of every run chosen, in place of each run's own number
 # --max-moves the move cap of a game (256)
+# --main-time main time in ms for each side in the byoyomi runs too (none: byoyomi alone)
 # --list      names the runs and what each plays, then ends
 # RUN...      the runs to play, in that order (all of them, most telling first, when none given)
 #
@@ -29,6 +31,7 @@ out=
 parallel=3
 games=
 max_moves=256
+main_time=
 list=0
 runs=()
 
@@ -39,7 +42,7 @@ die() {
 
 while (($#)); do
   case "$1" in
-    --build | --engine | --opponent | --out | --parallel | --games | --max-moves)
+    --build | --engine | --opponent | --out | --parallel | --games | --max-moves | --main-time)
       (($# >= 2)) || die "$1 needs a value"
       case "$1" in
         --build) build=$2 ;;
@@ -49,6 +52,7 @@ while (($#)); do
         --parallel) parallel=$2 ;;
         --games) games=$2 ;;
         --max-moves) max_moves=$2 ;;
+        --main-time) main_time=$2 ;;
       esac
       shift 2
       ;;
@@ -78,7 +82,7 @@ if ((list)); then
   exit 0
 fi
 
-for value in "$parallel" "$max_moves" ${games:+"$games"}; do
+for value in "$parallel" "$max_moves" ${games:+"$games"} ${main_time:+"$main_time"}; do
   [[ $value =~ ^[1-9][0-9]*$ ]] || die "not a positive whole number: $value"
 done
 build=$(cd "$build" 2>/dev/null && pwd) || die "no build folder $build"
@@ -146,7 +150,8 @@ for run in "${runs[@]}"; do
   engine2=$engine
   read -r -a words <<<"${arguments//OPPONENT/$opponent}"
   if [[ " ${words[*]} " == *" --engine2 "* ]]; then engine2=; fi
-  echo "== $name: ${games:-$count} games, $parallel at once, move cap $max_moves, in $dir ($(date -u +%H:%M:%S) UTC)"
+  if [[ -n $main_time && " ${words[*]} " != *" --time "* ]]; then words+=(--time "$main_time"); fi
+  echo "== $name: ${games:-$count} games, $parallel at once, move cap $max_moves, ${words[*]}, in $dir ($(date -u +%H:%M:%S) UTC)"
   status=0
   started=$SECONDS
   "$match" --engine1 "$engine" ${engine2:+--engine2 "$engine2"} "${words[@]}" \
