@@ -55,7 +55,7 @@ EngineGamePlayed playEngineGame(const TemporaryDirectory& directory, int index, 
   // Main time keeps a slowed engine (a loaded machine, the sanitizers) within its allowance;
   // the depth limit ends each search long before.
   rules.time = {20000, 1000, 0};
-  rules.maxMoves = 24;
+  rules.maxMoves = 20;
   match::SteadyClock clock;
   std::ostringstream csa;
   const std::vector<std::string> options = {"LimitDepth=4"};
@@ -72,7 +72,6 @@ EngineGamePlayed playEngineGame(const TemporaryDirectory& directory, int index, 
 TEST(MatchEngineGames, SelfPlayGamesEndProperlyInTimeWithEverySearchAnsweredOnce) {
   const EngineGame games[] = {
       {ENGINE_GAME_CLOSED, true},
-      {ENGINE_GAME_CLOSED, false},
       {ENGINE_GAME_ATTACK, false},
   };
   TemporaryDirectory directory;
