@@ -1,11 +1,13 @@
 #include "engine_program.h"
 
+#include "benchmark.h"
 #include "engine.h"
 #include "output.h"
 #include "usi_loop.h"
 #include "version.h"
 
 #include "core/library_config.h"
+#include "game_playing/alpha_beta2_player.h"
 
 #include <boost/program_options.hpp>
 
@@ -22,7 +24,6 @@ namespace po = boost::program_options;
 
 constexpr int CommandLineErrorStatus = 1;
 constexpr int FailureStatus = 2;
-constexpr int NotAvailableStatus = 3;
 
 // Without a reading of the process's memory use the searches cannot watch their memory; two
 // threads at most keep the engine safe then.
@@ -54,6 +55,29 @@ int runUsi(const std::string& commandFile, const PlayerMaker& makePlayer) {
     if (!usable) return FailureStatus;
   } catch (const std::exception& e) {
     writeError(std::string("engine failed: ") + e.what());
+    return FailureStatus;
+  }
+  return 0;
+}
+
+// The benchmark modes: the data loaded, one benchmark player built and set up, then the single
+// benchmark or the series (a count of 0 or less runs no problem). Whatever fails ends the mode
+// in order with one line on standard error: a benchmark is run by hand, and its failures (a
+// missing problem file, missing data) are the user's to mend.
+int runBenchmark(bool single, int count, int seconds) {
+  try {
+    loadBenchmarkData();
+    zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer player;
+    configureBenchmarkPlayer(player);
+    if (single)
+      benchmark(player, "", seconds);
+    else
+      benchmarkMore(player, count, seconds);
+  } catch (const std::exception& e) {
+    std::cerr << "benchmark failed: " << e.what() << std::endl;
+    return FailureStatus;
+  } catch (...) {
+    std::cerr << "benchmark failed: unknown error" << std::endl;
     return FailureStatus;
   }
   return 0;
@@ -91,11 +115,8 @@ int runEngineProgram(int argc, char** argv, const EngineProgram& program) {
               << "Copyright (C) the dravik developers. All rights reserved.\n";
     return 0;
   }
-  if (options.count("benchmark") || benchmarkCount != 0) {
-    // Staged: the benchmarks time the search players, which do not exist yet.
-    std::cerr << "benchmark: not available yet: the search players are not built" << std::endl;
-    return NotAvailableStatus;
-  }
+  if (options.count("benchmark") || benchmarkCount != 0)
+    return runBenchmark(options.count("benchmark") != 0, benchmarkCount, benchmarkSeconds);
   return runUsi(commandFile, program.makePlayer);
 }
 

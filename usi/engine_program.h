@@ -11,9 +11,9 @@ struct EngineProgram {
   PlayerMaker makePlayer;
 };
 
-// The engine program's main: reads its command line, then either prints help or its version, or
-// plays through the USI protocol on standard input (or on the commands of a file). Returns the
-// exit status.
+// The engine program's main: reads its command line, then either prints help or its version,
+// times searches of the benchmark player (whatever the program's own player), or plays through
+// the USI protocol on standard input (or on the commands of a file). Returns the exit status.
 int runEngineProgram(int argc, char** argv, const EngineProgram& program);
 
 }  // namespace front_end

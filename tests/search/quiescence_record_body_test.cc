@@ -135,6 +135,63 @@ TEST_F(QuiescenceRecordBody, StoredBoundsAreUsedWhenDeepEnough) {
   }
 }
 
+// A proven upper bound against a wide window (the window around the stand value v, where
+// BLACK's rook may take a loose gold): below alpha it is the node's value; between alpha and
+// v it lowers beta so far that the stand pat cuts before the gold is taken; equal to beta, or
+// absent, it changes nothing and the gold is taken.
+template <class Eval>
+void runUpperBoundAgainstTheWindow(std::optional<int> storedOffset, bool goldTaken, bool returned, bool turned) {
+  const std::string context = (storedOffset ? std::to_string(*storedOffset) : std::string("none")) +
+                              (turned ? " (WHITE)" : "");
+  const NumEffectState position = after("4k4/9/9/9/4g4/9/4R4/9/4K4 b - 1", {}, turned);
+  SearchBench<Eval> bench(position);
+  bench.searcher.setDepthLimit(2);
+  const Player p = position.turn();
+  const int sign = p == BLACK ? 1 : -1;
+  const int v = QuiescenceEval<Eval>::value(bench.eval);
+  const int alpha = v - sign * 100;
+  const int beta = v + sign * 100000;
+  SimpleHashRecord record;
+  if (storedOffset) {
+    record.qrecord.upper_bound = v + sign * *storedOffset;
+    record.qrecord.upper_depth = 127;
+  }
+  bench.state.recordStack.back() = &record;
+  const StateSnapshot snapshot(bench.state);
+  int pending = 0;
+  const int value =
+      p == BLACK
+          ? bench.searcher.template searchWithRecord<BLACK>(&record, alpha, beta, bench.eval, Move::makePass(WHITE), 0,
+                                                            pending)
+          : bench.searcher.template searchWithRecord<WHITE>(&record, alpha, beta, bench.eval, Move::makePass(BLACK), 0,
+                                                            pending);
+  snapshot.expectUnchanged(bench.state, context);
+  if (returned)
+    EXPECT_EQ(value, record.qrecord.upper_bound) << context;
+  else if (goldTaken)
+    EXPECT_GT(sign * (value - v), 1000) << context;
+  else
+    EXPECT_EQ(value, v) << context << ": the stand pat";
+}
+
+TEST_F(QuiescenceRecordBody, UpperBoundAgainstTheWindow) {
+  struct Row {
+    std::optional<int> storedOffset;  // from v, in the mover's favour
+    bool goldTaken, returned;
+  } const rows[] = {
+      {std::nullopt, true, false},
+      {-200, false, true},
+      {-50, false, false},
+      {100000, true, false},
+  };
+  for (const Row& row : rows) {
+    for (bool turned : {false, true}) {
+      runUpperBoundAgainstTheWindow<ProgressEval>(row.storedOffset, row.goldTaken, row.returned, turned);
+      runUpperBoundAgainstTheWindow<OpenMidEndingEval>(row.storedOffset, row.goldTaken, row.returned, turned);
+    }
+  }
+}
+
 // A proven mate stored at depth 127 ends the node before the evaluation is brought up to date.
 TEST_F(QuiescenceRecordBody, ProvenMateNeedsNoEvaluation) {
   const NumEffectState before = after("1k7/9/9/9/9/9/9/9/R3K4 w - 1", {}, false);
@@ -389,35 +446,63 @@ TEST_F(QuiescenceRecordBody, ThreatBudgetsAndGrants) {
       {"dragon raid, 20 spent", raided, true, NO_THREATMATE, 20, false, 20},
   };
   for (const Row& row : rows) {
-    SearchBench<ProgressEval> bench(after(row.sfen, {}, false));
-    SimpleHashRecord record;
-    record.qrecord.threatmate.setStatus(BLACK, row.own);
-    record.qrecord.threatmate_read = row.spent;
-    bench.state.recordStack.back() = &record;
-    const int v = QuiescenceEval<ProgressEval>::value(bench.eval);
-    const int alpha = row.nullWindow ? v : v - 1000;
-    const int beta = row.nullWindow ? v : v + 1000;
-    int pending = 0;
-    bench.searcher.searchWithRecord<BLACK>(&record, alpha, beta, bench.eval,
-                                           row.raidLast ? raid : Move::makePass(WHITE), 0, pending);
-    EXPECT_EQ(record.qrecord.threatmate_read, row.expected) << row.name;
+    for (bool turned : {false, true}) {
+      SearchBench<ProgressEval> bench(after(row.sfen, {}, turned));
+      const Player p = turned ? WHITE : BLACK;
+      const int sign = turned ? -1 : 1;
+      SimpleHashRecord record;
+      record.qrecord.threatmate.setStatus(p, row.own);
+      record.qrecord.threatmate_read = row.spent;
+      bench.state.recordStack.back() = &record;
+      const int v = QuiescenceEval<ProgressEval>::value(bench.eval);
+      const int alpha = row.nullWindow ? v : v - sign * 1000;
+      const int beta = row.nullWindow ? v : v + sign * 1000;
+      const Move last = row.raidLast ? (turned ? test::flipped(raid) : raid) : Move::makePass(alt(p));
+      int pending = 0;
+      if (turned)
+        bench.searcher.searchWithRecord<WHITE>(&record, alpha, beta, bench.eval, last, 0, pending);
+      else
+        bench.searcher.searchWithRecord<BLACK>(&record, alpha, beta, bench.eval, last, 0, pending);
+      EXPECT_EQ(record.qrecord.threatmate_read, row.expected) << row.name << (turned ? " (WHITE)" : "");
+    }
   }
 }
 
-// A pass that raises alpha writes the bound but no move.
+// A pass that raises alpha writes the bound but no move, when the node's remaining depth (8)
+// reaches the stored depth; a deeper bound is left alone, while best and alpha still rise.
 TEST_F(QuiescenceRecordBody, PassRaisingAlphaWritesNoMove) {
-  SearchBench<ProgressEval> bench(after("4k4/9/9/9/9/9/9/9/4K4 b - 1", {}, false));
-  SimpleHashRecord record;
-  move_generation::MoveVector moves;
-  moves.push_back(Move::makePass(BLACK));
-  int best = -CHECKMATE_VALUE_BLACK;
-  int alpha = -quiescence_values::WINDOW_BOUND;
-  const StateSnapshot snapshot(bench.state);
-  bench.searcher.examineMovesWithRecord<BLACK>(&record, best, moves, alpha, -alpha, bench.eval, 0);
-  EXPECT_EQ(record.qrecord.lower_bound, best);
-  EXPECT_EQ(record.qrecord.lower_depth, 8);
-  EXPECT_EQ(record.qrecord.best_moves[0], MOVE_INVALID);
-  snapshot.expectUnchanged(bench.state, "pass");
+  for (int stored : {static_cast<int>(QuiescenceRecord::NO_DEPTH), 8, 9}) {
+    for (bool turned : {false, true}) {
+      const std::string context = std::to_string(stored) + (turned ? " (WHITE)" : "");
+      SearchBench<ProgressEval> bench(after("4k4/9/9/9/9/9/9/9/4K4 b - 1", {}, turned));
+      const Player p = turned ? WHITE : BLACK;
+      const int sign = turned ? -1 : 1;
+      SimpleHashRecord record;
+      record.qrecord.lower_bound = 1234;
+      record.qrecord.lower_depth = static_cast<std::int8_t>(stored);
+      move_generation::MoveVector moves;
+      moves.push_back(Move::makePass(p));
+      int best = -sign * CHECKMATE_VALUE_BLACK;
+      int alpha = -sign * quiescence_values::WINDOW_BOUND;
+      const StateSnapshot snapshot(bench.state);
+      if (turned)
+        bench.searcher.examineMovesWithRecord<WHITE>(&record, best, moves, alpha, -alpha, bench.eval, 0);
+      else
+        bench.searcher.examineMovesWithRecord<BLACK>(&record, best, moves, alpha, -alpha, bench.eval, 0);
+      EXPECT_LT(sign * best, quiescence_values::WINDOW_BOUND) << context << ": the pass's value";
+      EXPECT_GT(sign * best, -quiescence_values::WINDOW_BOUND) << context;
+      EXPECT_EQ(alpha, best + sign) << context;
+      if (stored <= 8) {
+        EXPECT_EQ(record.qrecord.lower_bound, best) << context;
+        EXPECT_EQ(record.qrecord.lower_depth, 8) << context;
+      } else {
+        EXPECT_EQ(record.qrecord.lower_bound, 1234) << context;
+        EXPECT_EQ(record.qrecord.lower_depth, 9) << context;
+      }
+      EXPECT_EQ(record.qrecord.best_moves[0], MOVE_INVALID) << context;
+      snapshot.expectUnchanged(bench.state, "pass " + context);
+    }
+  }
 }
 
 // Wins end the examiner: a mate by a piece next to the king is stored as proven, with its move

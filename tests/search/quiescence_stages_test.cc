@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -328,38 +329,97 @@ TEST_F(QuiescenceStages, RecordStageOrder) {
 // With a stored best move, a wide-window node probes each move on a null window at alpha and
 // searches it again on the whole window only when the reply beats alpha. The gold takes a
 // loose pawn at depth limit 1; the reply is the position's value v after the capture. With
-// alpha at v the probe answers v: no second search and no write; with alpha at v - 1 the reply
-// beats it: one more child node (each child visit passes the depth gate once), and the bound
-// and the move are written.
+// alpha at v the probe answers v: no second search and no write; with alpha one short of v
+// (in the mover's favour) the reply beats it: one more child node (each child visit passes the
+// depth gate once), and the bound and the move are written. Without a stored move, or on a
+// null window, the capture is searched once.
 TEST_F(QuiescenceStages, NullWindowProbeBeforeTheWholeWindow) {
   const char* sfen = "4k4/9/9/9/9/9/4p4/4G4/4K4 b - 1";
-  const NumEffectState root(test::stateFromSfen(sfen));
-  const Move take = record::usi::strToMove("5h5g", root);
-  NumEffectState taken(root);
-  taken.makeMove(take);
-  ProgressEval afterTake(taken);
-  const int v = QuiescenceEval<ProgressEval>::value(afterTake);
-  std::size_t childVisits[2];
-  for (int beaten : {0, 1}) {
-    TracedNode node(sfen, {}, false, 0);
-    SimpleHashRecord* record = node.table.allocate(node.state.repetitionCounter.hashHistory().back(), 0);
-    ASSERT_NE(record, nullptr);
-    record->qrecord.best_moves[0] = take;
-    ProgressEval eval(node.state.state);
-    const int alpha = v - beaten;
-    ASSERT_LT(QuiescenceEval<ProgressEval>::value(eval), alpha);
-    node.searcher.setDepthLimit(1);
-    EXPECT_EQ(node.searcher.searchNode<BLACK>(alpha, FULL, eval, node.last, 0, 0), v) << beaten;
-    childVisits[beaten] = node.searcher.trace().at(1).size();
-    if (beaten) {
-      EXPECT_EQ(record->qrecord.lower_bound, v);
-      EXPECT_EQ(record->qrecord.lower_depth, 1);
-      EXPECT_EQ(record->qrecord.best_moves[0], take);
-    } else {
-      EXPECT_EQ(record->qrecord.lower_depth, QuiescenceRecord::NO_DEPTH);
+  struct Row {
+    const char* name;
+    bool stored;
+    int short_;  // alpha is v less this, in the mover's favour
+    bool nullWindow;
+    int visits;  // child visits beyond those of the first row; on a null window, in all
+    bool written;
+  } const rows[] = {
+      {"probe answers alpha", true, 0, false, 0, false},
+      {"probe beats alpha", true, 1, false, 1, true},
+      {"no stored move", false, 1, false, 0, true},
+      // The capture cuts at once: one child, no probe.
+      {"null window", true, 1, true, 1, true},
+  };
+  for (bool turned : {false, true}) {
+    const int sign = turned ? -1 : 1;
+    const NumEffectState root = after(sfen, {}, turned);
+    const Move plain = record::usi::strToMove("5h5g", test::stateFromSfen(sfen));
+    const Move take = turned ? test::flipped(plain) : plain;
+    NumEffectState taken(root);
+    taken.makeMove(take);
+    ProgressEval afterTake(taken);
+    const int v = QuiescenceEval<ProgressEval>::value(afterTake);
+    std::size_t base = 0;
+    for (const Row& row : rows) {
+      const std::string context = std::string(row.name) + (turned ? " (WHITE)" : "");
+      TracedNode node(sfen, {}, turned, 0);
+      SimpleHashRecord* record = node.table.allocate(node.state.repetitionCounter.hashHistory().back(), 0);
+      ASSERT_NE(record, nullptr);
+      if (row.stored) record->qrecord.best_moves[0] = take;
+      ProgressEval eval(node.state.state);
+      const int alpha = v - sign * row.short_;
+      const int beta = row.nullWindow ? alpha : sign * FULL;
+      ASSERT_LT(sign * QuiescenceEval<ProgressEval>::value(eval), sign * alpha) << context;
+      node.searcher.setDepthLimit(1);
+      const int value = turned ? node.searcher.searchNode<WHITE>(alpha, beta, eval, node.last, 0, 0)
+                               : node.searcher.searchNode<BLACK>(alpha, beta, eval, node.last, 0, 0);
+      EXPECT_EQ(value, v) << context;
+      const std::size_t visits = node.searcher.trace().at(1).size();
+      if (&row == rows) base = visits;
+      EXPECT_EQ(visits, (row.nullWindow ? 0 : base) + row.visits) << context;
+      if (row.written) {
+        EXPECT_EQ(record->qrecord.lower_bound, v) << context;
+        EXPECT_EQ(record->qrecord.lower_depth, 1) << context;
+        EXPECT_EQ(record->qrecord.best_moves[0], take) << context;
+      } else {
+        EXPECT_EQ(record->qrecord.lower_depth, QuiescenceRecord::NO_DEPTH) << context;
+      }
     }
   }
-  EXPECT_EQ(childVisits[1], childVisits[0] + 1);
+}
+
+// Under a mate threat stored in the record, a null-window node far below alpha still tries the
+// moves that break the threat and the king moves, though it skips every stage between; one
+// step closer to alpha the quiet stages run again. WHITE threatens G*8h mate; the margin at
+// r = 1 is 24576 on the classic evaluation.
+TEST_F(QuiescenceStages, StoredThreatKeepsItsRepliesUnderFutility) {
+  const char* sfen = "8k/9/9/9/9/9/1p7/9/K8 b g 1";
+  for (bool turned : {false, true}) {
+    for (const int gap : {24576, 24577}) {
+      const std::string context = std::to_string(gap) + (turned ? " (WHITE)" : "");
+      TracedNode node(sfen, {}, turned, 0);
+      const Player p = node.state.state.turn();
+      SimpleHashRecord* record = node.table.allocate(node.state.repetitionCounter.hashHistory().back(), 0);
+      ASSERT_NE(record, nullptr);
+      const Move threat = record::usi::strToMove("G*8h", test::stateFromSfen("8k/9/9/9/9/9/1p7/9/K8 w g 1"));
+      record->qrecord.threatmate.setStatus(p, THREATMATE);
+      record->qrecord.threatmate.threatmate_move[playerToIndex(p)] = turned ? test::flipped(threat) : threat;
+      ProgressEval eval(node.state.state);
+      const int v = QuiescenceEval<ProgressEval>::value(eval);
+      const int sign = turned ? -1 : 1;
+      const int bound = sign * (sign * v + gap);
+      node.searcher.setDepthLimit(1);
+      if (turned)
+        node.searcher.searchNode<WHITE>(bound, bound, eval, node.last, 0, 0);
+      else
+        node.searcher.searchNode<BLACK>(bound, bound, eval, node.last, 0, 0);
+      const std::vector<S> stages = node.stages();
+      auto ran = [&](S stage) { return std::find(stages.begin(), stages.end(), stage) != stages.end(); };
+      EXPECT_TRUE(ran(S::BREAK_THREATMATE)) << context << ": " << names(stages);
+      EXPECT_TRUE(ran(S::KING_MOVES)) << context << ": " << names(stages);
+      EXPECT_EQ(ran(S::PROMOTIONS), gap == 24576) << context << ": " << names(stages);
+      EXPECT_FALSE(ran(S::CHECKS)) << context << ": no checks on a null window under a threat";
+    }
+  }
 }
 
 }  // namespace
