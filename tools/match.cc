@@ -9,9 +9,10 @@
 // over it; each option becomes a "setoption" line after the handshake; --ponderE lets engine E
 // think on the opponent's time. Every opening is played twice, engine 1 black first, then with
 // colours swapped. Each game starts both engines afresh, so a crash or a hang costs one game
-// only; --parallel N plays N games at once. The CSA record of game K is DIR/game-K.csa, and each
-// engine's standard error DIR/game-K-engineE.stderr. A line per game and the summary go to
-// standard output.
+// only; --parallel N plays N games at once. The CSA record of game K is DIR/game-K.csa, each
+// engine's standard error DIR/game-K-engineE.stderr, and every timed answer with its think time
+// and allowance a line of DIR/game-K.answers. A line per game and the summary go to standard
+// output.
 #include "match/engine_link.h"
 #include "match/openings.h"
 #include "match/referee.h"
@@ -147,7 +148,17 @@ PlayedGame playGame(const Settings& settings, int index) {
   Referee referee(settings.rules, clock);
   const Seat blackSeat{&black, settings.engines[engineOfBlack].options, settings.ponder[engineOfBlack]};
   const Seat whiteSeat{&white, settings.engines[1 - engineOfBlack].options, settings.ponder[1 - engineOfBlack]};
-  return {referee.play(opening, blackSeat, whiteSeat, csa), engineOfBlack};
+  PlayedGame played{referee.play(opening, blackSeat, whiteSeat, csa), engineOfBlack};
+  std::ofstream answers(stem + ".answers");
+  if (!answers) throw std::runtime_error("cannot write " + stem + ".answers");
+  answers << "# ply engine side move think_ms allowance_ms asked\n";
+  for (const AnswerRecord& answer : played.result.answers) {
+    const int engine = answer.side == zuk::BLACK ? engineOfBlack : 1 - engineOfBlack;
+    answers << answer.ply << " " << engine + 1 << " " << (answer.side == zuk::BLACK ? "black" : "white") << " "
+            << (answer.move.empty() ? "-" : answer.move) << " " << answer.thinkMs << " " << answer.allowanceMs << " "
+            << answer.asked << "\n";
+  }
+  return played;
 }
 
 std::string gameLine(int index, const PlayedGame& game) {

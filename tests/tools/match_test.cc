@@ -30,10 +30,11 @@ class FakeClock : public match::MatchClock {
 
 // An engine that follows a script: the answer to its Nth "go" is the script's Nth entry. An
 // entry is the move word ("7g7f", "resign", "win"), optionally after "+MS " (the time it takes);
-// "crash" ends the engine's output, "silent" never answers. After the script it resigns.
-// Every answer comes after the line "info depth 3 nps 1000". The rest of an entry follows the
-// move ("7g7f ponder 3c3d"). "go ponder" takes no entry: "ponderhit" takes the next one, "stop"
-// is answered "bestmove resign" at once, which the driver must set aside.
+// "crash" ends the engine's output, "silent" answers only when stopped ("bestmove resign"),
+// "deaf" never answers, "twice MOVE" answers twice. After the script it resigns. Every answer
+// comes after the line "info depth 3 nps 1000". The rest of an entry follows the move
+// ("7g7f ponder 3c3d"). "go ponder" takes no entry: "ponderhit" takes the next one, "stop" is
+// answered "bestmove resign" at once, which the driver must set aside.
 class ScriptedEngine : public match::EngineLink {
  public:
   ScriptedEngine(FakeClock& clock, std::vector<std::string> script, std::string name = "scripted")
@@ -49,8 +50,8 @@ class ScriptedEngine : public match::EngineLink {
     } else if (line.rfind("go", 0) == 0 || (line == "ponderhit" && pondering_)) {
       pondering_ = false;
       answerGo();
-    } else if (line == "stop" && pondering_) {
-      pondering_ = false;
+    } else if (line == "stop" && (pondering_ || silent_)) {
+      pondering_ = silent_ = false;
       if (crashOnStop)
         closed_ = true;
       else
@@ -101,7 +102,15 @@ class ScriptedEngine : public match::EngineLink {
       closed_ = true;
       return;
     }
-    if (entry == "silent") return;
+    if (entry == "silent" || entry == "deaf") {
+      silent_ = entry == "silent";
+      return;
+    }
+    int times = 1;
+    if (entry.rfind("twice ", 0) == 0) {
+      times = 2;
+      entry = entry.substr(6);
+    }
     std::int64_t delayMs = 0;
     if (!entry.empty() && entry[0] == '+') {
       const std::size_t blank = entry.find(' ');
@@ -110,6 +119,7 @@ class ScriptedEngine : public match::EngineLink {
     }
     queue("info depth 3 nps 1000 pv " + entry);
     queue("bestmove " + entry, delayMs);
+    if (times == 2) queue("bestmove " + entry);
   }
 
   FakeClock& clock_;
@@ -118,6 +128,7 @@ class ScriptedEngine : public match::EngineLink {
   std::deque<Pending> pending_;
   bool closed_ = false;
   bool pondering_ = false;
+  bool silent_ = false;
 };
 
 // Black's king in the centre, white's in the corner behind its own knight and pawn, a black gold
@@ -242,6 +253,16 @@ const std::vector<JudgingCase>& judgingCases() {
        4,
        "%TIME_UP"},
       {"silent engine", "startpos", {"7g7f"}, {"silent"}, BYOYOMI, Ending::NO_ANSWER, BLACK, 1, "%TIME_UP"},
+      // A GUI would take the second answer for the answer to the next "go".
+      {"answer given twice",
+       "startpos",
+       {"twice 7g7f"},
+       {"3c3d"},
+       BYOYOMI,
+       Ending::DOUBLE_ANSWER,
+       WHITE,
+       2,
+       "%ILLEGAL_MOVE"},
       {"move cap",
        "startpos",
        {"7g7f", "2g2f", "6g6f", "5g5f", "4g4f", "1g1f"},
@@ -309,6 +330,13 @@ TEST_P(MatchJudging, EndsTheGameWithTheRightVerdictAndRecordsIt) {
   EXPECT_EQ(game.whiteSent[game.whiteSent.size() - 2], whiteOutcome);
   EXPECT_EQ(game.blackSent.back(), "quit");
   EXPECT_EQ(game.whiteSent.back(), "quit");
+  // A search that ran out of time is shown in the record: its "go" and its last "info" lines.
+  if (match::isTimeLoss(c.ending)) {
+    EXPECT_NE(game.record.find("'go btime"), std::string::npos) << game.record;
+    if (c.ending == Ending::TIME_LOSS) {
+      EXPECT_NE(game.record.find("'info depth 3"), std::string::npos) << game.record;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, MatchJudging, ::testing::ValuesIn(judgingCases()));
@@ -320,15 +348,17 @@ TEST(MatchJudging, TheSummaryCountsEveryEndingForTheEngineThatCausedIt) {
   EXPECT_EQ(summary.games(), static_cast<int>(judgingCases().size()));
   EXPECT_EQ(summary.endingCount(Ending::PERPETUAL_CHECK), 2);
   EXPECT_EQ(summary.endingCount(Ending::ILLEGAL_MOVE), 3);
+  EXPECT_EQ(summary.endingCount(Ending::DOUBLE_ANSWER), 1);
   EXPECT_EQ(summary.endingCount(Ending::TIME_LOSS), 3);
   const match::EngineTally& first = summary.engine(0);
   const match::EngineTally& second = summary.engine(1);
   EXPECT_EQ(first.name, "black engine");
   EXPECT_EQ(second.name, "white engine");
-  EXPECT_EQ((std::vector<int>{first.wins, first.draws, first.losses}), (std::vector<int>{8, 2, 8}));
-  EXPECT_EQ((std::vector<int>{second.wins, second.draws, second.losses}), (std::vector<int>{8, 2, 8}));
-  // Black: two illegal moves, the pawn-drop mate; white: a black piece moved, "win" unearned.
-  EXPECT_EQ(first.illegalAnswers, 3);
+  EXPECT_EQ((std::vector<int>{first.wins, first.draws, first.losses}), (std::vector<int>{8, 2, 9}));
+  EXPECT_EQ((std::vector<int>{second.wins, second.draws, second.losses}), (std::vector<int>{9, 2, 8}));
+  // Black: two illegal moves, the pawn-drop mate, an answer given twice; white: a black piece
+  // moved, "win" unearned.
+  EXPECT_EQ(first.illegalAnswers, 4);
   EXPECT_EQ(second.illegalAnswers, 2);
   EXPECT_EQ(first.crashes, 1);
   EXPECT_EQ(second.crashes, 0);
@@ -432,6 +462,7 @@ TEST(MatchPondering, AHitContinuesTheSearchAndAMissIsStoppedAndSearchedAfresh) {
   EXPECT_EQ(
       (std::vector<std::int64_t>{figures.ponderHits, figures.hitThinkMs, figures.ponderMisses, figures.missThinkMs}),
       (std::vector<std::int64_t>{1, 200, 1, 300}));
+  EXPECT_EQ((std::vector<std::int64_t>{figures.answers, figures.thinkMsSum}), (std::vector<std::int64_t>{3, 600}));
 }
 
 TEST(MatchPondering, APonderingEngineIsStoppedWhenTheGameEndsOrTheGuessMisses) {
@@ -490,6 +521,47 @@ TEST(MatchPondering, APonderingEngineIsStoppedWhenTheGameEndsOrTheGuessMisses) {
     EXPECT_EQ(gameLines(black.sent), c.expected) << c.name;
     EXPECT_EQ(result.ending, c.ending) << c.name;
     EXPECT_EQ(result.winner, c.winner) << c.name;
+  }
+}
+
+// Every "go" and "go ponder" against every "bestmove" read, answers to "stop" and those read
+// after "quit" included: a sound engine's two counts are equal, a faulty one's show it.
+TEST(MatchSearchCount, EachEnginesSearchesAreCountedAgainstItsAnswers) {
+  struct SearchCountCase {
+    const char* name;
+    std::vector<std::string> black;
+    std::vector<std::string> white;
+    bool blackPonders;
+    Ending ending;
+    // Black's and white's.
+    std::vector<int> searches;
+    std::vector<int> answers;
+  };
+  const SearchCountCase cases[] = {
+      {"every search answered once", {"7g7f", "2g2f"}, {"3c3d", "resign"}, false, Ending::RESIGNATION, {2, 2}, {2, 2}},
+      // The second answer is found before black's next "go", which is then never sent.
+      {"an engine that answers twice", {"twice 7g7f"}, {"3c3d"}, false, Ending::DOUBLE_ANSWER, {1, 1}, {2, 1}},
+      {"an engine that crashes", {"7g7f", "crash"}, {"3c3d"}, false, Ending::CRASH, {2, 1}, {1, 1}},
+      // Cut off, then told "stop" after the game: its answer comes after "quit".
+      {"a silent engine that answers when stopped", {"7g7f"}, {"silent"}, false, Ending::NO_ANSWER, {1, 1}, {1, 1}},
+      {"a silent engine that never answers", {"7g7f"}, {"deaf"}, false, Ending::NO_ANSWER, {1, 1}, {1, 0}},
+      // "ponderhit" goes on with the pondered search: no new one.
+      {"a hit", {"7g7f ponder 3c3d", "2g2f"}, {"3c3d", "resign"}, true, Ending::RESIGNATION, {2, 2}, {2, 2}},
+      // The pondered search is stopped when the game ends, and its answer counts.
+      {"pondering when the game ends", {"7g7f ponder 3c3d"}, {"resign"}, true, Ending::RESIGNATION, {2, 1}, {2, 1}},
+  };
+  for (const SearchCountCase& c : cases) {
+    FakeClock clock;
+    ScriptedEngine black(clock, c.black);
+    ScriptedEngine white(clock, c.white);
+    std::ostringstream csa;
+    const match::GameResult result =
+        match::Referee(testRules(BYOYOMI), clock)
+            .play(match::parseOpening("startpos"), {&black, {}, c.blackPonders}, {&white, {}}, csa);
+    EXPECT_EQ(result.ending, c.ending) << c.name << ": " << result.detail;
+    EXPECT_EQ((std::vector<int>{result.sides[0].think.searches, result.sides[1].think.searches}), c.searches) << c.name;
+    EXPECT_EQ((std::vector<int>{result.sides[0].think.bestmoves, result.sides[1].think.bestmoves}), c.answers)
+        << c.name;
   }
 }
 
@@ -654,6 +726,10 @@ TEST(MatchProgram, PlaysEachOpeningWithColoursSwappedAndSumsUpForEachEngine) {
   EXPECT_EQ(record::csa::CsaFile(directory.file("out/game-001.csa")).record().moves().size(), 1u);
   EXPECT_EQ(splitLines(readFile(directory.file("out/game-002.csa")))[0], "N+beta");
   EXPECT_NE(readFile(directory.file("out/game-002-engine2.stderr")).find("usinewgame"), std::string::npos);
+  // Each timed answer: the ply, whose engine and side, the move, its think time and allowance.
+  const std::vector<std::string> answers = splitLines(readFile(directory.file("out/game-002.answers")));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_TRUE(answers[1].starts_with("0 2 black resign ") && answers[1].ends_with(" 1000 go")) << answers[1];
 }
 
 TEST(MatchProgram, RefusesABadCommandLineWithItsReason) {

@@ -18,8 +18,9 @@ using namespace zuk;
 namespace {
 
 constexpr const char* ENDING_NAMES[ENDING_COUNT] = {
-    "mate",           "resignation",       "declaration", "repetition", "perpetual check", "illegal move",
-    "pawn-drop mate", "wrong declaration", "time loss",   "no answer",  "crash",           "move cap",
+    "mate",         "resignation",    "declaration",       "repetition", "perpetual check",
+    "illegal move", "pawn-drop mate", "wrong declaration", "time loss",  "no answer",
+    "crash",        "move cap",       "double answer",
 };
 
 const char* sideName(Player side) { return side == BLACK ? "black" : "white"; }
@@ -65,7 +66,8 @@ struct Answer {
 const char* endingName(Ending ending) { return ENDING_NAMES[static_cast<int>(ending)]; }
 
 bool isIllegalAnswer(Ending ending) {
-  return ending == Ending::ILLEGAL_MOVE || ending == Ending::PAWN_DROP_MATE || ending == Ending::WRONG_DECLARATION;
+  return ending == Ending::ILLEGAL_MOVE || ending == Ending::PAWN_DROP_MATE || ending == Ending::WRONG_DECLARATION ||
+         ending == Ending::DOUBLE_ANSWER;
 }
 
 bool isTimeLoss(Ending ending) { return ending == Ending::TIME_LOSS || ending == Ending::NO_ANSWER; }
@@ -74,6 +76,7 @@ void ThinkFigures::addAnswer(std::int64_t thinkMs, std::int64_t allowanceMs, std
                              std::optional<double> nps) {
   ThinkFigures one;
   one.answers = 1;
+  one.thinkMsSum = thinkMs;
   one.largestThinkMs = thinkMs;
   one.largestThinkAllowanceMs = allowanceMs;
   one.depthSum = depth.value_or(0);
@@ -90,7 +93,10 @@ void ThinkFigures::merge(const ThinkFigures& other) {
     largestThinkMs = other.largestThinkMs;
     largestThinkAllowanceMs = other.largestThinkAllowanceMs;
   }
+  searches += other.searches;
+  bestmoves += other.bestmoves;
   answers += other.answers;
+  thinkMsSum += other.thinkMsSum;
   depthSum += other.depthSum;
   depthCount += other.depthCount;
   npsSum += other.npsSum;
@@ -232,7 +238,7 @@ class Game {
     if (game_.moveCount() >= rules_.maxMoves)
       return end(Ending::MOVE_CAP, std::nullopt, "move cap " + std::to_string(rules_.maxMoves));
 
-    startPondering(alt(side), legal);
+    if (!startPondering(alt(side), legal)) return;
     Answer answer;
     std::int64_t elapsedMs = 0;
     if (!ask(side, answer, elapsedMs)) return;
@@ -250,27 +256,66 @@ class Game {
       }
       const std::vector<std::string> words = wordsOf(line.text);
       if (words.empty()) continue;
-      if (words[0] == "info") readInfo(line.text, answer.depth, answer.nps);
+      if (words[0] == "info") {
+        readInfo(line.text, answer.depth, answer.nps);
+        keepSearchLine(side, line.text);
+      }
       if (words[0] != "bestmove") continue;
+      ++figures(side).think.bestmoves;
       answer.move = words.size() > 1 ? words[1] : "";
       answer.ponder = words.size() > 3 && words[2] == "ponder" ? words[3] : "";
       return true;
     }
   }
 
+  // Keeps the last lines of the side's current search, which the record shows when the
+  // search loses on time.
+  void keepSearchLine(Player side, const std::string& text) {
+    std::vector<std::string>& lines = searchLines_[playerToIndex(side)];
+    constexpr std::size_t KEPT_INFO_LINES = 12;
+    // The first two lines (the position and "go") stay; the info lines roll.
+    if (lines.size() >= 2 + KEPT_INFO_LINES) lines.erase(lines.begin() + 2);
+    lines.push_back(text);
+  }
+
+  // A new search of the side's engine: the position and the "go" line it gets.
+  void startSearch(Player side, const std::string& position, const std::string& go) {
+    link(side).send(position);
+    link(side).send(go);
+    ++figures(side).think.searches;
+    searchLines_[playerToIndex(side)] = {position, go};
+  }
+
+  // Reads whatever the engine wrote since its last answer, without waiting. A "bestmove" among
+  // it answered no search: the engine loses (false), since a GUI would take it for the answer
+  // to the "go" it is about to send. A closed output is left for that "go" to find.
+  bool nothingLeftOver(Player side) {
+    for (;;) {
+      const EngineLine line = link(side).readLine(0);
+      if (line.status != EngineLine::LINE) return true;
+      const std::vector<std::string> words = wordsOf(line.text);
+      if (words.empty() || words[0] != "bestmove") continue;
+      ++figures(side).think.bestmoves;
+      end(Ending::DOUBLE_ANSWER, alt(side),
+          std::string(sideName(side)) + " engine answered again unasked: \"" + line.text + "\"");
+      return false;
+    }
+  }
+
   // The engine that has just moved thinks on the move it expects, when it may and named a
-  // legal one.
-  void startPondering(Player side, const move_generation::MoveVector& opponentMoves) {
+  // legal one. False when the game ended instead.
+  bool startPondering(Player side, const move_generation::MoveVector& opponentMoves) {
     const int index = playerToIndex(side);
     const std::string guess = guess_[index];
     guess_[index].clear();
-    if (!seats_[index]->ponder || guess.empty()) return;
+    if (!seats_[index]->ponder || guess.empty()) return true;
     if (std::none_of(opponentMoves.begin(), opponentMoves.end(),
                      [&](Move move) { return record::usi::moveToStr(move) == guess; }))
-      return;
-    link(side).send(positionCommand() + (moveTexts_.empty() ? " moves " : " ") + guess);
-    link(side).send("go ponder " + clockWords());
+      return true;
+    if (!nothingLeftOver(side)) return false;
+    startSearch(side, positionCommand() + (moveTexts_.empty() ? " moves " : " ") + guess, "go ponder " + clockWords());
     pondering_[index] = guess;
+    return true;
   }
 
   // "stop" to a pondering engine and its answer read and set aside; false when it gave none.
@@ -291,16 +336,21 @@ class Game {
     if (hit) {
       pondering_[index].clear();
       link(side).send("ponderhit");
+      keepSearchLine(side, "ponderhit");
     } else {
       if (pondered && !stopPondering(side)) return false;
-      link(side).send(positionCommand());
-      link(side).send("go " + clockWords());
+      if (!nothingLeftOver(side)) return false;
+      startSearch(side, positionCommand(), "go " + clockWords());
     }
     const std::int64_t startMs = clock_.nowMs();
     if (!readAnswer(side, startMs + allowanceMs + rules_.graceMs, allowanceMs + rules_.graceMs, answer)) return false;
     elapsedMs = clock_.nowMs() - startMs;
     ThinkFigures& own = figures(side).think;
     own.addAnswer(elapsedMs, allowanceMs, answer.depth, answer.nps);
+    result_.answers.push_back({game_.moveCount(), side, answer.move, elapsedMs, allowanceMs,
+                               hit        ? "ponderhit"
+                               : pondered ? "miss"
+                                          : "go"});
     if (pondered) {
       (hit ? own.ponderHits : own.ponderMisses) += 1;
       (hit ? own.hitThinkMs : own.missThinkMs) += elapsedMs;
@@ -368,8 +418,13 @@ class Game {
       case Ending::NO_ANSWER: logger_.writeLine("%TIME_UP"); break;
       case Ending::CRASH: logger_.breakOff(); break;
       case Ending::MOVE_CAP: logger_.writeLine("%HIKIWAKE"); break;
+      case Ending::DOUBLE_ANSWER: logger_.writeLine("%ILLEGAL_MOVE"); break;
     }
     logger_.writeComment(result_.detail);
+    // The evidence of a search that ran out of time: its position, its "go" and its last
+    // "info" lines.
+    if (isTimeLoss(result_.ending) && winner)
+      for (const std::string& line : searchLines_[playerToIndex(alt(*winner))]) logger_.writeComment(line);
     if (winner)
       logger_.writeWinner(*winner);
     else
@@ -378,7 +433,8 @@ class Game {
   }
 
   // "gameover" and "quit" to both engines; how each ended goes into the record when it was not
-  // a plain exit.
+  // a plain exit. Whatever an engine writes until it ends is read, so that an answer to "stop"
+  // or "quit" still counts against its searches.
   void finish() {
     for (Player side : {BLACK, WHITE}) {
       const int index = playerToIndex(side);
@@ -388,8 +444,16 @@ class Game {
       link(side).send(std::string("gameover ") + outcome);
       link(side).send("quit");
     }
+    // Each engine has the whole wait to end, however long the other took.
     for (Player side : {BLACK, WHITE}) {
-      link(side).finish(rules_.quitTimeoutMs);
+      const std::int64_t deadline = clock_.nowMs() + rules_.quitTimeoutMs;
+      for (;;) {
+        const EngineLine line = link(side).readLine(deadline - clock_.nowMs());
+        if (line.status != EngineLine::LINE) break;
+        const std::vector<std::string> words = wordsOf(line.text);
+        if (!words.empty() && words[0] == "bestmove") ++figures(side).think.bestmoves;
+      }
+      link(side).finish(std::max<std::int64_t>(deadline - clock_.nowMs(), 0));
       figures(side).think.peakMemoryKb = link(side).peakMemoryKb();
       const std::string how = link(side).endText();
       if (!how.empty() && how != "exit status 0") logger_.writeComment(std::string(sideName(side)) + " engine " + how);
@@ -408,6 +472,8 @@ class Game {
   std::vector<std::string> moveTexts_;
   std::int64_t remainingMs_[2];
   bool silent_[2] = {false, false};
+  // The position, "go" and last "info" lines of each side's latest search.
+  std::vector<std::string> searchLines_[2];
   bool ended_ = false;
   game_playing::Sennichite verdict_;
   GameResult result_;

@@ -59,8 +59,11 @@ enum class Ending {
   NO_ANSWER,
   CRASH,
   MOVE_CAP,
+  // A "bestmove" the engine left unasked before the driver's next "go": a GUI would take it for
+  // the answer to that "go".
+  DOUBLE_ANSWER,
 };
-constexpr int ENDING_COUNT = 12;
+constexpr int ENDING_COUNT = 13;
 const char* endingName(Ending ending);
 // The endings that are a fault of the losing engine: an illegal answer of any kind.
 bool isIllegalAnswer(Ending ending);
@@ -69,8 +72,14 @@ bool isTimeLoss(Ending ending);
 
 // What the driver saw of an engine's thinking, in one game or over a match.
 struct ThinkFigures {
-  // Answers read, late ones included.
+  // Searches asked for ("go" and "go ponder") and every "bestmove" read, whatever it answered
+  // ("stop", a search left running after the game, one never asked for): a sound engine gives
+  // exactly one answer to each search.
+  int searches = 0;
+  int bestmoves = 0;
+  // Answers timed against the clock, late ones included, and their think times added up.
   int answers = 0;
+  std::int64_t thinkMsSum = 0;
   // The think time with the largest share of its allowance, and that allowance.
   std::int64_t largestThinkMs = 0;
   std::int64_t largestThinkAllowanceMs = 0;
@@ -102,6 +111,18 @@ struct SideFigures {
   ThinkFigures think;
 };
 
+// One timed answer, for the per-move account of a game.
+struct AnswerRecord {
+  // Plies before the answer, from the base position.
+  int ply = 0;
+  zuk::Player side = zuk::BLACK;
+  std::string move;
+  std::int64_t thinkMs = 0;
+  std::int64_t allowanceMs = 0;
+  // "go", "ponderhit" after a right guess, or "go" after a stopped guess ("miss").
+  std::string asked;
+};
+
 struct GameResult {
   Ending ending = Ending::MOVE_CAP;
   // Nothing for a draw.
@@ -111,6 +132,8 @@ struct GameResult {
   // Plies played from the base position, the opening's moves included.
   int moveCount = 0;
   SideFigures sides[2];  // by zuk::playerToIndex
+  // Every timed answer in turn.
+  std::vector<AnswerRecord> answers;
 };
 
 // An engine's place in a game: its link, the "setoption" lines it gets after the handshake

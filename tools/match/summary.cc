@@ -54,8 +54,14 @@ void MatchSummary::print(std::ostream& os) const {
     const ThinkFigures& f = t.think;
     os << "engine " << i + 1 << " (" << t.name << "): wins " << t.wins << ", draws " << t.draws << ", losses "
        << t.losses << "; illegal answers " << t.illegalAnswers << ", crashes " << t.crashes << ", time losses "
-       << t.timeLosses << " (no answer " << t.noAnswers << "); largest think " << f.largestThinkMs << " ms of "
-       << f.largestThinkAllowanceMs << " ms allowed; mean depth ";
+       << t.timeLosses << " (no answer " << t.noAnswers << "); searches " << f.searches << ", answers " << f.bestmoves
+       << (f.searches == f.bestmoves ? " (equal)" : " (UNEQUAL)") << "; mean think ";
+    if (f.answers)
+      os << f.thinkMsSum / f.answers << " ms";
+    else
+      os << "-";
+    os << ", largest think " << f.largestThinkMs << " ms of " << f.largestThinkAllowanceMs
+       << " ms allowed; mean depth ";
     if (f.depthCount)
       os << std::setprecision(1) << double(f.depthSum) / f.depthCount;
     else
