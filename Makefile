@@ -30,20 +30,24 @@ test: build
 bench: build
 	@for b in $(BUILD_DIR)/bench/*; do [ -x "$$b" ] && "$$b"; done
 
-# The whole suite again as a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, in
-# a build folder of its own. ASAN_CTEST_ARGS adds arguments to its ctest.
+# The whole suite again as a Sanitize build (the debug checks under AddressSanitizer and
+# UndefinedBehaviorSanitizer at -O1, CMakeLists.txt) in a build folder of its own, without the
+# benchmarks. ASAN_CTEST_ARGS adds arguments to its ctest. The flags live in the build type: a
+# folder configured by the former Debug recipe has its extra flags emptied.
 ASAN_DIR ?= build-asan
-SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
 asan: deps
-	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SANITIZE)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" >/dev/null
+	@if [ -f $(ASAN_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(ASAN_DIR)/CMakeCache.txt; then \
+	  rm -rf $(ASAN_DIR); fi
+	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS= \
+	  -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) $(ASAN_CTEST_ARGS)
 
 # CI's sanitizer run: the same build and suite less the long sweeps named in
 # scripts/sanitizer-sweeps.txt (`make test` runs them in Release); every other test of every
-# program runs.
-asan-ci: ASAN_CTEST_ARGS = -E '$(shell grep -v '^\#' scripts/sanitizer-sweeps.txt | paste -sd '|')'
+# program runs. An empty list runs everything.
+SANITIZER_SWEEPS := $(shell grep -v '^\#' scripts/sanitizer-sweeps.txt | grep -v '^ *$$' | paste -sd '|')
+asan-ci: ASAN_CTEST_ARGS = $(if $(SANITIZER_SWEEPS),-E '$(SANITIZER_SWEEPS)')
 asan-ci: asan
 
 clean:

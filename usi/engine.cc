@@ -9,15 +9,14 @@
 namespace front_end {
 
 Engine::Engine(PlayerMaker makePlayer) : makePlayer_(std::move(makePlayer)) {
-  // A home directory that cannot be inspected (no permission, a name too long) counts as no
-  // home: said once here and once to the GUI, never a reason to lose a game.
+  // A home directory that cannot be inspected (no permission, a name too long) holds no learned
+  // data: "isready" says so and ends the engine.
   try {
     zuk::LibraryConfig::home();
     // A home variable passed over has been said on standard error; the GUI hears it at "isready".
     homeNotice_ = zuk::LibraryConfig::homeNotice();
   } catch (const std::exception& e) {
-    homeProblem_ = "home directory cannot be inspected (" + oneLine(e.what()) + "): playing without its files";
-    writeError(homeProblem_);
+    homeProblem_ = "home directory cannot be inspected (" + oneLine(e.what()) + "): no learned data to play with";
   }
 }
 
@@ -29,29 +28,26 @@ Engine::~Engine() {
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
 void Engine::isReady() {
-  // The learned evaluation and its progress weights load once per process. Without them (the
-  // home has neither file) the loaders say so on standard error, the searches on the learned
-  // evaluation refuse to start and the answer stays "readyok"; damaged files end the engine as a
-  // failed move-rating model does. The move-rating model comes after them; its loader leaves its
-  // last message without a line end, which is ended here before the failure is reported.
-  // A home that cannot be inspected has been reported already and holds no files to load.
+  // The learned evaluation and its progress weights load once per process, then the move-rating
+  // model. Without any of them the engine cannot play: missing, damaged or unusable data, and a
+  // home that cannot be inspected (it holds no files to load), end the engine here with the
+  // reason instead of a "readyok" over searches that would refuse to start. The rating loader
+  // leaves its last message without a line end, which is ended here before the failure is
+  // reported.
   if (!homeNotice_.empty()) writeLine("info string " + oneLine(homeNotice_));
   homeNotice_.clear();
+  if (!homeProblem_.empty()) throw EngineUnusable(homeProblem_);
   // The searcher of "go mate" comes first, so that the first question costs what later ones do.
   mateSearcher();
-  if (homeProblem_.empty()) {
-    const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
-    if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
-    try {
-      zuk::rating::StandardFeatureSet::instance();
-    } catch (const std::exception& e) {
-      writeError("");
-      throw EngineUnusable(e.what());
-    }
-  }
-  if (!homeProblem_.empty() && !homeProblemTold_) {
-    writeLine("info string " + homeProblem_);
-    homeProblemTold_ = true;
+  const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
+  if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
+  if (!zuk::eval::ml::OpenMidEndingEval::initialized())
+    throw EngineUnusable("no learned data in " + zuk::LibraryConfig::home() + "/data: the engine cannot play");
+  try {
+    zuk::rating::StandardFeatureSet::instance();
+  } catch (const std::exception& e) {
+    writeError("");
+    throw EngineUnusable(e.what());
   }
   writeLine("readyok");
 }

@@ -52,8 +52,9 @@ class Engine {
   // Handles a whole "setoption" line.
   void setOption(const std::string& line);
   // "isready": what the engine has to tell before "readyok", then "readyok". Loads the learned
-  // evaluation and builds the move-rating model; damaged learned data or a failed model throw
-  // EngineUnusable (with the loader's message) and "readyok" is not sent.
+  // evaluation and builds the move-rating model; a home that cannot be inspected, missing or
+  // damaged learned data and a failed model throw EngineUnusable (with the reason) and
+  // "readyok" is not sent.
   void isReady();
 
   // The game of a "position" command; the running game learns of it at the next "go".
@@ -104,12 +105,11 @@ class Engine {
   std::optional<UsiGameRecord> position_;
   bool positionRefused_ = false;
   std::string refusal_;
-  // Set once at start when the library's home directory cannot be inspected; told at the first
-  // "isready".
+  // Set once at start when the library's home directory cannot be inspected; "isready" fails
+  // with it.
   std::string homeProblem_;
   // A home variable the library passed over; told at the first "isready".
   std::string homeNotice_;
-  bool homeProblemTold_ = false;
   // "bestmove resign" owed by the engine itself (a refused position, a game that could not be
   // started) for a "go" that holds its answer.
   bool loopAnswerHeld_ = false;

@@ -31,9 +31,9 @@ constexpr int TableMinimumRecordLimit = 200;
 // The table's size when the process cannot watch its memory use: the searches then cannot stop
 // as memory runs out, so the table stays a fixed size and the node limit stays as it is.
 constexpr std::uint32_t TableCapacityWithoutMemoryWatch = 3000000;
-// With byoyomi every move has its own time, and an iteration that does not fit is time lost;
-// without it a saved second goes to later moves, so the search starts another iteration more
-// readily.
+// Another iteration starts while the last one's time, times the coefficient, still fits. With
+// byoyomi a move's time not used is lost, so once is enough; without it time saved goes to later
+// moves, so the search asks for more room.
 constexpr double CoefficientWithByoyomi = 1.0;
 constexpr double CoefficientWithoutByoyomi = 1.7;
 // The time-control lines on standard error while pondering (the pondering engine tells what it

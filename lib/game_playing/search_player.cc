@@ -27,6 +27,18 @@ int deepeningStepFor(int step, const TimeLimits& limits) {
   return step;
 }
 
+// Counts one more caller while it lives, so that every way out counts it off.
+class CallCount {
+ public:
+  explicit CallCount(std::atomic<int>& count) : count_(count) { count_.fetch_add(1); }
+  ~CallCount() { count_.fetch_sub(1); }
+  CallCount(const CallCount&) = delete;
+  CallCount& operator=(const CallCount&) = delete;
+
+ private:
+  std::atomic<int>& count_;
+};
+
 // Sets the flag while it lives, so that every way out of a search clears it.
 class SearchingFlag {
  public:
@@ -118,9 +130,11 @@ bool SearchPlayer::stopSearchNow() {
       return true;
     }
   }
-  // The front end offers its stop again every few milliseconds until a search takes it; a request
-  // already latched is taken (the next search will see it), so one request writes one line.
-  if (alreadyLatched) return true;
+  // Within a move request the latch is read before the search runs, or the answer is being made:
+  // the request is taken. The front end offers its stop again every few milliseconds until one
+  // is taken; a request already latched is taken too (the next search will see it), so one
+  // request writes one line at most.
+  if (alreadyLatched || moveRequestsInProgress_.load() > 0) return true;
   std::cerr << "SearchPlayer not searching " << currentCTime();
   return false;
 }
@@ -131,6 +145,7 @@ TimeLimits SearchPlayer::assignTime(const GameState& game, int limit, int elapse
 }
 
 MoveWithComment SearchPlayer::selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) {
+  const CallCount inMoveRequest(moveRequestsInProgress_);
   if (state::canDeclareWin(game.state())) return MoveWithComment(MOVE_DECLARE_WIN);
   if (byoyomiExceedsMainTime(limit, elapsed, byoyomi) && config_.nextIterationCoefficient > 1.0)
     setNextIterationCoefficient(1.0);
@@ -160,6 +175,7 @@ Move SearchPlayer::fallbackMove(const GameState& game) const {
 }
 
 MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
+  const CallCount inSearch(moveRequestsInProgress_);
   lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
   const std::int64_t setUp = setUpTable(game, signedPawnValue(game.state()));
   limits = subtractSetUpTime(limits, setUp);

@@ -128,8 +128,9 @@ class SearchPlayer : public ComputerPlayer {
   // MOVE_INVALID only without such a move. A byoyomi longer than the remaining main time lowers
   // the next-iteration coefficient to 1.0 for good.
   MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
-  // Latches the stop request; true when it reached a running search or was already latched.
-  // Otherwise writes "SearchPlayer not searching " and the date on the error stream.
+  // Latches the stop request; true when it reached a running search, came while a move request
+  // or a search call was under way (the latch is read before the search runs), or was already
+  // latched. Otherwise writes "SearchPlayer not searching " and the date on the error stream.
   bool stopSearchNow() override;
 
   // One search of the game's position within the limits: the table set-up, whose time is taken
@@ -238,6 +239,8 @@ class SearchPlayer : public ComputerPlayer {
   std::shared_ptr<CheckmateSearcher> checkmateSearcher_;
   std::unique_ptr<search::CountRecorder> countRecorder_;
   std::atomic<bool> searchInProgress_{false};
+  // Calls of selectBestMove and search under way, set-up included.
+  std::atomic<int> moveRequestsInProgress_{0};
   std::atomic<bool> stopRequested_{false};
   const move_generation::MoveVector* rootMovesToSkip_ = nullptr;
   // The running searcher's limit record, for other threads.

@@ -303,7 +303,8 @@ TEST_F(AlphaBeta3PlayerTest, ShortGamesAgainstTheAlphaBeta2Player) {
       {"4k4/9/4P4/9/9/9/9/9/4K4 b G 1", "mate", 1},
       // WHITE's bare king moves, then BLACK's entered king declares.
       {"3G1G3/4K4/PPPPPPPPP/9/9/9/9/9/8k w 2R2B 1", "declaration", 2},
-      {"ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1", "", 0},
+      // An opening: quiet moves up to the cap, or a repetition.
+      {"startpos", "", 0},
   };
   constexpr int CAP = 30;
   for (const Case& c : cases) {

@@ -271,6 +271,35 @@ TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
   EXPECT_EQ(capture.text().rfind("SearchPlayer not searching ", 0), 0u) << capture.text();
 }
 
+// A player that is asked to stop while its search sets up, as the front end does when "stop" or
+// "quit" comes right after "go".
+class StoppedInSetUpPlayer : public FakeSearchPlayer {
+ public:
+  using FakeSearchPlayer::FakeSearchPlayer;
+  bool stopTaken = false;
+  std::string stopLine;
+
+ protected:
+  std::shared_ptr<CheckmateSearcher> newCheckmateSearcher() override {
+    test::StderrCapture capture;
+    stopTaken = stopSearchNow();
+    stopLine = capture.text();
+    return FakeSearchPlayer::newCheckmateSearcher();
+  }
+};
+
+// A stop during the set-up is taken: the search it belongs to sees it before it runs, so the
+// front end's offers end at once and no "not searching" line is written.
+TEST_F(SearchPlayerTest, StopDuringTheSetUpIsTakenByThatSearch) {
+  StoppedInSetUpPlayer player(answer(test::usiMove(game, "7g7f")));
+  const MoveWithComment chosen = player.selectBestMove(game, 600, 0, 0);
+  EXPECT_TRUE(player.stopTaken);
+  EXPECT_EQ(player.stopLine, "");
+  EXPECT_TRUE(player.runs.empty());
+  EXPECT_TRUE(isLegal(game, chosen.move));
+  EXPECT_TRUE(player.stopRequested());
+}
+
 // Waits (boundedly) for the timer's stop flag, as a searcher's stop test would see it.
 bool waitForStopFlag(const search::SearchTimer& searcher) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -26,8 +26,8 @@ namespace {
 using eval::ProgressEval;
 using rating::MoveLogProb;
 
-constexpr int FULL = 249999997;
-constexpr int MATE = CHECKMATE_VALUE_BLACK;
+constexpr int NODE_FULL = 249999997;
+constexpr int NODE_MATE = CHECKMATE_VALUE_BLACK;
 
 // What the scripted leaf saw of each call.
 struct LeafCall {
@@ -57,8 +57,8 @@ struct Parts {
 // root, every move rated 300, and the scripted leaf at the horizon (answering `leaf` unless a
 // test scripts it otherwise).
 struct Searcher {
-  test::ScriptedModel model{{}, 300};
-  test::ModelScope scope{model};
+  move_generator_fixture::ScriptedModel model{{}, 300};
+  move_generator_fixture::ModelScope scope{model};
   Parts parts;
   std::unique_ptr<AlphaBeta2Tree<ProgressEval>> tree;
   std::vector<SimpleHashRecord> records = std::vector<SimpleHashRecord>(SearchState2Core::PLY_ENTRIES);
@@ -111,10 +111,10 @@ TEST(AlphaBeta2NodeTest, TableBoundsAnswerOrNarrowTheWindow) {
   constexpr int LEAF = 1000;
   constexpr int LIMIT = 200;
   const Case cases[] = {
-      {-FULL, FULL, true, MATE, 10000, true, MATE},
-      {-FULL, FULL, true, MATE, 9000, true, LEAF},
-      {-FULL, FULL, false, -MATE, 10000, true, -MATE},
-      {-FULL, FULL, true, 300, 0, false, LEAF},
+      {-NODE_FULL, NODE_FULL, true, NODE_MATE, 10000, true, NODE_MATE},
+      {-NODE_FULL, NODE_FULL, true, NODE_MATE, 9000, true, LEAF},
+      {-NODE_FULL, NODE_FULL, false, -NODE_MATE, 10000, true, -NODE_MATE},
+      {-NODE_FULL, NODE_FULL, true, 300, 0, false, LEAF},
       {101, 101, true, 300, 0, false, 300},
       {101, 101, true, 300, 1, false, LEAF},
       {101, 101, false, 50, 0, false, 50},
@@ -170,9 +170,9 @@ TEST(AlphaBeta2NodeTest, MateInOneIsFoundByTheTwoPlyTestOnce) {
     Searcher s(oriented("4k4/9/4P4/9/9/9/9/9/4K4 b G 1", WHITE, mirrored), 1000, 1);
     const Move mate = record::usi::strToMove(mirrored ? "G*5h" : "G*5b", s.tree->state);
     const int m = mirrored ? -1 : 1;
-    EXPECT_EQ(s.search(-FULL, FULL), m * MATE);
+    EXPECT_EQ(s.search(-NODE_FULL, NODE_FULL), m * NODE_MATE);
     EXPECT_EQ(s.node().best_move, MoveLogProb(mate, 100));
-    EXPECT_EQ(s.node().lower_bound, m * MATE);
+    EXPECT_EQ(s.node().lower_bound, m * NODE_MATE);
     EXPECT_EQ(s.node().upper_limit, 10000);
     EXPECT_EQ(s.node().qrecord.checkmate_read, 1);
     EXPECT_TRUE(leafCalls.empty());
@@ -180,7 +180,7 @@ TEST(AlphaBeta2NodeTest, MateInOneIsFoundByTheTwoPlyTestOnce) {
     s.node().lower_limit = s.node().upper_limit = -1;
     s.node().best_move = MoveLogProb();
     s.tree->curLimit = 200;
-    EXPECT_EQ(s.search(-FULL, FULL), 0);
+    EXPECT_EQ(s.search(-NODE_FULL, NODE_FULL), 0);
     EXPECT_EQ(leafCalls.size(), 1u);
   }
 }
@@ -206,7 +206,7 @@ TEST(AlphaBeta2NodeTest, MatedAndDeclaredWinValuesByPly) {
     for (const Case& c : cases) {
       Searcher s(oriented(c.sfen, c.restTo, mirrored), 300, c.ply, m * c.leaf);
       const int e = s.tree->eval.value();
-      EXPECT_EQ(s.search(-FULL, FULL), e + m * c.expected) << c.sfen << " ply " << c.ply;
+      EXPECT_EQ(s.search(-NODE_FULL, NODE_FULL), e + m * c.expected) << c.sfen << " ply " << c.ply;
       EXPECT_GT(leafCalls.size(), 1u);
       EXPECT_EQ(s.node().lower_bound, e + m * c.expected);
       EXPECT_EQ(s.node().upper_bound, e + m * c.expected);
@@ -216,7 +216,7 @@ TEST(AlphaBeta2NodeTest, MatedAndDeclaredWinValuesByPly) {
     }
     // At an odd ply no win is declared, nor after a cut-off.
     Searcher odd(oriented(entering, WHITE, mirrored), 300, 3, 0);
-    EXPECT_EQ(odd.search(-FULL, FULL), 0);
+    EXPECT_EQ(odd.search(-NODE_FULL, NODE_FULL), 0);
     Searcher cut(oriented(entering, WHITE, mirrored), 300, 2, m * 5000);
     EXPECT_EQ(cut.search(m * 1, m * 1), m * 5000);
     EXPECT_EQ(leafCalls.size(), 1u);
@@ -234,7 +234,7 @@ TEST(AlphaBeta2NodeTest, ThreatStatesComeFromTheParent) {
         const Player turn = s.tree->state.turn();
         for (const Player p : {BLACK, WHITE})
           s.records[0].qrecord.threatmate.setStatus(p, static_cast<ThreatmateState>(parentState));
-        s.search(-FULL, FULL);
+        s.search(-NODE_FULL, NODE_FULL);
         const auto expected = static_cast<ThreatmateState>(transition[2 * parentState + (inCheck ? 1 : 0)]);
         const std::string what =
             std::to_string(parentState) + (inCheck ? " in check" : "") + (mirrored ? " mirrored" : "");
@@ -322,7 +322,7 @@ TEST(AlphaBeta2MoveTest, AMoveLeavesTheWorkingStateAsItFoundIt) {
     const SavedState saved(*s.tree);
     const std::string text = move;
     const MoveLogProb m(text == "pass" ? Move::makePass(BLACK) : record::usi::strToMove(text, s.tree->state), 300);
-    EXPECT_EQ(s.tree->searchMove<BLACK>(m, -FULL, FULL, true), 0) << move;
+    EXPECT_EQ(s.tree->searchMove<BLACK>(m, -NODE_FULL, NODE_FULL, true), 0) << move;
     saved.expectSame(*s.tree, move);
     EXPECT_GT(leafCalls.size(), 1u) << "the child had moves of its own";
     EXPECT_EQ(s.parts.recorder.nodeCount, s.tree->nodeCount) << "one count per move made, in both";
@@ -333,8 +333,8 @@ TEST(AlphaBeta2MoveTest, AMoveIntoCheckIsValuedWithoutTouchingTheEvaluator) {
   for (const bool mirrored : {false, true}) {
     Searcher s(oriented("4k4/9/9/9/4r4/9/9/4G4/4K4 b - 1", WHITE, mirrored), 700, 1);
     const SavedState saved(*s.tree);
-    const int value = s.searchMove(mirrored ? "5b6b" : "5h4h", 100, -FULL, FULL, true);
-    EXPECT_EQ(value, mirrored ? MATE : -MATE);
+    const int value = s.searchMove(mirrored ? "5b6b" : "5h4h", 100, -NODE_FULL, NODE_FULL, true);
+    EXPECT_EQ(value, mirrored ? NODE_MATE : -NODE_MATE);
     saved.expectSame(*s.tree, "illegal");
     EXPECT_EQ(s.tree->nodeCount, 0u) << "the child was never entered";
     EXPECT_EQ(s.parts.recorder.nodeCount, 1u);
@@ -345,7 +345,7 @@ TEST(AlphaBeta2MoveTest, AMoveIntoCheckIsValuedWithoutTouchingTheEvaluator) {
 TEST(AlphaBeta2MoveTest, PawnDropMateIsALossWithoutSearch) {
   for (const bool mirrored : {false, true}) {
     Searcher s(oriented("3lkl3/9/4G4/9/9/9/9/9/4K4 b P 1", WHITE, mirrored), 700, 1);
-    EXPECT_EQ(s.searchMove(mirrored ? "P*5h" : "P*5b", 100, -FULL, FULL, true),
+    EXPECT_EQ(s.searchMove(mirrored ? "P*5h" : "P*5b", 100, -NODE_FULL, NODE_FULL, true),
               mirrored ? WIN_VALUE_BLACK : -WIN_VALUE_BLACK);
     EXPECT_EQ(s.parts.recorder.nodeCount, 0u);
   }
@@ -379,7 +379,7 @@ TEST(AlphaBeta2MoveTest, RepetitionVerdictsByTheChecksOnTheWay) {
     s.tree->repetitionCounter.pushKey(hash::HashKey(hash::BoardKey(201, 1, 1, 1), 0), c.blackChecksB);
     s.tree->repetitionCounter.pushKey(current, c.whiteChecksS);
     s.tree->passCount[1] = c.whitePassesBefore;
-    EXPECT_EQ(s.tree->searchMove<BLACK>(MoveLogProb(m, 300), -FULL, FULL, true), c.expected)
+    EXPECT_EQ(s.tree->searchMove<BLACK>(MoveLogProb(m, 300), -NODE_FULL, NODE_FULL, true), c.expected)
         << c.blackChecksK << c.blackChecksB << c.whiteChecksA << c.whiteChecksS << " pass " << c.pass;
     EXPECT_EQ(s.tree->passCount[0], 0) << "a pass valued at once leaves no count";
   }
@@ -414,8 +414,8 @@ TEST(AlphaBeta2MoveTest, AHandThatShrankLosesAndOneThatGrewWins) {
       s.tree->repetitionCounter.pushKey(hash::HashKey(hash::BoardKey(100, 1, 1, 1), 0), false);
       s.tree->repetitionCounter.pushKey(hash::HashKey(hash::BoardKey(201, 1, 1, 1), 0), false);
       s.tree->repetitionCounter.pushKey(current, false);
-      const int value = mover == BLACK ? s.tree->searchMove<BLACK>(MoveLogProb(m, 300), -FULL, FULL, true)
-                                       : s.tree->searchMove<WHITE>(MoveLogProb(m, 300), -FULL, FULL, true);
+      const int value = mover == BLACK ? s.tree->searchMove<BLACK>(MoveLogProb(m, 300), -NODE_FULL, NODE_FULL, true)
+                                       : s.tree->searchMove<WHITE>(MoveLogProb(m, 300), -NODE_FULL, NODE_FULL, true);
       const int expected = c.expected == 0 ? direction * SEARCHED : c.expected * direction * WIN_VALUE_BLACK;
       EXPECT_EQ(value, expected) << mirrored << " " << c.pawnsThen << " " << c.knightsThen;
     }
@@ -455,7 +455,7 @@ TEST(AlphaBeta2MoveTest, AMoveIntoAttackAfterTwoCapturedChecksLoses) {
         s.records[static_cast<std::size_t>(i + 1)].qrecord.in_check = i % 2 == 0 ? 1 : 0;
       }
       const std::string text = mirrored ? "5d5e" : c.move;
-      const int value = s.searchMove(text, 300, -FULL, FULL, true);
+      const int value = s.searchMove(text, 300, -NODE_FULL, NODE_FULL, true);
       const int sign = mirrored ? -1 : 1;
       EXPECT_EQ(value, c.loses ? -sign * WIN_VALUE_BLACK : sign * SEARCHED)
           << c.sfen << " " << c.capturedChecks << (mirrored ? " mirrored" : "");
@@ -531,7 +531,7 @@ TEST(AlphaBeta2MoveTest, FailHighIsSearchedAgainAtTheCostTheRulesGive) {
 TEST(AlphaBeta2MoveTest, APrincipalMoveWithoutAStoredMoveIsDeepenedFirst) {
   // WHITE has nothing at all: its node passes once and then hands over, at every limit.
   Searcher s("9/9/9/9/9/9/9/9/4K4 b - 1", BLACK, 1000, 1);
-  s.searchMove("5i5h", 100, -FULL, FULL, true);
+  s.searchMove("5i5h", 100, -NODE_FULL, NODE_FULL, true);
   std::vector<int> childLimits;
   for (const LeafCall& call : leafCalls)
     if (call.ply == 2) childLimits.push_back(call.limit);
@@ -542,7 +542,7 @@ TEST(AlphaBeta2MoveTest, AChildWithoutATableRecordIsSearchedOnATemporaryOne) {
   Searcher s(HANDS, BLACK, 100, 1, 40);
   s.parts.table.setMinimumRecordLimit(10000);
   const SavedState saved(*s.tree);
-  EXPECT_EQ(s.searchMove("2g2f", 100, -FULL, FULL, true), 40);
+  EXPECT_EQ(s.searchMove("2g2f", 100, -NODE_FULL, NODE_FULL, true), 40);
   EXPECT_EQ(leafCalls.size(), 1u);
   EXPECT_EQ(s.parts.table.size(), 0u);
   saved.expectSame(*s.tree, "temporary");
@@ -564,7 +564,7 @@ TEST(AlphaBeta2NodeTest, DeepPathsAndAMissingKingAreSearchedCleanly) {
     Searcher s(c.sfen, c.sfen[0] == '9' ? BLACK : WHITE, 700, c.ply);
     s.tree->leafSearchForTesting = nullptr;
     const SavedState saved(*s.tree);
-    const int value = s.search(-FULL, FULL);
+    const int value = s.search(-NODE_FULL, NODE_FULL);
     EXPECT_GT(value, -WIN_VALUE_BLACK) << c.sfen << " " << c.ply;
     EXPECT_LT(value, WIN_VALUE_BLACK) << c.sfen << " " << c.ply;
     saved.expectSame(*s.tree, c.sfen);
@@ -579,14 +579,14 @@ TEST(AlphaBeta2NodeTest, ASingleMoveThatDoesNotCutHandsOverAboveItsValue) {
     const int m = mirrored ? -1 : 1;
     Searcher s(oriented("4k4/9/9/9/9/9/9/9/9 b - 1", WHITE, mirrored), 300, 1);
     leafValue = [m](const LeafCall& call) { return call.ply == 2 ? m * 5000 : m * 1000; };
-    EXPECT_EQ(s.search(-FULL, FULL), m * 1000);
+    EXPECT_EQ(s.search(-NODE_FULL, NODE_FULL), m * 1000);
     // The pass's child (searched again at cost 100 after failing high), then the node itself.
     ASSERT_EQ(leafCalls.size(), 3u);
     EXPECT_TRUE(leafCalls[0].lastMove.isPass());
     const LeafCall& own = leafCalls.back();
     EXPECT_EQ(own.ply, 1);
     EXPECT_EQ(mirrored ? own.beta : own.alpha, m * 5001);
-    EXPECT_EQ(mirrored ? own.alpha : own.beta, m * FULL);
+    EXPECT_EQ(mirrored ? own.alpha : own.beta, m * NODE_FULL);
   }
 }
 

@@ -4,7 +4,6 @@
 // evaluations and on mirrored positions.
 #include "search/alpha_beta2.h"
 
-// First: its helpers name zuk::test, which the move generator fixture's search::test would hide.
 #include "search/quiescence_search_fixture.h"
 
 #include "checkmate/dual_dfpn.h"
@@ -42,9 +41,9 @@ using eval::ProgressEval;
 using eval::ml::OpenMidEndingEval;
 using rating::MoveLogProb;
 
-constexpr int FULL = 249999997;
-constexpr int MATE = 249999998;
-constexpr std::int64_t NONE = SearchTimerCommon::NOT_SET;
+constexpr int ROOT_FULL = 249999997;
+constexpr int ROOT_MATE = 249999998;
+constexpr std::int64_t ROOT_LIMIT_NONE = SearchTimerCommon::NOT_SET;
 
 // What the searcher told the monitors.
 struct Recording : SearchMonitor {
@@ -65,8 +64,8 @@ struct Recording : SearchMonitor {
 // A monitor that acts at chosen points of a search: it moves the timers' clock on when an
 // ordinary iteration starts, sets the verdict on the root after each reported line, and requests a stop
 // at a chosen root move.
-std::atomic<std::int64_t> fakeNow{0};
-std::int64_t fakeClock() { return fakeNow.load(); }
+std::atomic<std::int64_t> fakeNowAlphaBeta2{0};
+std::int64_t fakeClockAlphaBeta2() { return fakeNowAlphaBeta2.load(); }
 
 struct Acting : Recording {
   SearchTimerCommon* timer = nullptr;  // not owned: the timer holds the monitor
@@ -78,7 +77,7 @@ struct Acting : Recording {
   std::uint64_t nodesPerIteration = 0;  // alpha-beta nodes added when an iteration starts
   void newDepth(int depth) override {
     Recording::newDepth(depth);
-    if (depth > 0) fakeNow += msPerIteration;
+    if (depth > 0) fakeNowAlphaBeta2 += msPerIteration;
     if (depth > 0 && recorder) recorder->nodeCount += nodesPerIteration;
     if (depth > 0 && timer && reasonAtIteration >= 0) timer->stopReason = reasonAtIteration;
   }
@@ -104,8 +103,8 @@ struct ErrorCapture {
 // and a recording monitor.
 template <class Eval, class Recorder = CountRecorder>
 struct Root {
-  test::ScriptedModel model{{}, 300};
-  test::ModelScope scope{model};
+  move_generator_fixture::ScriptedModel model{{}, 300};
+  move_generator_fixture::ModelScope scope{model};
   checkmate::DualDfpn dfpn;
   SimpleHashTable table;
   Recorder recorder;
@@ -118,23 +117,24 @@ struct Root {
     searcher = std::make_unique<AlphaBeta2<Eval>>(state::NumEffectState(position), dfpn, &table, recorder);
     searcher->addMonitor(monitor);
   }
-  int search(int limit, MoveLogProb& best, int alpha = -FULL, int beta = FULL) {
+  int search(int limit, MoveLogProb& best, int alpha = -ROOT_FULL, int beta = ROOT_FULL) {
     return searcher->state.turn() == BLACK ? searcher->template searchRoot<BLACK>(alpha, beta, best, limit)
                                            : searcher->template searchRoot<WHITE>(alpha, beta, best, limit);
   }
   Move deepen(int limit, int step, int initial, game_playing::MoveWithComment* result = nullptr,
-              std::uint32_t nodeLimit = 0xffffffffu, std::pair<std::int64_t, std::int64_t> times = {NONE, NONE}) {
+              std::uint32_t nodeLimit = 0xffffffffu,
+              std::pair<std::int64_t, std::int64_t> times = {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}) {
     return searcher->iterativeDeepening(limit, step, initial, nodeLimit, times, result);
   }
   SimpleHashRecord* rootRecord() { return table.find(hash::HashKey::fromState(searcher->rootState)); }
 };
 
-state::SimpleState oriented(const std::string& sfen, Player restTo, bool mirrored) {
+state::SimpleState orientedForRoot(const std::string& sfen, Player restTo, bool mirrored) {
   const state::SimpleState s = zuk::test::stateFromSfen(sfen, restTo);
   return mirrored ? zuk::test::flipped(s) : s;
 }
 
-Move oriented(Move m, bool mirrored) { return mirrored ? zuk::test::flipped(m) : m; }
+Move orientedForRoot(Move m, bool mirrored) { return mirrored ? zuk::test::flipped(m) : m; }
 
 // BLACK's king in check from a protected rook, with one escape.
 const char* const ONE_ESCAPE = "8k/9/9/9/9/9/r8/r8/K8 b - 1";
@@ -158,8 +158,8 @@ TYPED_TEST_SUITE(AlphaBeta2EvalTest, Evaluations);
 TYPED_TEST(AlphaBeta2EvalTest, ConstructionAddsTheUsiMonitorOnlyInUsiMode) {
   for (const bool usi : {false, true}) {
     LibraryConfig::setUsiMode(usi);
-    test::ScriptedModel model{{}, 300};
-    test::ModelScope scope{model};
+    move_generator_fixture::ScriptedModel model{{}, 300};
+    move_generator_fixture::ModelScope scope{model};
     checkmate::DualDfpn dfpn;
     SimpleHashTable table(100);
     CountRecorder recorder;
@@ -188,7 +188,7 @@ int scriptedQuiescence(AlphaBeta2Tree<ProgressEval>& tree, Player, int, int) {
 TEST_F(AlphaBeta2Test, LimitZeroAnswersWithTheQuiescenceSearch) {
   for (const bool mirrored : {false, true}) {
     for (const bool skip : {false, true}) {
-      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
       state::NumEffectState position(root.searcher->state);
       move_generation::MoveVector all;
       move_generation::generateAllLegalMoves(position, all);
@@ -216,7 +216,7 @@ TEST_F(AlphaBeta2Test, TableAnswersAtTheCurrentLimit) {
   for (const bool mirrored : {false, true}) {
     for (const int below : {0, 1}) {
       const int sign = mirrored ? -1 : 1;
-      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
       state::NumEffectState position(root.searcher->state);
       move_generation::MoveVector all;
       move_generation::generateAllLegalMoves(position, all);
@@ -225,7 +225,7 @@ TEST_F(AlphaBeta2Test, TableAnswersAtTheCurrentLimit) {
       record->lower_bound = sign * 300;
       record->lower_limit = static_cast<std::int16_t>(600 - below);
       MoveLogProb best(MOVE_INVALID, 0);
-      const int value = mirrored ? root.search(600, best, -101, FULL) : root.search(600, best, -FULL, 101);
+      const int value = mirrored ? root.search(600, best, -101, ROOT_FULL) : root.search(600, best, -ROOT_FULL, 101);
       if (below == 0) {
         EXPECT_EQ(value, sign * 300);
         EXPECT_EQ(best.move, all[2]);
@@ -239,10 +239,10 @@ TEST_F(AlphaBeta2Test, TableAnswersAtTheCurrentLimit) {
 
 TEST_F(AlphaBeta2Test, SingleMoveAnswersZeroWithoutSearchOrReport) {
   for (const bool mirrored : {false, true}) {
-    Root<ProgressEval> root(oriented(ONE_ESCAPE, WHITE, mirrored));
+    Root<ProgressEval> root(orientedForRoot(ONE_ESCAPE, WHITE, mirrored));
     MoveLogProb best(MOVE_INVALID, 0);
     EXPECT_EQ(root.search(800, best), 0);
-    EXPECT_EQ(best.move, oriented(record::usi::strToMove(
+    EXPECT_EQ(best.move, orientedForRoot(record::usi::strToMove(
                                       "9i8i", state::NumEffectState(zuk::test::stateFromSfen(ONE_ESCAPE, WHITE))),
                                   mirrored));
     EXPECT_LE(best.logProb, 800);
@@ -256,10 +256,10 @@ TEST_F(AlphaBeta2Test, MatesAtTheRootSettleTheSearch) {
   for (const bool mirrored : {false, true}) {
     const int sign = mirrored ? -1 : 1;
     {
-      Root<ProgressEval> root(oriented(GOLD_DROP_MATE, WHITE, mirrored));
+      Root<ProgressEval> root(orientedForRoot(GOLD_DROP_MATE, WHITE, mirrored));
       MoveLogProb best(MOVE_INVALID, 0);
-      EXPECT_EQ(root.search(400, best), sign * MATE);
-      const Move drop = Move(oriented(Move(Position(1, 2), GOLD, BLACK), mirrored));
+      EXPECT_EQ(root.search(400, best), sign * ROOT_MATE);
+      const Move drop = Move(orientedForRoot(Move(Position(1, 2), GOLD, BLACK), mirrored));
       EXPECT_EQ(best.move, drop);
       EXPECT_EQ(best.logProb, 100);
       ASSERT_EQ(root.searcher->sharedRoot->rootPVs.size(), 1u) << "one reported line";
@@ -268,17 +268,18 @@ TEST_F(AlphaBeta2Test, MatesAtTheRootSettleTheSearch) {
       EXPECT_EQ(root.monitor->shownValues.size(), 1u);
     }
     {
-      Root<ProgressEval> root(oriented(BLACK_MATED, WHITE, mirrored));
+      Root<ProgressEval> root(orientedForRoot(BLACK_MATED, WHITE, mirrored));
       root.searcher->sharedRoot->rootPVs.push_back(RootPV{});
       MoveLogProb best(MOVE_INVALID, 0);
-      EXPECT_EQ(root.search(1000, best), -sign * MATE);
+      EXPECT_EQ(root.search(1000, best), -sign * ROOT_MATE);
       EXPECT_EQ(best.move, MOVE_INVALID);
       EXPECT_EQ(best.logProb, 100);
       EXPECT_TRUE(root.searcher->sharedRoot->rootPVs.empty());
-      EXPECT_EQ(root.rootRecord()->upper_bound, -sign * MATE);
+      EXPECT_EQ(root.rootRecord()->upper_bound, -sign * ROOT_MATE);
       EXPECT_EQ(root.rootRecord()->upper_limit, 10000);
       best = MoveLogProb(MOVE_INVALID, 0);
-      EXPECT_EQ(root.search(1000, best), -sign * MATE) << "a repeat runs no mate test: no move, the no-value result";
+      EXPECT_EQ(root.search(1000, best), -sign * ROOT_MATE)
+          << "a repeat runs no mate test: no move, the no-value result";
     }
   }
 }
@@ -288,7 +289,7 @@ TEST_F(AlphaBeta2Test, MatesAtTheRootSettleTheSearch) {
 TEST_F(AlphaBeta2Test, FirstWindowFailLowIsLoggedAndUnsettlesTheRoot) {
   for (const bool mirrored : {false, true}) {
     const int sign = mirrored ? -1 : 1;
-    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored), 1);
+    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored), 1);
     root.searcher->sharedRoot->rootValues.push_back(sign * 100000);  // far above what the root is worth
     root.searcher->sharedRoot->lastBestMove = MOVE_INVALID;
     MoveLogProb best(MOVE_INVALID, 0);
@@ -305,14 +306,14 @@ TEST_F(AlphaBeta2Test, FirstWindowFailLowIsLoggedAndUnsettlesTheRoot) {
 TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
   for (const int childLimit : {10000, 9000}) {
     for (const bool mirrored : {false, true}) {
-      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
       state::NumEffectState position(root.searcher->state);
       move_generation::MoveVector all;
       move_generation::generateAllLegalMoves(position, all);
       const Move lost = all[0];
       SimpleHashRecord* child =
           root.table.allocate(hash::HashKey::fromState(root.searcher->rootState).newHashWithMove(lost), 10000);
-      child->upper_bound = child->lower_bound = (mirrored ? 1 : -1) * MATE;
+      child->upper_bound = child->lower_bound = (mirrored ? 1 : -1) * ROOT_MATE;
       child->upper_limit = child->lower_limit = static_cast<std::int16_t>(childLimit);
       move_generation::MoveVector skipped;
       skipped.pushBack(all[1]);
@@ -331,11 +332,11 @@ TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
 // pawn move and a king move.
 TEST_F(AlphaBeta2Test, StoredBestMoveIsSearchedOnce) {
   for (const bool mirrored : {false, true}) {
-    state::NumEffectState position(oriented(QUIET, WHITE, mirrored));
+    state::NumEffectState position(orientedForRoot(QUIET, WHITE, mirrored));
     move_generation::MoveVector all;
     move_generation::generateAllLegalMoves(position, all);
     for (const Move stored : {all[0], all[all.size() / 2], all.back()}) {
-      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
       SimpleHashRecord* record = root.table.allocate(hash::HashKey::fromState(position), 400);
       record->best_move = MoveLogProb(stored, 100);
       MoveLogProb best(MOVE_INVALID, 0);
@@ -365,7 +366,7 @@ TEST_F(AlphaBeta2Test, MultiPVWidthReportsMovesCloseToTheBest) {
   for (const bool mirrored : {false, true}) {
     const int sign = mirrored ? -1 : 1;
     for (const Case& c : cases) {
-      Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+      Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
       AlphaBeta2<ProgressEval>& searcher = *root.searcher;
       SimpleHashRecord rootRecord;
       searcher.recordStack.back() = &rootRecord;
@@ -380,8 +381,8 @@ TEST_F(AlphaBeta2Test, MultiPVWidthReportsMovesCloseToTheBest) {
       list.pushBack(MoveLogProb(all[1], 100));
       MoveLogProb bestMove(all[0], 100);
       int best = 0;
-      int alpha = mirrored ? -FULL : 1;
-      int beta = mirrored ? -1 : FULL;
+      int alpha = mirrored ? -ROOT_FULL : 1;
+      int beta = mirrored ? -1 : ROOT_FULL;
       if (mirrored)
         searcher.searchRootMoves<WHITE>(list, 0, alpha, beta, bestMove, best);
       else
@@ -417,7 +418,7 @@ TEST_F(AlphaBeta2Test, StabilityVerdicts) {
   };
   for (const bool mirrored : {false, true}) {
     const int sign = mirrored ? -1 : 1;
-    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored));
+    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
     state::NumEffectState position(root.searcher->state);
     move_generation::MoveVector all;
     move_generation::generateAllLegalMoves(position, all);
@@ -434,7 +435,7 @@ TEST_F(AlphaBeta2Test, StabilityVerdicts) {
 
 TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
   for (const bool mirrored : {false, true}) {
-    Root<ProgressEval> root(oriented(QUIET, WHITE, mirrored), 1);
+    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored), 1);
     const Player p = mirrored ? WHITE : BLACK;
     state::NumEffectState position(root.searcher->state);
     move_generation::MoveVector all;
@@ -460,7 +461,7 @@ TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
 TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
   for (const bool mirrored : {false, true}) {
     const Player p = mirrored ? WHITE : BLACK;
-    Root<ProgressEval> root(oriented("8k/9/9/9/9/9/9/9/K8 b - 1", WHITE, mirrored), 1);
+    Root<ProgressEval> root(orientedForRoot("8k/9/9/9/9/9/9/9/K8 b - 1", WHITE, mirrored), 1);
     RootPV line;
     line.moves.pushBack(Move::makePass(p));
     root.searcher->sharedRoot->rootPVs.push_back(line);
@@ -471,13 +472,13 @@ TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
     afterPass.flipTurn();
     const SimpleHashRecord* after = root.table.find(afterPass);
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->lower_bound, mirrored ? MATE : -MATE) << "the mate of the side to move there";
+    EXPECT_EQ(after->lower_bound, mirrored ? ROOT_MATE : -ROOT_MATE) << "the mate of the side to move there";
     EXPECT_EQ(after->lower_limit, 10000);
     EXPECT_FALSE(root.searcher->checkmatePassOverPV(10000)) << "what is known is not stored again";
 
     RootPV threatened;  // the same pass with the sides' pieces the other way round: only a threat
     threatened.moves.pushBack(Move::makePass(p));
-    Root<ProgressEval> other(oriented("8k/9/9/9/9/9/9/9/K8 b - 1", BLACK, mirrored), 1);
+    Root<ProgressEval> other(orientedForRoot("8k/9/9/9/9/9/9/9/K8 b - 1", BLACK, mirrored), 1);
     other.searcher->sharedRoot->rootPVs.push_back(threatened);
     EXPECT_TRUE(other.searcher->checkmatePassOverPV(10000));
     EXPECT_NE(capture.text.str().find("  pv threatmate %PASS(0)\n"), std::string::npos) << capture.text.str();
@@ -760,8 +761,8 @@ class AlphaBeta2ClockTest : public AlphaBeta2Test {
  protected:
   void SetUp() override {
     AlphaBeta2Test::SetUp();
-    fakeNow = 1000000;
-    setTimerClockForTesting(&fakeClock);
+    fakeNowAlphaBeta2 = 1000000;
+    setTimerClockForTesting(&fakeClockAlphaBeta2);
   }
   void TearDown() override {
     setTimerClockForTesting(nullptr);

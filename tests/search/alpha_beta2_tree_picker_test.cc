@@ -25,14 +25,14 @@ using eval::ProgressEval;
 using eval::ml::OpenMidEndingEval;
 using rating::MoveLogProb;
 using state::SimpleState;
-using test::HandedMove;
-using Scene = test::TacticalScene;
+using move_generator_fixture::HandedMove;
+using Scene = move_generator_fixture::TacticalScene;
 
 const MoveLogProb NO_MOVE(MOVE_INVALID, 0);
 
-Move usi(const SimpleState& s, const std::string& text) { return record::usi::strToMove(text, s); }
+Move pickerUsiMove(const SimpleState& s, const std::string& text) { return record::usi::strToMove(text, s); }
 
-struct Parts {
+struct PickerParts {
   checkmate::DualDfpn dfpn;
   SimpleHashTable table{1000};
   CountRecorder recorder;
@@ -41,7 +41,7 @@ struct Parts {
 // A tree at the scene's node (ply 0, the last move on its path), its record on the stack.
 template <class Eval>
 struct TreeAtNode {
-  Parts parts;
+  PickerParts parts;
   std::unique_ptr<AlphaBeta2Tree<Eval>> tree;
   SimpleHashRecord record;
 
@@ -75,10 +75,10 @@ struct TreeAtNode {
     MoveGenerator reference;
     reference.init<Eval>(tree->curLimit, &record, tree->eval, tree->state, true, tableMove, false);
     std::vector<HandedMove> handed;
-    test::pull(reference, *tree, true, handed);
+    move_generator_fixture::pull(reference, *tree, true, handed);
     for (const HandedMove& h : handed) tactical.emplace_back(h.move, h.cost);
     handed.clear();
-    test::pull(reference, *tree, false, handed);
+    move_generator_fixture::pull(reference, *tree, false, handed);
     for (const HandedMove& h : handed) late.emplace_back(h.move, h.cost);
   }
   void setKillers(const Scene& scene) {
@@ -105,8 +105,8 @@ bool hasPass(const std::vector<MoveLogProb>& moves) {
 template <class Eval>
 class AlphaBeta2PickerTest : public testing::Test {
  protected:
-  test::ScriptedModel model_{{}, 300};
-  test::ModelScope scope_{model_};
+  move_generator_fixture::ScriptedModel model_{{}, 300};
+  move_generator_fixture::ModelScope scope_{model_};
 };
 using Evaluations = testing::Types<ProgressEval, OpenMidEndingEval>;
 TYPED_TEST_SUITE(AlphaBeta2PickerTest, Evaluations);
@@ -142,8 +142,8 @@ TYPED_TEST(AlphaBeta2PickerTest, StagesComeInOrderForBothPlayers) {
 }
 
 TEST(AlphaBeta2PickerLimits, NothingBelow300AndAPassThatCostsMoreFrom800) {
-  const test::ScriptedModel model({}, 300);
-  const test::ModelScope scope(model);
+  const move_generator_fixture::ScriptedModel model({}, 300);
+  const move_generator_fixture::ModelScope scope(model);
   const Scene scene(false);
   const struct {
     int limit;
@@ -178,8 +178,8 @@ TEST(AlphaBeta2PickerLimits, NothingBelow300AndAPassThatCostsMoreFrom800) {
 }
 
 TEST(AlphaBeta2PickerTableMove, PassedOverUnlessItFitsAndCollisionsThrow) {
-  const test::ScriptedModel model({}, 300);
-  const test::ModelScope scope(model);
+  const move_generator_fixture::ScriptedModel model({}, 300);
+  const move_generator_fixture::ModelScope scope(model);
   const Scene scene(false);
   const Move capture = scene.move("7f7e");
   const struct {
@@ -221,8 +221,8 @@ TEST(AlphaBeta2PickerTableMove, PassedOverUnlessItFitsAndCollisionsThrow) {
 }
 
 TEST(AlphaBeta2PickerNodes, InCheckOnlyTheTableMoveAndTheEscapes) {
-  const test::ScriptedModel model({}, 300);
-  const test::ModelScope scope(model);
+  const move_generator_fixture::ScriptedModel model({}, 300);
+  const move_generator_fixture::ModelScope scope(model);
   // BLACK's king in the corner, checked by a knight that the pawn in front can take; the king
   // can also step aside.
   SimpleState before = zuk::test::placePiecesRestInHand(
@@ -230,13 +230,13 @@ TEST(AlphaBeta2PickerNodes, InCheckOnlyTheTableMoveAndTheEscapes) {
       WHITE, WHITE);
   Scene scene(false);
   scene.before = before;
-  scene.lastMove = usi(before, "3e2g");
+  scene.lastMove = pickerUsiMove(before, "3e2g");
   scene.after = before;
   scene.after.makeMove(scene.lastMove);
   TreeAtNode<ProgressEval> node(scene, 1000);
   ASSERT_EQ(node.record.qrecord.in_check, 1);
-  const Move takeKnight = usi(scene.after, "2h2g");
-  const Move step = usi(scene.after, "1i2i");
+  const Move takeKnight = pickerUsiMove(scene.after, "2h2g");
+  const Move step = pickerUsiMove(scene.after, "1i2i");
   node.record.best_move = MoveLogProb(takeKnight, 100);
   node.tree->shared->killers.setMove(0, step);
   node.tree->shared->bigramKillers.setMove(scene.lastMove, step);
@@ -250,8 +250,8 @@ TEST(AlphaBeta2PickerNodes, InCheckOnlyTheTableMoveAndTheEscapes) {
 }
 
 TEST(AlphaBeta2PickerNodes, AMateThreatAgainstTheMoverLeavesOutKillersAndPass) {
-  const test::ScriptedModel model({}, 300);
-  const test::ModelScope scope(model);
+  const move_generator_fixture::ScriptedModel model({}, 300);
+  const move_generator_fixture::ModelScope scope(model);
   const Scene scene(false);
   const struct {
     ThreatmateState mover;
@@ -279,8 +279,8 @@ TEST(AlphaBeta2PickerNodes, AMateThreatAgainstTheMoverLeavesOutKillersAndPass) {
 }
 
 TEST(AlphaBeta2PickerPool, OneGeneratorPerPlyServesEveryNodeAndIteration) {
-  const test::ScriptedModel model({}, 300);
-  const test::ModelScope scope(model);
+  const move_generator_fixture::ScriptedModel model({}, 300);
+  const move_generator_fixture::ModelScope scope(model);
   const Scene scene(false);
   TreeAtNode<ProgressEval> node(scene, 1000);
   node.pickAll();

@@ -199,15 +199,15 @@ TEST(AlphaBeta2TreePool, FailedAllocationEndsTheSearchAsAFullTable) {
   EXPECT_NE(tree->generatorAt(0), nullptr) << "a later call tries again";
 }
 
-std::atomic<std::int64_t> fakeNow{0};
-std::int64_t fakeClock() { return fakeNow.load(); }
+std::atomic<std::int64_t> fakeNowTree{0};
+std::int64_t fakeClockTree() { return fakeNowTree.load(); }
 
 class AlphaBeta2TreeStopTest : public testing::Test {
  protected:
   static constexpr std::int64_t START = 5000000;
   void SetUp() override {
-    setTimerClockForTesting(&fakeClock);
-    fakeNow = START;
+    setTimerClockForTesting(&fakeClockTree);
+    fakeNowTree = START;
   }
   void TearDown() override { setTimerClockForTesting(nullptr); }
 };
@@ -238,7 +238,7 @@ TEST_F(AlphaBeta2TreeStopTest, ConsultsTheTimerOnlyWhenStoppedOrDueAndThenStopTr
   for (const auto& c : cases) {
     PlayerParts parts;
     auto tree = newTree<ProgressEval>(parts);
-    fakeNow = START;
+    fakeNowTree = START;
     tree->common->startSearch();
     if (c.softLimit) tree->common->setTimeLimits(2000, 60000);
     tree->common->nextTestMark = c.mark;
@@ -247,7 +247,7 @@ TEST_F(AlphaBeta2TreeStopTest, ConsultsTheTimerOnlyWhenStoppedOrDueAndThenStopTr
     parts.recorder.nodeCount = c.nodes;
     parts.recorder.quiescenceNodeCount = c.quiescence;
     parts.recorder.checkmateNodeCount = c.checkmate;
-    fakeNow = START + c.elapsedMs;
+    fakeNowTree = START + c.elapsedMs;
     Outcome outcome = RETURNS;
     try {
       tree->testStop();

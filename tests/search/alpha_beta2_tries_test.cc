@@ -21,7 +21,7 @@ namespace {
 
 using eval::ProgressEval;
 
-struct Parts {
+struct TriesParts {
   checkmate::DualDfpn dfpn;
   SimpleHashTable table{1000};
   CountRecorder recorder;
@@ -30,7 +30,7 @@ struct Parts {
 // A tree at a node of the given ply: the path holds that many passes below the root (the
 // budgets read the ply, not the moves), each ply with its own record.
 struct TreeAtPly {
-  Parts parts;
+  TriesParts parts;
   std::unique_ptr<AlphaBeta2Tree<ProgressEval>> tree;
   std::vector<SimpleHashRecord> records = std::vector<SimpleHashRecord>(SearchState2Core::PLY_ENTRIES);
 
@@ -202,15 +202,15 @@ TEST(AlphaBeta2CheckmateTryTest, GrantsOnlyTheIncreaseAndSkipsWhenCovered) {
   EXPECT_EQ(low.node().qrecord.checkmate_read, 0);
 }
 
-std::int64_t fakeNow = 0;
-std::int64_t fakeClock() { return fakeNow; }
+std::int64_t fakeNowTries = 0;
+std::int64_t fakeClockTries() { return fakeNowTries; }
 
 // The classic evaluation's capture values are filled before its pair file is read, which the
 // budgets do not need.
 class AlphaBeta2AfterMovesTest : public testing::Test {
  protected:
   void SetUp() override {
-    setTimerClockForTesting(&fakeClock);
+    setTimerClockForTesting(&fakeClockTries);
     try {
       ProgressEval::setUp("/nonexistent/pair-file");
     } catch (const std::exception&) {}
@@ -273,11 +273,11 @@ TEST_F(AlphaBeta2AfterMovesTest, TimeCapUnderAHardLimit) {
   for (const Case& c : cases) {
     TreeAtPly at(4);
     at.node().qrecord.threatmate.setStatus(BLACK, THREATMATE);
-    fakeNow = 1000;
+    fakeNowTries = 1000;
     at.tree->common->startSearch();
     at.tree->common->setTimeLimits(NONE == c.hardLimit ? NONE : c.hardLimit / 2, c.hardLimit);
     at.tree->common->nodesPerSecond = c.rate;
-    fakeNow = 1000 + c.elapsed;
+    fakeNowTries = 1000 + c.elapsed;
     EXPECT_EQ(at.tree->checkmateAfterMovesBudget<BLACK>(at.node(), 4000, -500000), c.expected)
         << c.hardLimit << " " << c.elapsed << " " << c.rate;
     // A budget of 100 or less is never capped.

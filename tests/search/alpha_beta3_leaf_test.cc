@@ -4,7 +4,7 @@
 namespace zuk::search::alpha_beta3_test {
 namespace {
 
-constexpr int FULL = AlphaBeta3::FULL_WINDOW;
+constexpr int LEAF_FULL = AlphaBeta3::FULL_WINDOW;
 // Gains of a capture on the evaluation's scale: the piece leaves the board and enters the hand.
 constexpr int PAWN_GAIN = 2 * 128 * 16;
 constexpr int ROOK_GAIN = (1216 + 1664) * 16;
@@ -31,12 +31,12 @@ class AlphaBeta3LeafTest : public AlphaBeta3Test {
   }
 };
 
-const auto FULL_WINDOW = [](int) { return std::pair{-FULL, FULL}; };
+const auto LEAF_FULL_WINDOW = [](int) { return std::pair{-LEAF_FULL, LEAF_FULL}; };
 
 TEST_F(AlphaBeta3LeafTest, InCheckWithoutEvasionTheLossDependsOnThePly) {
   for (const Side& side : BOTH_SIDES) {
     SCOPED_TRACE(side.name());
-    EXPECT_EQ(leaf(side, "4k4/9/9/9/9/9/1s7/g8/K8 b - 1", 5, FULL_WINDOW).value, -125000000 + 10);
+    EXPECT_EQ(leaf(side, "4k4/9/9/9/9/9/1s7/g8/K8 b - 1", 5, LEAF_FULL_WINDOW).value, -125000000 + 10);
   }
 }
 
@@ -45,10 +45,10 @@ TEST_F(AlphaBeta3LeafTest, InCheckWithoutEvasionTheLossDependsOnThePly) {
 TEST_F(AlphaBeta3LeafTest, CapturesThatLoseInTheExchangeAreNotSearched) {
   for (const Side& side : BOTH_SIDES) {
     SCOPED_TRACE(side.name());
-    const LeafResult defended = leaf(side, "k8/9/5s3/4p4/4R4/9/9/9/8K b - 1", 1, FULL_WINDOW);
+    const LeafResult defended = leaf(side, "k8/9/5s3/4p4/4R4/9/9/9/8K b - 1", 1, LEAF_FULL_WINDOW);
     EXPECT_EQ(defended.leafNodes, 0u);
     EXPECT_EQ(defended.value, defended.staticValue);
-    const LeafResult undefended = leaf(side, "k8/9/9/4p4/4R4/9/9/9/8K b - 1", 1, FULL_WINDOW);
+    const LeafResult undefended = leaf(side, "k8/9/9/4p4/4R4/9/9/9/8K b - 1", 1, LEAF_FULL_WINDOW);
     EXPECT_EQ(undefended.leafNodes, 1u);
     EXPECT_EQ(undefended.value, undefended.staticValue + PAWN_GAIN);
   }
@@ -65,7 +65,7 @@ TEST_F(AlphaBeta3LeafTest, TheFirstVictimKindTooCheapForAlphaEndsTheCaptures) {
     for (const Side& side : BOTH_SIDES) {
       SCOPED_TRACE(side.name() + " " + std::to_string(c.alphaAbove));
       const LeafResult r = leaf(side, "k8/9/9/4p4/4R4/9/9/9/8K b - 1", 1, [&](int e) {
-        return std::pair{e + c.alphaAbove, FULL};
+        return std::pair{e + c.alphaAbove, LEAF_FULL};
       });
       EXPECT_EQ(r.leafNodes, c.leafNodes);
     }
@@ -78,9 +78,9 @@ TEST_F(AlphaBeta3LeafTest, StandPatBeyondBetaThenMateInOne) {
   const std::string mateInOne = "4k4/9/4P4/9/9/9/l7R/4K4/9 b G 1";
   for (const Side& side : BOTH_SIDES) {
     SCOPED_TRACE(side.name());
-    const LeafResult standing = leaf(side, mateInOne, 1, [](int e) { return std::pair{-FULL, e - 1}; });
+    const LeafResult standing = leaf(side, mateInOne, 1, [](int e) { return std::pair{-LEAF_FULL, e - 1}; });
     EXPECT_EQ(standing.value, standing.staticValue);
-    const LeafResult mate = leaf(side, mateInOne, 1, FULL_WINDOW);
+    const LeafResult mate = leaf(side, mateInOne, 1, LEAF_FULL_WINDOW);
     EXPECT_EQ(mate.value, AlphaBeta3::MATE_VALUE - 4);
     EXPECT_EQ(mate.leafNodes, 0u);
   }

@@ -137,8 +137,8 @@ TEST_F(AlphaBeta3Test, RootLinesFromTheSecondIteration) {
   }
 }
 
-std::atomic<std::int64_t> fakeNow{0};
-std::int64_t fakeClock() { return fakeNow.load(); }
+std::atomic<std::int64_t> fakeNowAlphaBeta3Root{0};
+std::int64_t fakeClockAlphaBeta3Root() { return fakeNowAlphaBeta3Root.load(); }
 
 // Moves the clock as the iterations go: 2 seconds pass in the first, and the second ends with
 // `remaining` milliseconds of the 20 seconds left.
@@ -150,7 +150,7 @@ struct ClockScript {
     ClockScript& script = *static_cast<ClockScript*>(context);
     const int limit = script.searcher->node(0).limit;
     if (script.rootLimits.empty() || script.rootLimits.back() != limit) script.rootLimits.push_back(limit);
-    fakeNow = limit == 0 ? 2000 : 20000 - script.remaining;
+    fakeNowAlphaBeta3Root = limit == 0 ? 2000 : 20000 - script.remaining;
   }
 };
 
@@ -164,8 +164,8 @@ TEST_F(AlphaBeta3Test, AnIterationThatWouldNotFinishInTimeIsNotStarted) {
   const Case cases[] = {{7500, {0, 100}}, {8500, {0, 100, 200}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.remaining);
-    fakeNow = 0;
-    setTimerClockForTesting(&fakeClock);
+    fakeNowAlphaBeta3Root = 0;
+    setTimerClockForTesting(&fakeClockAlphaBeta3Root);
     AlphaBeta3& s = searcherOn("startpos", 2);
     ClockScript script{&s, c.remaining, {}};
     s.setNodeObserver(&ClockScript::atNode, &script);

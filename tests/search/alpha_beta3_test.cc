@@ -11,14 +11,14 @@
 namespace zuk::search::alpha_beta3_test {
 namespace {
 
-std::atomic<std::int64_t> fakeNow{0};
-std::int64_t fakeClock() { return fakeNow.load(); }
+std::atomic<std::int64_t> fakeNowAlphaBeta3{0};
+std::int64_t fakeClockAlphaBeta3() { return fakeNowAlphaBeta3.load(); }
 
 class AlphaBeta3TimeTest : public AlphaBeta3Test {
  protected:
   void SetUp() override {
-    fakeNow = 0;
-    setTimerClockForTesting(&fakeClock);
+    fakeNowAlphaBeta3 = 0;
+    setTimerClockForTesting(&fakeClockAlphaBeta3);
   }
   void TearDown() override { setTimerClockForTesting(nullptr); }
 
@@ -26,7 +26,7 @@ class AlphaBeta3TimeTest : public AlphaBeta3Test {
   // given, and whose evaluation count is at 0.
   AlphaBeta3& startedSearcher(std::int64_t standardMilliseconds) {
     AlphaBeta3& s = searcherOn("startpos");
-    fakeNow = 0;
+    fakeNowAlphaBeta3 = 0;
     s.common->startSearch();
     s.common->setTimeLimits(standardMilliseconds, SearchTimerCommon::NOT_SET);
     s.setUpNodeForTesting(0, Move::makePass(WHITE), 0, -1, 1, 0);
@@ -91,7 +91,7 @@ TEST_F(AlphaBeta3TimeTest, TheTimeTestRunsAtEveryMultipleOf262144Evaluations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.elapsed);
     AlphaBeta3& s = startedSearcher(c.standard);
-    fakeNow = c.elapsed;
+    fakeNowAlphaBeta3 = c.elapsed;
     for (int i = 1; i < AlphaBeta3::TIME_TEST_PERIOD; ++i) s.evaluate();
     if (c.stops)
       EXPECT_THROW(s.evaluate(), misc::NoMoreTime);

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace zuk::search::test {
+namespace zuk::search::move_generator_fixture {
 
 // A rating model whose rating of each move is written down by the test: one group with a
 // feature per distinct rating, selected by a lookup of the move word, in check too. Moves the
@@ -191,6 +191,6 @@ inline int occurrences(const std::vector<HandedMove>& handed, Move move) {
   return n;
 }
 
-}  // namespace zuk::search::test
+}  // namespace zuk::search::move_generator_fixture
 
 #endif

@@ -31,8 +31,8 @@ namespace {
 
 using move_generation::MoveVector;
 using state::NumEffectState;
-using test::HandedMove;
-using test::Node;
+using move_generator_fixture::HandedMove;
+using move_generator_fixture::Node;
 
 // Ratings spread from -400 to 1500 by a hash of the move word: orders and costs vary from move to
 // move and from node to node, as with a learned model, but every run rates alike.
@@ -136,7 +136,7 @@ void checkNode(const rating::FeatureSet& model, const SuiteNode& suiteNode, int 
   node.record.qrecord.threatmate.threatmate_move[playerToIndex(node.state.turn())] = suiteNode.threat;
   auto generator = std::make_unique<MoveGenerator>();
   node.initGenerator(*generator, limit, relaxCosts, suiteNode.tableMove);
-  const std::vector<HandedMove> handed = test::drainNode(*generator, *node.search);
+  const std::vector<HandedMove> handed = move_generator_fixture::drainNode(*generator, *node.search);
 
   std::vector<Move> threatAnswers;
   std::vector<Move> others;
@@ -189,11 +189,11 @@ void checkRootList(const SuiteNode& suiteNode, const std::string& label) {
 // whole.
 void checkLegality(Node& node, Move threat, const std::string& label, bool& sawPawnDropMate) {
   node.record.qrecord.threatmate.threatmate_move[playerToIndex(node.state.turn())] = threat;
-  const std::vector<Move> legal = test::legalAsGenerated(node.state);
+  const std::vector<Move> legal = move_generator_fixture::legalAsGenerated(node.state);
   auto generator = std::make_unique<MoveGenerator>();
 
   node.initGenerator(*generator, 1200);
-  for (const HandedMove& h : test::drainNode(*generator, *node.search)) {
+  for (const HandedMove& h : move_generator_fixture::drainNode(*generator, *node.search)) {
     if (h.phase != MoveGenerator::ALL) continue;
     EXPECT_TRUE(std::binary_search(legal.begin(), legal.end(), h.move)) << label << " ALL " << h.move;
   }
@@ -221,8 +221,8 @@ void checkLegality(Node& node, Move threat, const std::string& label, bool& sawP
 }
 
 TEST(MoveGeneratorLegality, PhaseAllAndTheRootListHoldLegalMovesOnlyAndTheRootListEachOnce) {
-  const test::ScriptedModel model({}, 200);
-  const test::ModelScope scope(model);
+  const move_generator_fixture::ScriptedModel model({}, 200);
+  const move_generator_fixture::ModelScope scope(model);
   bool sawPawnDropMate = false;
   // The position where a mating pawn drop (P*7b) came out of both lists.
   const state::SimpleState known =
@@ -258,7 +258,7 @@ TEST(MoveGeneratorLegality, PhaseAllAndTheRootListHoldLegalMovesOnlyAndTheRootLi
 
 // Runs the whole suite over one rating model.
 void checkSuite(const rating::FeatureSet& model) {
-  const test::ModelScope scope(model);
+  const move_generator_fixture::ModelScope scope(model);
   const std::vector<SuiteNode> nodes = suiteNodes();
   ASSERT_GE(nodes.size(), 100u);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -294,7 +294,7 @@ TEST(MoveGeneratorSuite, InitOnceSetsTheEngineModelOnlyWhenNoneIsSet) {
   }
   const HashedModel hashed;
   {
-    const test::ModelScope scope(hashed);
+    const move_generator_fixture::ModelScope scope(hashed);
     MoveGenerator::initOnce();
     EXPECT_EQ(MoveGenerator::ratingModel(), &hashed);
   }

@@ -29,14 +29,14 @@ namespace {
 
 using state::NumEffectState;
 using state::SimpleState;
-using test::drainNode;
-using test::HandedMove;
-using test::ModelScope;
-using test::movesOfPhase;
-using test::Node;
-using test::occurrences;
-using test::ScriptedModel;
-using test::TacticalScene;
+using move_generator_fixture::drainNode;
+using move_generator_fixture::HandedMove;
+using move_generator_fixture::ModelScope;
+using move_generator_fixture::movesOfPhase;
+using move_generator_fixture::Node;
+using move_generator_fixture::occurrences;
+using move_generator_fixture::ScriptedModel;
+using move_generator_fixture::TacticalScene;
 using zuk::test::flipped;
 using zuk::test::placePiecesRestInHand;
 
@@ -102,7 +102,7 @@ TEST(MoveGeneratorPhases, NodeInCheckYieldsItsEscapesAndThenNothing) {
       auto generator = newGenerator();
       node.initGenerator(*generator, row.limit);
       std::vector<HandedMove> handed;
-      test::pull(*generator, *node.search, true, handed);
+      move_generator_fixture::pull(*generator, *node.search, true, handed);
       std::vector<MoveGeneratorExpected> expected;
       for (const auto& [text, cost] : row.expected) expected.push_back({moveOf(text), cost});
       const std::string label = std::string(row.label) + (mirrored ? " WHITE" : " BLACK");
@@ -426,7 +426,7 @@ TEST(MoveGeneratorDrivers, AfterTheTacticalPhasesNextMoveRunsTesujiThenAll) {
     auto generator = newGenerator();
     node.initGenerator(*generator, 1000, true, MOVE_INVALID, row.exchange);
     std::vector<HandedMove> handed;
-    test::pull(*generator, *node.search, true, handed);
+    move_generator_fixture::pull(*generator, *node.search, true, handed);
     EXPECT_EQ(generator->phase, MoveGenerator::SENTINEL) << row.exchange;
     const rating::MoveLogProb first = generator->nextMove<BLACK>(*node.search);
     ASSERT_TRUE(first.move.isNormal()) << row.exchange;
@@ -540,7 +540,7 @@ TEST(MoveGeneratorRoot, GenerateAllGivesLegalMovesOnlyAndInCheckTheEscapes) {
       generator->initWith(1200, &node.record, RatingInputs{}, node.state, true, MOVE_INVALID, false);
       rating::LogProbVector out;
       generator->generateAll(node.state.turn(), *node.search, out);
-      const std::vector<Move> legal = test::legalAsGenerated(s);
+      const std::vector<Move> legal = move_generator_fixture::legalAsGenerated(s);
       const std::vector<Move> got = movesOf(out);
       const std::string label = std::string(checked ? "checked" : "quiet") + (mirrored ? " WHITE" : " BLACK");
       EXPECT_TRUE(std::adjacent_find(got.begin(), got.end()) == got.end()) << label;

@@ -19,7 +19,7 @@ using state::SimpleState;
 using zuk::test::PlacedPiece;
 using namespace quiescence_fixture;
 
-struct Case {
+struct MinorAttackCase {
   const char* name;
   std::vector<PlacedPiece> pieces;
   Expected expected;
@@ -27,7 +27,7 @@ struct Case {
 
 TEST(QuiescenceAttackGold, FrontSquareLancesAndKnights) {
   // WHITE's gold stands on 5c; its front square is 5d and the knight squares are 6e and 4e.
-  const std::vector<Case> cases = {
+  const std::vector<MinorAttackCase> cases = {
       {"front square occupied: knight drops only",
        withKings({{WHITE, 5, 3, GOLD}, {WHITE, 5, 4, PAWN}, {BLACK, 0, 0, KNIGHT}, {BLACK, 0, 0, PAWN}}),
        {{"N*6e", "N*4e"}}},
@@ -72,7 +72,7 @@ TEST(QuiescenceAttackGold, FrontSquareLancesAndKnights) {
        withKings({{WHITE, 5, 3, GOLD}, {BLACK, 0, 0, LANCE}, {WHITE, 4, 5, KNIGHT}}),
        {{"L*5e", "L*5f", "L*5h", "L*5i"}}},
   };
-  for (const Case& c : cases) {
+  for (const MinorAttackCase& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected, [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
       GeneratorOf<decltype(gen)>::attackGold(state, PieceMask(), out);
       return false;
@@ -128,7 +128,7 @@ TEST(QuiescenceMoveKnightTo, DropsAtLevelCountsMovesWhenAhead) {
 
 TEST(QuiescenceAttackKnightWithPawn, PushesAndDrops) {
   // WHITE's knight on 5c; its front square is 5d.
-  const std::vector<Case> cases = {
+  const std::vector<MinorAttackCase> cases = {
       {"push", withKings({{WHITE, 5, 3, KNIGHT}, {BLACK, 5, 5, PAWN}}), {{"5e5d"}}},
       {"a promoted knight is left alone", withKings({{WHITE, 5, 3, PKNIGHT}, {BLACK, 5, 5, PAWN}}), {{}}},
       {"no push into a defended square",
@@ -142,7 +142,7 @@ TEST(QuiescenceAttackKnightWithPawn, PushesAndDrops) {
        {{}}},
       {"front square occupied", withKings({{WHITE, 5, 3, KNIGHT}, {WHITE, 5, 4, PAWN}, {BLACK, 0, 0, PAWN}}), {{}}},
   };
-  for (const Case& c : cases) {
+  for (const MinorAttackCase& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected, [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
       GeneratorOf<decltype(gen)>::attackKnightWithPawn(state, PieceMask(), out);
       return false;
@@ -162,7 +162,7 @@ TEST(QuiescenceAttackSilver, GuardsOfTheKingGetEveryAttack) {
     pieces.insert(pieces.end(), hand.begin(), hand.end());
     return pieces;
   };
-  const std::vector<Case> cases = {
+  const std::vector<MinorAttackCase> cases = {
       {"a guard: drops in front and knight drops",
        kingsAt(4, with({{WHITE, 5, 2, SILVER}, {BLACK, 5, 4, PAWN}})),
        {{"L*5c", "S*5c", "N*6d", "N*4d"}}},
@@ -192,7 +192,7 @@ TEST(QuiescenceAttackSilver, GuardsOfTheKingGetEveryAttack) {
       // Outside the camp the pawn behind the front square is pushed, guard or not.
       {"pawn pushed", kingsAt(1, {{WHITE, 5, 4, SILVER}, {BLACK, 5, 6, PAWN}}), {{"5f5e"}}},
   };
-  for (const Case& c : cases) {
+  for (const MinorAttackCase& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected, [](auto gen, const NumEffectState& state, MoveVector& out, bool) {
       GeneratorOf<decltype(gen)>::attackSilver(state, PieceMask(), out);
       return false;
@@ -245,7 +245,7 @@ TEST(QuiescenceAttackSilver, SideSquaresHigherFileFirstForBothPlayers) {
 TEST(QuiescenceMinorAttacks, ComposedMovesAreNotTestedAgainstPins) {
   // A knight pinned on the file by a rook (its jump to 6e attacks the gold on 5c), and a pawn
   // pinned on a diagonal by a bishop (its push attacks the knight on 5c).
-  const std::vector<Case> cases = {
+  const std::vector<MinorAttackCase> cases = {
       {"pinned knight",
        {{BLACK, 5, 9, KING},
         {WHITE, 1, 1, KING},
@@ -259,7 +259,7 @@ TEST(QuiescenceMinorAttacks, ComposedMovesAreNotTestedAgainstPins) {
        {{BLACK, 2, 8, KING}, {WHITE, 1, 1, KING}, {BLACK, 5, 5, PAWN}, {WHITE, 8, 2, BISHOP}, {WHITE, 5, 3, KNIGHT}},
        {{"5e5d"}}},
   };
-  for (const Case& c : cases) {
+  for (const MinorAttackCase& c : cases) {
     const SimpleState fixture = place(c.pieces);
     const std::vector<Move> legal = zuk::test::bruteForceLegalMoves(fixture);
     const Move composed = record::usi::strToMove(c.expected.moves.front(), fixture);

@@ -19,7 +19,7 @@ using state::SimpleState;
 using zuk::test::PlacedPiece;
 using namespace quiescence_fixture;
 
-struct ThreatCase {
+struct ThreatmateReplyCase {
   const char* name;
   std::vector<PlacedPiece> pieces;
   Move threat;  // WHITE's move
@@ -32,8 +32,8 @@ std::vector<PlacedPiece> with(std::vector<PlacedPiece> pieces, const std::vector
   return pieces;
 }
 
-void expectReplies(const std::vector<ThreatCase>& cases) {
-  for (const ThreatCase& c : cases) {
+void expectReplies(const std::vector<ThreatmateReplyCase>& cases) {
+  for (const ThreatmateReplyCase& c : cases) {
     expectBoth(c.name, place(c.pieces), c.expected,
                [&](auto gen, const NumEffectState& state, MoveVector& out, bool turned) {
                  PieceMask ignored;

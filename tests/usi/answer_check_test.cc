@@ -19,9 +19,9 @@ using game_playing::MoveWithComment;
 
 // BLACK's king on 9i is checked by a gold that a lance defends: taking the gold with the rook
 // (1h9h) is BLACK's only legal move.
-constexpr const char* OneReply = "l3k4/9/9/9/9/9/9/g7R/K8 b - 1";
+constexpr const char* OneReplyBoard = "l3k4/9/9/9/9/9/9/g7R/K8 b - 1";
 // The same without the rook: mate, no legal move.
-constexpr const char* Mated = "l3k4/9/9/9/9/9/9/g8/K8 b - 1";
+constexpr const char* MatedBoard = "l3k4/9/9/9/9/9/9/g8/K8 b - 1";
 // P*1b would mate (the gold guards the pawn and 2b, the knight 2a): BLACK must not drop it.
 constexpr const char* PawnDropMate = "8k/9/6N1G/9/9/9/9/9/K8 b P 1";
 // BLACK's king has entered with ten pieces and 30 points: BLACK may declare the win.
@@ -43,16 +43,16 @@ TEST(PlayableAnswerTest, ReplacesWhatCannotBePlayedAndKeepsTheRest) {
     const char* played;
   };
   const Case cases[] = {
-      {"legal move", OneReply, "1h9h", "1h9h"},
-      {"king walks into the gold's attack", OneReply, "9i8i", "1h9h"},
-      {"the check is left standing", OneReply, "1h2h", "1h9h"},
-      {"no piece to move", OneReply, "7g7f", "1h9h"},
-      {"pass", OneReply, "pass", "1h9h"},
-      {"win without an entered king", OneReply, "win", "1h9h"},
+      {"legal move", OneReplyBoard, "1h9h", "1h9h"},
+      {"king walks into the gold's attack", OneReplyBoard, "9i8i", "1h9h"},
+      {"the check is left standing", OneReplyBoard, "1h2h", "1h9h"},
+      {"no piece to move", OneReplyBoard, "7g7f", "1h9h"},
+      {"pass", OneReplyBoard, "pass", "1h9h"},
+      {"win without an entered king", OneReplyBoard, "win", "1h9h"},
       {"pawn dropped to mate", PawnDropMate, "P*1b", ""},
       {"win with an entered king", EnteredKing, "win", "win"},
-      {"illegal move when mated", Mated, "9i8i", "resign"},
-      {"resignation", OneReply, "resign", "resign"},
+      {"illegal move when mated", MatedBoard, "9i8i", "resign"},
+      {"resignation", OneReplyBoard, "resign", "resign"},
   };
   for (const Case& c : cases) {
     const state::SimpleState position = stateFromSfen(c.sfen);

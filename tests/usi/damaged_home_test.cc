@@ -17,17 +17,6 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// The generated learned data, made once and copied into each row's home.
-const TemporaryDirectory& generatedHome() {
-  static const TemporaryDirectory home;
-  static const bool made = [] {
-    eval::ml::generateLearnedData(home.path(), eval::ml::GeneratedDataOptions());
-    return true;
-  }();
-  (void)made;
-  return home;
-}
-
 void replaceByDirectory(const std::string& path) {
   fs::remove(path);
   fs::create_directory(path);
@@ -39,6 +28,14 @@ void append(const std::string& path, const std::string& text) { writeFile(path, 
 void replaceFirstWord(const std::string& path, const std::string& word) {
   std::string text = readFile(path);
   const std::size_t start = text.find_first_not_of(" \t\r\n");
+  text.replace(start, text.find_first_of(" \t\r\n", start) - start, word);
+  writeFile(path, text);
+}
+// Replaces the word at `index` (counting from 0).
+void replaceWordAt(const std::string& path, std::size_t index, const std::string& word) {
+  std::string text = readFile(path);
+  std::size_t start = text.find_first_not_of(" \t\r\n");
+  for (std::size_t i = 0; i < index; ++i) start = text.find_first_not_of(" \t\r\n", text.find_first_of(" \t\r\n", start));
   text.replace(start, text.find_first_of(" \t\r\n", start) - start, word);
   writeFile(path, text);
 }
@@ -80,8 +77,6 @@ TEST_P(DamagedHomeTest, IsreadyNamesTheFileAndTheReasonAndEndsTheEngine) {
   const DamageRow& row = GetParam();
   EngineWorld world(enginePath());
   const std::string data = world.file("home/data");
-  for (const char* name : {"test-eval.txt", "test-progress.txt", "sibling-attack.pair"})
-    fs::copy_file(generatedHome().file(std::string("data/") + name), data + "/" + name);
   const std::string path = data + "/" + row.file;
   row.damage(path);
 
@@ -90,8 +85,13 @@ TEST_P(DamagedHomeTest, IsreadyNamesTheFileAndTheReasonAndEndsTheEngine) {
   if (*row.reason == '\0') {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(readyok, 1u);
-    // Nothing but the missing book is told.
-    EXPECT_EQ(run.errors, "no opening book at " + data + "/joseki.dat: playing without the book\n");
+    // Nothing but the missing book is told. The "quit" right behind the "go" may reach the search
+    // player before its search has begun, which it says on a line of its own: a matter of timing,
+    // not of the data.
+    std::string told;
+    for (const std::string& line : splitLines(run.errors))
+      if (line.rfind("SearchPlayer not searching ", 0) != 0) told += line + "\n";
+    EXPECT_EQ(told, "no opening book at " + data + "/joseki.dat: playing without the book\n");
     return;
   }
   ASSERT_EQ(run.status, 2) << run.errors;
@@ -126,6 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"weights: 70000 first", "test-eval.txt",
                                 [](const std::string& p) { replaceFirstWord(p, "70000"); },
                                 "integer 0 (counting from 0) is outside -32768..32767"},
+                      // The piece values come first, the pawn's at its type's place: 10.
+                      DamageRow{"weights: a pawn worth nothing", "test-eval.txt",
+                                [](const std::string& p) { replaceWordAt(p, 10, "0"); },
+                                "a pawn is worth 0 more to BLACK than to WHITE at the progress maximum 32: the "
+                                "searches need a positive pawn value"},
+                      DamageRow{"weights: a pawn worth less than nothing", "test-eval.txt",
+                                [](const std::string& p) { replaceWordAt(p, 10, "-100"); },
+                                "a pawn is worth -200 more to BLACK than to WHITE at the progress maximum 32: the "
+                                "searches need a positive pawn value"},
                       DamageRow{"weights: -32769 last", "test-eval.txt",
                                 [](const std::string& p) { replaceLastWord(p, "-32769"); },
                                 "integer 4227871 (counting from 0) is outside -32768..32767"},

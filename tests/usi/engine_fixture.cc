@@ -12,9 +12,28 @@
 
 namespace zuk::test {
 
-// The engine cannot play without its move-rating model, so every world has our generated one.
+const TemporaryDirectory& generatedLearnedDataHome() {
+  static const TemporaryDirectory home;
+  static const bool made = [] {
+    eval::ml::generateLearnedData(home.path(), eval::ml::GeneratedDataOptions());
+    return true;
+  }();
+  (void)made;
+  return home;
+}
+
+const std::vector<std::string>& learnedDataFileNames() {
+  static const std::vector<std::string> names = {"test-eval.txt", "test-progress.txt", "sibling-attack.pair"};
+  return names;
+}
+
+// The engine cannot play without its learned data and its move-rating model, so every world has
+// our generated ones: the learned data copied from one generated set (a test may damage its own
+// copy), the rating data written.
 EngineWorld::EngineWorld(std::string program) : program_(std::move(program)) {
   boost::filesystem::create_directories(directory_.file("home/data"));
+  for (const std::string& name : learnedDataFileNames())
+    boost::filesystem::copy_file(generatedLearnedDataHome().file("data/" + name), directory_.file("home/data/" + name));
   rating::writeNeutralRatingData(directory_.file("home/data/rating"));
 }
 

@@ -14,9 +14,14 @@
 
 namespace zuk::test {
 
+// Our generated learned data (the default kind), made once per test program under "data/" of
+// this directory; and the names of its files.
+const TemporaryDirectory& generatedLearnedDataHome();
+const std::vector<std::string>& learnedDataFileNames();
+
 // A world of its own for each engine run: HOME (where the option file lives) and the library's
-// home (where the opening book and the generated move-rating data live) in a fresh temporary
-// directory. The program run is the stand-in engine unless another is given: the front end's
+// home (where the opening book, our generated learned data and move-rating data live) in a fresh
+// temporary directory. The program run is the stand-in engine unless another is given: the front end's
 // tests want instant answers, and only those of the engine program itself need its player.
 class EngineWorld {
  public:
@@ -30,7 +35,7 @@ class EngineWorld {
   // Writes an opening book at the library's home: one line of USI moves from the initial
   // position, each with weight 1, so that the book's answers are certain.
   void installBook(const std::vector<std::string>& line);
-  // Writes our own learned data at the library's home, so that "isready" loads them.
+  // Writes our own learned data of another kind at the library's home over the world's own.
   void installLearnedData(eval::ml::GeneratedDataMode mode = eval::ml::GeneratedDataMode::Material);
 
   std::unique_ptr<EngineProcess> start(const std::vector<std::string>& arguments = {}) const;

@@ -1,5 +1,5 @@
-// A library home directory that cannot be inspected counts as no home: said once on standard
-// error and once to the GUI, and never a reason to lose a game.
+// A library home directory that cannot be inspected holds no learned data: "isready" says so once
+// on standard error and once to the GUI, and the engine ends instead of playing.
 
 #include "usi/engine_fixture.h"
 
@@ -8,9 +8,7 @@
 namespace zuk::test {
 namespace {
 
-bool isBestmoveHome(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
-
-TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
+TEST(HomeTest, AHomeThatCannotBeInspectedEndsTheEngineAtIsready) {
   EngineWorld world;
   // A name longer than any file system allows: inspecting it fails with an error other than
   // "not found" (the same path as a directory without search permission).
@@ -18,24 +16,18 @@ TEST(HomeTest, AHomeThatCannotBeInspectedIsToldOnceAndTheEnginePlays) {
   EngineProcess engine(standInEnginePath(), {}, {{"HOME", world.directory().path()}, {"ZUK_HOME", tooLong}});
   ASSERT_TRUE(engine.handshake());
   engine.send("isready");
+  engine.send("position startpos");
+  engine.send("go");
   const auto info = engine.nextLine();
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->rfind("info string home directory cannot be inspected (", 0), 0u) << *info;
-  EXPECT_EQ(engine.nextLine(), "readyok");
-  engine.send("isready");
-  EXPECT_EQ(engine.nextLine(), "readyok");
-  for (const std::string position : {"startpos", "startpos moves 7g7f"}) {
-    engine.send("position " + position);
-    engine.send("go");
-    const auto answer = engine.waitFor(isBestmoveHome);
-    ASSERT_TRUE(answer);
-    EXPECT_TRUE(isLegalUsiMove(positionAfter(position), answer->substr(9))) << *answer;
-  }
-  engine.send("quit");
-  EXPECT_EQ(engine.waitExit(), 0);
+  const std::string failure = "command failed: isready: home directory cannot be inspected (";
+  EXPECT_EQ(info->rfind("info string " + failure, 0), 0u) << *info;
+  EXPECT_NE(info->find("): no learned data to play with"), std::string::npos) << *info;
+  EXPECT_EQ(engine.waitExit(), 2);
+  EXPECT_EQ(engine.remainingLines(), std::vector<std::string>{}) << "no readyok, no answer";
   const std::string errors = engine.errorText();
   EXPECT_EQ(splitLines(errors).size(), 1u) << errors;
-  EXPECT_EQ(errors.rfind("home directory cannot be inspected (", 0), 0u) << errors;
+  EXPECT_EQ(errors.rfind(failure, 0), 0u) << errors;
 }
 
 // A home variable that names no directory (a file, an empty value) is passed over and said once

@@ -65,10 +65,14 @@ class alignas(16) OpenMidEndingEval {
   // taken at its larger value, promoted or not) stays within the 32-bit range: a larger maximum
   // would turn the sign of the scores of a large material lead. True until both are loaded.
   static bool scaleFits();
+  // A pawn is worth more to BLACK than to WHITE once scaled by half the progress maximum: the
+  // searches count their values in pawns and cannot do so with a pawn worth nothing or less
+  // (random weights can give one). Reads the loaded weights and progress maximum.
+  static bool pawnIsWorthSomething();
   // Loads the weight file and the progress file from the home. Returns "" when the learned
-  // evaluation is ready, and also when neither file exists (the data are optional: the loaders
-  // have said so on std::cerr, and the searches on it refuse to start); otherwise what is wrong,
-  // naming the file, the place in it and the reason.
+  // evaluation is ready, and also when neither file exists (the loaders have said so on
+  // std::cerr, and the searches on it refuse to start: initialized() tells); otherwise what is
+  // wrong, naming the file, the place in it and the reason (a pawn worth nothing included).
   static std::string setUpWithProgress();
   // Test-only: clears the weight file's flag, so that tests can load other files.
   static void resetForTesting();

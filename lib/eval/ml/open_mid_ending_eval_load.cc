@@ -294,7 +294,20 @@ std::string OpenMidEndingEval::setUpWithProgress() {
     failure = progressPath + ": the progress maximum " + std::to_string(NewProgress::maxProgress()) +
               " is too large for the piece values of " + weightPath +
               " (half of it times the material of all pieces leaves the 32-bit range)";
+  else if (weights && progress && !pawnIsWorthSomething())
+    failure = weightPath + ": a pawn is worth " +
+              std::to_string(pieceValue(newPtypeO(BLACK, PAWN)) - pieceValue(newPtypeO(WHITE, PAWN))) +
+              " more to BLACK than to WHITE at the progress maximum " + std::to_string(NewProgress::maxProgress()) +
+              ": the searches need a positive pawn value";
   return failure;
+}
+
+bool OpenMidEndingEval::pawnIsWorthSomething() {
+  // The searches measure their values in pawns: the scale is the pawn's capture value times half
+  // the progress maximum, with bit 0 cleared as every blended score has it.
+  const std::int64_t difference = static_cast<std::int64_t>(pieceValue(newPtypeO(BLACK, PAWN))) -
+                                  pieceValue(newPtypeO(WHITE, PAWN));
+  return ((difference * (NewProgress::maxProgress() / 2)) & ~std::int64_t{1}) > 0;
 }
 
 void OpenMidEndingEval::resetForTesting() { weightsLoadedFlag.store(false); }
