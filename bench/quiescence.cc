@@ -378,7 +378,7 @@ bool run(const char* name, const std::vector<Sample>& samples, bool profile) {
 }
 
 // Allocations of one record and take-back of a key the repetition counter has not seen, as the
-// examiners make them around every searched move: what most of the allocations per node are.
+// examiners make them around every searched move; anything above zero here shows up in every node.
 double repetitionAllocations(const std::vector<Sample>& samples) {
   zuk::game_playing::RepetitionCounter counter;
   counter.push(samples.front().state);

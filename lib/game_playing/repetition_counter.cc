@@ -11,7 +11,8 @@
 
 namespace zuk::game_playing {
 
-RepetitionCounter::RepetitionCounter() : occurrences_(std::make_unique<OccurrenceMap>(MIN_BUCKETS)) {
+RepetitionCounter::RepetitionCounter() : slots_(MIN_SLOTS, Slot{hash::HashKey(), -1}) {
+  occurrences_.reserve(RESERVED_RECORDS);
   keys_.reserve(RESERVED_RECORDS);
   clear();
 }
@@ -19,15 +20,22 @@ RepetitionCounter::RepetitionCounter() : occurrences_(std::make_unique<Occurrenc
 RepetitionCounter::RepetitionCounter(const state::NumEffectState& start) : RepetitionCounter() { push(start); }
 
 RepetitionCounter::RepetitionCounter(const RepetitionCounter& other)
-    : occurrences_(std::make_unique<OccurrenceMap>(*other.occurrences_)),
+    : slots_(other.slots_),
+      usedSlots_(other.usedSlots_),
+      occurrences_(other.occurrences_),
       checkRuns_{other.checkRuns_[0], other.checkRuns_[1]},
       keys_(other.keys_) {
-  keys_.reserve(std::max(keys_.size(), RESERVED_RECORDS));
+  const std::size_t reserved = std::max(keys_.size(), RESERVED_RECORDS);
+  occurrences_.reserve(reserved);
+  keys_.reserve(reserved);
+  for (std::vector<int>& runs : checkRuns_) runs.reserve(reserved + 1);
 }
 
 RepetitionCounter& RepetitionCounter::operator=(const RepetitionCounter& other) {
   if (this != &other) {
     RepetitionCounter copy(other);
+    slots_ = std::move(copy.slots_);
+    usedSlots_ = copy.usedSlots_;
     occurrences_ = std::move(copy.occurrences_);
     for (int i = 0; i < PLAYER_SIZE; ++i) checkRuns_[i] = std::move(copy.checkRuns_[i]);
     keys_ = std::move(copy.keys_);
@@ -38,7 +46,9 @@ RepetitionCounter& RepetitionCounter::operator=(const RepetitionCounter& other) 
 RepetitionCounter::~RepetitionCounter() = default;
 
 void RepetitionCounter::clear() {
-  occurrences_->clear();
+  for (Slot& slot : slots_) slot.last = -1;
+  usedSlots_ = 0;
+  occurrences_.clear();
   keys_.clear();
   for (std::vector<int>& runs : checkRuns_) {
     runs.clear();
@@ -47,10 +57,49 @@ void RepetitionCounter::clear() {
   }
 }
 
+std::size_t RepetitionCounter::homeSlot(const hash::HashKey& key) const {
+  // Word 1 is spread over the upper bits by a multiplication, so that keys made by hand, which
+  // differ in a few low bits, do not crowd into one run.
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(key[1]) * 0x9E3779B97F4A7C15ull) >> 32) &
+         (slots_.size() - 1);
+}
+
+std::size_t RepetitionCounter::slotOf(const hash::HashKey& key) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = homeSlot(key);
+  while (slots_[i].last >= 0 && !(slots_[i].key == key)) i = (i + 1) & mask;
+  return i;
+}
+
+void RepetitionCounter::grow() {
+  std::vector<Slot> larger(slots_.size() * 2, Slot{hash::HashKey(), -1});
+  slots_.swap(larger);
+  // Keys go back in the order of their first records, as pop needs; each then gets its newest.
+  for (int i = 0; i < static_cast<int>(keys_.size()); ++i)
+    if (occurrences_[i].previous < 0) slots_[slotOf(keys_[i])] = Slot{keys_[i], i};
+  for (const Slot& slot : larger)
+    if (slot.last >= 0) slots_[slotOf(slot.key)].last = slot.last;
+}
+
 void RepetitionCounter::pushKey(const hash::HashKey& key, bool givesCheck) {
   std::vector<int>& runs = checkRuns_[moverIndex(key)];
   runs.push_back(givesCheck ? runs.back() + 1 : 0);
-  (*occurrences_)[key].push_back(static_cast<int>(keys_.size()));
+  const int index = static_cast<int>(keys_.size());
+  std::size_t slot = slotOf(key);
+  const int previous = slots_[slot].last;
+  if (previous < 0) {
+    if (2 * (usedSlots_ + 1) > slots_.size()) {
+      grow();
+      slot = slotOf(key);
+    }
+    slots_[slot].key = key;
+    ++usedSlots_;
+    occurrences_.push_back({-1, index, 1});
+  } else {
+    const Occurrence before = occurrences_[previous];
+    occurrences_.push_back({previous, before.first, before.count + 1});
+  }
+  slots_[slot].last = index;
   keys_.push_back(key);
 }
 
@@ -102,44 +151,41 @@ void RepetitionCounter::pushMove(const state::NumEffectState& before, Move move)
 void RepetitionCounter::pop() {
   ZUK_ASSERT(!keys_.empty());
   const hash::HashKey key = keys_.back();
+  const int previous = occurrences_.back().previous;
   keys_.pop_back();
+  occurrences_.pop_back();
   checkRuns_[moverIndex(key)].pop_back();
-  const auto entry = occurrences_->find(key);
-  ZUK_ASSERT(entry != occurrences_->end());
-  entry->second.pop_back();
-  if (entry->second.empty()) occurrences_->erase(entry);
-}
-
-const RepetitionCounter::IndexList* RepetitionCounter::find(const hash::HashKey& key) const {
-  const auto entry = occurrences_->find(key);
-  return entry == occurrences_->end() ? nullptr : &entry->second;
+  const std::size_t slot = slotOf(key);
+  ZUK_ASSERT(slots_[slot].last == static_cast<int>(keys_.size()));
+  // A key whose only record goes was the last one put into the table: every key recorded after
+  // it is gone already. Emptying its slot therefore leaves the table as it was before the key
+  // came, with no probe run cut short.
+  if (previous < 0) --usedSlots_;
+  slots_[slot].last = previous;
 }
 
 int RepetitionCounter::firstOccurrence(const hash::HashKey& key) const {
-  const IndexList* list = find(key);
-  return list ? list->front() : -1;
+  const int last = newest(key);
+  return last < 0 ? -1 : occurrences_[last].first;
 }
 
-int RepetitionCounter::lastOccurrence(const hash::HashKey& key) const {
-  const IndexList* list = find(key);
-  return list ? list->back() : -1;
-}
+int RepetitionCounter::lastOccurrence(const hash::HashKey& key) const { return newest(key); }
 
 int RepetitionCounter::occurrenceCount(const hash::HashKey& key) const {
-  const IndexList* list = find(key);
-  return list ? static_cast<int>(list->size()) : 0;
+  const int last = newest(key);
+  return last < 0 ? 0 : occurrences_[last].count;
 }
 
 std::vector<int> RepetitionCounter::occurrenceIndices(const hash::HashKey& key) const {
-  const IndexList* list = find(key);
-  if (!list) return {};
-  return std::vector<int>(list->rbegin(), list->rend());
+  std::vector<int> indices;
+  for (int i = newest(key); i >= 0; i = occurrences_[i].previous) indices.push_back(i);
+  return indices;
 }
 
 void RepetitionCounter::printOccurrences(const hash::HashKey& key) const {
-  const IndexList* list = find(key);
-  if (!list) return;
-  for (auto it = list->rbegin(); it != list->rend(); ++it) std::cerr << *it << " ";
+  const int last = newest(key);
+  if (last < 0) return;
+  for (int i = last; i >= 0; i = occurrences_[i].previous) std::cerr << i << " ";
   std::cerr << "\n";
 }
 
@@ -152,22 +198,22 @@ Sennichite RepetitionCounter::perpetualCheckVerdict(int firstIndex) const {
 
 Sennichite RepetitionCounter::isSennichite(const state::NumEffectState& before, Move move) const {
   const hash::HashKey key = hash::HashKey::fromState(before).newHashWithMove(move);
-  const IndexList* list = find(key);
+  const int last = newest(key);
   // Judged on the fourth occurrence: three earlier ones and the one this move would make.
-  if (!list || list->size() <= 2) return NORMAL;
-  return perpetualCheckVerdict(list->front());
+  if (last < 0 || occurrences_[last].count <= 2) return NORMAL;
+  return perpetualCheckVerdict(occurrences_[last].first);
 }
 
 std::pair<Sennichite, int> RepetitionCounter::repetitionStatus(const hash::HashKey& key) const {
-  const IndexList* list = find(key);
-  if (!list) return {NORMAL, 0};
-  return {perpetualCheckVerdict(list->front()), static_cast<int>(list->size())};
+  const int last = newest(key);
+  if (last < 0) return {NORMAL, 0};
+  return {perpetualCheckVerdict(occurrences_[last].first), occurrences_[last].count};
 }
 
 bool RepetitionCounter::isConsistent() const {
   RepetitionCounter copy(*this);
   while (!copy.keys_.empty()) {
-    if (!copy.find(copy.keys_.back())) {
+    if (copy.newest(copy.keys_.back()) != static_cast<int>(copy.keys_.size()) - 1) {
       std::cerr << "oops, " << static_cast<const void*>(this) << "\n";
       return false;
     }
@@ -177,8 +223,8 @@ bool RepetitionCounter::isConsistent() const {
 }
 
 bool RepetitionCounter::operator==(const RepetitionCounter& other) const {
-  return *occurrences_ == *other.occurrences_ && checkRuns_[0] == other.checkRuns_[0] &&
-         checkRuns_[1] == other.checkRuns_[1] && keys_ == other.keys_;
+  // The table and the occurrence chains follow from the keys alone.
+  return checkRuns_[0] == other.checkRuns_[0] && checkRuns_[1] == other.checkRuns_[1] && keys_ == other.keys_;
 }
 
 }  // namespace zuk::game_playing

@@ -7,8 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,7 +22,9 @@ namespace zuk::game_playing {
 // the player who gave check all the way around the cycle.
 //
 // Records are strictly last in, first out: the searches push a position when they enter it and
-// pop it when they leave, so both push and pop are a hash probe and two array appends/removals.
+// pop it when they leave, so both push and pop are a hash probe and a few array appends/removals.
+// Neither allocates once the arrays and the table have grown to the longest path met: the searches
+// make one of each around every move they try.
 //
 // The player who moved into a recorded position is read from its key (the side-to-move bit):
 // a key with WHITE to move was reached by a BLACK move. That holds for the first position too,
@@ -89,22 +89,38 @@ class RepetitionCounter {
   bool operator==(const RepetitionCounter& other) const;
 
  private:
-  struct KeyHash {
-    std::size_t operator()(const hash::HashKey& key) const { return key[1]; }
+  // What record `index` adds to its key's occurrences. The occurrences of a key form a chain from
+  // its newest record back through `previous`; `first` and `count` spare the lookups a walk.
+  struct Occurrence {
+    int previous;  // the key's record before this one, -1 when none
+    int first;
+    int count;     // occurrences up to and including this one
   };
-  // Indices of one key's occurrences, oldest first (the newest is at the back, so that a record
-  // and its take-back touch only the end of the list).
-  using IndexList = std::vector<int>;
-  using OccurrenceMap = std::unordered_map<hash::HashKey, IndexList, KeyHash>;
+  // One entry of the table from key to its newest record; `last` is -1 in an empty slot. The table
+  // probes linearly and always looks as if its keys had been put in one at a time in the order of
+  // their first records: records come and go last in, first out, so the key a take-back removes
+  // was the last one put in, and emptying its slot is all the removal needs.
+  struct Slot {
+    hash::HashKey key;
+    int last;
+  };
 
   static constexpr std::size_t RESERVED_RECORDS = 256;
-  static constexpr std::size_t MIN_BUCKETS = 100;
+  // Kept at most half full, so that probes stay short; it grows, and never shrinks, beyond that.
+  static constexpr std::size_t MIN_SLOTS = 2 * RESERVED_RECORDS;
 
   // A key with WHITE to move was reached by a BLACK move.
   static int moverIndex(const hash::HashKey& key) { return key.isTurnOf(WHITE) ? 0 : 1; }
-  const IndexList* find(const hash::HashKey& key) const;
+  // The slot holding the key, or the empty slot where it would go.
+  std::size_t slotOf(const hash::HashKey& key) const;
+  std::size_t homeSlot(const hash::HashKey& key) const;
+  // The index of the key's newest record, -1 when never.
+  int newest(const hash::HashKey& key) const { return slots_[slotOf(key)].last; }
+  void grow();
 
-  std::unique_ptr<OccurrenceMap> occurrences_;
+  std::vector<Slot> slots_;
+  std::size_t usedSlots_ = 0;
+  std::vector<Occurrence> occurrences_;  // one per record
   std::vector<int> checkRuns_[PLAYER_SIZE];
   std::vector<hash::HashKey> keys_;
 };

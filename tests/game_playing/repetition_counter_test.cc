@@ -258,6 +258,75 @@ TEST(RepetitionCounterTest, CopiesAreDeepAndCompareEqualUntilOneChanges) {
   EXPECT_TRUE(counter.isConsistent());
 }
 
+// Key `id` of the walk below. Ids below 1000 share word 1, the word the counter hashes on, in
+// groups of 40, so that lookups meet long runs of other keys, which run into each other.
+HashKey repetitionWalkKey(int id) {
+  const std::uint32_t id32 = static_cast<std::uint32_t>(id);
+  return HashKey(BoardKey(id32 * 2 + (id % 3 == 0 ? 1u : 0u), id < 1000 ? id32 % 25 : id32 * 7919u, id32, 0), 0);
+}
+
+// Where `key` occurs in `history`, newest first, found by reading every entry.
+std::vector<int> occurrencesByScan(const std::vector<HashKey>& history, const HashKey& key) {
+  std::vector<int> found;
+  for (int i = static_cast<int>(history.size()) - 1; i >= 0; --i)
+    if (history[i] == key) found.push_back(i);
+  return found;
+}
+
+void expectOccurrencesOf(const RepetitionCounter& counter, const std::vector<HashKey>& history,
+                         const HashKey& key) {
+  const std::vector<int> expected = occurrencesByScan(history, key);
+  ASSERT_EQ(counter.occurrenceIndices(key), expected);
+  EXPECT_EQ(counter.occurrenceCount(key), static_cast<int>(expected.size()));
+  EXPECT_EQ(counter.lastOccurrence(key), expected.empty() ? -1 : expected.front());
+  EXPECT_EQ(counter.firstOccurrence(key), expected.empty() ? -1 : expected.back());
+  EXPECT_EQ(counter.repetitionStatus(key).second, static_cast<int>(expected.size()));
+}
+
+// A long random path of records and take-backs, with keys that repeat often, keys that collide
+// in the hashed word, and more distinct keys than the counter first makes room for. After every
+// step the occurrences of the key touched and of a few others match a scan of the path, so each
+// take-back must bring back the earlier occurrences of its key in order.
+TEST(RepetitionCounterTest, RandomPathOfRecordsAndTakeBacksAgreesWithAScanOfThePath) {
+  std::mt19937 random(71);
+  RepetitionCounter counter;
+  std::vector<HashKey> path;
+  RepetitionCounter copied;
+  std::vector<HashKey> copiedPath;
+  for (int step = 0; step < 6000; ++step) {
+    SCOPED_TRACE(step);
+    HashKey touched;
+    const std::size_t limit = step < 3000 ? 900 : 60;
+    if (path.empty() || (path.size() < limit && random() % 5 < 3)) {
+      const int id = random() % 2 ? static_cast<int>(random() % 50) : static_cast<int>(random() % 2000);
+      touched = repetitionWalkKey(id);
+      counter.pushKey(touched, false);
+      path.push_back(touched);
+    } else {
+      touched = path.back();
+      counter.pop();
+      path.pop_back();
+    }
+    ASSERT_EQ(counter.hashHistory(), path);
+    expectOccurrencesOf(counter, path, touched);
+    for (int probe = 0; probe < 3; ++probe) expectOccurrencesOf(counter, path, repetitionWalkKey(random() % 60));
+    if (step == 2500) {
+      copied = counter;
+      copiedPath = path;
+    }
+  }
+  // The copy taken half way kept its own records while the original went on.
+  ASSERT_EQ(copied.hashHistory(), copiedPath);
+  for (int id = 0; id < 2000; ++id) expectOccurrencesOf(copied, copiedPath, repetitionWalkKey(id));
+  EXPECT_TRUE(copied.isConsistent());
+  while (!copiedPath.empty()) {
+    copied.pop();
+    copiedPath.pop_back();
+  }
+  for (int id = 0; id < 60; ++id) EXPECT_EQ(copied.occurrenceCount(repetitionWalkKey(id)), 0);
+  EXPECT_TRUE(counter.isConsistent());
+}
+
 // Whether the move checks, decided by playing it and looking for attacks on the opponent's king
 // with plain board walks.
 bool checksByReference(const state::NumEffectState& before, Move move) {
