@@ -218,6 +218,15 @@ TEST(GoMateTranscriptTest, AnswersDuringAnUnlimitedSearch) {
   EXPECT_EQ(engine->waitExit(), 0);
 }
 
+// How long "quit" during a search may take to end the process. A sanitizer build's exit also
+// runs the leak check over the whole heap, learned data included, which takes seconds on a busy
+// machine: there the bound is on the exit as a whole, not on the search's end.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto GO_MATE_QUIT_EXIT_BOUND = 5s;
+#else
+constexpr auto GO_MATE_QUIT_EXIT_BOUND = 500ms;
+#endif
+
 // A GUI's commands while "go mate" runs on a position without mate: the command loop reads on,
 // "stop" and "quit" end the search at once, "isready" answers during it, and a new "go" or
 // "go mate" stops it first; every request gets its one answer, in order.
@@ -251,7 +260,7 @@ TEST(GoMateTranscriptTest, CommandsDuringTheSearchAreAnsweredInOrder) {
       engine->send(c.next);
       std::vector<std::string> answers;
       if (c.next == "quit") {
-        EXPECT_EQ(engine->waitExit(500ms), 0) << name;
+        EXPECT_EQ(engine->waitExit(GO_MATE_QUIT_EXIT_BOUND), 0) << name;
         for (const std::string& line : engine->remainingLines())
           if (isAnswerLine(line)) answers.push_back(line);
       } else {
