@@ -7,7 +7,7 @@
 #include "game_playing/book_player.h"
 #include "game_playing/book_writer.h"
 #include "game_playing/ponder_search_player.h"
-#include "record/usi.h"
+#include "usi/usi_game_record_fixture.h"
 #include "support/sfen_fixture.h"
 #include "support/temporary_directory.h"
 
@@ -39,18 +39,6 @@ std::unique_ptr<game_playing::WeightedBook> factoryBook(const TemporaryDirectory
   builder.addUsiMove(builder.startState(), "7g7f", 1);
   builder.writeFile(directory.file("joseki.dat"));
   return std::make_unique<game_playing::WeightedBook>(directory.file("joseki.dat"));
-}
-
-front_end::UsiGameRecord factoryRecord(const std::string& sfen, const std::vector<std::string>& moves = {}) {
-  front_end::UsiGameRecord record;
-  record.initialState = stateFromSfen(sfen);
-  state::NumEffectState position(record.initialState);
-  for (const std::string& text : moves) {
-    const Move move = record::usi::strToMove(text, position);
-    record.moves.push_back(move);
-    position.makeMove(move);
-  }
-  return record;
 }
 
 // Puts the memory limit back after each row.
@@ -110,7 +98,7 @@ TEST_F(PlayerFactoryTest, SearchPlayerSettingsAndLayers) {
     front_end::GoRequest go;
     go.blackTime = go.whiteTime = c.btime;
     go.byoyomi = c.byoyomi;
-    const front_end::UsiGameRecord record = factoryRecord(c.sfen, c.moves);
+    const front_end::UsiGameRecord record = usiGameRecord(c.sfen, c.moves);
     const Player side = front_end::engineSideOf(record);
     std::unique_ptr<ComputerPlayer> top = front_end::makePlayer(front_end::NewGame{books, options, side, record, go});
 
@@ -152,7 +140,7 @@ TEST_F(PlayerFactoryTest, LaterOptionsLeaveTheBuiltPlayerAlone) {
   options.limitDepth = 4;
   front_end::GoRequest go;
   go.byoyomi = 1000;
-  const front_end::UsiGameRecord record = factoryRecord(FactoryStandardSfen);
+  const front_end::UsiGameRecord record = usiGameRecord(FactoryStandardSfen);
   std::unique_ptr<ComputerPlayer> top = front_end::makePlayer(front_end::NewGame{books, options, BLACK, record, go});
   options.limitDepth = 9;
   options.multiPVWidth = 300;

@@ -4,7 +4,7 @@
 
 #include "usi/in_process_engine.h"
 
-#include "record/usi.h"
+#include "usi/usi_game_record_fixture.h"
 #include "support/sfen_fixture.h"
 
 #include <gtest/gtest.h>
@@ -61,18 +61,6 @@ class ScriptedPlayer : public ComputerPlayer {
 // (1h9h) is BLACK's only legal move; once it is taken, the king may go to 8i.
 constexpr const char* OneReply = "l3k4/9/9/9/9/9/9/g7R/K8 b - 1";
 
-front_end::UsiGameRecord gameFrom(const char* sfen, const std::vector<std::string>& moves) {
-  front_end::UsiGameRecord record;
-  record.initialState = stateFromSfen(sfen);
-  state::NumEffectState position(record.initialState);
-  for (const std::string& text : moves) {
-    const Move move = record::usi::strToMove(text, position);
-    record.moves.push_back(move);
-    position.makeMove(move);
-  }
-  return record;
-}
-
 TEST(PlayerStackTest, AnIllegalAnswerIsReplacedAndTheGameGoesOnWithTheMovePlayed) {
   auto calls = std::make_shared<PlayerCalls>();
   // 9i8i walks into the gold's attack; after the game's own 1h9h and WHITE's 5a5b it is legal.
@@ -82,7 +70,7 @@ TEST(PlayerStackTest, AnIllegalAnswerIsReplacedAndTheGameGoesOnWithTheMovePlayed
   const std::string go = "go btime 0 wtime 0 byoyomi 1000";
 
   ::testing::internal::CaptureStderr();
-  const std::vector<std::string> first = run.answer(gameFrom(OneReply, {}), go);
+  const std::vector<std::string> first = run.answer(usiGameRecord(OneReply, {}), go);
   const std::string errors = ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.back(), "bestmove 1h9h");
@@ -90,7 +78,7 @@ TEST(PlayerStackTest, AnIllegalAnswerIsReplacedAndTheGameGoesOnWithTheMovePlayed
 
   // The GUI plays on from the move it was sent: the running game takes the reply, and the player
   // has been told of the move played, not of the one it answered.
-  const std::vector<std::string> second = run.answer(gameFrom(OneReply, {"1h9h", "5a5b"}), go);
+  const std::vector<std::string> second = run.answer(usiGameRecord(OneReply, {"1h9h", "5a5b"}), go);
   ASSERT_FALSE(second.empty());
   EXPECT_EQ(second.back(), "bestmove 9i8i");
   // Every search starts with the player's stop request cleared.
