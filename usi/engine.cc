@@ -4,6 +4,7 @@
 
 #include "core/library_config.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "game_playing/search_player.h"
 #include "rating/standard_feature_set.h"
 
 namespace front_end {
@@ -49,6 +50,7 @@ void Engine::isReady() {
     writeError("");
     throw EngineUnusable(e.what());
   }
+  zuk::game_playing::SearchPlayer::prepareSearchMemory();
   writeLine("readyok");
 }
 

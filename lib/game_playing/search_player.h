@@ -161,6 +161,12 @@ class SearchPlayer : public ComputerPlayer {
   void setHardNodeLimit(std::uint64_t limit) { config_.hardNodeLimit = limit; }
   void setMultiPVWidth(int width) { config_.multiPVWidth = width; }
   void setTimeMargin(int milliseconds) { config_.timeMarginMilliseconds = milliseconds; }
+
+  // Takes the process's first blocks of the pools behind every search table (the bucket array of
+  // a table without a cap, the first block of records) and touches the checkmate searcher's
+  // memory once. The first search of a game would otherwise pay for them on the clock; called
+  // where no clock runs, it leaves only the clearing of memory already owned to the set-up.
+  static void prepareSearchMemory();
   void addMonitor(std::shared_ptr<search::SearchMonitor> monitor);
 
   // The running (or last) searcher's limits; nothing when there is none.

@@ -9,6 +9,7 @@
 #include "misc/non_block_delete.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
+#include "state/hash_key.h"
 #include "state/num_effect_state.h"
 
 #include <iostream>
@@ -45,6 +46,14 @@ std::shared_ptr<SearchPlayer::CheckmateSearcher> SearchPlayer::newCheckmateSearc
 }
 
 void SearchPlayer::releaseWaitingObjects() { misc::NonBlockDelete::deleteAll(); }
+
+void SearchPlayer::prepareSearchMemory() {
+  // The pools keep their blocks until the process ends: the table's bucket array and its first
+  // record go back to them here, ready for the game's tables.
+  search::SimpleHashTable table(~std::uint32_t{0}, 0, 0);
+  table.allocate(hash::HashKey(), 0);
+  CheckmateSearcher checkmate(-1, -1);
+}
 
 std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue) {
   const std::int64_t start = search::searchClockNow();
