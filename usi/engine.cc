@@ -7,6 +7,8 @@
 #include "game_playing/search_player.h"
 #include "rating/standard_feature_set.h"
 
+#include <new>
+
 namespace front_end {
 
 Engine::Engine(PlayerMaker makePlayer) : makePlayer_(std::move(makePlayer)) {
@@ -50,7 +52,10 @@ void Engine::isReady() {
     writeError("");
     throw EngineUnusable(e.what());
   }
-  zuk::game_playing::SearchPlayer::prepareSearchMemory();
+  // Memory short now is met again, and told, by the game's first search: no reason to refuse.
+  try {
+    zuk::game_playing::SearchPlayer::prepareSearchMemory();
+  } catch (const std::bad_alloc&) {}
   writeLine("readyok");
 }
 
