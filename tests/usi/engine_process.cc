@@ -19,6 +19,10 @@
 namespace zuk::test {
 namespace {
 
+EngineProcess::Clock::time_point deadlineAfter(std::chrono::milliseconds timeout) {
+  return EngineProcess::Clock::now() + timeout * SANITIZER_WAIT_STRETCH;
+}
+
 void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // Appends what a pipe holds; false once the pipe is closed.
@@ -132,7 +136,10 @@ bool EngineProcess::takeLine(std::string& line) {
 }
 
 std::optional<std::string> EngineProcess::nextLine(std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  return nextLineBefore(deadlineAfter(timeout));
+}
+
+std::optional<std::string> EngineProcess::nextLineBefore(Clock::time_point deadline) {
   std::string line;
   for (;;) {
     if (takeLine(line)) return line;
@@ -144,10 +151,9 @@ std::optional<std::string> EngineProcess::nextLine(std::chrono::milliseconds tim
 std::optional<std::string> EngineProcess::waitFor(const std::function<bool(const std::string&)>& test,
                                                   std::chrono::milliseconds timeout) {
   skipped_.clear();
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = deadlineAfter(timeout);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    const std::optional<std::string> line = nextLine(std::max(left, std::chrono::milliseconds(0)));
+    const std::optional<std::string> line = nextLineBefore(deadline);
     if (!line) return std::nullopt;
     if (test(*line)) return line;
     skipped_.push_back(*line);
@@ -169,7 +175,7 @@ std::string EngineProcess::errorText() {
 }
 
 bool EngineProcess::waitForError(const std::string& text, std::chrono::milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = deadlineAfter(timeout);
   for (;;) {
     if (errorText().find(text) != std::string::npos) return true;
     if (Clock::now() >= deadline || (err_ < 0 && out_ < 0)) return false;
@@ -179,7 +185,7 @@ bool EngineProcess::waitForError(const std::string& text, std::chrono::milliseco
 
 std::optional<int> EngineProcess::waitExit(std::chrono::milliseconds timeout) {
   if (status_) return status_;
-  const auto deadline = Clock::now() + timeout;
+  const auto deadline = deadlineAfter(timeout);
   for (;;) {
     int status = 0;
     const pid_t done = ::waitpid(pid_, &status, WNOHANG);

@@ -18,6 +18,16 @@ std::string enginePath();
 // front end does with a "go", whatever the player thinks.
 std::string standInEnginePath();
 
+// A sanitizer build runs the engine several times slower (reading the learned data at "isready"
+// takes seconds there, a ThreadSanitizer build's most), while a wait's limit is only there to
+// fail a hanging engine: in such a build every wait of EngineProcess lasts this many times the
+// limit given.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr int SANITIZER_WAIT_STRETCH = 10;
+#else
+inline constexpr int SANITIZER_WAIT_STRETCH = 1;
+#endif
+
 // The engine running as a child process with pipes on its three standard streams, driven line
 // by line the way a GUI drives it. Every wait has a time limit, so a hanging engine fails the
 // test instead of hanging it; the child is killed if it is still running at destruction.
@@ -62,6 +72,7 @@ class EngineProcess {
  private:
   // Reads whatever the pipes hold, waiting at most until the deadline for something to come.
   void pump(Clock::time_point deadline);
+  std::optional<std::string> nextLineBefore(Clock::time_point deadline);
   bool takeLine(std::string& line);
 
   int pid_ = -1;

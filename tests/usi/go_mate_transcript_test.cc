@@ -220,12 +220,8 @@ TEST(GoMateTranscriptTest, AnswersDuringAnUnlimitedSearch) {
 
 // How long "quit" during a search may take to end the process. A sanitizer build's exit also
 // runs the leak check over the whole heap, learned data included, which takes seconds on a busy
-// machine: there the bound is on the exit as a whole, not on the search's end.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto GO_MATE_QUIT_EXIT_BOUND = 5s;
-#else
+// machine: EngineProcess stretches the bound there (SANITIZER_WAIT_STRETCH).
 constexpr auto GO_MATE_QUIT_EXIT_BOUND = 500ms;
-#endif
 
 // A GUI's commands while "go mate" runs on a position without mate: the command loop reads on,
 // "stop" and "quit" end the search at once, "isready" answers during it, and a new "go" or
