@@ -35,19 +35,19 @@ bench: build
 # benchmarks. ASAN_CTEST_ARGS adds arguments to its ctest. The flags live in the build type: a
 # folder configured by the former Debug recipe has its extra flags emptied.
 ASAN_DIR ?= build-asan
+ASAN_RUN_SWEEPS ?= ON
 asan: deps
 	@if [ -f $(ASAN_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(ASAN_DIR)/CMakeCache.txt; then \
 	  rm -rf $(ASAN_DIR); fi
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS= \
-	  -DCMAKE_EXE_LINKER_FLAGS= >/dev/null
+	  -DCMAKE_EXE_LINKER_FLAGS= -DZUK_RUN_SWEEPS=$(ASAN_RUN_SWEEPS) >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) $(ASAN_CTEST_ARGS)
 
 # CI's sanitizer run: the same build and suite less the long sweeps named in
 # scripts/sanitizer-sweeps.txt (`make test` runs them in Release); every other test of every
-# program runs. An empty list runs everything.
-SANITIZER_SWEEPS := $(shell grep -v '^\#' scripts/sanitizer-sweeps.txt | grep -v '^ *$$' | paste -sd '|')
-asan-ci: ASAN_CTEST_ARGS = $(if $(SANITIZER_SWEEPS),-E '$(SANITIZER_SWEEPS)')
+# program runs.
+asan-ci: ASAN_RUN_SWEEPS = OFF
 asan-ci: asan
 
 clean:
