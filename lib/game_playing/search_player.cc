@@ -89,11 +89,15 @@ void SearchPlayer::setNodeLimit(std::uint32_t nodeLimit) { config_.nodeLimit = n
 void SearchPlayer::setTableLimit(std::uint32_t capacity, int minimumRecordLimit) {
   config_.tableCapacity = capacity;
   config_.tableMinimumRecordLimit = minimumRecordLimit;
+  std::lock_guard<std::mutex> guard(runningMutex_);
   table_.reset();
 }
 
 void SearchPlayer::setVerbose(int verbosity) {
   config_.verbosity = verbosity;
+  // Called from another thread too (the speculative search makes a reply heard once it is
+  // played): the table may be changing hands in a set-up.
+  std::lock_guard<std::mutex> guard(runningMutex_);
   if (table_) table_->setVerbose(verbosity);
 }
 

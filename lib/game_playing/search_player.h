@@ -249,7 +249,8 @@ class SearchPlayer : public ComputerPlayer {
   std::atomic<int> moveRequestsInProgress_{0};
   std::atomic<bool> stopRequested_{false};
   const move_generation::MoveVector* rootMovesToSkip_ = nullptr;
-  // The running searcher's limit record, for other threads.
+  // The running searcher's limit record, for other threads; it also guards the table while its
+  // owner replaces it, against a change of verbosity from another thread.
   mutable std::mutex runningMutex_;
   std::shared_ptr<search::SearchTimerCommon> runningTimer_;
   std::unique_ptr<search::SearchTimer> runningSearcher_;

@@ -65,8 +65,10 @@ std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue
   if (table_) {
     table_->clear();
   } else {
-    table_ = allocateWithRetry(
+    std::unique_ptr<search::SimpleHashTable> table = allocateWithRetry(
         "table", [this] { return newTable(); }, release);
+    std::lock_guard<std::mutex> guard(runningMutex_);
+    table_ = std::move(table);
   }
   table_->setVerbose(config_.verbosity);
   primeTable(game, signedPawnValue);

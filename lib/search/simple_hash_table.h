@@ -4,6 +4,7 @@
 #include "core/basic_type.h"
 #include "search/pooled_hash_table.h"
 
+#include <atomic>
 #include <cstddef>
 #include <vector>
 
@@ -23,8 +24,9 @@ class SimpleHashTable : public PooledHashTable {
   // otherwise as PooledHashTable::allocate.
   SimpleHashRecord* allocate(const hash::HashKey& key, int limit);
 
-  void setVerbose(int level) { verbose_ = level; }
-  int verboseLevel() const { return verbose_; }
+  // The verbosity may change from another thread while a search reads it.
+  void setVerbose(int level) { verbose_.store(level, std::memory_order_relaxed); }
+  int verboseLevel() const { return verbose_.load(std::memory_order_relaxed); }
   int minimumRecordLimit() const { return minimumRecordLimit_; }
   void setMinimumRecordLimit(int limit) { minimumRecordLimit_ = limit; }
 
@@ -45,7 +47,7 @@ class SimpleHashTable : public PooledHashTable {
   std::size_t collectPV(const hash::HashKey& start, Move* out, std::size_t room, int* quiescenceStart);
 
   int minimumRecordLimit_;
-  int verbose_;
+  std::atomic<int> verbose_;
 };
 
 }  // namespace zuk::search

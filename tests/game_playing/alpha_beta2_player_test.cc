@@ -351,6 +351,7 @@ TEST_F(AlphaBeta2PlayerTest, CrossThreadOperationsDuringBackToBackRealSearches) 
       player.setTimeLimits({2000, 4000});
       player.setNextIterationCoefficient(round % 2 == 0 ? 1.5 : 4.0);
       (void)player.searchStartTime();
+      player.setVerbose(round % 2);
     }
   });
   std::vector<std::string> faults;
