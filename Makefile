@@ -36,17 +36,19 @@ bench: build
 # folder configured by the former Debug recipe has its extra flags emptied.
 ASAN_DIR ?= build-asan
 ASAN_RUN_SWEEPS ?= ON
+ASAN_LEFT_OUT_PROGRAMS ?=
 asan: deps
 	@if [ -f $(ASAN_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(ASAN_DIR)/CMakeCache.txt; then \
 	  rm -rf $(ASAN_DIR); fi
 	@cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DCMAKE_CXX_FLAGS= \
-	  -DCMAKE_EXE_LINKER_FLAGS= -DZUK_RUN_SWEEPS=$(ASAN_RUN_SWEEPS) >/dev/null
+	  -DCMAKE_EXE_LINKER_FLAGS= -DZUK_RUN_SWEEPS=$(ASAN_RUN_SWEEPS) \
+	  -DZUK_LEFT_OUT_TEST_PROGRAMS='$(ASAN_LEFT_OUT_PROGRAMS)' >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 	@cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS) $(ASAN_CTEST_ARGS)
 
 # CI's sanitizer run: the same build and suite less the long sweeps named in
 # scripts/sanitizer-sweeps.txt (`make test` runs them in Release); every other test of every
-# program runs.
+# program runs. ASAN_LEFT_OUT_PROGRAMS="test_a;test_b" leaves whole test programs out.
 asan-ci: ASAN_RUN_SWEEPS = OFF
 asan-ci: asan
 
