@@ -106,6 +106,17 @@ class StopNowLineTrap : public std::streambuf {
 // A run on a position where the opponent has two moves; every reply search answers the reply
 // move with value 123, 4567 nodes and limit 1000 (depth 5) in no time, or what the test's hook
 // answers.
+// The "wait for (standard/maximum) " line names the wait's deadline as a date: some second
+// between the wait's start and end, `secondsAhead` later.
+bool waitLineNamesItsDeadline(const std::string& text, const std::string& head, std::time_t before,
+                              std::time_t after, int secondsAhead) {
+  const std::size_t at = text.find(head);
+  if (at == std::string::npos) return false;
+  for (std::time_t t = before; t <= after; ++t)
+    if (text.compare(at + head.size(), 25, formatCTime(t + secondsAhead)) == 0) return true;
+  return false;
+}
+
 class SpeculativeWaitTest : public ::testing::Test {
  protected:
   using ReplyHook = std::function<Move(search::SearchTimer&)>;
@@ -277,11 +288,7 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
   EXPECT_LE(standard, 1500 + afterMs - 1000000);
   EXPECT_EQ(maximum - standard, 6000);
   const std::string text = capture.text();
-  const std::size_t at = text.find("wait for (1.5/7.5) ");
-  ASSERT_NE(at, std::string::npos) << text;
-  bool dated = false;
-  for (std::time_t t = before; t <= after; ++t) dated = dated || text.compare(at + 19, 25, formatCTime(t + 8)) == 0;
-  EXPECT_TRUE(dated) << text;
+  EXPECT_TRUE(waitLineNamesItsDeadline(text, "wait for (1.5/7.5) ", before, after, 8)) << text;
 }
 
 // The wait for the real move's search ends at its maximum even inside a pass of an hour: the
@@ -316,11 +323,7 @@ TEST_F(SpeculativeWaitTest, TheWaitEndsAtItsMaximumInsideAPass) {
   EXPECT_EQ(answer.move, reply);
   EXPECT_TRUE(stopped.load());
   const std::string text = capture.text();
-  const std::size_t at = text.find("wait for (0.05/0.05) ");
-  ASSERT_NE(at, std::string::npos) << text;
-  bool dated = false;
-  for (std::time_t t = before; t <= after; ++t) dated = dated || text.compare(at + 21, 25, formatCTime(t + 1)) == 0;
-  EXPECT_TRUE(dated) << text;
+  EXPECT_TRUE(waitLineNamesItsDeadline(text, "wait for (0.05/0.05) ", before, after, 1)) << text;
 }
 
 // A reply stored and a run ended between the wait's lookup and its sleep end the wait at once:
