@@ -3,8 +3,8 @@
 # every record, standard error and summary under the output folder (never in the repository).
 #
 #   scripts/run-matches.sh [--build DIR] [--engine PROGRAM] [--opponent PROGRAM] [--out DIR]
-#                          [--parallel N] [--games N] [--max-moves N] [--main-time MS] [--list]
-#                          [RUN...]
+#                          [--parallel N] [--games N] [--max-moves N] [--main-time MS]
+#                          [--openings FILE] [--list] [RUN...]
 #
 # --build     the build folder with dravik, tools/match, tools/stand_in_engine and data (build)
 # --engine    the engine program under test (BUILD/dravik)
@@ -14,6 +14,8 @@
 # --games     games of every run chosen, in place of each run's own number
 # --max-moves the move cap of a game (256)
 # --main-time main time in ms for each side in the byoyomi runs too (none: byoyomi alone)
+# --openings  the starting positions, one "startpos|sfen ... [moves ...]" a line (the driver's own
+#             short list when none given); each is played twice, colours swapped
 # --list      names the runs and what each plays, then ends
 # RUN...      the runs to play, in that order (all of them, most telling first, when none given)
 #
@@ -32,6 +34,7 @@ parallel=3
 games=
 max_moves=256
 main_time=
+openings=
 list=0
 runs=()
 
@@ -42,7 +45,7 @@ die() {
 
 while (($#)); do
   case "$1" in
-    --build | --engine | --opponent | --out | --parallel | --games | --max-moves | --main-time)
+    --build | --engine | --opponent | --out | --parallel | --games | --max-moves | --main-time | --openings)
       (($# >= 2)) || die "$1 needs a value"
       case "$1" in
         --build) build=$2 ;;
@@ -53,6 +56,7 @@ while (($#)); do
         --games) games=$2 ;;
         --max-moves) max_moves=$2 ;;
         --main-time) main_time=$2 ;;
+        --openings) openings=$2 ;;
       esac
       shift 2
       ;;
@@ -92,6 +96,10 @@ match=$build/tools/match
 for program in "$match" "$engine" "$opponent"; do
   [[ -x $program ]] || die "no program $program (build it first)"
 done
+if [[ -n $openings ]]; then
+  [[ -f $openings ]] || die "no openings file $openings"
+  openings=$(cd "$(dirname "$openings")" && pwd)/$(basename "$openings")
+fi
 [[ -f $build/data/rating/statistics.txt ]] || die "no generated data in $build/data (build the learned_data target)"
 out=${out:-/tmp/matches/$(date -u +%Y%m%d-%H%M%S)}
 mkdir -p "$out"
@@ -151,13 +159,13 @@ for run in "${runs[@]}"; do
   read -r -a words <<<"${arguments//OPPONENT/$opponent}"
   if [[ " ${words[*]} " == *" --engine2 "* ]]; then engine2=; fi
   if [[ -n $main_time && " ${words[*]} " != *" --time "* ]]; then words+=(--time "$main_time"); fi
-  echo "== $name: ${games:-$count} games, $parallel at once, move cap $max_moves, ${words[*]}, in $dir ($(date -u +%H:%M:%S) UTC)"
+  echo "== $name: ${games:-$count} games, $parallel at once, move cap $max_moves, ${words[*]}${openings:+, openings $openings}, in $dir ($(date -u +%H:%M:%S) UTC)"
   status=0
   started=$SECONDS
   "$match" --engine1 "$engine" ${engine2:+--engine2 "$engine2"} "${words[@]}" \
     --env1 HOME="$dir/home1" --env1 ZUK_HOME="$dir/home1" --env1 VELMORA_HOME="$dir/home1" \
     --env2 HOME="$dir/home2" --env2 ZUK_HOME="$dir/home2" --env2 VELMORA_HOME="$dir/home2" \
-    --games "${games:-$count}" --max-moves "$max_moves" --parallel "$parallel" --out "$dir" \
+    ${openings:+--openings "$openings"} --games "${games:-$count}" --max-moves "$max_moves" --parallel "$parallel" --out "$dir" \
     >"$dir/summary.txt" 2>"$dir/driver.stderr" || status=$?
   if [[ " ${words[*]} " == *" --ponder1 "* ]]; then ponder_table "$dir" >>"$dir/summary.txt"; fi
   sed -n '/^games /,$p' "$dir/summary.txt"
