@@ -132,28 +132,40 @@ void TakeBackValueCallback<Eval, Trace>::operator()(Position) const {
   ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, TRACE, BLACK);  \
   ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, TRACE, WHITE)
 
-// The member templates of one player.
-#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, TRACE, P)                                                          \
-  template int QuiescenceSearch<EVAL, TRACE>::takeBackValue<P>(int, int, EVAL&, Move);                                 \
-  template void QuiescenceSearch<EVAL, TRACE>::examineTakeBacks<P>(const MoveVector&, int&, const int&, int, EVAL&);   \
-  template int QuiescenceSearch<EVAL, TRACE>::staticValueWithThreats<P>(EVAL&, int, ThreatRecord&, ThreatRecord&);     \
-  template bool QuiescenceSearch<EVAL, TRACE>::evaluateCaptureThreat<P>(const MoveVector&, ThreatRecord&,              \
-                                                                        ThreatRecord&, int, int, EVAL&);               \
-  template bool QuiescenceSearch<EVAL, TRACE>::evaluatePromotionThreats<P>(const MoveVector&, ThreatRecord&,           \
-                                                                           ThreatRecord&, int, int, EVAL&);            \
-  template int QuiescenceSearch<EVAL, TRACE>::takeBackAfterMove<P>(int, int, EVAL&, Move);                             \
-  template int QuiescenceSearch<EVAL, TRACE>::search<P>(EVAL&, Move, int);                                             \
-  template int QuiescenceSearch<EVAL, TRACE>::search<P>(int, int, EVAL&, Move, int);                                   \
-  template int QuiescenceSearch<EVAL, TRACE>::searchWithMargin<P>(int, int, EVAL&, Move);                              \
-  template int QuiescenceSearch<EVAL, TRACE>::searchIteratively<P>(EVAL&, Move, int);                                  \
-  template int QuiescenceSearch<EVAL, TRACE>::searchWithRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int,       \
-                                                                  int&);                                               \
-  template int QuiescenceSearch<EVAL, TRACE>::searchNode<P>(int, int, EVAL&, Move, int, int);                          \
-  template int QuiescenceSearch<EVAL, TRACE>::searchWithoutRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int,    \
-                                                                     int&);                                            \
-  template bool QuiescenceSearch<EVAL, TRACE>::examineMovesWithRecord<P>(SimpleHashRecord*, int&, const MoveVector&,   \
-                                                                         int&, int, EVAL&, int, MoveFilter, Position); \
-  template bool QuiescenceSearch<EVAL, TRACE>::examineMoves<P>(int&, const MoveVector&, int&, int, EVAL&, int,         \
-                                                               MoveFilter, Position)
+// The member templates of one player, instantiated (KEYWORD template) or declared instantiated
+// elsewhere (KEYWORD extern template).
+#define ZUK_QUIESCENCE_SEARCH_MEMBERS(KEYWORD, EVAL, TRACE, P)                                                         \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::takeBackValue<P>(int, int, EVAL&, Move);                                  \
+  KEYWORD void QuiescenceSearch<EVAL, TRACE>::examineTakeBacks<P>(const MoveVector&, int&, const int&, int, EVAL&);    \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::staticValueWithThreats<P>(EVAL&, int, ThreatRecord&, ThreatRecord&);      \
+  KEYWORD bool QuiescenceSearch<EVAL, TRACE>::evaluateCaptureThreat<P>(const MoveVector&, ThreatRecord&,               \
+                                                                       ThreatRecord&, int, int, EVAL&);                \
+  KEYWORD bool QuiescenceSearch<EVAL, TRACE>::evaluatePromotionThreats<P>(const MoveVector&, ThreatRecord&,            \
+                                                                          ThreatRecord&, int, int, EVAL&);             \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::takeBackAfterMove<P>(int, int, EVAL&, Move);                              \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::search<P>(EVAL&, Move, int);                                              \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::search<P>(int, int, EVAL&, Move, int);                                    \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::searchWithMargin<P>(int, int, EVAL&, Move);                               \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::searchIteratively<P>(EVAL&, Move, int);                                   \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::searchWithRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int, int&); \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::searchNode<P>(int, int, EVAL&, Move, int, int);                           \
+  KEYWORD int QuiescenceSearch<EVAL, TRACE>::searchWithoutRecord<P>(SimpleHashRecord*, int, int, EVAL&, Move, int,     \
+                                                                    int&);                                             \
+  KEYWORD bool QuiescenceSearch<EVAL, TRACE>::examineMovesWithRecord<P>(SimpleHashRecord*, int&, const MoveVector&,    \
+                                                                        int&, int, EVAL&, int, MoveFilter, Position);  \
+  KEYWORD bool QuiescenceSearch<EVAL, TRACE>::examineMoves<P>(int&, const MoveVector&, int&, int, EVAL&, int,          \
+                                                              MoveFilter, Position)
+
+#define ZUK_INSTANTIATE_QUIESCENCE_SEARCH_FOR(EVAL, TRACE, P) ZUK_QUIESCENCE_SEARCH_MEMBERS(template, EVAL, TRACE, P)
+
+// The library makes the searches of both evaluations (quiescence_search_progress.cc,
+// quiescence_search_learned.cc): a file that includes these definitions for a search of its own
+// does not compile them again.
+namespace zuk::search {
+ZUK_QUIESCENCE_SEARCH_MEMBERS(extern template, eval::ProgressEval, NoStageTrace, BLACK);
+ZUK_QUIESCENCE_SEARCH_MEMBERS(extern template, eval::ProgressEval, NoStageTrace, WHITE);
+ZUK_QUIESCENCE_SEARCH_MEMBERS(extern template, eval::ml::OpenMidEndingEval, NoStageTrace, BLACK);
+ZUK_QUIESCENCE_SEARCH_MEMBERS(extern template, eval::ml::OpenMidEndingEval, NoStageTrace, WHITE);
+}  // namespace zuk::search
 
 #endif

@@ -120,7 +120,9 @@ TEST_F(QuiescenceStages, DepthGate) {
       const std::vector<S> stages = node.stages();
       ASSERT_FALSE(stages.empty()) << row.name;
       EXPECT_EQ(stages.front(), row.expected) << row.name << (turned ? " (turned)" : "") << ": " << names(stages);
-      if (row.expected == S::FINAL_VALUE) EXPECT_EQ(stages.size(), 1u) << row.name << ": no move stage after it";
+      if (row.expected == S::FINAL_VALUE) {
+        EXPECT_EQ(stages.size(), 1u) << row.name << ": no move stage after it";
+      }
     }
   }
 }
