@@ -5,5 +5,5 @@
 #include "usi/stand_in_player.h"
 
 int main(int argc, char** argv) {
-  return front_end::runEngineProgram(argc, argv, {"stand_in_engine", front_end::makeStandInPlayer});
+  return front_end::runEngineProgram(argc, argv, {"stand_in_engine", front_end::makeStandInPlayer, false});
 }

@@ -11,7 +11,8 @@
 
 namespace front_end {
 
-Engine::Engine(PlayerMaker makePlayer) : makePlayer_(std::move(makePlayer)) {
+Engine::Engine(PlayerMaker makePlayer, bool playersSearch)
+    : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch) {
   // A home directory that cannot be inspected (no permission, a name too long) holds no learned
   // data: "isready" says so and ends the engine.
   try {
@@ -54,7 +55,7 @@ void Engine::isReady() {
   }
   // Memory short now is met again, and told, by the game's first search: no reason to refuse.
   try {
-    zuk::game_playing::SearchPlayer::prepareSearchMemory();
+    if (playersSearch_) zuk::game_playing::SearchPlayer::prepareSearchMemory();
   } catch (const std::bad_alloc&) {}
   writeLine("readyok");
 }

@@ -40,8 +40,10 @@ class EngineUnusable : public std::runtime_error {
 
 class Engine {
  public:
-  // Each new game's player comes from the maker: the engine program's is makePlayer.
-  explicit Engine(PlayerMaker makePlayer);
+  // Each new game's player comes from the maker: the engine program's is makePlayer. A maker
+  // whose players search has "isready" take the search tables' memory first (so that the first
+  // search of a game does not); one whose players never search leaves it.
+  explicit Engine(PlayerMaker makePlayer, bool playersSearch = true);
   // Ends a running game; its search, if any, is stopped and answers first.
   ~Engine();
   Engine(const Engine&) = delete;
@@ -101,6 +103,7 @@ class Engine {
   zuk::checkmate::Dfpn& mateSearcher();
 
   const PlayerMaker makePlayer_;
+  const bool playersSearch_;
   OptionValues options_;
   std::optional<UsiGameRecord> position_;
   bool positionRefused_ = false;

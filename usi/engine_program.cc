@@ -35,7 +35,7 @@ void lowerThreadsWithoutMemoryWatch() {
   zuk::LibraryConfig::setThreadCount(count > 1 ? 2 : count);
 }
 
-int runUsi(const std::string& commandFile, const PlayerMaker& makePlayer) {
+int runUsi(const std::string& commandFile, const EngineProgram& program) {
   zuk::LibraryConfig::setUsiMode(true);
   lowerThreadsWithoutMemoryWatch();
   std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -49,7 +49,7 @@ int runUsi(const std::string& commandFile, const PlayerMaker& makePlayer) {
       return FailureStatus;
     }
   }
-  Engine engine(makePlayer);
+  Engine engine(program.makePlayer, program.playersSearch);
   try {
     const bool usable = commandFile.empty() ? usiLoop(engine, std::cin, false) : usiLoop(engine, file, true);
     if (!usable) return FailureStatus;
@@ -117,7 +117,7 @@ int runEngineProgram(int argc, char** argv, const EngineProgram& program) {
   }
   if (options.count("benchmark") || benchmarkCount != 0)
     return runBenchmark(options.count("benchmark") != 0, benchmarkCount, benchmarkSeconds);
-  return runUsi(commandFile, program.makePlayer);
+  return runUsi(commandFile, program);
 }
 
 }  // namespace front_end

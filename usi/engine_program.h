@@ -5,10 +5,12 @@
 
 namespace front_end {
 
-// What makes one engine program: the name it gives with --version and the player of its games.
+// What makes one engine program: the name it gives with --version, the player of its games and
+// whether those players search (the stand-in's never do).
 struct EngineProgram {
   const char* name;
   PlayerMaker makePlayer;
+  bool playersSearch = true;
 };
 
 // The engine program's main: reads its command line, then either prints help or its version,
