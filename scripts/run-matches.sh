@@ -15,7 +15,8 @@
 # --max-moves the move cap of a game (256)
 # --main-time main time in ms for each side in the byoyomi runs too (none: byoyomi alone)
 # --openings  the starting positions, one "startpos|sfen ... [moves ...]" a line (the driver's own
-#             short list when none given); each is played twice, colours swapped
+#             short list when none given); each is played twice, colours swapped.
+#             scripts/midgame-openings.txt holds middle-game starts
 # --list      names the runs and what each plays, then ends
 # RUN...      the runs to play, in that order (all of them, most telling first, when none given)
 #
