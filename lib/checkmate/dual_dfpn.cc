@@ -73,6 +73,10 @@ Dfpn& DualDfpn::prepareDfpnSmall(Player attacker) {
   return *worker_;
 }
 
+void DualDfpn::setStopPoll(StopPoll stopPoll, void* context, std::uint32_t interval) {
+  worker_->setStopPoll(stopPoll, context, interval);
+}
+
 DfpnTable& DualDfpn::smallTableFor(Player attacker) { return worker_->small_tables[playerToIndex(attacker)]; }
 
 int DualDfpn::distance(Player attacker, const HashKey& key) { return prepareDfpn(attacker).pathTableDistance(key); }

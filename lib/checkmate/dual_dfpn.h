@@ -119,6 +119,12 @@ class DualDfpn {
   bool isLosingState(int limit, const state::NumEffectState& state, const hash::HashKey& key, const PathEncoding& path,
                      Move lastMove);
 
+  // Polls the worker's searches as Dfpn::setStopPoll does: a search that must answer on time
+  // (the alpha-beta search's mate tests under its clock) winds up soon after the poll says stop,
+  // unsolved. Null: never polled.
+  using StopPoll = bool (*)(void* context);
+  void setStopPoll(StopPoll stopPoll, void* context, std::uint32_t interval);
+
   // Collects the shared tables' unsolved shallow records once they hold GC_SIZE records together.
   void runGC();
   // Enters the positions of the attacker's current run of checks into its table as not mated, so

@@ -26,6 +26,25 @@ inline double memoryPercent() {
   return 100.0 * static_cast<double>(residentMemoryUse()) / static_cast<double>(LibraryConfig::memoryUseLimit());
 }
 
+// While alive, the mate searches of a search answer to its clock: a root mate test takes a budget
+// of up to a few hundred thousand nodes, and the mate pass over the line tens of thousands per
+// position, which can run for a second or more on a loaded machine, well past a time limit.
+class MateSearchesOnTheClock {
+ public:
+  // Mate-search nodes between two polls: a few milliseconds.
+  static constexpr std::uint32_t POLL_INTERVAL = 4096;
+
+  MateSearchesOnTheClock(checkmate::DualDfpn& searcher, SearchTimer& timer) : searcher_(searcher) {
+    searcher_.setStopPoll(&SearchTimer::pollMateSearch, &timer, POLL_INTERVAL);
+  }
+  ~MateSearchesOnTheClock() { searcher_.setStopPoll(nullptr, nullptr, 0); }
+  MateSearchesOnTheClock(const MateSearchesOnTheClock&) = delete;
+  MateSearchesOnTheClock& operator=(const MateSearchesOnTheClock&) = delete;
+
+ private:
+  checkmate::DualDfpn& searcher_;
+};
+
 }  // namespace alpha_beta2_driver
 
 template <class Eval>
@@ -165,6 +184,7 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
                                           game_playing::MoveWithComment* resultRecord) {
   using alpha_beta2_driver::secondsSince;
   SearchTimerCommon& timer = *this->common;
+  const alpha_beta2_driver::MateSearchesOnTheClock mateSearchesOnTheClock(*this->checkmateSearcher, *this);
   timer.startSearch();
   timer.setTimeLimits(timeAssignment.first, timeAssignment.second);
   const std::int64_t start = timer.searchStartTime();

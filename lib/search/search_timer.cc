@@ -30,17 +30,40 @@ std::int32_t nextTestIncrement(double share, double nodesPerSecond) {
   return static_cast<std::int32_t>(increment);
 }
 
-// Nodes, at the measured rate, until the first millisecond past the nearest limit that can still
-// stop the search: the standard limit while the root move is settled and it is ahead, else the
-// hard maximum. At least a millisecond of nodes, so that a test just short of a limit is not
-// followed by one at every node until the clock moves on.
-double nodesToNextLimit(const SearchTimerCommon& c, std::int64_t now) {
+// Nodes, at the given rate, to halfway to the nearest limit that can still stop the search (the
+// standard limit while the root move is settled and it is ahead, else the hard maximum), plus a
+// millisecond: the rate is a forecast, and a test aimed at the limit itself comes late by all
+// that the rate falls short, so the tests close in on the limit by halves and the last comes just
+// past it. At least a millisecond of nodes, so that a test just short of a limit is not followed
+// by one at every node until the clock moves on.
+double nodesToNextLimit(const SearchTimerCommon& c, std::int64_t now, double nodesPerSecond) {
   const std::int64_t elapsed = now - c.startTime;
   std::int64_t limit = c.maxTime;
   if (c.stable && c.standardTime > elapsed) limit = std::min(limit, c.standardTime);
   if (limit == SearchTimerCommon::NOT_SET) return 2147483647.0;
-  const double milliseconds = static_cast<double>(limit - elapsed + 1);
-  return std::max(milliseconds, 1.0) * c.nodesPerSecond / 1000.0;
+  const double milliseconds = static_cast<double>((limit - elapsed) / 2 + 1);
+  return std::max(milliseconds, 1.0) * nodesPerSecond / 1000.0;
+}
+
+// Whether the clock has passed the hard limit, or the standard one while the root move is settled.
+bool pastTimeLimit(const SearchTimerCommon& c, std::int64_t now) {
+  const double elapsed = static_cast<double>(now - c.startTime) / 1000.0;
+  return elapsed > static_cast<double>(c.maxTime) / 1000.0 ||
+         (c.stable && elapsed > static_cast<double>(c.standardTime) / 1000.0);
+}
+
+// Measures the rate since the last sample once the interval is long enough to tell (the tests
+// close to a limit come a millisecond or two apart), and returns the latest measured rate, or
+// none (infinity) before the first.
+double updateRecentRate(SearchTimerCommon& c, std::uint64_t nodes, std::int64_t now) {
+  constexpr std::int64_t SHORTEST_INTERVAL = 10;
+  const std::int64_t interval = now - c.rateSampleTime;
+  if (interval >= SHORTEST_INTERVAL && nodes >= c.rateSampleNodes) {
+    c.recentNodesPerSecond = static_cast<double>(nodes - c.rateSampleNodes) * 1000.0 / static_cast<double>(interval);
+    c.rateSampleTime = now;
+    c.rateSampleNodes = nodes;
+  }
+  return c.recentNodesPerSecond > 0.0 ? c.recentNodesPerSecond : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
@@ -53,6 +76,9 @@ void SearchTimerCommon::startSearch() {
   nextTestMark = 0;
   nodesPerSecond = 0.0;
   lastTestTime = startTime;
+  recentNodesPerSecond = 0.0;
+  rateSampleTime = startTime;
+  rateSampleNodes = 0;
   memoryGrowthNodes = 0;
   memoryGrowthUse = 0;
   memoryBytesPerNode = 0.0;
@@ -92,8 +118,7 @@ void SearchTimer::testStop(std::uint64_t nodes) {
 
   const std::int64_t first = now();
   const double elapsed = static_cast<double>(first - c.startTime) / 1000.0;
-  if (elapsed > static_cast<double>(c.maxTime) / 1000.0 ||
-      (c.stable && elapsed > static_cast<double>(c.standardTime) / 1000.0) || nodes > c.nodeLimit) {
+  if (pastTimeLimit(c, first) || nodes > c.nodeLimit) {
     c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
     c.stopFlag.store(true, std::memory_order_release);
     throwStop();
@@ -104,9 +129,10 @@ void SearchTimer::testStop(std::uint64_t nodes) {
   const int period = nodeLimited ? 100 : 4;
   const double share = nodeLimited ? 1.0 : 25.0;
   // The regular interval is a quarter of a second of nodes; a limit nearer than that brings the
-  // test forward, so that a search never runs on a quarter of a second past its maximum.
-  const double toLimit = nodesToNextLimit(c, second);
-  const std::int32_t regular = nextTestIncrement(share, c.nodesPerSecond);
+  // tests forward, so that a search does not run on far past its limit when its rate falls.
+  const double rate = std::min(c.nodesPerSecond, updateRecentRate(c, nodes, second));
+  const double toLimit = nodesToNextLimit(c, second, rate);
+  const std::int32_t regular = nextTestIncrement(share, rate);
   const std::int32_t increment = toLimit < static_cast<double>(regular) ? static_cast<std::int32_t>(toLimit) : regular;
   c.nextTestMark = nodes + static_cast<std::uint64_t>(increment);
   c.lastTestTime = second;
@@ -121,6 +147,16 @@ void SearchTimer::testStop(std::uint64_t nodes) {
     monitor->timeInfo(static_cast<std::uint32_t>(nodes), elapsed);
     monitor->hashStatus(ratio);
   }
+}
+
+bool SearchTimer::mustStopNow() {
+  SearchTimerCommon& c = *common;
+  if (c.stopFlag.load(std::memory_order_acquire)) return true;
+  std::lock_guard<SpinLock> guard(c.lock);
+  if (c.standardTime == SearchTimerCommon::NOT_SET || !pastTimeLimit(c, now())) return false;
+  c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
+  c.stopFlag.store(true, std::memory_order_release);
+  return true;
 }
 
 void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {

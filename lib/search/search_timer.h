@@ -53,6 +53,11 @@ struct SearchTimerCommon {
   std::atomic<int> stopReason{NOT_STOPPED};
   std::uint64_t nodeLimit = NO_NODE_LIMIT;
   std::int64_t lastTestTime = 0;
+  // The node rate since the last test at least a few milliseconds back (0: none measured yet),
+  // and that test's time and node count.
+  double recentNodesPerSecond = 0.0;
+  std::int64_t rateSampleTime = 0;
+  std::uint64_t rateSampleNodes = 0;
   std::uint64_t nextTestMark = 0;
   // The node count and the memory use at the last memory test of this search that saw the use
   // rise (use 0: no test yet), and the bytes per node of that rise.
@@ -71,13 +76,23 @@ struct SearchTimerCommon {
 // stops the search by throwing misc::NoMoreTime (time, node limit, stop request) or NoMoreMemory
 // (memory nearly full), schedules the next test from the measured node rate (a quarter of a second
 // of nodes; a hundredth with a node limit; sooner when a time limit that can stop the search
-// falls within that, so that the test comes just past the limit), runs the memory test and,
-// about once a second, reports time, nodes and memory to the monitors.
+// falls within that: halfway to the limit, so that the tests close in on it and the last comes
+// just past it), runs the memory test and, about once a second, reports time, nodes and memory to
+// the monitors.
 //
 // The memory test reads the process's resident memory. A table filling fast can grow by far more
 // than the room left between two tests a quarter of a second apart, so the next test also comes
 // before the use, growing at the rate measured between its last two rises, can rise by another
 // 4 % of the limit: the stop then comes close to where the use crosses the stop level.
+//
+// The rate that schedules the tests is the lower of the search's average and the rate since the
+// last test: the rate falls as the tree deepens (a test due a quarter of a second ahead at the
+// average would come far later), and the count jumps when a mate search's nodes are added at once
+// (the rate since the last test then overstates it).
+//
+// Mate searches run by the searcher count no nodes of its own while they run; a searcher hands
+// them pollMateSearch (with the timer as context), which they call every few thousand of their
+// nodes, so that a long mate search ends soon after a time limit passes or a stop is requested.
 //
 // Nothing stops a search through pollStop while no standard time is set, except a stop request:
 // players must set one.
@@ -99,6 +114,11 @@ class SearchTimer {
     }
   }
   void testStop(std::uint64_t nodes);
+  // Whether the search must stop now: a raised stop flag, or a time limit passed (which raises the
+  // flag with TIME_OR_NODES, so that the searcher's next poll throws). Never throws.
+  bool mustStopNow();
+  // A mate search's poll (checkmate::Dfpn::StopPoll); context: the SearchTimer.
+  static bool pollMateSearch(void* timer) { return static_cast<SearchTimer*>(timer)->mustStopNow(); }
   [[noreturn]] void throwStop() const;
   // Monitors are added before the search starts.
   void addMonitor(std::shared_ptr<SearchMonitor> monitor) { common->monitors.push_back(std::move(monitor)); }

@@ -87,6 +87,44 @@ void fillTable(DfpnTable& table, std::uint32_t count, std::uint32_t first) {
   }
 }
 
+// A poll that counts its calls and says stop once it has been called `stopAt` times (0: never).
+struct CountingPoll {
+  int calls = 0;
+  int stopAt = 0;
+  static bool poll(void* context) {
+    auto* self = static_cast<CountingPoll*>(context);
+    ++self->calls;
+    return self->stopAt != 0 && self->calls >= self->stopAt;
+  }
+};
+
+TEST(DualDfpnTest, AStopPollEndsTheSearchUnsolvedAndNoPollChangesNoAnswer) {
+  const Question q(test::stateFromSfen(LONG_MATE));
+  DualDfpn reference;
+  ASSERT_TRUE(wins(reference, q, 100000));
+  const std::uint32_t fullCount = reference.totalNodeCount();
+
+  DualDfpn stopped;
+  CountingPoll stopAtOnce{0, 1};
+  stopped.setStopPoll(&CountingPoll::poll, &stopAtOnce, 16);
+  EXPECT_FALSE(wins(stopped, q, 100000)) << "stopped before the proof";
+  EXPECT_EQ(stopAtOnce.calls, 1);
+  EXPECT_LT(stopped.totalNodeCount(), fullCount);
+  stopped.setStopPoll(nullptr, nullptr, 0);
+  EXPECT_TRUE(wins(stopped, q, 100000)) << "without the poll the same service proves the mate";
+  EXPECT_EQ(stopAtOnce.calls, 1) << "a cleared poll is not called";
+
+  DualDfpn polled;
+  CountingPoll never{0, 0};
+  polled.setStopPoll(&CountingPoll::poll, &never, 16);
+  Move best = MOVE_INVALID, referenceBest = MOVE_INVALID;
+  EXPECT_TRUE(wins(polled, q, 100000, &best));
+  wins(reference, q, 100000, &referenceBest);
+  EXPECT_EQ(best, referenceBest);
+  EXPECT_GT(never.calls, 0);
+  EXPECT_EQ(polled.totalNodeCount(), fullCount);
+}
+
 TEST(DualDfpnTest, ANewServiceHasCountedNothingAndHasEmptyStores) {
   DualDfpn service(-1, -1);
   EXPECT_EQ(service.totalNodeCount(), 0u);

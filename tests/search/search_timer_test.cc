@@ -120,6 +120,42 @@ TEST_F(SearchTimerTest, LimitComparisonsAreStrict) {
   }
 }
 
+TEST_F(SearchTimerTest, MateSearchPollStopsPastATimeLimitAndOnARequest) {
+  const struct {
+    const char* name;
+    std::int64_t standard, maximum;
+    bool stable;
+    std::int64_t elapsedMs;
+    bool requested;
+    bool stops;
+    int reason;
+  } cases[] = {
+      {"before both limits", 1000, 2000, true, 1000, false, false, SearchTimerCommon::NOT_STOPPED},
+      {"settled, past the standard limit", 1000, 2000, true, 1001, false, true, SearchTimerCommon::TIME_OR_NODES},
+      {"unsettled, past the standard limit", 1000, 2000, false, 1001, false, false, SearchTimerCommon::NOT_STOPPED},
+      {"unsettled, past the maximum", 1000, 2000, false, 2001, false, true, SearchTimerCommon::TIME_OR_NODES},
+      {"no standard time, past the maximum", SearchTimerCommon::NOT_SET, 1, true, 5000, false, false,
+       SearchTimerCommon::NOT_STOPPED},
+      {"stop requested", SearchTimerCommon::NOT_SET, SearchTimerCommon::NOT_SET, true, 0, true, true,
+       SearchTimerCommon::REQUESTED},
+  };
+  for (const auto& c : cases) {
+    fakeNow = START;
+    auto timer = started(c.standard, c.maximum);
+    timer->common->stable = c.stable;
+    if (c.requested) timer->common->requestStop();
+    fakeNow = START + c.elapsedMs;
+    bool stops = false;
+    EXPECT_NO_THROW(stops = SearchTimer::pollMateSearch(timer.get())) << c.name;
+    EXPECT_EQ(stops, c.stops) << c.name;
+    EXPECT_EQ(timer->common->stopReason, c.reason) << c.name;
+    expectLockFree(*timer);
+    if (c.stops) {
+      EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime) << c.name << ": the searcher's next poll stops it";
+    }
+  }
+}
+
 TEST_F(SearchTimerTest, StopRequestThrowsAtTheNextPoll) {
   auto timer = started(60000, 60000);
   timer->pollStop(0);
@@ -167,7 +203,7 @@ TEST_F(SearchTimerTest, NextMarkFollowsTheNodeRate) {
 
 TEST_F(SearchTimerTest, NextTestComesNoLaterThanTheNearestLimit) {
   // 100000 nodes in 0.9 s: 100000 nodes per second, a regular interval of 25000 nodes; a limit
-  // N ms ahead brings the test to (N + 1) ms of nodes, never below one millisecond of them.
+  // N ms ahead brings the test to (N / 2 + 1) ms of nodes, never below one millisecond of them.
   const struct {
     const char* name;
     std::int64_t standard, maximum;
@@ -175,11 +211,12 @@ TEST_F(SearchTimerTest, NextTestComesNoLaterThanTheNearestLimit) {
     std::uint64_t nextMark;
   } cases[] = {
       {"both limits far", 60000, 60000, true, 125000},
-      {"maximum 100 ms ahead", 60000, 1000, true, 110100},
-      {"maximum 300 ms ahead", 60000, 1200, true, 125000},
-      {"settled, standard limit 100 ms ahead", 1000, 60000, true, 110100},
+      {"maximum 100 ms ahead", 60000, 1000, true, 105100},
+      {"maximum 300 ms ahead", 60000, 1200, true, 115100},
+      {"maximum 600 ms ahead", 60000, 1500, true, 125000},
+      {"settled, standard limit 100 ms ahead", 1000, 60000, true, 105100},
       {"unsettled, standard limit 100 ms ahead", 1000, 60000, false, 125000},
-      {"unsettled, standard passed, maximum 50 ms ahead", 800, 950, false, 105100},
+      {"unsettled, standard passed, maximum 50 ms ahead", 800, 950, false, 102600},
       {"maximum reached", 900, 900, false, 100100},
   };
   for (const auto& c : cases) {
@@ -213,6 +250,63 @@ TEST_F(SearchTimerTest, SteadySearchStopsJustPastItsMaximum) {
     EXPECT_GT(stoppedAt, maximum) << maximum;
     EXPECT_LE(stoppedAt, maximum + 2) << maximum;
     EXPECT_LE(timerTestCount() - testsBefore, 40) << maximum;
+  }
+}
+
+TEST_F(SearchTimerTest, NextMarkFollowsTheSlowerOfAverageAndRecentRate) {
+  // The first test: 100000 nodes in 0.9 s. The second, a second later, with the given nodes since:
+  // the average is the count over 2.0 s (1.9 s and the 0.1 s the rate adds), the recent rate the
+  // nodes since over 1 s, and the next test comes a quarter second of the slower rate on.
+  const struct {
+    const char* name;
+    std::uint64_t nodesSinceFirst;
+    std::uint64_t nextMarkIncrement;
+  } cases[] = {
+      {"rate fell to a quarter: the recent rate", 25000, 6250},
+      {"a mate search's nodes added at once: the average", 900000, 125000},
+  };
+  for (const auto& c : cases) {
+    fakeNow = START;
+    auto timer = started(60000, 60000);
+    fakeNow = START + 900;
+    timer->pollStop(100000);
+    fakeNow = START + 1900;
+    const std::uint64_t nodes = 100000 + c.nodesSinceFirst;
+    timer->pollStop(nodes);
+    EXPECT_EQ(timer->common->nextTestMark, nodes + c.nextMarkIncrement) << c.name;
+  }
+}
+
+TEST_F(SearchTimerTest, SearchWhoseRateFallsStopsJustPastItsMaximum) {
+  // A search that polls every 10 nodes and whose node rate falls at a given time. Aimed at the
+  // limit with the search's average rate, the last test would come hundreds of milliseconds late.
+  const struct {
+    const char* name;
+    std::int64_t fastPerMs, slowPerMs, fallAt, maximum;
+  } cases[] = {
+      {"rate halves 200 ms before the limit", 100, 50, 1800, 2000},
+      {"rate halves just after a test", 100, 50, 2760, 3000},
+      {"rate falls to an eighth early on", 400, 50, 1000, 3000},
+  };
+  for (const auto& c : cases) {
+    fakeNow = START;
+    auto timer = started(c.maximum, c.maximum);
+    const std::uint64_t nodesAtFall = static_cast<std::uint64_t>(c.fastPerMs * c.fallAt);
+    std::int64_t stoppedAt = -1;
+    for (std::uint64_t nodes = 0; nodes < nodesAtFall + 100000000; nodes += 10) {
+      const std::int64_t ms = nodes < nodesAtFall
+                                  ? static_cast<std::int64_t>(nodes) / c.fastPerMs
+                                  : c.fallAt + static_cast<std::int64_t>(nodes - nodesAtFall) / c.slowPerMs;
+      fakeNow = START + ms;
+      try {
+        timer->pollStop(nodes);
+      } catch (const misc::NoMoreTime&) {
+        stoppedAt = ms;
+        break;
+      }
+    }
+    EXPECT_GT(stoppedAt, c.maximum) << c.name;
+    EXPECT_LE(stoppedAt, c.maximum + 5) << c.name;
   }
 }
 
