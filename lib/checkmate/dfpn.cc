@@ -10,7 +10,9 @@ namespace zuk::checkmate {
 
 using state::NumEffectState;
 
-Dfpn::Dfpn() : tree_(std::make_unique<DfpnSearchTree>()) {}
+// Default-initialised: every member of a frame has its own initialiser, and zeroing the whole
+// tree first (16 MB) would touch every page of it, where a search uses a few dozen frames.
+Dfpn::Dfpn() : tree_(std::make_unique_for_overwrite<DfpnSearchTree>()) {}
 
 Dfpn::~Dfpn() = default;
 
