@@ -86,13 +86,14 @@ struct SearchTimerCommon {
 // 4 % of the limit: the stop then comes close to where the use crosses the stop level.
 //
 // The rate that schedules the tests is the lower of the search's average and the rate since the
-// last test: the rate falls as the tree deepens (a test due a quarter of a second ahead at the
+// last test at least 10 ms back: the rate falls as the tree deepens (a test due a quarter of a second ahead at the
 // average would come far later), and the count jumps when a mate search's nodes are added at once
 // (the rate since the last test then overstates it).
 //
-// Mate searches run by the searcher count no nodes of its own while they run; a searcher hands
-// them pollMateSearch (with the timer as context), which they call every few thousand of their
-// nodes, so that a long mate search ends soon after a time limit passes or a stop is requested.
+// A mate search that the searcher runs adds its nodes to the searcher's count only when it
+// returns, and never polls the searcher in between; a searcher hands it pollMateSearch (with the
+// timer as context), which it calls every few thousand of its nodes, so that a long mate search
+// ends soon after a time limit passes or a stop is requested.
 //
 // Nothing stops a search through pollStop while no standard time is set, except a stop request:
 // players must set one.
