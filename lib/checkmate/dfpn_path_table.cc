@@ -9,9 +9,10 @@
 namespace zuk::checkmate {
 
 struct DfpnPathTable::Board {
-  Board* next;
+  Board* next;  // the next board of the same bucket
   hash::BoardKey board;
   DfpnPathEntry* entries;
+  Board* older;  // the board added before this one, in any bucket
 };
 
 namespace {
@@ -69,16 +70,17 @@ DfpnPathTable::DfpnPathTable() : buckets_(PRIMES[0], nullptr) {}
 
 DfpnPathTable::~DfpnPathTable() { clear(); }
 
+// Walks the boards, not the buckets: after one large search the bucket array stays large, and
+// the many small searches that follow would each pay for walking all of it.
 void DfpnPathTable::clear() {
-  for (Board*& head : buckets_) {
-    for (Board* board = head; board != nullptr;) {
-      Board* next = board->next;
-      giveEntries(board->entries);
-      BoardPool::release(board);
-      board = next;
-    }
-    head = nullptr;
+  for (Board* board = newest_; board != nullptr;) {
+    Board* older = board->older;
+    buckets_[board->board[1] % buckets_.size()] = nullptr;
+    giveEntries(board->entries);
+    BoardPool::release(board);
+    board = older;
   }
+  newest_ = nullptr;
   board_count_ = 0;
 }
 
@@ -103,7 +105,8 @@ DfpnPathEntry*& DfpnPathTable::entries(const hash::HashKey& key) {
   for (Board* board = head; board != nullptr; board = board->next)
     if (board->board == key.boardKey()) return board->entries;
   auto* board = static_cast<Board*>(BoardPool::allocate());
-  head = new (board) Board{head, key.boardKey(), nullptr};
+  head = new (board) Board{head, key.boardKey(), nullptr, newest_};
+  newest_ = board;
   ++board_count_;
   return board->entries;
 }

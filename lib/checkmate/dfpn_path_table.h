@@ -56,7 +56,8 @@ class DfpnPathTable {
   // The entry of (board, word 4 of the key), or null.
   DfpnPathEntry* find(const hash::HashKey& key) const;
 
-  // Gives every board, entry and loop path back; the bucket array stays.
+  // Gives every board, entry and loop path back; the bucket array stays. Takes time in
+  // proportion to the boards held, not to the buckets.
   void clear();
 
   std::size_t bucketCount() const { return buckets_.size(); }
@@ -69,6 +70,7 @@ class DfpnPathTable {
   void growIfFull();
 
   std::vector<Board*> buckets_;
+  Board* newest_ = nullptr;  // the head of the list of every board, newest first
   std::size_t board_count_ = 0;
 };
 

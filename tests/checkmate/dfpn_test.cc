@@ -159,7 +159,14 @@ TEST(DfpnPathTableTest, EntriesSurviveGrowthAndClearingEmptiesTheTable) {
   table.clear();
   EXPECT_EQ(table.boardCount(), 0u);
   EXPECT_EQ(table.bucketCount(), buckets);
-  EXPECT_EQ(table.find(keys.front()), nullptr);
+  for (const HashKey& key : keys) EXPECT_EQ(table.find(key), nullptr);
+  // Every bucket is usable again: refilled, each board holds only what was added since.
+  for (std::size_t k = 0; k < keys.size(); k += 3) table.addEntry(table.entries(keys[k]), keys[k].blackStand());
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const DfpnPathEntry* entry = table.find(keys[k]);
+    EXPECT_EQ(entry != nullptr, k % 3 == 0) << k;
+    if (entry != nullptr) EXPECT_FALSE(entry->hasLoopPath(0));
+  }
 }
 
 // Hand-built frames for the node entry: keys of one board with chosen BLACK hands.
