@@ -75,7 +75,7 @@ DfpnPathTable::~DfpnPathTable() { clear(); }
 void DfpnPathTable::clear() {
   for (Board* board = newest_; board != nullptr;) {
     Board* older = board->older;
-    buckets_[board->board[1] % buckets_.size()] = nullptr;
+    buckets_[bucketOf(board->board, buckets_.size())] = nullptr;
     giveEntries(board->entries);
     BoardPool::release(board);
     board = older;
@@ -90,7 +90,7 @@ void DfpnPathTable::growIfFull() {
   for (Board* head : buckets_) {
     for (Board* board = head; board != nullptr;) {
       Board* next = board->next;
-      Board*& slot = grown[board->board[1] % grown.size()];
+      Board*& slot = grown[bucketOf(board->board, grown.size())];
       board->next = slot;
       slot = board;
       board = next;

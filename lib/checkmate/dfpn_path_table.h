@@ -66,7 +66,8 @@ class DfpnPathTable {
   struct Board;
 
  private:
-  std::size_t bucketOf(const hash::HashKey& key) const { return key[1] % buckets_.size(); }
+  static std::size_t bucketOf(const hash::BoardKey& board, std::size_t bucketCount) { return board[1] % bucketCount; }
+  std::size_t bucketOf(const hash::HashKey& key) const { return bucketOf(key.boardKey(), buckets_.size()); }
   void growIfFull();
 
   std::vector<Board*> buckets_;

@@ -86,9 +86,9 @@ struct SearchTimerCommon {
 // 4 % of the limit: the stop then comes close to where the use crosses the stop level.
 //
 // The rate that schedules the tests is the lower of the search's average and the rate since the
-// last test at least 10 ms back: the rate falls as the tree deepens (a test due a quarter of a second ahead at the
-// average would come far later), and the count jumps when a mate search's nodes are added at once
-// (the rate since the last test then overstates it).
+// last test at least 10 ms back: the rate falls as the tree deepens (a test due a quarter of a
+// second ahead at the average would come far later), and the count jumps when a mate search's
+// nodes are added at once (the rate since the last test then overstates it).
 //
 // A mate search that the searcher runs adds its nodes to the searcher's count only when it
 // returns, and never polls the searcher in between; a searcher hands it pollMateSearch (with the
