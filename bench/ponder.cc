@@ -19,7 +19,7 @@
 #include "core/library_config.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/open_mid_ending_eval.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/ponder_search_player.h"

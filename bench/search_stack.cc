@@ -7,7 +7,7 @@
 #include "engine_home.h"
 #include "seeded_random_games.h"
 
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_thread_stack.h"
 #include "misc/line_output.h"
 #include "usi/player_factory.h"

@@ -4,7 +4,7 @@
 #include "core/platform.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_player.h"
 #include "rating/standard_feature_set.h"
 #include "record/csa.h"

@@ -2,9 +2,9 @@
 #define ZUK_USI_GAME_CONTEXT_H
 
 #include "core/basic_type.h"
-#include "game_playing/computer_player.h"
-#include "game_playing/game_state.h"
-#include "game_playing/sennichite.h"
+#include "game/computer_player.h"
+#include "game/game_state.h"
+#include "game/sennichite.h"
 #include "state/simple_state.h"
 
 #include <array>

@@ -4,8 +4,8 @@
 
 #include "core/library_config.h"
 #include "game_playing/alpha_beta2_player.h"
-#include "game_playing/book_player.h"
-#include "game_playing/book_tracer.h"
+#include "game/book_player.h"
+#include "game/book_tracer.h"
 #include "game_playing/ponder_search_player.h"
 
 #include <fstream>

@@ -5,8 +5,8 @@
 #include "go_request.h"
 #include "options.h"
 
-#include "game_playing/computer_player.h"
-#include "game_playing/opening_book.h"
+#include "game/computer_player.h"
+#include "game/opening_book.h"
 #include "game_playing/search_player.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #ifndef ZUK_USI_SEARCH_CONTROL_H
 #define ZUK_USI_SEARCH_CONTROL_H
 
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 
 #include <chrono>
 #include <condition_variable>

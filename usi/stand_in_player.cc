@@ -2,7 +2,7 @@
 
 #include "output.h"
 
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "move_generation/all_moves.h"
 #include "state/apply_move.h"
 #include "state/num_effect_state.h"

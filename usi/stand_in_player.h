@@ -4,7 +4,7 @@
 #include "go_request.h"
 #include "player_factory.h"
 
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 
 #include <condition_variable>
 #include <memory>

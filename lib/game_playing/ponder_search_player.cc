@@ -1,10 +1,10 @@
 #include "game_playing/ponder_search_player.h"
 
 #include "core/library_config.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_player.h"
 #include "game_playing/ponder_all_moves.h"
-#include "game_playing/time_keeper.h"
+#include "game/time_keeper.h"
 
 #include <algorithm>
 #include <cassert>

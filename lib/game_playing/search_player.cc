@@ -1,8 +1,8 @@
 #include "game_playing/search_player.h"
 
 #include "checkmate/dual_dfpn.h"
-#include "game_playing/game_state.h"
-#include "game_playing/time_keeper.h"
+#include "game/game_state.h"
+#include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
 #include "search/count_recorder.h"
 #include "search/search_timer.h"

@@ -2,7 +2,7 @@
 #define ZUK_GAME_PLAYING_SEARCH_PLAYER_H
 
 #include "core/basic_type.h"
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "game_playing/time_control.h"
 #include "move_generation/move_list.h"
 #include "search/table_preparation.h"

@@ -1,8 +1,8 @@
 #include "game_playing/time_control.h"
 
 #include "eval/king_area_progress.h"
-#include "game_playing/game_state.h"
-#include "game_playing/time_keeper.h"
+#include "game/game_state.h"
+#include "game/time_keeper.h"
 #include "search/search_timer.h"
 
 #include <algorithm>

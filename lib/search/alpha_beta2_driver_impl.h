@@ -6,8 +6,8 @@
 
 #include "core/library_config.h"
 #include "core/platform.h"
-#include "game_playing/computer_player.h"
-#include "game_playing/time_keeper.h"
+#include "game/computer_player.h"
+#include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
 #include "record/csa.h"
 #include "search/alpha_beta2_root_impl.h"

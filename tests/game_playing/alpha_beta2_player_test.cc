@@ -4,8 +4,8 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_file.h"
 #include "eval/progress_eval.h"
-#include "game_playing/game_fixture.h"
-#include "game_playing/game_state.h"
+#include "game/game_fixture.h"
+#include "game/game_state.h"
 #include "rating/standard_set_fixture.h"
 #include "record/csa.h"
 #include "search/search_monitor.h"
@@ -238,7 +238,7 @@ TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
       const std::string log = testing::internal::GetCapturedStderr();
       player.clearStopRequest();
       EXPECT_TRUE(isLegal(game, move)) << record::usi::moveToStr(move);
-      if (c.quiescenceFindsAMove) EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log;
+      if (c.quiescenceFindsAMove) { EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log; }
     }
   });
   EXPECT_EQ(std::cerr.precision(), precision);

@@ -2,7 +2,7 @@
 
 #include "core/table_full.h"
 #include "game_playing/fake_search_player.h"
-#include "game_playing/game_fixture.h"
+#include "game/game_fixture.h"
 #include "move_generation/all_moves.h"
 #include "search/count_recorder.h"
 #include "search/search_monitor.h"

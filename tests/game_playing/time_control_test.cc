@@ -1,7 +1,7 @@
 #include "game_playing/time_control.h"
 
 #include "eval/king_area_progress.h"
-#include "game_playing/game_fixture.h"
+#include "game/game_fixture.h"
 #include "search/search_timer.h"
 #include "support/stderr_capture.h"
 

@@ -9,7 +9,7 @@
 #include "checkmate/dual_dfpn.h"
 #include "core/library_config.h"
 #include "core/no_more_time.h"
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "move_generation/all_moves.h"
 #include "record/csa.h"
 #include "record/usi.h"
@@ -165,7 +165,7 @@ TYPED_TEST(AlphaBeta2EvalTest, ConstructionAddsTheUsiMonitorOnlyInUsiMode) {
     CountRecorder recorder;
     AlphaBeta2<TypeParam> searcher(state::NumEffectState(), dfpn, &table, recorder);
     ASSERT_EQ(searcher.common->monitors.size(), usi ? 1u : 0u);
-    if (usi) EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr);
+    if (usi) { EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr); }
     EXPECT_TRUE(searcher.isReasonableMove(MOVE_INVALID, 0));
   }
   LibraryConfig::setUsiMode(false);
@@ -321,7 +321,7 @@ TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
       MoveLogProb best(MOVE_INVALID, 0);
       root.search(600, best);
       EXPECT_NE(best.move, all[1]);
-      if (childLimit == 10000) EXPECT_NE(best.move, lost);
+      if (childLimit == 10000) { EXPECT_NE(best.move, lost); }
       EXPECT_TRUE(root.monitor->shownValues.empty()) << "a skip list silences the monitors";
       EXPECT_FALSE(root.searcher->sharedRoot->rootPVs.empty()) << "the lines are still kept";
     }
@@ -390,7 +390,7 @@ TEST_F(AlphaBeta2Test, MultiPVWidthReportsMovesCloseToTheBest) {
       EXPECT_EQ(best, 0);
       EXPECT_EQ(bestMove.move, all[0]);
       EXPECT_EQ(searcher.sharedRoot->rootPVs.size(), c.reported ? 2u : 1u) << c.width << " " << c.value;
-      if (c.reported) EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last";
+      if (c.reported) { EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last"; }
     }
   }
 }
@@ -858,7 +858,7 @@ TEST_F(AlphaBeta2Test, StopFromAnotherThreadEndsTheSearch) {
     timer->requestStop();
     ASSERT_EQ(search.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "hang after " << delayMs;
     const Move move = search.get();
-    if (move != MOVE_INVALID) EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs;
+    if (move != MOVE_INVALID) { EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs; }
   }
 }
 

@@ -1,6 +1,6 @@
 #include "usi/engine_fixture.h"
 
-#include "game_playing/book_writer.h"
+#include "game/book_writer.h"
 #include "move_generation/all_moves.h"
 #include "rating/rating_data_writer.h"
 #include "record/usi.h"
