@@ -12,6 +12,7 @@
 #include "record/csa.h"
 #include "search/alpha_beta2_root_impl.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <iostream>
@@ -172,10 +173,15 @@ void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move mo
   if (this->sharedRoot->rootValues.size() <= 1) return;
   result.move = move;
   result.value = scaledTraceValue(this->sharedRoot->lastBestValue, pawnUnit<Eval>());
-  if (!this->sharedRoot->rootPVs.empty()) {
-    const auto& line = this->sharedRoot->rootPVs.back().moves;
-    for (std::size_t i = 1; i < line.size(); ++i) result.moves.push_back(line[i]);
-  }
+  // The line is the last one reported for the answer's own move, not the last one reported: a
+  // stop while an iteration is searched again after the mate pass over its line ends the search
+  // with the last finished iteration's move (none in the first iteration), while the iteration's
+  // first search may have reported a new best move and its line.
+  const std::vector<RootPV>& lines = this->sharedRoot->rootPVs;
+  const auto own = std::find_if(lines.rbegin(), lines.rend(),
+                                [move](const RootPV& line) { return !line.moves.empty() && line.moves[0] == move; });
+  if (own == lines.rend()) return;
+  for (std::size_t i = 1; i < own->moves.size(); ++i) result.moves.push_back(own->moves[i]);
 }
 
 template <class Eval>
