@@ -30,10 +30,9 @@ int deepeningStepFor(int step, const TimeLimits& limits) {
 }
 
 // A search that memory stopped ended long before its limits; its monitors tell why once it has
-// returned (the timer stops it under its lock, where no output belongs). A stop asked for after
-// the memory stop overwrites the reason and is told nothing: the search has ended either way.
+// returned (the timer stops it under its lock, where no output belongs).
 void tellMemoryStop(const search::SearchTimerCommon& common) {
-  if (common.stopReason.load(std::memory_order_relaxed) != search::SearchTimerCommon::MEMORY) return;
+  if (!common.memoryStopped.load(std::memory_order_relaxed)) return;
   const std::uint64_t limit = LibraryConfig::memoryUseLimit();
   for (const std::shared_ptr<search::SearchMonitor>& monitor : common.monitors) monitor->memoryFull(limit);
 }

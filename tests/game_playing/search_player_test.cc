@@ -427,11 +427,13 @@ TEST_F(SearchPlayerTest, MemoryStopIsToldToTheGui) {
     LibraryConfig::setMemoryUseLimit(c.limit);
     memoryReading = c.use;
     // The searcher's first full test reads the memory; a stop comes as NoMoreMemory, which the
-    // searcher catches and answers its best move so far.
+    // searcher's root catches, turning it into a stop request for the whole search as the root of
+    // the alpha-beta search does, and answers its best move so far.
     FakeSearchPlayer player([&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
       try {
         searcher.testStop(1);
       } catch (const NoMoreMemory&) {
+        searcher.common->requestStop();
       }
       return test::usiMove(game, "7g7f");
     });
