@@ -70,11 +70,6 @@ void Engine::refusePosition(const std::string& reason) {
   refusal_ = reason;
 }
 
-std::optional<UsiGameRecord> Engine::position() const {
-  if (positionRefused_) return std::nullopt;
-  return position_ ? *position_ : UsiGameRecord{};
-}
-
 bool Engine::gameRuns() const { return thread_ && !thread_->finished(); }
 
 bool Engine::passOnToRunningGame(const UsiGameRecord& next, const GoRequest& request) {

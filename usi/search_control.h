@@ -52,7 +52,6 @@ class SearchControl {
   std::condition_variable changed_;
   bool pending_ = false;
   bool hold_ = false;
-  bool stopRequested_ = false;
   bool inPlayer_ = false;
   bool stopDelivered_ = false;
   bool answerStands_ = false;

@@ -213,7 +213,9 @@ WeightedBook::WeightedBook(const std::string& fileName) : file_name_(fileName) {
     fail("start state " + std::to_string(start_state_) + " is not one of the " + std::to_string(state_count_) +
          " states");
   const std::uint64_t needed = boardsOffset() + static_cast<std::uint64_t>(state_count_) * CompactBoard::BINARY_SIZE;
-  if (size < needed)
+  // Bytes past the last board are refused as a short file is: both say that the file is not the
+  // book its header describes (cut short, or two books run together), and no query could tell.
+  if (size != needed)
     fail("file holds " + std::to_string(size) + " bytes, its header promises " + std::to_string(needed));
 }
 

@@ -13,9 +13,10 @@
 
 namespace zuk::game_playing {
 
-// A book file whose contents cannot be what a book writer wrote: shorter than its header
-// promises, a negative count, an index outside its table, a square or piece type that does not
-// exist. The book is read on demand, so the error can come from any query, not only from opening.
+// A book file whose contents cannot be what a book writer wrote: of another size than its
+// header promises, a negative count, an index outside its table, a square or piece type that
+// does not exist. The book is read on demand, so the error can come from any query, not only
+// from opening.
 class BookFormatError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -135,7 +136,7 @@ class WeightedBook {
   // Opens the file and reads its header. A file that cannot be opened writes
   // "WeightedBook: open failed " and the name to std::cerr and throws std::runtime_error with
   // that text; a header that is short, holds negative counts, a start state outside the states,
-  // or promises more than the file holds throws BookFormatError.
+  // or promises more or fewer bytes than the file holds throws BookFormatError.
   explicit WeightedBook(const std::string& fileName);
   WeightedBook(const WeightedBook&) = delete;
   WeightedBook& operator=(const WeightedBook&) = delete;

@@ -1,10 +1,12 @@
 #include "game_playing/search_player.h"
 
 #include "checkmate/dual_dfpn.h"
+#include "core/library_config.h"
 #include "game/game_state.h"
 #include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
 #include "search/count_recorder.h"
+#include "search/search_monitor.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
 #include "state/hash_key.h"
@@ -25,6 +27,14 @@ int deepeningStepFor(int step, const TimeLimits& limits) {
   if (limits.standard != TimeLimits::NO_LIMIT && static_cast<double>(limits.standard) / 1000.0 < 10.0)
     return std::min(step, 100);
   return step;
+}
+
+// A search that memory stopped ended long before its limits; its monitors tell why once it has
+// returned (the timer stops it under its lock, where no output belongs).
+void tellMemoryStop(const search::SearchTimerCommon& common) {
+  if (!common.memoryStopped.load(std::memory_order_relaxed)) return;
+  const std::uint64_t limit = LibraryConfig::memoryUseLimit();
+  for (const std::shared_ptr<search::SearchMonitor>& monitor : common.monitors) monitor->memoryFull(limit);
 }
 
 // Counts one more caller while it lives, so that every way out counts it off.
@@ -213,6 +223,7 @@ bool SearchPlayer::runUnlessStopped(SearchRun& run, MoveWithComment& result) {
   SearchingFlag searching(searchInProgress_);
   if (stopRequested_.load()) return false;
   result.move = runSearcher(*runningSearcher_, run, result);
+  tellMemoryStop(*runningSearcher_->common);
   return true;
 }
 

@@ -183,6 +183,7 @@ void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
       nodeMark.store(static_cast<std::uint64_t>(static_cast<double>(mark) * 0.9), std::memory_order_relaxed);
     }
     common->stopReason.store(SearchTimerCommon::MEMORY, std::memory_order_relaxed);
+    common->memoryStopped.store(true, std::memory_order_relaxed);
     common->stopFlag.store(true, std::memory_order_release);
     std::cerr << "stop by memory full " << ratio << " " << nodes << "\n";
     throwStop();

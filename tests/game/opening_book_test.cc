@@ -224,11 +224,6 @@ TEST(WeightedBookOpen, BadHeadersAreRefusedAtOnce) {
     file.write(bytes);
     EXPECT_THROW(WeightedBook book(file.path()), BookFormatError) << c.name;
   }
-  // Trailing bytes are no harm.
-  std::vector<unsigned char> longer = good;
-  longer.resize(good.size() + 7, 0xab);
-  file.write(longer);
-  EXPECT_NO_THROW(WeightedBook book(file.path()));
 }
 
 TEST(WeightedBookRecords, BadRecordsRaiseFormatErrorsNamingTheFile) {
@@ -358,6 +353,46 @@ TEST(WeightedBookDamage, EveryTruncationIsRefusedAtOpening) {
     file.write(std::vector<unsigned char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)));
     EXPECT_THROW(WeightedBook book(file.path()), BookFormatError) << length;
   }
+}
+
+// A file of another size than its header promises is not the book the header describes, whether
+// it was cut short or has bytes after its last board: both are refused at opening, in the same
+// words.
+TEST(WeightedBookDamage, FilesOfAnotherSizeThanPromisedAreRefusedAlike) {
+  const FixtureBook fixture;
+  const std::vector<unsigned char> good = test::bookBytes(fixture.builder);
+  const auto longer = [&](std::size_t extra) {
+    std::vector<unsigned char> bytes = good;
+    bytes.resize(good.size() + extra, 0xab);
+    return bytes;
+  };
+  std::vector<unsigned char> twice = good;
+  twice.insert(twice.end(), good.begin(), good.end());
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+  };
+  const std::vector<Case> cases = {
+      {"one byte short", std::vector<unsigned char>(good.begin(), good.end() - 1)},
+      {"one byte after the last board", longer(1)},
+      {"a word after the last board", longer(4)},
+      {"two books run together", twice},
+  };
+  TempBookFile file;
+  for (const Case& c : cases) {
+    file.write(c.bytes);
+    try {
+      WeightedBook book(file.path());
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const BookFormatError& error) {
+      EXPECT_EQ(std::string(error.what()), "WeightedBook: " + file.path() + ": file holds " +
+                                               std::to_string(c.bytes.size()) + " bytes, its header promises " +
+                                               std::to_string(good.size()))
+          << c.name;
+    }
+  }
+  file.write(good);
+  EXPECT_NO_THROW(WeightedBook book(file.path()));
 }
 
 TEST(WeightedBookDamage, RandomByteFlipsGiveErrorsOrSaneAnswers) {

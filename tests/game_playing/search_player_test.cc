@@ -1,11 +1,16 @@
 #include "game_playing/search_player.h"
 
+#include "core/library_config.h"
+#include "core/no_more_memory.h"
+#include "core/platform.h"
 #include "core/table_full.h"
 #include "game_playing/fake_search_player.h"
 #include "game/game_fixture.h"
 #include "move_generation/all_moves.h"
 #include "search/count_recorder.h"
+#include "misc/line_output.h"
 #include "search/search_monitor.h"
+#include "search/usi_monitor.h"
 #include "state/hash_key.h"
 #include "support/stderr_capture.h"
 
@@ -14,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace zuk::game_playing {
@@ -383,6 +389,69 @@ TEST_F(SearchPlayerTest, ByoyomiLowersTheCoefficientForGood) {
   EXPECT_EQ(previous->nextIterationCoefficient, 1.0);
   EXPECT_EQ(seen, 1.0);
   EXPECT_EQ(player.runs.back().limits, (TimeLimits{10000, 10000}));
+}
+
+// A search that memory stops before its limits goes quiet, and "go infinite" keeps it so until
+// "stop": the GUI is told why, in an "info string" through the search's USI monitor, with the
+// USI_Hash that gives more room. The memory test is the timer's own, on a memory reading handed in.
+std::atomic<std::uint64_t> memoryReading{0};
+std::uint64_t readMemory() { return memoryReading.load(); }
+
+TEST_F(SearchPlayerTest, MemoryStopIsToldToTheGui) {
+  constexpr std::uint64_t MiB = 1ull << 20;
+  const std::uint64_t machine = misc::totalPhysicalMemoryBytes();
+  if (machine == 0) GTEST_SKIP() << "this machine's memory cannot be read";
+  const std::string machineMiB = std::to_string(machine / MiB);
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    std::uint64_t use;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"a limit below the machine's memory",
+       64 * MiB,
+       65 * MiB,
+       {"info string search stopped: memory use is near its limit of 64 MiB; a larger USI_Hash, up to " + machineMiB +
+        " (this machine's memory), at the engine's next start lets a search run longer"}},
+      {"the machine's memory as the limit",
+       machine,
+       machine + MiB,
+       {"info string search stopped: memory use is near its limit of " + machineMiB + " MiB, this machine's memory"}},
+      {"room left", 64 * MiB, 32 * MiB, {}},
+  };
+  const std::uint64_t savedLimit = LibraryConfig::memoryUseLimit();
+  search::setTimerMemoryReadingForTesting(&readMemory);
+  for (const Case& c : cases) {
+    search::setMemoryTestStateForTesting(0, 0.0, 0);
+    LibraryConfig::setMemoryUseLimit(c.limit);
+    memoryReading = c.use;
+    // The searcher's first full test reads the memory; a stop comes as NoMoreMemory, which the
+    // searcher's root catches, turning it into a stop request for the whole search as the root of
+    // the alpha-beta search does, and answers its best move so far.
+    FakeSearchPlayer player([&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
+      try {
+        searcher.testStop(1);
+      } catch (const NoMoreMemory&) {
+        searcher.common->requestStop();
+      }
+      return test::usiMove(game, "7g7f");
+    });
+    player.addMonitor(std::make_shared<search::UsiMonitor>());
+    std::string output;
+    misc::captureOutputLinesForTesting(&output);
+    test::StderrCapture quiet;  // the timer notes the stop on standard error
+    EXPECT_EQ(player.search(game, {10000, 50000}).move, test::usiMove(game, "7g7f")) << c.name;
+    misc::captureOutputLinesForTesting(nullptr);
+    std::vector<std::string> told;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("info string", 0) == 0) told.push_back(line);
+    EXPECT_EQ(told, c.told) << c.name;
+  }
+  search::setTimerMemoryReadingForTesting(nullptr);
+  search::setMemoryTestStateForTesting(0, 0.0, 0);
+  LibraryConfig::setMemoryUseLimit(savedLimit);
 }
 
 TEST_F(SearchPlayerTest, TimeLinesFollowTheTablesVerbosity) {
