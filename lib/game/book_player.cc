@@ -46,12 +46,12 @@ void BookPlayer::popMove() {
   searcher_->popMove();
 }
 
-MoveWithComment BookPlayer::selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) {
+MoveWithComment BookPlayer::selectBestMove(const GameState& game, const MoveClock& clock) {
   if (consultsBook()) {
     const Move move = tracer_->selectMove();
     if ((move.intValue() & 0xff) != 0 && game.isIllegal(move) == GameState::LEGAL) return MoveWithComment(move);
   }
-  return searcher_->selectBestMove(game, limit, elapsed, byoyomi);
+  return searcher_->selectBestMove(game, clock);
 }
 
 void BookPlayer::setInitialState(const state::SimpleState& initial) {

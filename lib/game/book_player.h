@@ -38,7 +38,7 @@ class BookPlayer : public ComputerPlayer {
   std::unique_ptr<ComputerPlayer> clone() const override;
   void pushMove(Move move) override;
   void popMove() override;
-  MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
+  MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
   // Decides whether the book applies to the game: only from the standard initial position,
   // compared by compact board so that any text of that position counts.
   void setInitialState(const state::SimpleState& initial) override;

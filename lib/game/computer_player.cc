@@ -25,7 +25,9 @@ void ResignPlayer::pushMove(Move) {}
 
 void ResignPlayer::popMove() {}
 
-MoveWithComment ResignPlayer::selectBestMove(const GameState&, int, int, int) { return MoveWithComment(MOVE_INVALID); }
+MoveWithComment ResignPlayer::selectBestMove(const GameState&, const MoveClock&) {
+  return MoveWithComment(MOVE_INVALID);
+}
 
 std::unique_ptr<ComputerPlayer> RandomPlayer::clone() const { return std::make_unique<RandomPlayer>(); }
 
@@ -33,7 +35,7 @@ void RandomPlayer::pushMove(Move) {}
 
 void RandomPlayer::popMove() {}
 
-MoveWithComment RandomPlayer::selectBestMove(const GameState& game, int, int, int) {
+MoveWithComment RandomPlayer::selectBestMove(const GameState& game, const MoveClock&) {
   move_generation::MoveVector moves;
   move_generation::generateLegalMoves(game.state(), moves);
   if (moves.empty()) return MoveWithComment(MOVE_INVALID);

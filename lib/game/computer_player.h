@@ -37,6 +37,19 @@ struct MoveWithComment {
   std::int32_t root_limit = 0;
 };
 
+// The clock of one move request in milliseconds, as the game's clock reads at the request: the
+// player's main time for the game, the part of it used, the byoyomi each move may take beyond the
+// main time and the increment credited after each move.
+struct MoveClock {
+  std::int64_t mainTime = 0;
+  std::int64_t used = 0;
+  std::int64_t byoyomi = 0;
+  std::int64_t increment = 0;
+
+  std::int64_t remaining() const { return mainTime - used; }
+  bool operator==(const MoveClock&) const = default;
+};
+
 // The one interface through which the front end drives whatever chooses its moves. A player is
 // told of every move played in the game (both sides', in order, after the move entered the
 // game state) and of every take-back, and is asked for a move with the clock values. Players
@@ -53,9 +66,8 @@ class ComputerPlayer {
   virtual void popMove() = 0;
   // Whether the move is acceptable in the game; players without a search accept anything.
   virtual bool isReasonableMove(const GameState& game, Move move, int threshold);
-  // The move for the side to move in the game. limit is the player's total time in seconds,
-  // elapsed the seconds used of it, byoyomi the seconds allowed per move beyond it.
-  virtual MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) = 0;
+  // The move for the side to move in the game, on this clock.
+  virtual MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) = 0;
   virtual void setInitialState(const state::SimpleState& initial);
   virtual void allowSpeculativeSearch(bool allowed);
   // Asks a running search to stop; whether the request was taken.
@@ -81,7 +93,7 @@ class ResignPlayer : public ComputerPlayer {
   std::unique_ptr<ComputerPlayer> clone() const override;
   void pushMove(Move move) override;
   void popMove() override;
-  MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
+  MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
 };
 
 // Plays a legal move drawn at random from the library's time-seeded generator (which is locked,
@@ -92,7 +104,7 @@ class RandomPlayer : public ComputerPlayer {
   std::unique_ptr<ComputerPlayer> clone() const override;
   void pushMove(Move move) override;
   void popMove() override;
-  MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
+  MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
 };
 
 }  // namespace zuk::game_playing

@@ -153,17 +153,24 @@ bool SearchPlayer::stopSearchNow() {
   return false;
 }
 
-TimeLimits SearchPlayer::assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const {
+TimeLimits SearchPlayer::assignTime(const GameState& game, const MoveClock& clock) const {
   const int verbosity = table_ ? table_->verboseLevel() : 0;
-  return assignTimeLimits(game, limit, elapsed, byoyomi, verbosity, config_.timeMarginMilliseconds);
+  return assignTimeLimits(game, clock, verbosity, config_.timeMarginMilliseconds);
 }
 
-MoveWithComment SearchPlayer::selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) {
+MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveClock& clock) {
   const CallCount inMoveRequest(moveRequestsInProgress_);
   if (state::canDeclareWin(game.state())) return MoveWithComment(MOVE_DECLARE_WIN);
-  if (byoyomiExceedsMainTime(limit, elapsed, byoyomi) && config_.nextIterationCoefficient > 1.0)
-    setNextIterationCoefficient(1.0);
-  MoveWithComment result = search(game, assignTime(game, limit, elapsed, byoyomi));
+  if (byoyomiExceedsMainTime(clock) && config_.nextIterationCoefficient > 1.0) setNextIterationCoefficient(1.0);
+  const TimeLimits limits = assignTime(game, clock);
+  MoveWithComment result;
+  if (limits.maximum > 0) {
+    result = search(game, limits);
+  } else {
+    // Too little time for the table's set-up: the fallback answers, with nothing of an earlier
+    // position's search among its candidates.
+    lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
+  }
   if (!result.move.isNormal()) {
     const Move fallback = fallbackMove(game);
     if (fallback != MOVE_INVALID) {

@@ -38,7 +38,7 @@ class FakeSearcher : public ComputerPlayer {
   }
   void pushMove(Move move) override { log_->moves.push_back(move); }
   void popMove() override { log_->moves.pop_back(); }
-  MoveWithComment selectBestMove(const GameState&, int, int, int) override {
+  MoveWithComment selectBestMove(const GameState&, const MoveClock&) override {
     ++log_->selects;
     return MoveWithComment(ANSWER);
   }
@@ -100,7 +100,7 @@ class BookPlayerTest : public ::testing::Test {
 TEST_F(BookPlayerTest, AnswersFromTheBookAtTheStartWithoutAskingTheSearcher) {
   auto player = makePlayer(test::scriptedSource({0}));
   GameState game(state::SimpleState(state::HIRATE));
-  const MoveWithComment answer = player->selectBestMove(game, 1500, 0, 10);
+  const MoveWithComment answer = player->selectBestMove(game, MoveClock{1500000, 0, 10000});
   EXPECT_EQ(answer.move, fixture.move(fixture.start, "7g7f"));
   EXPECT_EQ(answer.value, 0);
   EXPECT_TRUE(answer.moves.empty());
@@ -137,7 +137,7 @@ TEST_F(BookPlayerTest, TheDepthLimitCountsTheMovesOfBothSides) {
     ASSERT_GE(state, 0);
     EXPECT_EQ(player->movesPlayed(), static_cast<int>(c.moves.size()));
     EXPECT_EQ(player->consultsBook(), c.fromBook);
-    const Move answer = player->selectBestMove(game, 0, 0, 0).move;
+    const Move answer = player->selectBestMove(game, MoveClock{0, 0, 0}).move;
     if (c.fromBook) {
       EXPECT_TRUE(isBookMoveOf(state, answer));
       EXPECT_EQ(log->selects, 0);
@@ -159,7 +159,7 @@ TEST_F(BookPlayerTest, FallsBackWhereTheBookHasNothingToOffer) {
     auto player = makePlayer();
     GameState game(state::SimpleState(state::HIRATE));
     play(game, *player, moves);
-    EXPECT_EQ(player->selectBestMove(game, 0, 0, 0).move, FakeSearcher::ANSWER) << name;
+    EXPECT_EQ(player->selectBestMove(game, MoveClock{0, 0, 0}).move, FakeSearcher::ANSWER) << name;
     EXPECT_EQ(log->moves.size(), moves.size()) << name;
   }
 }
@@ -168,13 +168,13 @@ TEST_F(BookPlayerTest, TakingBackAMoveReturnsToTheBook) {
   auto player = makePlayer(test::scriptedSource({0}));
   GameState game(state::SimpleState(state::HIRATE));
   play(game, *player, {"7g7f", "1c1d"});
-  EXPECT_EQ(player->selectBestMove(game, 0, 0, 0).move, FakeSearcher::ANSWER);
+  EXPECT_EQ(player->selectBestMove(game, MoveClock{0, 0, 0}).move, FakeSearcher::ANSWER);
   game.popMove();
   player->popMove();
   EXPECT_EQ(player->movesPlayed(), 1);
   EXPECT_EQ(log->moves.size(), 1u);
   EXPECT_EQ(tracerOf(*player).stateIndex(), fixture.afterP76);
-  EXPECT_EQ(player->selectBestMove(game, 0, 0, 0).move, fixture.move(fixture.afterP76, "3c3d"));
+  EXPECT_EQ(player->selectBestMove(game, MoveClock{0, 0, 0}).move, fixture.move(fixture.afterP76, "3c3d"));
 }
 
 TEST_F(BookPlayerTest, ATakeBackWithoutAMoveChangesNothing) {
@@ -202,7 +202,7 @@ TEST_F(BookPlayerTest, BookMovesThatAreNotLegalGoToTheSearcher) {
     auto player = makePlayerOver(badBook, test::scriptedSource({0}));
     GameState game(state::SimpleState(state::HIRATE));
     ASSERT_EQ(dynamic_cast<const WeightTracer&>(player->tracer()).stateIndex(), 0);
-    EXPECT_EQ(player->selectBestMove(game, 0, 0, 0).move, FakeSearcher::ANSWER) << name;
+    EXPECT_EQ(player->selectBestMove(game, MoveClock{0, 0, 0}).move, FakeSearcher::ANSWER) << name;
     EXPECT_EQ(log->selects, 1) << name;
   }
 }
@@ -239,7 +239,7 @@ TEST_F(BookPlayerTest, OnlyGamesFromTheStandardStartUseTheBook) {
     player->pushMove(move);
     EXPECT_EQ(tracerOf(*player).depth(), 0) << c.name;
     EXPECT_EQ(log->moves.size(), 1u) << c.name;
-    EXPECT_EQ(player->selectBestMove(game, 0, 0, 0).move, FakeSearcher::ANSWER) << c.name;
+    EXPECT_EQ(player->selectBestMove(game, MoveClock{0, 0, 0}).move, FakeSearcher::ANSWER) << c.name;
     player->popMove();
     EXPECT_TRUE(log->moves.empty()) << c.name;
     EXPECT_EQ(player->movesPlayed(), 0) << c.name;
@@ -297,7 +297,7 @@ TEST_F(BookPlayerTest, GamesPlayedFromTheBookStayOnItsLines) {
     GameState game(state::SimpleState(state::HIRATE));
     std::vector<Move> played;
     for (int ply = 0; ply < 20; ++ply) {
-      const Move move = player->selectBestMove(game, 0, 0, 0).move;
+      const Move move = player->selectBestMove(game, MoveClock{0, 0, 0}).move;
       if (move == FakeSearcher::ANSWER) break;
       ASSERT_EQ(game.isIllegal(move), GameState::LEGAL);
       const int before = tracerOf(*player).stateIndex();

@@ -29,8 +29,8 @@ void expectBareAnswer(const MoveWithComment& answer, Move move) {
 TEST(ResignPlayerTest, ResignsWhateverThePositionAndClock) {
   ResignPlayer player;
   const GameState game(SimpleState(state::HIRATE));
-  const int clocks[][3] = {{0, 0, 0}, {1500, 30, 10}, {-1, -1, -1}};
-  for (const auto& c : clocks) expectBareAnswer(player.selectBestMove(game, c[0], c[1], c[2]), MOVE_INVALID);
+  const MoveClock clocks[] = {{0, 0, 0, 0}, {1500000, 30000, 10000, 0}, {-1, -1, -1, -1}, {0, 0, 0, 5000}};
+  for (const MoveClock& c : clocks) expectBareAnswer(player.selectBestMove(game, c), MOVE_INVALID);
 }
 
 TEST(RandomPlayerTest, ResignsWhenCheckmated) {
@@ -38,7 +38,7 @@ TEST(RandomPlayerTest, ResignsWhenCheckmated) {
   const GameState game(test::stateFromSfen("8k/8G/8L/9/9/9/9/9/K8 w - 1"));
   ASSERT_TRUE(test::bruteForceLegalMoves(game.state()).empty());
   RandomPlayer player;
-  expectBareAnswer(player.selectBestMove(game, 0, 0, 0), MOVE_INVALID);
+  expectBareAnswer(player.selectBestMove(game, MoveClock{0, 0, 0}), MOVE_INVALID);
 }
 
 TEST(RandomPlayerTest, PlaysTheOnlyLegalMove) {
@@ -48,7 +48,7 @@ TEST(RandomPlayerTest, PlaysTheOnlyLegalMove) {
   const std::vector<Move> legal = test::bruteForceLegalMoves(game.state());
   ASSERT_EQ(legal.size(), 1u);
   RandomPlayer player;
-  for (int i = 0; i < 5; ++i) expectBareAnswer(player.selectBestMove(game, 0, 0, 0), legal[0]);
+  for (int i = 0; i < 5; ++i) expectBareAnswer(player.selectBestMove(game, MoveClock{0, 0, 0}), legal[0]);
 }
 
 TEST(RandomPlayerTest, DrawsLegalMovesAndNotAlwaysTheSame) {
@@ -57,7 +57,7 @@ TEST(RandomPlayerTest, DrawsLegalMovesAndNotAlwaysTheSame) {
   std::set<int> seen;
   for (int ply = 0; ply < 60; ++ply) {
     const std::vector<Move> legal = test::bruteForceLegalMoves(game.state());
-    const MoveWithComment answer = player.selectBestMove(game, 0, 0, 0);
+    const MoveWithComment answer = player.selectBestMove(game, MoveClock{0, 0, 0});
     if (legal.empty()) {
       EXPECT_EQ(answer.move, MOVE_INVALID);
       break;
@@ -68,7 +68,7 @@ TEST(RandomPlayerTest, DrawsLegalMovesAndNotAlwaysTheSame) {
   }
   // Thirty opening moves: twenty draws that all hit one of them would mean no randomness.
   const GameState start(SimpleState(state::HIRATE));
-  for (int i = 0; i < 20; ++i) seen.insert(player.selectBestMove(start, 0, 0, 0).move.intValue());
+  for (int i = 0; i < 20; ++i) seen.insert(player.selectBestMove(start, MoveClock{0, 0, 0}).move.intValue());
   EXPECT_GT(seen.size(), 1u);
 }
 
@@ -83,7 +83,7 @@ TEST(RandomPlayerTest, PlayersOnSeveralThreadsDrawLegalMoves) {
       const GameState own(SimpleState(state::HIRATE));
       RandomPlayer player;
       for (int i = 0; i < 200; ++i) {
-        const Move move = player.selectBestMove(own, 0, 0, 0).move;
+        const Move move = player.selectBestMove(own, MoveClock{0, 0, 0}).move;
         if (std::find(legal.begin(), legal.end(), move) == legal.end()) ++illegal[t];
       }
     });

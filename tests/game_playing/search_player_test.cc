@@ -263,7 +263,7 @@ TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
   EXPECT_NE(player.table(), nullptr);
   EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
   // A move request still answers a legal move.
-  const MoveWithComment chosen = player.selectBestMove(game, 600, 0, 0);
+  const MoveWithComment chosen = player.selectBestMove(game, MoveClock{600000, 0, 0});
   EXPECT_TRUE(isLegal(game, chosen.move));
   EXPECT_TRUE(player.runs.empty());
 
@@ -298,7 +298,7 @@ class StoppedInSetUpPlayer : public FakeSearchPlayer {
 // front end's offers end at once and no "not searching" line is written.
 TEST_F(SearchPlayerTest, StopDuringTheSetUpIsTakenByThatSearch) {
   StoppedInSetUpPlayer player(answer(test::usiMove(game, "7g7f")));
-  const MoveWithComment chosen = player.selectBestMove(game, 600, 0, 0);
+  const MoveWithComment chosen = player.selectBestMove(game, MoveClock{600000, 0, 0});
   EXPECT_TRUE(player.stopTaken);
   EXPECT_EQ(player.stopLine, "");
   EXPECT_TRUE(player.runs.empty());
@@ -325,7 +325,7 @@ TEST_F(SearchPlayerTest, StopReachesTheRunningSearch) {
     return MOVE_INVALID;
   });
   MoveWithComment chosen;
-  std::thread searching([&] { chosen = player.selectBestMove(game, 600, 0, 0); });
+  std::thread searching([&] { chosen = player.selectBestMove(game, MoveClock{600000, 0, 0}); });
   started.get_future().wait();
   EXPECT_TRUE(player.searchInProgress());
   std::string text;
@@ -383,7 +383,7 @@ TEST_F(SearchPlayerTest, ByoyomiLowersTheCoefficientForGood) {
   };
   {
     SteppingClock clock(0, 0);
-    player.selectBestMove(game, 0, 0, 10);
+    player.selectBestMove(game, MoveClock{0, 0, 10000});
   }
   EXPECT_EQ(player.config().nextIterationCoefficient, 1.0);
   EXPECT_EQ(previous->nextIterationCoefficient, 1.0);
@@ -460,28 +460,55 @@ TEST_F(SearchPlayerTest, TimeLinesFollowTheTablesVerbosity) {
   {
     // No table yet: no lines.
     test::StderrCapture capture;
-    EXPECT_EQ(player.assignTime(game, 600, 0, 0), (TimeLimits{10000, 50000}));
+    EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{10000, 50000}));
     EXPECT_EQ(capture.text(), "");
   }
   player.search(game, {10000, 10000});
   test::StderrCapture capture;
-  EXPECT_EQ(player.assignTime(game, 600, 0, 0), (TimeLimits{10000, 50000}));
-  EXPECT_EQ(capture.text(), "  time control progress0 limit 10\n");
+  EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{10000, 50000}));
+  EXPECT_EQ(capture.text(), "  time control progress0 limit 10000\n");
 }
 
 TEST_F(SearchPlayerTest, TimeMarginAppliesToAssignedTime) {
   FakeSearchPlayer player;
   player.setTimeMargin(300);
-  EXPECT_EQ(player.assignTime(game, 0, 0, 10), (TimeLimits{9700, 9700}));
-  player.selectBestMove(game, 0, 0, 10);
+  EXPECT_EQ(player.assignTime(game, MoveClock{0, 0, 10000}), (TimeLimits{9700, 9700}));
+  player.selectBestMove(game, MoveClock{0, 0, 10000});
   ASSERT_EQ(player.runs.size(), 1u);
   EXPECT_LE(player.runs[0].limits.maximum, 9700);
+}
+
+// Below the least allowance for a search the answer comes without one (no set-up, no searcher),
+// and a move of an earlier position's search is no candidate; from it on the search runs.
+TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredWithoutASearch) {
+  FakeSearchPlayer player;
+  player.setTimeMargin(500);
+  const Move earlier = test::usiMove(game, "2g2f");
+  player.step = [&](search::SearchTimer&, SearchRun& run, MoveWithComment&) {
+    run.lastReportedMove = earlier;
+    return MOVE_INVALID;
+  };
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{0, 0, 1000}).move, earlier);
+  ASSERT_EQ(player.runs.size(), 1u);
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(game.state(), legal);
+  ASSERT_NE(legal.front(), earlier);
+  for (const MoveClock& clock : {MoveClock{0, 0, 299}, MoveClock{60000, 59801, 0}, MoveClock{0, 0, 0}}) {
+    EXPECT_EQ(player.selectBestMove(game, clock).move, legal.front()) << clock.byoyomi;
+    EXPECT_EQ(player.runs.size(), 1u) << clock.byoyomi;
+  }
+  {
+    SteppingClock clock(0, 0);
+    player.selectBestMove(game, MoveClock{0, 0, 300});
+  }
+  ASSERT_EQ(player.runs.size(), 2u);
+  EXPECT_EQ(player.runs.back().limits, (TimeLimits{150, 150}));
 }
 
 TEST_F(SearchPlayerTest, DeclarableWinIsNotSearched) {
   GameState win(test::stateFromSfen("RBGGGG3/SSSS5/4K4/9/9/9/9/9/4k4 b RB 1"));
   FakeSearchPlayer player(answer(MOVE_INVALID));
-  const MoveWithComment result = player.selectBestMove(win, 600, 0, 0);
+  const MoveWithComment result = player.selectBestMove(win, MoveClock{600000, 0, 0});
   EXPECT_EQ(result.move, MOVE_DECLARE_WIN);
   EXPECT_EQ(result.value, 0);
   EXPECT_TRUE(result.moves.empty());
@@ -519,7 +546,7 @@ TEST_F(SearchPlayerTest, MoveChoiceFallsBackToALegalMove) {
     move_generation::MoveVector skipped;
     for (Move m : c.skipped) skipped.push_back(m);
     player.setExcludedRootMoves(&skipped);
-    EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, c.expected) << c.name;
+    EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, c.expected) << c.name;
   }
 }
 
@@ -535,17 +562,17 @@ TEST_F(SearchPlayerTest, FallbackSkipsExcludedMovesToTheFirstLegalOne) {
     return MOVE_INVALID;
   });
   player.setExcludedRootMoves(&skipped);
-  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, legal[2]);
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, legal[2]);
   // A search answers what it found; only the move request falls back.
   EXPECT_EQ(player.search(game, {1000, 1000}).move, MOVE_INVALID);
 
   // Every legal move skipped, or none at all: nothing to play.
   move_generation::MoveVector all(legal);
   player.setExcludedRootMoves(&all);
-  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, MOVE_INVALID);
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, MOVE_INVALID);
   GameState mated(test::stateFromSfen("4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1"));
   player.setExcludedRootMoves(nullptr);
-  EXPECT_EQ(player.selectBestMove(mated, 600, 0, 0).move, MOVE_INVALID);
+  EXPECT_EQ(player.selectBestMove(mated, MoveClock{600000, 0, 0}).move, MOVE_INVALID);
 }
 
 TEST_F(SearchPlayerTest, FailuresLeaveThePlayerUsable) {
@@ -570,7 +597,7 @@ TEST_F(SearchPlayerTest, FailuresLeaveThePlayerUsable) {
   EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
 
   player.step = answer(test::usiMove(game, "7g7f"));
-  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, test::usiMove(game, "7g7f"));
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, test::usiMove(game, "7g7f"));
 }
 
 // Back-to-back searches, some ending in an exception, against a thread that stops them and reads
