@@ -22,7 +22,7 @@
 // MINIMUM_SEARCH_MILLISECONDS of allowance a search's set-up alone may not fit, and the limits
 // are {0, 0}: the player answers without searching. All products are formed in 64 bits.
 
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 
 #include <cstdint>
 #include <iosfwd>
