@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -21,13 +22,18 @@ constexpr std::int64_t UNREDUCED_STANDARD_MS = 2000;
 constexpr std::int64_t WAIT_ALLOWANCE_MS = 500;
 constexpr std::int64_t ONE_SECOND_MS = 1000;
 
+std::int64_t calendarMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 SpeculativeSearchPlayer::SpeculativeSearchPlayer(Player ownSide, std::unique_ptr<SearchPlayer> searcher, Clock clock)
     : searcher_(std::move(searcher)),
       speculative_(std::make_unique<SpeculativeAllMoves>()),
       own_side_(ownSide),
-      clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })) {}
+      clock_(clock ? std::move(clock) : Clock(calendarMilliseconds)) {}
 
 SpeculativeSearchPlayer::~SpeculativeSearchPlayer() {
   speculative_.reset();
@@ -86,7 +92,7 @@ TimeLimits SpeculativeSearchPlayer::assignTime(const GameState& game, const Move
 MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, const MoveClock& clock) {
   MoveClock clamped = clock;
   clamped.used = std::min(clock.mainTime, clock.used);
-  const std::time_t start = clock_();
+  const std::int64_t start = clock_();
   MoveWithComment result;
   const Move lastMove = game.moveStack().lastMove();
   const std::vector<hash::HashKey>& keys = game.hashHistory();
@@ -99,7 +105,7 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
     result = speculative_->waitResult(
         lastMove, limits.standard, limits.maximum, *searcher_,
         static_cast<int>(std::min<std::int64_t>(clock.byoyomi, std::numeric_limits<int>::max())));
-  const std::time_t now = clock_();
+  const std::int64_t now = clock_();
   if (result.move.isNormal() && matched) {
     saveGameState(game);
     searcher_->saveSearchResult(game, result);
@@ -110,24 +116,21 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   return searchAgain(game, clamped, start, now);
 }
 
-MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::time_t start,
-                                                     std::time_t now) {
+MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs,
+                                                     std::int64_t nowMs) {
   CTimeBuffer buffer;
+  const std::time_t now = static_cast<std::time_t>(nowMs / ONE_SECOND_MS);
   const char* date = formatCTime(&now, buffer);
   std::cerr << "search again " << (date ? date : "\n") << std::flush;
   // Clearing the model ends the run's thread before the searcher searches.
   saveGameState(game);
   if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
-  const std::int64_t spent = clock.used + static_cast<std::int64_t>(now - start) * 1000;
-  if (clock.byoyomi != 0 && spent >= clock.mainTime) {
-    // The wait is timed in whole seconds: at least a second of the byoyomi (or all of a shorter
-    // one) is left to the search.
-    const std::int64_t floor = std::min<std::int64_t>(clock.byoyomi, ONE_SECOND_MS);
-    clock.byoyomi = std::max(clock.byoyomi - (spent - clock.mainTime), floor);
-  }
-  // A second of main time is kept for the searcher; without main time there is none to keep,
-  // and a negative part used would show it a second that the clock does not have.
-  clock.used = clock.mainTime > 0 ? std::max<std::int64_t>(std::min(spent, clock.mainTime - ONE_SECOND_MS), 0) : 0;
+  // The wait (stopping a run that searched another reply takes a while on a loaded machine) is
+  // spent from the main time first, then from this move's byoyomi: the searcher sees only what
+  // is left, and answers without a search when that is too little for one.
+  const std::int64_t spent = clock.used + std::max<std::int64_t>(nowMs - startMs, 0);
+  if (spent > clock.mainTime) clock.byoyomi = std::max<std::int64_t>(clock.byoyomi - (spent - clock.mainTime), 0);
+  clock.used = std::min(spent, clock.mainTime);
   return searcher_->selectBestMove(game, clock);
 }
 

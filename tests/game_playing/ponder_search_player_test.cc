@@ -33,14 +33,14 @@ void waitFinished(SpeculativeAllMoves::SearchAllMoves& record) {
 }
 
 // The engine plays BLACK over a fake searcher whose reply searches answer the king's step with
-// value 77; the clock answers the seconds the test queues, then the last one again.
+// value 77; the clock answers the milliseconds the test queues, then the last one again.
 class SpeculativeSearchPlayerTest : public ::testing::Test {
  protected:
   SpeculativeSearchPlayerTest() {
     auto fake = std::make_unique<FakeSearchPlayer>(replyingStep());
     searcher = fake.get();
     player = std::make_unique<SpeculativeSearchPlayer>(BLACK, std::move(fake), [this] {
-      const std::time_t t = times.front();
+      const std::int64_t t = times.front();
       if (times.size() > 1) times.erase(times.begin());
       return t;
     });
@@ -60,7 +60,7 @@ class SpeculativeSearchPlayerTest : public ::testing::Test {
   }
 
   Move reply = test::csaMove(GameState(test::stateFromSfen(test::TWO_REPLIES_SFEN)), "+9998OU");
-  std::vector<std::time_t> times{1000};
+  std::vector<std::int64_t> times{1000000};
   // Whether reply searches run until they are asked to stop.
   bool replyUntilStopped = false;
   test::Gate searching;
@@ -85,28 +85,34 @@ TEST_F(SpeculativeSearchPlayerTest, TheWaitsLimitsKeepHalfASecondBackAboveTwoSec
 }
 
 // Without a move of the opponent to look up, the player searches at once; the time the request
-// took counts against the clock, and once the main time is gone, against the byoyomi.
+// took, to the millisecond, counts against the clock, and once the main time is gone, against the
+// byoyomi. What the searcher is shown never adds up to more than the clock has left.
 TEST_F(SpeculativeSearchPlayerTest, WithoutAReplyThePlayerSearchesAgainOnWhatIsLeft) {
   struct Case {
     int limit;
     int elapsed;
     int byoyomi;
-    std::time_t took;
+    std::int64_t tookMs;
     TimeLimits searched;
   } cases[] = {
-      {600000, 600000, 10000, 3, {7000, 7000}},
-      {600000, 603000, 10000, 12, {1000, 1000}},
+      {600000, 600000, 10000, 3000, {7000, 7000}},
+      // Time used beyond the main time is the clock's own overrun: only the wait comes off the
+      // byoyomi.
+      {600000, 603000, 10000, 9000, {1000, 1000}},
+      // The wait eats into the last second of main time, then into the byoyomi.
+      {600000, 599500, 1000, 700, {800, 800}},
       {0, 0, 5000, 0, {5000, 5000}},
-      // A byoyomi under a second, spent by the wait's whole second: all of it is left.
-      {0, 0, 800, 1, {800, 800}},
+      // A byoyomi under a second keeps what the wait left of it, not a whole second.
+      {0, 0, 800, 300, {500, 500}},
+      {0, 0, 1000, 700, {300, 300}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.took);
+    SCOPED_TRACE(c.tookMs);
     const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
-    times = {1000, 1000 + c.took};
+    times = {1000000, 1000000 + c.tookMs};
     test::StderrCapture capture;
     player->selectBestMove(game, MoveClock{c.limit, c.elapsed, c.byoyomi});
-    EXPECT_EQ(capture.text(), "search again " + formatCTime(1000 + c.took));
+    EXPECT_EQ(capture.text(), "search again " + formatCTime(1000 + c.tookMs / 1000));
     ASSERT_FALSE(searcher->runs.empty());
     EXPECT_EQ(searcher->runs.back().limits, c.searched);
     EXPECT_TRUE(player->hasSavedState());
@@ -120,13 +126,13 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutMainTimeTheSearchAgainHasTheByoyomiAl
   searcher->setTimeMargin(500);
   struct Case {
     int byoyomi;
-    std::time_t took;
+    std::int64_t tookMs;
     TimeLimits searched;
-  } cases[] = {{1000, 0, {500, 500}}, {3000, 1, {1500, 1500}}, {10000, 0, {9500, 9500}}};
+  } cases[] = {{1000, 0, {500, 500}}, {3000, 1000, {1500, 1500}}, {10000, 0, {9500, 9500}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byoyomi);
     const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
-    times = {1000, 1000 + c.took};
+    times = {1000000, 1000000 + c.tookMs};
     test::StderrCapture quiet;
     player->selectBestMove(game, MoveClock{0, 0, c.byoyomi});
     ASSERT_FALSE(searcher->runs.empty());
@@ -169,7 +175,7 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
   // Another game ending in the same move: the model still holds the finished run's reply, but
   // on another position.
   SpeculativeSearchPlayer other(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()),
-                                [] { return std::time_t{1000}; });
+                                [] { return std::int64_t{1000000}; });
   other.allowSpeculativeSearch(true);
   GameState before(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
   other.selectBestMove(before, MoveClock{600000, 0, 0});
@@ -233,7 +239,7 @@ TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
 TEST_F(SpeculativeSearchPlayerTest, ManyQuickCyclesAlwaysAnswer) {
   test::StderrCapture quiet;
   for (int i = 0; i < 30; ++i) {
-    SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()), [] { return std::time_t{0}; });
+    SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()), [] { return std::int64_t{0}; });
     p.allowSpeculativeSearch(true);
     GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
     p.selectBestMove(game, MoveClock{600000, 0, 0});
