@@ -53,7 +53,7 @@ bool AlphaBeta2<Eval>::checkmatePassOverPV(int budget) {
   if (this->sharedRoot->rootPVs.empty()) return false;
   const RootPV line = this->sharedRoot->rootPVs.back();
   state::NumEffectState copy(this->state);
-  checkmate::PathEncoding path = this->pathKey;
+  checkmate::PathEncoding linePath = this->pathKey;
   bool changed = false;
   const int verbose = this->table->verboseLevel();
   for (std::size_t i = 0; i < line.moves.size(); ++i) {
@@ -63,15 +63,15 @@ bool AlphaBeta2<Eval>::checkmatePassOverPV(int budget) {
       return false;
     }
     copy.makeMove(m);
-    path.pushMove(m);
+    linePath.pushMove(m);
     const Player p = copy.turn();
     if (kingInCheck(copy, p)) continue;
     hash::HashKey key = hash::HashKey::fromState(copy);
     SimpleHashRecord* record = this->table->allocate(key, 2000);
     if (!record) break;
     Move mate = MOVE_INVALID;
-    if (!this->checkmateSearcher->isWinningState(0, copy, key, path, mate, m) &&
-        this->checkmateSearcher->isWinningState(budget, copy, key, path, mate, m)) {
+    if (!this->checkmateSearcher->isWinningState(0, copy, key, linePath, mate, m) &&
+        this->checkmateSearcher->isWinningState(budget, copy, key, linePath, mate, m)) {
       record->setAbsoluteValue(mate, p == BLACK ? alpha_beta2_root::MATE : -alpha_beta2_root::MATE);
       if (verbose != 0) std::cerr << "  pv checkmate " << record::csa::moveToStr(m) << "(" << i << ")\n";
       changed = true;

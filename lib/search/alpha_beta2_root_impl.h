@@ -59,9 +59,9 @@ inline state::NumEffectState handedOver(const state::NumEffectState& s, Player p
 }  // namespace alpha_beta2_root
 
 template <class Eval>
-AlphaBeta2<Eval>::AlphaBeta2(const state::NumEffectState& root, checkmate::DualDfpn& checkmateSearcher,
-                             SimpleHashTable* table, CountRecorder& recorder)
-    : Tree(root, checkmateSearcher, table, recorder) {
+AlphaBeta2<Eval>::AlphaBeta2(const state::NumEffectState& root, checkmate::DualDfpn& dualDfpn,
+                             SimpleHashTable* hashTable, CountRecorder& nodeRecorder)
+    : Tree(root, dualDfpn, hashTable, nodeRecorder) {
   MoveGenerator::initOnce();
   if (LibraryConfig::usiMode()) this->addMonitor(std::make_shared<UsiMonitor>());
 }
@@ -190,8 +190,8 @@ bool AlphaBeta2<Eval>::settleByCheckmate(SimpleHashRecord& record, int limit, ra
   }
   this->updateCheckmateCount();
   Move mate = MOVE_INVALID;
-  checkmate::PathEncoding path = this->pathKey;
-  if (this->checkmateSearcher->template isWinningState<P>(extra, this->state, key, path, mate, last)) {
+  checkmate::PathEncoding matePath = this->pathKey;
+  if (this->checkmateSearcher->template isWinningState<P>(extra, this->state, key, matePath, mate, last)) {
     this->updateCheckmateCount();
     value = sign(P) * alpha_beta2_root::MATE;
     bestMove = rating::MoveLogProb(mate, 100);
