@@ -139,7 +139,7 @@ int AlphaBeta2<Eval>::searchIteration(rating::MoveLogProb& bestMove, int limit, 
 
 template <class Eval>
 void AlphaBeta2<Eval>::testTimer() {
-  const std::uint32_t nodes = static_cast<std::uint32_t>(this->recorder.totalNodeCount());
+  const std::uint64_t nodes = this->recorder.totalNodeCount();
   std::int64_t standard;
   {
     std::lock_guard<SpinLock> guard(this->common->lock);
@@ -171,11 +171,20 @@ void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move mo
   result.root_limit = this->rootLimit;
   if (this->sharedRoot->rootValues.size() <= 1) return;
   result.move = move;
-  result.value = scaledTraceValue(this->sharedRoot->lastBestValue, pawnUnit<Eval>());
+  const Player turn = this->rootState.turn();
+  const Move* first = nullptr;
+  const Move* last = nullptr;
   if (!this->sharedRoot->rootPVs.empty()) {
     const auto& line = this->sharedRoot->rootPVs.back().moves;
     for (std::size_t i = 1; i < line.size(); ++i) result.moves.push_back(line[i]);
+    first = line.begin();
+    last = line.end();
   }
+  // The scale and the mate rule of the search's own lines, turned to BLACK's view.
+  const ShownScore score = lineScore(turn, this->sharedRoot->lastBestValue, first, last);
+  const ShownScore black = turn == BLACK ? score : score.negated();
+  result.value = black.centipawns;
+  result.mate = black.mate;
 }
 
 template <class Eval>

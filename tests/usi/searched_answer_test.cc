@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace zuk::test {
 namespace {
@@ -30,8 +31,9 @@ bool isEngineLine(const std::string& line) {
       std::regex("readyok"),
       std::regex("bestmove (" + m + "|resign|win)"),
       std::regex("info depth [0-9]+"),
-      std::regex("info depth [0-9]+ seldepth [0-9]+ time [0-9]+ score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ pv " + m +
-                 "( " + m + ")*"),
+      std::regex("info depth [0-9]+ seldepth [0-9]+ time [0-9]+( multipv [1-9][0-9]*)? score (cp -?[0-9]+|mate "
+                 "(-?[1-9][0-9]*|[+-])) nodes [0-9]+ nps [0-9]+ pv " +
+                 m + "( " + m + ")*"),
       std::regex("info time [0-9]+ nodes [0-9]+ nps [0-9]+"),
       std::regex("info currmove " + m),
       std::regex("info hashfull [0-9]+"),
@@ -73,9 +75,10 @@ bool pvIsLegal(const state::SimpleState& start, const std::string& line, std::st
   return true;
 }
 
-int scoreOf(const std::string& pvLine) {
-  const std::size_t at = pvLine.find(" score cp ");
-  return std::stoi(pvLine.substr(at + 10));
+// The line's score word after "score": "cp" or "mate", and the number or sign after it.
+std::pair<std::string, std::string> scoreOf(const std::string& pvLine) {
+  const std::vector<std::string> words = wordsOf(pvLine.substr(pvLine.find(" score ") + 7));
+  return {words.at(0), words.at(1)};
 }
 
 // What a search said and answered.
@@ -190,7 +193,12 @@ TEST(SearchedAnswerTest, AnswersLegallyAndShowsItsSearch) {
       EXPECT_TRUE(pvIsLegal(start, line, &why)) << why;
     }
     if (c.scoreAhead && !pvLines.empty()) {
-      EXPECT_GT(scoreOf(pvLines.back()), 0) << pvLines.back();
+      const auto [kind, value] = scoreOf(pvLines.back());
+      EXPECT_TRUE(kind == "mate" ? value[0] != '-' : std::stoi(value) > 0) << pvLines.back();
+    }
+    // A found mate reads as one to a GUI, with its length when the line shows it whole.
+    if (c.mateLength == 1 && !pvLines.empty()) {
+      EXPECT_EQ(scoreOf(pvLines.back()), std::make_pair(std::string("mate"), std::string("1"))) << pvLines.back();
     }
   }
   engine.process().send("quit");
