@@ -168,9 +168,7 @@ TYPED_TEST(AlphaBeta2EvalTest, ConstructionAddsTheUsiMonitorOnlyInUsiMode) {
     CountRecorder recorder;
     AlphaBeta2<TypeParam> searcher(state::NumEffectState(), dfpn, &table, recorder);
     ASSERT_EQ(searcher.common->monitors.size(), usi ? 1u : 0u);
-    if (usi) {
-      EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr);
-    }
+    if (usi) { EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr); }
     EXPECT_TRUE(searcher.isReasonableMove(MOVE_INVALID, 0));
   }
   LibraryConfig::setUsiMode(false);
@@ -326,9 +324,7 @@ TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
       MoveLogProb best(MOVE_INVALID, 0);
       root.search(600, best);
       EXPECT_NE(best.move, all[1]);
-      if (childLimit == 10000) {
-        EXPECT_NE(best.move, lost);
-      }
+      if (childLimit == 10000) { EXPECT_NE(best.move, lost); }
       EXPECT_TRUE(root.monitor->shownValues.empty()) << "a skip list silences the monitors";
       EXPECT_FALSE(root.searcher->sharedRoot->rootPVs.empty()) << "the lines are still kept";
     }
@@ -397,10 +393,67 @@ TEST_F(AlphaBeta2Test, MultiPVWidthReportsMovesCloseToTheBest) {
       EXPECT_EQ(best, 0);
       EXPECT_EQ(bestMove.move, all[0]);
       EXPECT_EQ(searcher.sharedRoot->rootPVs.size(), c.reported ? 2u : 1u) << c.width << " " << c.value;
-      if (c.reported) {
-        EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last";
-      }
+      if (c.reported) { EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last"; }
     }
+  }
+}
+
+TEST_F(AlphaBeta2Test, StabilityVerdicts) {
+  // Values for BLACK with the classic evaluation: a pawn's capture is 4096.
+  struct Case {
+    const char* name;
+    std::vector<int> rootValues;
+    int value;
+    bool sameMove;
+    bool stable;
+  };
+  const Case cases[] = {
+      {"no values: D(0) - 1 = -4097 holds", {}, -4096, true, true},
+      {"no values: -4098 drops", {}, -4098, true, false},
+      {"D(8192) = 2048", {8192}, 2048, true, true},
+      {"below D(8192)", {8192}, 2046, true, false},
+      {"D(8190) = 4094", {8190}, 4094, true, true},
+      {"below D(8190)", {8190}, 4092, true, false},
+      {"falling trend 5000, 0, -4000", {5000, 0}, -4000, true, false},
+      {"no fall before", {0, 0}, -4000, true, true},
+      {"new move with a mate score", {0}, 500000, false, false},
+      {"new move, quiet", {0}, 0, false, true},
+  };
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    root.searcher->sharedRoot->lastBestMove = all[0];
+    for (const Case& c : cases) {
+      root.searcher->sharedRoot->rootValues.clear();
+      for (const int v : c.rootValues) root.searcher->sharedRoot->rootValues.push_back(sign * v);
+      EXPECT_EQ(root.searcher->stableVerdict(mirrored ? WHITE : BLACK, sign * c.value, c.sameMove ? all[0] : all[1]),
+                c.stable)
+          << c.name << (mirrored ? " (mirrored)" : "");
+    }
+  }
+}
+
+TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
+  for (const bool mirrored : {false, true}) {
+    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored), 1);
+    const Player p = mirrored ? WHITE : BLACK;
+    state::NumEffectState position(root.searcher->state);
+    move_generation::MoveVector all;
+    move_generation::generateAllLegalMoves(position, all);
+    ErrorCapture capture;
+    root.searcher->pv[1].clear();
+    root.searcher->reportBestLine(p, 2048, all[0]);
+    root.searcher->reportMultiPVLine(p, 1000, all[1]);
+    EXPECT_EQ(root.monitor->shownValues, (std::vector<int>{mirrored ? -100 : 100, mirrored ? -48 : 48}));
+    const auto& lines = root.searcher->sharedRoot->rootPVs;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].moves[0], all[1]);
+    EXPECT_EQ(lines[1].moves[0], all[0]) << "the best line stays last";
+    EXPECT_EQ(root.searcher->sharedRoot->lastBestValue, 2048);
+    EXPECT_NE(capture.text.str().find('&'), std::string::npos);
   }
 }
 
@@ -523,65 +576,6 @@ TEST_F(AlphaBeta2TinyPawnTest, MatesShowAsMatesAndValuesAreHeldWithinTheIntRange
       EXPECT_EQ(root.monitor->shownLines[0].score, (ShownScore{MOST, 0})) << "short of a mate: no mate";
       EXPECT_EQ(root.monitor->shownLines[1].score, (ShownScore{-MOST, 0}));
     }
-  }
-}
-
-TEST_F(AlphaBeta2Test, StabilityVerdicts) {
-  // Values for BLACK with the classic evaluation: a pawn's capture is 4096.
-  struct Case {
-    const char* name;
-    std::vector<int> rootValues;
-    int value;
-    bool sameMove;
-    bool stable;
-  };
-  const Case cases[] = {
-      {"no values: D(0) - 1 = -4097 holds", {}, -4096, true, true},
-      {"no values: -4098 drops", {}, -4098, true, false},
-      {"D(8192) = 2048", {8192}, 2048, true, true},
-      {"below D(8192)", {8192}, 2046, true, false},
-      {"D(8190) = 4094", {8190}, 4094, true, true},
-      {"below D(8190)", {8190}, 4092, true, false},
-      {"falling trend 5000, 0, -4000", {5000, 0}, -4000, true, false},
-      {"no fall before", {0, 0}, -4000, true, true},
-      {"new move with a mate score", {0}, 500000, false, false},
-      {"new move, quiet", {0}, 0, false, true},
-  };
-  for (const bool mirrored : {false, true}) {
-    const int sign = mirrored ? -1 : 1;
-    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
-    state::NumEffectState position(root.searcher->state);
-    move_generation::MoveVector all;
-    move_generation::generateAllLegalMoves(position, all);
-    root.searcher->sharedRoot->lastBestMove = all[0];
-    for (const Case& c : cases) {
-      root.searcher->sharedRoot->rootValues.clear();
-      for (const int v : c.rootValues) root.searcher->sharedRoot->rootValues.push_back(sign * v);
-      EXPECT_EQ(root.searcher->stableVerdict(mirrored ? WHITE : BLACK, sign * c.value, c.sameMove ? all[0] : all[1]),
-                c.stable)
-          << c.name << (mirrored ? " (mirrored)" : "");
-    }
-  }
-}
-
-TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
-  for (const bool mirrored : {false, true}) {
-    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored), 1);
-    const Player p = mirrored ? WHITE : BLACK;
-    state::NumEffectState position(root.searcher->state);
-    move_generation::MoveVector all;
-    move_generation::generateAllLegalMoves(position, all);
-    ErrorCapture capture;
-    root.searcher->pv[1].clear();
-    root.searcher->reportBestLine(p, 2048, all[0]);
-    root.searcher->reportMultiPVLine(p, 1000, all[1]);
-    EXPECT_EQ(root.monitor->shownValues, (std::vector<int>{mirrored ? -100 : 100, mirrored ? -48 : 48}));
-    const auto& lines = root.searcher->sharedRoot->rootPVs;
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].moves[0], all[1]);
-    EXPECT_EQ(lines[1].moves[0], all[0]) << "the best line stays last";
-    EXPECT_EQ(root.searcher->sharedRoot->lastBestValue, 2048);
-    EXPECT_NE(capture.text.str().find('&'), std::string::npos);
   }
 }
 
@@ -989,9 +983,7 @@ TEST_F(AlphaBeta2Test, StopFromAnotherThreadEndsTheSearch) {
     timer->requestStop();
     ASSERT_EQ(search.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "hang after " << delayMs;
     const Move move = search.get();
-    if (move != MOVE_INVALID) {
-      EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs;
-    }
+    if (move != MOVE_INVALID) { EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs; }
   }
 }
 
