@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build deps configure clean bench install asan asan-ci
+.PHONY: run test build engine deps configure clean bench install asan asan-ci
 
 deps:
 	@bash scripts/install-deps.sh
@@ -16,12 +16,18 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# What running the engine needs and no more: the library, the engine, the data generator and
+# the data it writes (CMakeLists.txt, target `engine`); the tests and benchmarks wait for
+# `make test` and `make bench`.
+engine: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target engine
+
 # The engine reads its learned data from the build's own data directory.
-run: build
+run: engine
 	@VELMORA_HOME=$(abspath $(BUILD_DIR)) ./$(BUILD_DIR)/dravik
 
 # The engine to /usr/local/bin, the generated data to /usr/local/share/zuk/data (the default home).
-install: build
+install: engine
 	@cmake --install $(BUILD_DIR)
 
 test: build

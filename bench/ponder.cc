@@ -19,7 +19,7 @@
 #include "core/library_config.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/open_mid_ending_eval.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/ponder_search_player.h"
@@ -47,6 +47,7 @@ namespace {
 using zuk::Move;
 using zuk::game_playing::ComputerPlayer;
 using zuk::game_playing::GameState;
+using zuk::game_playing::MoveClock;
 using zuk::game_playing::SpeculativeSearchPlayer;
 using Clock = std::chrono::steady_clock;
 
@@ -156,7 +157,7 @@ struct EngineGame {
   // The engine's move, which starts the run when pondering.
   bool engineMoves() {
     player->clearStopRequest();
-    const Move move = player->selectBestMove(game, 0, 0, BYOYOMI_SECONDS).move;
+    const Move move = player->selectBestMove(game, MoveClock{0, 0, BYOYOMI_SECONDS * 1000}).move;
     if (!move.isNormal()) return false;
     game.pushMove(move);
     player->pushMove(move);
@@ -170,7 +171,7 @@ struct EngineGame {
     game.pushMove(opponent);
     player->pushMove(opponent);
     player->clearStopRequest();
-    const Move move = player->selectBestMove(game, 0, 0, BYOYOMI_SECONDS).move;
+    const Move move = player->selectBestMove(game, MoveClock{0, 0, BYOYOMI_SECONDS * 1000}).move;
     if (!move.isNormal()) return -1;
     game.pushMove(move);
     player->pushMove(move);

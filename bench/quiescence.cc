@@ -35,7 +35,7 @@
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
-#include "game_playing/repetition_counter.h"
+#include "game/repetition_counter.h"
 #include "game_playing/search_thread_stack.h"
 #include "search/quiescence_eval.h"
 #include "search/quiescence_search.h"

@@ -24,7 +24,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "game_playing/alpha_beta2_player.h"
 #include "game_playing/alpha_beta3_player.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "rating/standard_feature_set.h"
 #include "record/csa.h"
 #include "record/csa_record.h"

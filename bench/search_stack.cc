@@ -7,7 +7,7 @@
 #include "engine_home.h"
 #include "seeded_random_games.h"
 
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_thread_stack.h"
 #include "misc/line_output.h"
 #include "usi/player_factory.h"
@@ -111,7 +111,8 @@ int main() {
         player->pushMove(move);
       }
       const auto start = std::chrono::steady_clock::now();
-      const zuk::game_playing::MoveWithComment answer = player->selectBestMove(game, 0, 0, BYOYOMI_SECONDS);
+      const zuk::game_playing::MoveWithComment answer =
+          player->selectBestMove(game, zuk::game_playing::MoveClock{0, 0, BYOYOMI_SECONDS * 1000});
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       marks.push_back(highWater(bounds));
       std::printf("%-16s %3zu plies: high-water %7.1f KiB, depth %d, %.2f s\n", sample.name, sample.record.moves.size(),

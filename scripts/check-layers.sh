@@ -12,18 +12,15 @@ set -euo pipefail
 lib_dir="${1:-$(cd "$(dirname "$0")/.." && pwd)/lib}"
 lib_dir="${lib_dir%/}"
 
-# The layers, lowest first. A file may include its own layer and any layer listed before it.
-# game_playing holds two layers: its game records, books and simple players (the files named in
-# GAME_RECORD_FILES) lie below eval, so that the searches and move rating can keep a game's
-# history and repetition verdicts; its search players and speculative search (every other file
-# of the folder) lie above search, which they drive.
+# The layers, lowest first: one folder each. A file may include its own layer and any layer
+# listed before it.
 LAYERS=(
   core
   misc
   state
   move_generation
   record
-  game_playing/records
+  game
   eval
   eval/ml
   checkmate
@@ -32,29 +29,17 @@ LAYERS=(
   game_playing
   startup
 )
-GAME_RECORD_FILES=(
-  book_player book_tracer book_writer computer_player csa_logger game_state move_stack
-  opening_book repetition_counter sennichite state_history time_keeper
-)
 
 declare -A rank_of_layer
 for i in "${!LAYERS[@]}"; do rank_of_layer[${LAYERS[$i]}]=$i; done
-declare -A is_game_record
-for f in "${GAME_RECORD_FILES[@]}"; do is_game_record[$f]=1; done
 
 # The layer of a library path ("eval/ml/x.h") into `layer`: its folder, or the nearest
 # enclosing folder that is a layer; empty for a path outside every layer.
 layer_of() {
-  local path="$1" dir stem
+  local path="$1" dir
   layer=""
   dir="${path%/*}"
   [ "$dir" = "$path" ] && return 0
-  stem="${path##*/}"
-  stem="${stem%.*}"
-  if [ "$dir" = game_playing ] && [ -n "${is_game_record[$stem]:-}" ]; then
-    layer=game_playing/records
-    return 0
-  fi
   while [ -n "$dir" ]; do
     if [ -n "${rank_of_layer[$dir]:-}" ]; then
       layer="$dir"

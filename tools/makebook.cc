@@ -2,7 +2,7 @@
 // moves ..." line or one CSA record per game). Games that cannot be used are reported on
 // standard error with their line number and left out.
 
-#include "game_playing/book_maker.h"
+#include "game/book_maker.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,8 +1,8 @@
 #ifndef ZUK_USI_ANSWER_CHECK_H
 #define ZUK_USI_ANSWER_CHECK_H
 
-#include "game_playing/computer_player.h"
-#include "game_playing/game_state.h"
+#include "game/computer_player.h"
+#include "game/game_state.h"
 
 namespace front_end {
 

@@ -4,7 +4,7 @@
 #include "core/platform.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_player.h"
 #include "rating/standard_feature_set.h"
 #include "record/csa.h"
@@ -98,11 +98,14 @@ void benchmark(zuk::game_playing::SearchPlayer& player, const std::string& fileN
   std::cerr << "benchmark start " << fileName << "\n" << static_cast<const state::SimpleState&>(position) << "\n";
 
   // The recorded moves are the problem's answer, not a way to it: the search starts from the
-  // initial position. Only the search and the release of its answer are timed.
+  // initial position. Only the search and the release of its answer are timed. The search runs
+  // whatever the byoyomi, however short: a move request would answer a short one unsearched.
   const game_playing::GameState game(position);
+  const game_playing::TimeLimits limits =
+      player.assignTime(game, game_playing::MoveClock{0, 0, seconds * std::int64_t{1000}});
   const std::uint64_t start = misc::readCycleCounter();
   {
-    const game_playing::MoveWithComment answer = player.selectBestMove(game, 0, 0, seconds);
+    const game_playing::MoveWithComment answer = player.search(game, limits);
   }
   const std::uint64_t clocks = misc::readCycleCounter() - start;
 

@@ -1,9 +1,9 @@
 #ifndef ZUK_USI_CSA_GAME_LOG_H
 #define ZUK_USI_CSA_GAME_LOG_H
 
-#include "game_playing/computer_player.h"
-#include "game_playing/csa_logger.h"
-#include "game_playing/sennichite.h"
+#include "game/computer_player.h"
+#include "game/csa_logger.h"
+#include "game/sennichite.h"
 #include "state/simple_state.h"
 
 #include <atomic>

@@ -46,7 +46,7 @@ void Engine::isReady() {
   const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
   if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
   if (!zuk::eval::ml::OpenMidEndingEval::initialized())
-    throw EngineUnusable("no learned data in " + zuk::LibraryConfig::home() + "/data: the engine cannot play");
+    throw EngineUnusable("no learned data in " + zuk::LibraryConfig::dataDirectory() + ": the engine cannot play");
   try {
     zuk::rating::StandardFeatureSet::instance();
   } catch (const std::exception& e) {
@@ -68,11 +68,6 @@ void Engine::setPosition(const UsiGameRecord& record) {
 void Engine::refusePosition(const std::string& reason) {
   positionRefused_ = true;
   refusal_ = reason;
-}
-
-std::optional<UsiGameRecord> Engine::position() const {
-  if (positionRefused_) return std::nullopt;
-  return position_ ? *position_ : UsiGameRecord{};
 }
 
 bool Engine::gameRuns() const { return thread_ && !thread_->finished(); }

@@ -64,9 +64,6 @@ class Engine {
   // A "position" that could not be read, and why: "go" answers it with a resignation, "go mate"
   // repeats the reason and answers "checkmate nomate".
   void refusePosition(const std::string& reason);
-  // The game of the last "position" command: the initial position before any, nothing after one
-  // that was refused.
-  std::optional<UsiGameRecord> position() const;
   void go(const GoRequest& request);
   // "go mate" on the last position, within the limit (milliseconds, or UnlimitedMateTime). It
   // runs on a thread of its own; a "go mate" still running is stopped and answers first. A game's

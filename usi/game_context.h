@@ -2,12 +2,11 @@
 #define ZUK_USI_GAME_CONTEXT_H
 
 #include "core/basic_type.h"
-#include "game_playing/computer_player.h"
-#include "game_playing/game_state.h"
-#include "game_playing/sennichite.h"
+#include "game/computer_player.h"
+#include "game/game_state.h"
+#include "game/sennichite.h"
 #include "state/simple_state.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -49,9 +48,9 @@ struct GameContext {
   UsiGameRecord record;
   zuk::game_playing::GameState gameState;
   std::unique_ptr<zuk::game_playing::ComputerPlayer> player;
-  // Each side's clock (milliseconds) at the game's first search, index playerToIndex; -1 until
-  // then. The engine takes its own entry as its total time for the game. Search thread only.
-  std::array<std::int32_t, 2> timeLeft{-1, -1};
+  // The engine's clock (milliseconds) at the game's first timed "go", its main time for the game;
+  // -1 until then. Search thread only.
+  std::int64_t mainTime = -1;
   zuk::Player engineSide;
   // The engine's last answer and the repetition verdict on the last position entered, for the
   // ending of the game's record.

@@ -12,6 +12,8 @@ GoRequest parseGo(const std::string& line) {
     std::int32_t* target = word == "btime"     ? &request.blackTime
                            : word == "wtime"   ? &request.whiteTime
                            : word == "byoyomi" ? &request.byoyomi
+                           : word == "binc"    ? &request.blackIncrement
+                           : word == "winc"    ? &request.whiteIncrement
                                                : nullptr;
     if (target) {
       std::int32_t value = 0;

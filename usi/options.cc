@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::uint64_t MinimumHashMebibytes = 300;
 constexpr std::uint64_t BytesPerMebibyte = 1ull << 20;
-// Above this many mebibytes the byte count would not fit 64 bits; no machine has that much.
-constexpr std::uint64_t LargestHashMebibytes = ~0ull / BytesPerMebibyte;
 
 // What a GUI sends back for a text option announced with the default "<empty>".
 constexpr const char* EmptyText = "<empty>";
@@ -35,6 +33,11 @@ constexpr SpinOption SpinOptions[] = {
     {"BookDepth", &OptionValues::bookDepth, 0, 100},
     {"MultiPVWidth", &OptionValues::multiPVWidth, 0, 1000},
 };
+
+// "USI_Hash" (mebibytes) is read as the other numbers are, up to the largest 32-bit value: far
+// beyond any machine's memory, while a larger number is a GUI's mistake worth telling. It is not
+// kept among the option values; it lowers the memory limit (lowerMemoryLimit).
+constexpr SpinOption HashOption = {"USI_Hash", nullptr, 0, 2147483647};
 
 const SpinOption* findSpin(const std::string& name) {
   for (const SpinOption& option : SpinOptions)
@@ -76,15 +79,17 @@ std::string rangeText(const SpinOption& option) {
   return "a number from " + std::to_string(option.min) + " to " + std::to_string(option.max);
 }
 
+// Tells the GUI that a spin value was refused and what the option takes; the old value stays.
+void refuseSpinValue(const SpinOption& option, const std::string& text) {
+  writeLine("info string option " + std::string(option.name) + " refused: \"" + text + "\" is not " +
+            rangeText(option));
+}
+
 // "USI_Hash" can only lower the memory limit, and never below 300 MiB by its own doing: the
 // GUI's hash size is a wish for a table, while the limit guards the whole process.
-void lowerMemoryLimit(std::istream& is) {
-  std::string word;
-  if (!(is >> word) || word.empty() || word.front() == '-') return;
-  std::istringstream number(word);
-  std::uint64_t mebibytes = 0;
-  if (!(number >> mebibytes) || mebibytes > LargestHashMebibytes) return;
-  const std::uint64_t bytes = std::max(mebibytes, MinimumHashMebibytes) * BytesPerMebibyte;
+void lowerMemoryLimit(std::int32_t mebibytes) {
+  const std::uint64_t bytes =
+      std::max(static_cast<std::uint64_t>(mebibytes), MinimumHashMebibytes) * BytesPerMebibyte;
   zuk::LibraryConfig::setMemoryUseLimit(std::min(zuk::LibraryConfig::memoryUseLimit(), bytes));
 }
 
@@ -149,8 +154,12 @@ void setOption(OptionValues& options, const std::string& line) {
   std::istringstream is(line);
   std::string command, nameWord, name, valueWord;
   is >> command >> nameWord >> name >> valueWord;
-  if (name == "USI_Hash") {
-    lowerMemoryLimit(is);
+  if (name == HashOption.name) {
+    const std::string text = restOfLine(is);
+    if (const std::optional<std::int32_t> mebibytes = spinValue(HashOption, text))
+      lowerMemoryLimit(*mebibytes);
+    else
+      refuseSpinValue(HashOption, text);
     return;
   }
   if (name == "USI_Ponder") {
@@ -163,7 +172,7 @@ void setOption(OptionValues& options, const std::string& line) {
     const std::string text = restOfLine(is);
     const std::optional<std::int32_t> value = spinValue(*spin, text);
     if (!value) {
-      writeLine("info string option " + name + " refused: \"" + text + "\" is not " + rangeText(*spin));
+      refuseSpinValue(*spin, text);
       return;
     }
     options.*(spin->value) = *value;

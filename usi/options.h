@@ -35,8 +35,9 @@ void readOptionFile(OptionValues& options);
 // Replaces the option file's content with the six kept options. A file that cannot be written
 // is reported on standard error; the values in memory stay.
 void writeOptionFile(const OptionValues& options);
-// Handles a whole "setoption name N value V" line. A number outside the announced range, or no
-// number, is refused with an "info string" naming the option and its range, and is not stored;
+// Handles a whole "setoption name N value V" line. A number outside the announced range (for
+// "USI_Hash", which is not announced, 0 to 2147483647), or no number, is refused with an
+// "info string" naming the option and its range, and is not stored;
 // an unknown option gets an "info string" too. A file name is the whole rest of the line, blanks
 // included, and "<empty>" (the default the handshake announces) means no file. The option file
 // is rewritten after every stored value but "USI_Hash" and "USI_Ponder".

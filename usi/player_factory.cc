@@ -4,8 +4,8 @@
 
 #include "core/library_config.h"
 #include "game_playing/alpha_beta2_player.h"
-#include "game_playing/book_player.h"
-#include "game_playing/book_tracer.h"
+#include "game/book_player.h"
+#include "game/book_tracer.h"
 #include "game_playing/ponder_search_player.h"
 
 #include <fstream>
@@ -41,11 +41,9 @@ constexpr double CoefficientWithoutByoyomi = 1.7;
 constexpr int VerbosityWhilePondering = 2;
 // Milliseconds the search leaves unused of the time it may take: the timer tests the clock only
 // now and then, the set-up before the search and the way of the answer to the GUI take their
-// time, and none of it is counted.
+// time, and none of it is counted. The clock reaches the search to the millisecond, so nothing
+// more is kept; the time plan lowers the margin for allowances too short to spare it whole.
 constexpr int TimeMargin = 500;
-// With main time the engine's clock reaches the search in whole seconds, cut off: the time left
-// may be up to a second less than the search is told.
-constexpr int TruncationMargin = 1000;
 
 bool startsFromStandardPosition(const UsiGameRecord& record) {
   return zuk::game_playing::CompactBoard(record.initialState) ==
@@ -91,8 +89,7 @@ std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame&
   }
   player->setVerbose(game.options.usiPonder.load() ? VerbosityWhilePondering : 0);
   player->setDepthLimit(game.options.limitDepth * DepthUnitsPerPly, InitialDepthLimit, DeepeningStep);
-  const std::int32_t mainTime = game.engineSide == zuk::BLACK ? game.firstGo.blackTime : game.firstGo.whiteTime;
-  player->setTimeMargin(TimeMargin + (mainTime > 0 ? TruncationMargin : 0));
+  player->setTimeMargin(TimeMargin);
   return player;
 }
 

@@ -5,8 +5,8 @@
 #include "go_request.h"
 #include "options.h"
 
-#include "game_playing/computer_player.h"
-#include "game_playing/opening_book.h"
+#include "game/computer_player.h"
+#include "game/opening_book.h"
 #include "game_playing/search_player.h"
 
 #include <functional>
@@ -54,9 +54,9 @@ std::unique_ptr<zuk::game_playing::ComputerPlayer> makePlayer(const NewGame& gam
 // The search player of makePlayer's stack with the game's settings: multi-PV width, the
 // next-iteration coefficient of the first "go" (1.0 with a byoyomi, 1.7 without), table and node
 // limits after whether the process can watch its memory use, verbosity 2 while pondering, and a
-// depth limit of LimitDepth x 200 reached from 400 in steps of 200, and a time margin of 500 ms,
-// 1500 ms in a game whose first "go" gives the engine main time. The settings are fixed for
-// the game: a later "setoption" or "go" changes none of them.
+// depth limit of LimitDepth x 200 reached from 400 in steps of 200, and a time margin of 500 ms.
+// The settings are fixed for the game: a later "setoption" or "go" changes none of them (the
+// clock of each "go" reaches its own search).
 std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame& game);
 
 // The book layer over the player: a book player in front of it when a book is there and the game

@@ -15,7 +15,6 @@ void SearchControl::handedOver(bool holdAnswer) {
   pending_ = true;
   hold_ = holdAnswer;
   answerStands_ = !holdAnswer;
-  stopRequested_ = false;
   stopDelivered_ = false;
 }
 
@@ -30,7 +29,6 @@ void SearchControl::stop(zuk::game_playing::ComputerPlayer& player, bool gameEnd
   std::unique_lock<std::mutex> lock(mutex_);
   if (!pending_) return;
   if (gameEnds || hold_) answerStands_ = false;
-  stopRequested_ = true;
   hold_ = false;
   changed_.notify_all();
   // The player takes the request only while it searches: offer it until it is taken, or until

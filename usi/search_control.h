@@ -1,7 +1,7 @@
 #ifndef ZUK_USI_SEARCH_CONTROL_H
 #define ZUK_USI_SEARCH_CONTROL_H
 
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -52,7 +52,6 @@ class SearchControl {
   std::condition_variable changed_;
   bool pending_ = false;
   bool hold_ = false;
-  bool stopRequested_ = false;
   bool inPlayer_ = false;
   bool stopDelivered_ = false;
   bool answerStands_ = false;

@@ -11,6 +11,7 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <sstream>
@@ -55,24 +56,28 @@ class Cycle {
   }
 
  private:
-  // The clocks at the game's first search are the engine's total time for the game; the time
-  // used since is that total less the engine's clock now.
+  // Each "go" brings the clock of its move. The engine's clock at the game's first timed "go" is
+  // its main time for the game, which the time plan scales its opening and end-game rules by; the
+  // time used is that main time less the clock now. A "go infinite" or "go ponder" sets no main
+  // time, so that a later timed "go" is not measured against its made-up clock; its own search
+  // takes its clock as the whole main time.
   MoveWithComment search(const GoRequest& request) {
-    if (context_.timeLeft[0] < 0) context_.timeLeft[0] = request.blackTime;
-    if (context_.timeLeft[1] < 0) context_.timeLeft[1] = request.whiteTime;
     const bool black = context_.engineSide == zuk::BLACK;
-    const std::int32_t total = context_.timeLeft[zuk::playerToIndex(context_.engineSide)];
-    const std::int32_t clock = black ? request.blackTime : request.whiteTime;
-    const int limitSeconds = total / 1000;
-    const int elapsedSeconds = (total - clock) / 1000;
-    const int byoyomiSeconds = request.byoyomi / 1000;
+    // A clock below zero is an empty one.
+    const std::int64_t clock = std::max(black ? request.blackTime : request.whiteTime, 0);
+    if (context_.mainTime < 0 && request.mode == GoMode::Timed) context_.mainTime = clock;
+    zuk::game_playing::MoveClock moveClock;
+    moveClock.mainTime = context_.mainTime < 0 ? clock : context_.mainTime;
+    moveClock.used = moveClock.mainTime - clock;
+    moveClock.byoyomi = request.byoyomi;
+    moveClock.increment = black ? request.blackIncrement : request.whiteIncrement;
 
     MoveWithComment result;
     // A stop the player latched after its last search ended is not meant for this one.
     context_.player->clearStopRequest();
     parts_.control.enterPlayer();
     try {
-      result = context_.player->selectBestMove(context_.gameState, limitSeconds, elapsedSeconds, byoyomiSeconds);
+      result = context_.player->selectBestMove(context_.gameState, moveClock);
     } catch (const std::exception& e) {
       writeError(std::string("search failed by exception: ") + e.what());
     } catch (...) {

@@ -2,7 +2,7 @@
 
 #include "output.h"
 
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "move_generation/all_moves.h"
 #include "state/apply_move.h"
 #include "state/num_effect_state.h"
@@ -25,14 +25,15 @@ void StandInSearchPlayer::pushMove(zuk::Move) {}
 
 void StandInSearchPlayer::popMove() {}
 
-MoveWithComment StandInSearchPlayer::selectBestMove(const zuk::game_playing::GameState& game, int limit, int elapsed,
-                                                    int byoyomi) {
-  writeLine("info string stand-in search: limit " + std::to_string(limit) + " elapsed " + std::to_string(elapsed) +
-            " byoyomi " + std::to_string(byoyomi));
-  if (byoyomi >= UnlimitedByoyomiSeconds) thinkUntilStopped(byoyomi);
+MoveWithComment StandInSearchPlayer::selectBestMove(const zuk::game_playing::GameState& game,
+                                                    const zuk::game_playing::MoveClock& clock) {
+  writeLine("info string stand-in search: limit " + std::to_string(clock.mainTime) + " elapsed " +
+            std::to_string(clock.used) + " byoyomi " + std::to_string(clock.byoyomi) + " increment " +
+            std::to_string(clock.increment));
+  if (clock.byoyomi >= GoRequest::InfiniteByoyomiMilliseconds) thinkUntilStopped(clock.byoyomi);
   const zuk::Move mate = mateInOne(game);
   if (mate != zuk::MOVE_INVALID) return MoveWithComment(mate);
-  return random_.selectBestMove(game, limit, elapsed, byoyomi);
+  return random_.selectBestMove(game, clock);
 }
 
 zuk::Move StandInSearchPlayer::mateInOne(const zuk::game_playing::GameState& game) {
@@ -52,11 +53,11 @@ zuk::Move StandInSearchPlayer::mateInOne(const zuk::game_playing::GameState& gam
   return zuk::MOVE_INVALID;
 }
 
-void StandInSearchPlayer::thinkUntilStopped(int seconds) {
+void StandInSearchPlayer::thinkUntilStopped(std::int64_t milliseconds) {
   std::unique_lock<std::mutex> lock(mutex_);
   thinking_ = true;
   stopRequested_ = false;
-  condition_.wait_for(lock, std::chrono::seconds(seconds), [this] { return stopRequested_; });
+  condition_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return stopRequested_; });
   thinking_ = false;
 }
 

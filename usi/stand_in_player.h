@@ -4,7 +4,7 @@
 #include "go_request.h"
 #include "player_factory.h"
 
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 
 #include <condition_variable>
 #include <memory>
@@ -22,19 +22,18 @@ namespace front_end {
 // GUI's "stop" has something to reach.
 class StandInSearchPlayer : public zuk::game_playing::ComputerPlayer {
  public:
-  // The byoyomi of "go infinite", in seconds.
-  static constexpr int UnlimitedByoyomiSeconds = GoRequest::InfiniteByoyomiMilliseconds / 1000;
-
   std::unique_ptr<ComputerPlayer> clone() const override;
   void pushMove(zuk::Move move) override;
   void popMove() override;
-  zuk::game_playing::MoveWithComment selectBestMove(const zuk::game_playing::GameState& game, int limit, int elapsed,
-                                                    int byoyomi) override;
+  // The line reads "info string stand-in search: limit M elapsed U byoyomi B increment I", the
+  // clock in milliseconds.
+  zuk::game_playing::MoveWithComment selectBestMove(const zuk::game_playing::GameState& game,
+                                                    const zuk::game_playing::MoveClock& clock) override;
   // Taken only while the player is thinking; a request before that is not kept.
   bool stopSearchNow() override;
 
  private:
-  void thinkUntilStopped(int seconds);
+  void thinkUntilStopped(std::int64_t milliseconds);
   // A legal move after which the opponent has none; MOVE_INVALID when there is no such move.
   static zuk::Move mateInOne(const zuk::game_playing::GameState& game);
 

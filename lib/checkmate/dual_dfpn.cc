@@ -6,8 +6,8 @@
 #include "core/centering_3x3_table.h"
 #include "core/centering_5x3_table.h"
 #include "core/hash_random_table.h"
-#include "game_playing/move_stack.h"
-#include "game_playing/repetition_counter.h"
+#include "game/move_stack.h"
+#include "game/repetition_counter.h"
 #include "state/num_effect_state.h"
 
 namespace zuk::checkmate {

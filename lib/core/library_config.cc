@@ -169,6 +169,12 @@ const std::string& LibraryConfig::home() {
   return homeLocked(paths);
 }
 
+std::string LibraryConfig::dataDirectory() {
+  std::string directory = home();
+  while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+  return directory + "/data";
+}
+
 std::string LibraryConfig::configFilePath() {
   const char* directory = nonEmptyEnvironment("HOME");
   if (directory == nullptr) directory = nonEmptyEnvironment("USERPROFILE");

@@ -60,6 +60,9 @@ class LibraryConfig {
   static const std::string& home();
   // Empty when the home was resolved without passing over a variable (or is not resolved yet).
   static std::string homeNotice();
+  // The home's "data" folder, without a trailing '/' and with one '/' before "data" whether or
+  // not the home ends with one, so that paths built on it read well in messages.
+  static std::string dataDirectory();
 
   // The option file "dravik.conf" in the directory named by HOME, else USERPROFILE, else the
   // home directory. Computed at every call; nothing is tested on disk.

@@ -158,7 +158,7 @@ bool PiecePairTerm<Table>::setUp(const std::string& fileName) {
 
 template <class Table>
 bool PiecePairTerm<Table>::setUp() {
-  return setUp(LibraryConfig::home() + "/data/" + PIECE_PAIR_FILE_NAME);
+  return setUp(LibraryConfig::dataDirectory() + "/" + PIECE_PAIR_FILE_NAME);
 }
 
 template class PiecePairTerm<PiecePairRawTable>;

@@ -3,7 +3,7 @@
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "search/alpha_beta2.h"
 #include "state/num_effect_state.h"
 

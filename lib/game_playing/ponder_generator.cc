@@ -56,7 +56,8 @@ Move Generator::searchNext() {
     ScopedStatus scope(status_, mutex_);
     scope.set(GENERATOR_SEARCHING);
     GeneratorSearchSettings settings(searcher_, generated_);
-    answer = searcher_.selectBestMove(game_, 0, 0, budgetSeconds(seconds_, byoyomi_)).move;
+    answer =
+        searcher_.selectBestMove(game_, MoveClock{0, 0, budgetSeconds(seconds_, byoyomi_) * std::int64_t{1000}}).move;
   }
   if (answer.isNormal()) generated_.pushBack(answer);
   return answer;

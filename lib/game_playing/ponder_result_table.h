@@ -3,7 +3,7 @@
 
 #include "core/basic_type.h"
 #include "core/spin_lock.h"
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 
 #include <array>
 #include <cstddef>

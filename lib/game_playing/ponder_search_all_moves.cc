@@ -1,7 +1,7 @@
 #include "game_playing/ponder_search_all_moves.h"
 
 #include "core/library_config.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_player.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #ifndef ZUK_GAME_PLAYING_PONDER_SEARCH_ALL_MOVES_H
 #define ZUK_GAME_PLAYING_PONDER_SEARCH_ALL_MOVES_H
 
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_generator.h"
 #include "game_playing/ponder_status.h"

@@ -1,15 +1,16 @@
 #include "game_playing/ponder_search_player.h"
 
 #include "core/library_config.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_player.h"
 #include "game_playing/ponder_all_moves.h"
-#include "game_playing/time_keeper.h"
+#include "game/time_keeper.h"
 
 #include <algorithm>
 #include <cassert>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace zuk::game_playing {
@@ -18,6 +19,7 @@ namespace {
 // Standard times above this keep back the time of the wait and of the hand-over.
 constexpr std::int64_t UNREDUCED_STANDARD_MS = 2000;
 constexpr std::int64_t WAIT_ALLOWANCE_MS = 500;
+constexpr std::int64_t ONE_SECOND_MS = 1000;
 
 }  // namespace
 
@@ -72,8 +74,8 @@ void SpeculativeSearchPlayer::saveGameState(const GameState& game) {
   speculative_->clear();
 }
 
-TimeLimits SpeculativeSearchPlayer::assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const {
-  TimeLimits limits = searcher_->assignTime(game, limit, elapsed, byoyomi);
+TimeLimits SpeculativeSearchPlayer::assignTime(const GameState& game, const MoveClock& clock) const {
+  TimeLimits limits = searcher_->assignTime(game, clock);
   if (limits.standard > UNREDUCED_STANDARD_MS) {
     limits.standard -= WAIT_ALLOWANCE_MS;
     limits.maximum -= WAIT_ALLOWANCE_MS;
@@ -81,8 +83,9 @@ TimeLimits SpeculativeSearchPlayer::assignTime(const GameState& game, int limit,
   return limits;
 }
 
-MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) {
-  const int clamped = std::min(limit, elapsed);
+MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, const MoveClock& clock) {
+  MoveClock clamped = clock;
+  clamped.used = std::min(clock.mainTime, clock.used);
   const std::time_t start = clock_();
   MoveWithComment result;
   const Move lastMove = game.moveStack().lastMove();
@@ -91,9 +94,11 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, i
   const hash::HashKey previous = lastMove.isNormal() && keys.size() >= 2 ? keys[keys.size() - 2] : hash::HashKey();
   const bool matched = speculative_->searchedKey() == previous;
   TimeLimits limits{0, 0};
-  if (matched) limits = assignTime(game, limit, clamped, byoyomi);
+  if (matched) limits = assignTime(game, clamped);
   if (lastMove.isNormal())
-    result = speculative_->waitResult(lastMove, limits.standard, limits.maximum, *searcher_, byoyomi);
+    result = speculative_->waitResult(
+        lastMove, limits.standard, limits.maximum, *searcher_,
+        static_cast<int>(std::min<std::int64_t>(clock.byoyomi, std::numeric_limits<int>::max())));
   const std::time_t now = clock_();
   if (result.move.isNormal() && matched) {
     saveGameState(game);
@@ -102,26 +107,28 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, i
   }
   if (result.move.isNormal())
     std::cerr << "note: the current position differs from the one which previous prediction search ran on\n";
-  return searchAgain(game, limit, clamped, byoyomi, start, now);
+  return searchAgain(game, clamped, start, now);
 }
 
-MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, int limit, int clamped, int byoyomi,
-                                                     std::time_t start, std::time_t now) {
+MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::time_t start,
+                                                     std::time_t now) {
   CTimeBuffer buffer;
   const char* date = formatCTime(&now, buffer);
   std::cerr << "search again " << (date ? date : "\n") << std::flush;
   // Clearing the model ends the run's thread before the searcher searches.
   saveGameState(game);
   if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
-  const int spent = clamped + static_cast<int>(now - start);
-  if (byoyomi != 0 && spent >= limit) {
-    byoyomi -= spent - limit;
-    if (byoyomi < 2) byoyomi = 1;
+  const std::int64_t spent = clock.used + static_cast<std::int64_t>(now - start) * 1000;
+  if (clock.byoyomi != 0 && spent >= clock.mainTime) {
+    // The wait is timed in whole seconds: at least a second of the byoyomi (or all of a shorter
+    // one) is left to the search.
+    const std::int64_t floor = std::min<std::int64_t>(clock.byoyomi, ONE_SECOND_MS);
+    clock.byoyomi = std::max(clock.byoyomi - (spent - clock.mainTime), floor);
   }
   // A second of main time is kept for the searcher; without main time there is none to keep,
-  // and a -1 would show it a second that the clock does not have.
-  const int used = limit > 0 ? std::min(spent, limit - 1) : 0;
-  return searcher_->selectBestMove(game, limit, used, byoyomi);
+  // and a negative part used would show it a second that the clock does not have.
+  clock.used = clock.mainTime > 0 ? std::max<std::int64_t>(std::min(spent, clock.mainTime - ONE_SECOND_MS), 0) : 0;
+  return searcher_->selectBestMove(game, clock);
 }
 
 bool SpeculativeSearchPlayer::stopSearchNow() {

@@ -2,7 +2,7 @@
 #define ZUK_GAME_PLAYING_PONDER_SEARCH_PLAYER_H
 
 #include "core/basic_type.h"
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "game_playing/time_control.h"
 
 #include <ctime>
@@ -42,7 +42,7 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   // silenced); the opponent's move goes to the run.
   void pushMove(Move move) override;
   void popMove() override;
-  MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
+  MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
   // True when the searcher's search or a wait for the run's reply was stopped.
   bool stopSearchNow() override;
   void clearStopRequest() override;
@@ -51,7 +51,7 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   void saveGameState(const GameState& game);
   // The searcher's limits, both 500 ms shorter when the standard time is above 2 seconds: the
   // wait and the hand-over of the run's reply take their time too.
-  TimeLimits assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const;
+  TimeLimits assignTime(const GameState& game, const MoveClock& clock) const;
   void setSpeculativeEnabled(int enabled);
 
   SearchPlayer& searcher() const { return *searcher_; }
@@ -59,8 +59,7 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   bool hasSavedState() const { return saved_state_ != nullptr; }
 
  private:
-  MoveWithComment searchAgain(const GameState& game, int limit, int clamped, int byoyomi, std::time_t start,
-                              std::time_t now);
+  MoveWithComment searchAgain(const GameState& game, MoveClock clock, std::time_t start, std::time_t now);
 
   std::unique_ptr<SearchPlayer> searcher_;
   std::shared_ptr<GameState> saved_state_;

@@ -5,7 +5,7 @@
 #include "game_playing/search_player.h"
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_search_all_moves.h"
-#include "game_playing/time_keeper.h"
+#include "game/time_keeper.h"
 #include "search/usi_monitor.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>

@@ -1,10 +1,12 @@
 #include "game_playing/search_player.h"
 
 #include "checkmate/dual_dfpn.h"
-#include "game_playing/game_state.h"
-#include "game_playing/time_keeper.h"
+#include "core/library_config.h"
+#include "game/game_state.h"
+#include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
 #include "search/count_recorder.h"
+#include "search/search_monitor.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
 #include "state/hash_key.h"
@@ -25,6 +27,14 @@ int deepeningStepFor(int step, const TimeLimits& limits) {
   if (limits.standard != TimeLimits::NO_LIMIT && static_cast<double>(limits.standard) / 1000.0 < 10.0)
     return std::min(step, 100);
   return step;
+}
+
+// A search that memory stopped ended long before its limits; its monitors tell why once it has
+// returned (the timer stops it under its lock, where no output belongs).
+void tellMemoryStop(const search::SearchTimerCommon& common) {
+  if (!common.memoryStopped.load(std::memory_order_relaxed)) return;
+  const std::uint64_t limit = LibraryConfig::memoryUseLimit();
+  for (const std::shared_ptr<search::SearchMonitor>& monitor : common.monitors) monitor->memoryFull(limit);
 }
 
 // Counts one more caller while it lives, so that every way out counts it off.
@@ -143,17 +153,24 @@ bool SearchPlayer::stopSearchNow() {
   return false;
 }
 
-TimeLimits SearchPlayer::assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const {
+TimeLimits SearchPlayer::assignTime(const GameState& game, const MoveClock& clock) const {
   const int verbosity = table_ ? table_->verboseLevel() : 0;
-  return assignTimeLimits(game, limit, elapsed, byoyomi, verbosity, config_.timeMarginMilliseconds);
+  return assignTimeLimits(game, clock, verbosity, config_.timeMarginMilliseconds);
 }
 
-MoveWithComment SearchPlayer::selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) {
+MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveClock& clock) {
   const CallCount inMoveRequest(moveRequestsInProgress_);
   if (state::canDeclareWin(game.state())) return MoveWithComment(MOVE_DECLARE_WIN);
-  if (byoyomiExceedsMainTime(limit, elapsed, byoyomi) && config_.nextIterationCoefficient > 1.0)
-    setNextIterationCoefficient(1.0);
-  MoveWithComment result = search(game, assignTime(game, limit, elapsed, byoyomi));
+  if (byoyomiExceedsMainTime(clock) && config_.nextIterationCoefficient > 1.0) setNextIterationCoefficient(1.0);
+  const TimeLimits limits = assignTime(game, clock);
+  MoveWithComment result;
+  if (limits.maximum > 0) {
+    result = search(game, limits);
+  } else {
+    // Too little time for the table's set-up: the fallback answers, with nothing of an earlier
+    // position's search among its candidates.
+    lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
+  }
   if (!result.move.isNormal()) {
     const Move fallback = fallbackMove(game);
     if (fallback != MOVE_INVALID) {
@@ -213,6 +230,7 @@ bool SearchPlayer::runUnlessStopped(SearchRun& run, MoveWithComment& result) {
   SearchingFlag searching(searchInProgress_);
   if (stopRequested_.load()) return false;
   result.move = runSearcher(*runningSearcher_, run, result);
+  tellMemoryStop(*runningSearcher_->common);
   return true;
 }
 

@@ -2,7 +2,7 @@
 #define ZUK_GAME_PLAYING_SEARCH_PLAYER_H
 
 #include "core/basic_type.h"
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "game_playing/time_control.h"
 #include "move_generation/move_list.h"
 #include "search/table_preparation.h"
@@ -79,7 +79,8 @@ struct SearchConfig {
   std::uint64_t hardNodeLimit = ~std::uint64_t{0};
   // Root moves within this many hundredths of a pawn of the best are reported as lines too.
   int multiPVWidth = 0;
-  // Milliseconds kept back from the clock for the way to the game server.
+  // Milliseconds kept back from the clock for the clock tests, the set-up and the way to the game
+  // server (never more than half the allowance, time_control.h).
   int timeMarginMilliseconds = 0;
   // Observers added to the timer of every search.
   std::vector<std::shared_ptr<search::SearchMonitor>> monitors;
@@ -122,12 +123,13 @@ class SearchPlayer : public ComputerPlayer {
   void popMove() override;
   // Sets up the table as a search would; every move is reasonable.
   bool isReasonableMove(const GameState& game, Move move, int threshold) override;
-  // A declarable win at once; otherwise search() with the clock's limits, and when that found no
-  // move, the first of these that is legal and not a skipped root move: the first move of the
-  // last line the searcher reported, the move of its quiescence step, the first legal move.
-  // MOVE_INVALID only without such a move. A byoyomi longer than the remaining main time lowers
-  // the next-iteration coefficient to 1.0 for good.
-  MoveWithComment selectBestMove(const GameState& game, int limit, int elapsed, int byoyomi) override;
+  // A declarable win at once; otherwise search() with the clock's limits (no search when they
+  // leave no time, below the least allowance for one), and when that found no move, the first of
+  // these that is legal and not a skipped root move: the first move of the last line the
+  // searcher reported, the move of its quiescence step, the first legal move. MOVE_INVALID only
+  // without such a move. A byoyomi longer than the remaining main time lowers the next-iteration
+  // coefficient to 1.0 for good.
+  MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
   // Latches the stop request; true when it reached a running search, came while a move request
   // or a search call was under way (the latch is read before the search runs), or was already
   // latched. Otherwise writes "SearchPlayer not searching " and the date on the error stream.
@@ -146,7 +148,7 @@ class SearchPlayer : public ComputerPlayer {
   // is drained; a second failure throws std::bad_alloc. Answers the milliseconds it took.
   std::int64_t setUpTable(const GameState& game, int signedPawnValue);
   // The time limits of the game's next move (changes nothing).
-  TimeLimits assignTime(const GameState& game, int limit, int elapsed, int byoyomi) const;
+  TimeLimits assignTime(const GameState& game, const MoveClock& clock) const;
 
   const SearchConfig& config() const { return config_; }
   void setDepthLimit(int depthLimit, int initialLimit, int deepeningStep);

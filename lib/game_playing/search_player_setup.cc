@@ -3,9 +3,9 @@
 
 #include "checkmate/dual_dfpn.h"
 #include "core/table_full.h"
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "game_playing/search_player.h"
-#include "game_playing/time_keeper.h"
+#include "game/time_keeper.h"
 #include "misc/non_block_delete.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"

@@ -3,17 +3,26 @@
 
 // The clock arithmetic of the search players: how long the next search may run.
 //
-// The clock comes in whole seconds (the side's main time, the part of it used, the byoyomi) and
-// leaves as two limits in milliseconds: the standard time that iterative deepening aims at and
-// the maximum at which the search must stop. The standard time starts from standardMoveSeconds
-// of what remains, less one second for every move still to come before move 240 when there is no
-// byoyomi, and is shortened in the opening (a sixtieth of the main time, or about a fortieth while
-// the kings are hardly touched in the first 40 moves) and doubled in an end game that still has
-// time. The maximum allows up to half the remaining time, never more than five standard times.
+// The clock comes in milliseconds, as the protocol gives it (the side's main time, the part of it
+// used, the byoyomi, the increment), and leaves as two limits in milliseconds: the standard time
+// that iterative deepening aims at and the maximum at which the search must stop. The standard
+// time starts from the step table's standardMoveSeconds of what remains, less one second for
+// every move still to come before move 240 when there is no byoyomi (the increments still to come,
+// one every other move, pay for that reserve as far as they go), and is shortened in the opening
+// (a sixtieth of the main time, or about a fortieth while the kings are hardly touched in the
+// first 40 moves) and doubled in an end game that still has time. The increment of this move is
+// added last: it is credited after the move, so spending it now keeps the clock where it was. The
+// maximum allows up to half the remaining time, never more than five standard times.
 //
-// Neither limit ever exceeds what the clock holds: the maximum is capped at the remaining main
-// time plus one byoyomi period, less a margin the player may set for the way from the engine to
-// the game server, and the standard at the maximum. All products are formed in 64 bits.
+// Neither limit ever exceeds what the clock holds now: the maximum is capped at the remaining
+// main time plus one byoyomi period (the increment is not yet there), less a margin for the clock
+// tests, the set-up and the way of the answer, and the standard at the maximum. The margin a
+// player sets is kept whole only where the allowance is large: it never takes more than half of the
+// allowance, so that a short byoyomi still leaves half of itself to the search. Below
+// MINIMUM_SEARCH_MILLISECONDS of allowance a search's set-up alone may not fit, and the limits
+// are {0, 0}: the player answers without searching. All products are formed in 64 bits.
+
+#include "game/computer_player.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -36,19 +45,25 @@ struct TimeLimits {
 // "(standard, maximum)"
 std::ostream& operator<<(std::ostream& os, const TimeLimits& limits);
 
-// The standard seconds for the game's next move: -1 for a negative byoyomi, the byoyomi when it
-// exceeds the remaining time, else at least 1. A non-zero verbosity writes the lines of the
-// opening and end-game rules ("  time control progress0 limit 10") to the error stream.
-int secondsForThisMove(const GameState& game, int limit, int elapsed, int byoyomi, int verbosity);
+// The least allowance (main time left plus byoyomi) on which the player searches.
+inline constexpr std::int64_t MINIMUM_SEARCH_MILLISECONDS = 300;
+// The largest share of the allowance that the margin takes, in tenths.
+inline constexpr std::int64_t MARGIN_TENTHS_AT_MOST = 5;
+
+// The standard milliseconds for the game's next move: -1000 for a negative byoyomi, the byoyomi
+// when it exceeds the remaining time, else at least a second; the increment added to each. A
+// non-zero verbosity writes the lines of the opening and end-game rules ("  time control
+// progress0 limit 10000") to the error stream.
+std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock, int verbosity);
 
 // Whether the remaining main time is shorter than one byoyomi period: the search is then timed
 // by the byoyomi alone.
-bool byoyomiExceedsMainTime(int limit, int elapsed, int byoyomi);
+bool byoyomiExceedsMainTime(const MoveClock& clock);
 
-// The limits of the game's next search, capped at the clock less marginMilliseconds; a cap of 0
-// or less gives limits at which the search ends at its first test.
-TimeLimits assignTimeLimits(const GameState& game, int limit, int elapsed, int byoyomi, int verbosity,
-                            int marginMilliseconds);
+// The limits of the game's next search, capped at the clock less the margin (at most
+// marginMilliseconds, at most half the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS of
+// allowance, and a cap of 0 or less gives limits at which the search ends at its first test.
+TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds);
 
 // The limits left after a table set-up that took setUpMilliseconds. A set-up that took an eighth
 // of the standard time or more suggests that memory is tight: the standard time is then cut to

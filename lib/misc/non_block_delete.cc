@@ -4,40 +4,28 @@
 // this unit's stream initialiser outlive the instance.
 #include <iostream>
 
-#include <boost/date_time/posix_time/posix_time_types.hpp>
-
 namespace zuk::misc {
 
 std::atomic<bool> NonBlockDelete::tornDown{false};
 
 namespace {
 
-std::atomic<NonBlockDelete::PauseFunction> pauseFunction{&NonBlockDelete::defaultPause};
 std::atomic<NonBlockDelete::ThreadStarter> threadStarter{&NonBlockDelete::defaultThreadStarter};
 
 }  // namespace
-
-NonBlockDelete::PauseFunction NonBlockDelete::setPauseFunction(PauseFunction pause) {
-  return pauseFunction.exchange(pause);
-}
 
 NonBlockDelete::ThreadStarter NonBlockDelete::setThreadStarter(ThreadStarter starter) {
   return threadStarter.exchange(starter);
 }
 
-void NonBlockDelete::defaultPause(int seconds) {
-  boost::this_thread::sleep(boost::posix_time::milliseconds(seconds * 1000LL));
-}
-
 boost::thread* NonBlockDelete::defaultThreadStarter(const Runner& runner) { return new boost::thread(runner); }
 
 NonBlockDelete::Queue::~Queue() {
-  if (!finished.load()) finish(0);
+  if (!finished.load()) finish();
 }
 
-void NonBlockDelete::Queue::finish(int seconds) {
+void NonBlockDelete::Queue::finish() {
   finished.store(true);
-  if (seconds > 0) pauseFunction.load()(seconds);
   boost::lock_guard<boost::mutex> lock(mutex);
   condition.notify_one();
 }
@@ -124,7 +112,9 @@ NonBlockDelete::NonBlockDelete() : queue(new Queue) {
 
 NonBlockDelete::~NonBlockDelete() {
   tornDown.store(true);
-  queue->finish(1);
+  // No pause before the join: the join itself waits for a release in progress, and the process
+  // ends only after this (a GUI waits for the engine to end after "quit").
+  queue->finish();
   queue->thread->join();
   delete queue->thread;
   queue->thread = nullptr;

@@ -8,8 +8,8 @@
 // service's background thread drops it, outside the queue's mutex. Other threads may drain the
 // queue themselves (deleteOne, deleteAll). The background thread starts with the first use of
 // the instance and is stopped in the exiting thread at process exit: the torn-down flag first,
-// then the queue's finishing step with a one-second pause, a join, and the release of what is
-// left. The two flags are read by other threads without a lock, so both are sequentially
+// then the queue's finishing step, a join (which waits for a release in progress), and the
+// release of what is left. The two flags are read by other threads without a lock, so both are sequentially
 // consistent atomics: a thread that sees the queue finished must also see the tear-down, or
 // its loop would keep testing the flags for ever.
 //
@@ -39,13 +39,12 @@ class NonBlockDelete {
     Queue() = default;
     Queue(const Queue&) = delete;
     Queue& operator=(const Queue&) = delete;
-    // Finishes the queue without a pause when nobody did, then drops what is left in the
-    // destroying thread, without a message. It never joins the thread.
+    // Finishes the queue when nobody did, then drops what is left in the destroying thread,
+    // without a message. It never joins the thread.
     ~Queue();
 
-    // Sets finished, pauses the given whole seconds when above 0, then wakes one waiter under
-    // the mutex.
-    void finish(int seconds);
+    // Sets finished, then wakes one waiter under the mutex.
+    void finish();
 
     // Moves the caller's reference to the back (the caller's pointer is empty afterwards,
     // the owner count unchanged) and wakes one waiter. An empty pointer becomes an empty
@@ -72,13 +71,9 @@ class NonBlockDelete {
     void operator()() const;
   };
 
-  // Test seams: the pause of Queue::finish and the start of the background thread. Each setter
-  // returns the function it replaces.
-  using PauseFunction = void (*)(int seconds);
+  // Test seam: the start of the background thread. The setter returns the function it replaces.
   using ThreadStarter = boost::thread* (*)(const Runner& runner);
-  static PauseFunction setPauseFunction(PauseFunction pause);
   static ThreadStarter setThreadStarter(ThreadStarter starter);
-  static void defaultPause(int seconds);
   static boost::thread* defaultThreadStarter(const Runner& runner);
 
   static NonBlockDelete& instance();

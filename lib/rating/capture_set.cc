@@ -12,7 +12,7 @@ CaptureSet::CaptureSet(bool allowLoadFailure) {
   addCapture(std::make_unique<CaptureGroup>());
   add(std::make_unique<ShadowEffectGroup>());
   addFinished();
-  const std::string directory = LibraryConfig::home() + "/data/rating";
+  const std::string directory = LibraryConfig::dataDirectory() + "/rating";
   if (!tryLoad(directory) && !allowLoadFailure) {
     std::cerr << "error: unable to load rating from " << directory << std::flush;
     throw std::runtime_error("load failed " + directory + ": " + loadFailure());

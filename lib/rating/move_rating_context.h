@@ -2,7 +2,7 @@
 #define ZUK_RATING_MOVE_RATING_CONTEXT_H
 
 #include "core/basic_type.h"
-#include "game_playing/move_stack.h"
+#include "game/move_stack.h"
 #include "state/king_neighbour_squares.h"
 
 #include <cstdint>

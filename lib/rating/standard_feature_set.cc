@@ -116,6 +116,6 @@ const StandardFeatureSet& StandardFeatureSet::instance() {
   return set;
 }
 
-std::string StandardFeatureSet::dataDirectory() { return LibraryConfig::home() + "/data/rating"; }
+std::string StandardFeatureSet::dataDirectory() { return LibraryConfig::dataDirectory() + "/rating"; }
 
 }  // namespace zuk::rating

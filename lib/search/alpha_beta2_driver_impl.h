@@ -6,12 +6,13 @@
 
 #include "core/library_config.h"
 #include "core/platform.h"
-#include "game_playing/computer_player.h"
-#include "game_playing/time_keeper.h"
+#include "game/computer_player.h"
+#include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
 #include "record/csa.h"
 #include "search/alpha_beta2_root_impl.h"
 
+#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <iostream>
@@ -171,16 +172,22 @@ void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move mo
   result.root_limit = this->rootLimit;
   if (this->sharedRoot->rootValues.size() <= 1) return;
   result.move = move;
-  const Player turn = this->rootState.turn();
+  // The line is the last one reported for the answer's own move, not the last one reported: a
+  // stop while an iteration is searched again after the mate pass over its line ends the search
+  // with the last finished iteration's move (none in the first iteration), while the iteration's
+  // first search may have reported a new best move and its line.
+  const std::vector<RootPV>& lines = this->sharedRoot->rootPVs;
+  const auto own = std::find_if(lines.rbegin(), lines.rend(),
+                                [move](const RootPV& line) { return !line.moves.empty() && line.moves[0] == move; });
   const Move* first = nullptr;
   const Move* last = nullptr;
-  if (!this->sharedRoot->rootPVs.empty()) {
-    const auto& line = this->sharedRoot->rootPVs.back().moves;
-    for (std::size_t i = 1; i < line.size(); ++i) result.moves.push_back(line[i]);
-    first = line.begin();
-    last = line.end();
+  if (own != lines.rend()) {
+    for (std::size_t i = 1; i < own->moves.size(); ++i) result.moves.push_back(own->moves[i]);
+    first = own->moves.begin();
+    last = own->moves.end();
   }
   // The scale and the mate rule of the search's own lines, turned to BLACK's view.
+  const Player turn = this->rootState.turn();
   const ShownScore score = lineScore(turn, this->sharedRoot->lastBestValue, first, last);
   const ShownScore black = turn == BLACK ? score : score.negated();
   result.value = black.centipawns;

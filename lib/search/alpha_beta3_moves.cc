@@ -14,7 +14,7 @@
 // Moves may come more than once (the node search skips only its best move so far).
 #include "core/ptype_eval_table.h"
 #include "eval/see.h"
-#include "game_playing/move_stack.h"
+#include "game/move_stack.h"
 #include "move_generation/all_moves.h"
 #include "move_generation/escape.h"
 #include "move_generation/move_to.h"

@@ -3,7 +3,7 @@
 // first, every move searched with the node search, the best stored in the player's table).
 #include "core/no_more_memory.h"
 #include "core/no_more_time.h"
-#include "game_playing/move_stack.h"
+#include "game/move_stack.h"
 #include "move_generation/all_moves.h"
 #include "rating/rated_move.h"
 #include "record/csa.h"

@@ -2,7 +2,7 @@
 #define ZUK_SEARCH_POSITION_DIFFERENCE_H
 
 #include "core/basic_type.h"
-#include "game_playing/move_stack.h"
+#include "game/move_stack.h"
 
 #include <array>
 #include <cstdint>

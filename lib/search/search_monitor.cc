@@ -9,5 +9,6 @@ void SearchMonitor::rootMove(Move) {}
 void SearchMonitor::rootFirstMove(Move move) { rootMove(move); }
 void SearchMonitor::timeInfo(std::uint64_t, double) {}
 void SearchMonitor::hashStatus(double) {}
+void SearchMonitor::memoryFull(std::uint64_t) {}
 
 }  // namespace zuk::search

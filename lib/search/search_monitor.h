@@ -27,8 +27,8 @@ struct ShownLine {
 
 // An observer of a running search: the searcher tells it when an iteration starts, which root
 // move it searches and what line it found; the search timer tells it how long the search has run,
-// how many nodes it searched and how full memory is. The base class ignores every event, so a
-// monitor overrides only what it shows.
+// how many nodes it searched and how full memory is; the player tells it when memory stopped the
+// search. The base class ignores every event, so a monitor overrides only what it shows.
 class SearchMonitor {
  public:
   virtual ~SearchMonitor();
@@ -42,6 +42,9 @@ class SearchMonitor {
   virtual void timeInfo(std::uint64_t nodes, double seconds);
   // Resident memory divided by the memory limit.
   virtual void hashStatus(double memoryUseRatio);
+  // The search stopped before its limits because memory use neared the limit (bytes); told by
+  // the player once the search has returned.
+  virtual void memoryFull(std::uint64_t memoryLimitBytes);
 };
 
 }  // namespace zuk::search

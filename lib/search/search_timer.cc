@@ -200,6 +200,7 @@ bool SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
       nodeMark.store(static_cast<std::uint64_t>(static_cast<double>(mark) * 0.9), std::memory_order_relaxed);
     }
     common->stopReason.store(SearchTimerCommon::MEMORY, std::memory_order_relaxed);
+    common->memoryStopped.store(true, std::memory_order_relaxed);
     common->stopFlag.store(true, std::memory_order_release);
     return true;
   }

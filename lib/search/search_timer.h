@@ -51,6 +51,9 @@ struct SearchTimerCommon {
   double nextIterationCoefficient = 4.0;
   std::atomic<bool> stopFlag{false};
   std::atomic<int> stopReason{NOT_STOPPED};
+  // Set with a memory stop and never cleared: the searcher's own stop request, made as it unwinds
+  // from the stop, overwrites the reason, while the player still tells the user why it stopped.
+  std::atomic<bool> memoryStopped{false};
   std::uint64_t nodeLimit = NO_NODE_LIMIT;
   std::int64_t lastTestTime = 0;
   // The node rate since the last test at least a few milliseconds back (0: none measured yet),

@@ -1,6 +1,6 @@
 #include "search/table_preparation.h"
 
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "record/csa.h"
 #include "search/simple_hash_table.h"
 #include "state/num_effect_state.h"

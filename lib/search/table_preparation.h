@@ -2,7 +2,7 @@
 #define ZUK_SEARCH_TABLE_PREPARATION_H
 
 #include "core/basic_type.h"
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "state/hash_key.h"
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "search/usi_monitor.h"
 
 #include "core/library_config.h"
+#include "core/platform.h"
 #include "core/spin_lock.h"
 #include "misc/line_output.h"
 #include "record/usi.h"
@@ -41,6 +42,22 @@ void UsiMonitor::rootFirstMove(Move move) {
 void UsiMonitor::timeInfo(std::uint64_t nodes, double seconds) {
   writeTimeLine(nodes, seconds);
   writeCurrentMove(currentMove, false);
+}
+
+void UsiMonitor::memoryFull(std::uint64_t memoryLimitBytes) {
+  if (silent()) return;
+  constexpr std::uint64_t BYTES_PER_MEBIBYTE = 1ull << 20;
+  const std::uint64_t limit = memoryLimitBytes / BYTES_PER_MEBIBYTE;
+  const std::uint64_t machine = misc::totalPhysicalMemoryBytes() / BYTES_PER_MEBIBYTE;
+  std::string text = "info string search stopped: memory use is near its limit of " + std::to_string(limit) + " MiB";
+  // USI_Hash only lowers the limit, which starts at the machine's memory; a limit lowered within
+  // a run stays lowered, so more room comes from a larger value at the next start.
+  if (limit < machine)
+    text += "; a larger USI_Hash, up to " + std::to_string(machine) +
+            " (this machine's memory), at the engine's next start lets a search run longer";
+  else
+    text += ", this machine's memory";
+  misc::writeOutputLine(text);
 }
 
 void UsiMonitor::writeHashFull(double memoryUseRatio) {

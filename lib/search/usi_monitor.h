@@ -27,6 +27,9 @@ class UsiMonitor : public SearchMonitor {
   void rootFirstMove(Move move) override;
   void timeInfo(std::uint64_t nodes, double seconds) override;
   void hashStatus(double memoryUseRatio) override { writeHashFull(memoryUseRatio); }
+  // A search that memory stops goes quiet long before its time ("go infinite" waits for "stop"):
+  // an "info string" says why, and what USI_Hash gives it more room.
+  void memoryFull(std::uint64_t memoryLimitBytes) override;
 
   static void writeHashFull(double memoryUseRatio);
   static void writeTimeLine(std::uint64_t nodes, double seconds);

@@ -108,6 +108,20 @@ TEST_F(LibraryConfigTest, HomeIsTheFirstVariableNamingAnExistingDirectory) {
   }
 }
 
+TEST_F(LibraryConfigTest, DataDirectoryHasOneSlashBeforeDataWhateverTheHomeEndsWith) {
+  const std::pair<std::optional<std::string>, std::string> cases[] = {
+      {path("first"), path("first") + "/data"},
+      {path("first") + "/", path("first") + "/data"},
+      {path("first") + "//", path("first") + "/data"},
+      {std::nullopt, "/usr/local/share/zuk/data"},
+  };
+  for (const auto& [home, expected] : cases) {
+    setEnvironment("VELMORA_HOME", home);
+    LibraryConfig::resetForTesting();
+    EXPECT_EQ(LibraryConfig::dataDirectory(), expected) << home.value_or("unset");
+  }
+}
+
 TEST_F(LibraryConfigTest, HomeIsResolvedOnceAndKept) {
   setEnvironment("VELMORA_HOME", path("first"));
   const std::string& first = LibraryConfig::home();

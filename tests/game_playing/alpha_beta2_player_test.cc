@@ -4,8 +4,8 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/piece_pair_file.h"
 #include "eval/progress_eval.h"
-#include "game_playing/game_fixture.h"
-#include "game_playing/game_state.h"
+#include "game/game_fixture.h"
+#include "game/game_state.h"
 #include "rating/standard_set_fixture.h"
 #include "record/csa.h"
 #include "search/search_monitor.h"
@@ -150,7 +150,7 @@ TEST_F(AlphaBeta2PlayerTest, SearchTakesAFreeRook) {
     move_generation::MoveVector skipped;
     skipped.push_back(test::usiMove(game, "5h5e"));
     player.setExcludedRootMoves(&skipped);
-    const Move other = player.selectBestMove(game, 0, 0, 60).move;
+    const Move other = player.selectBestMove(game, MoveClock{0, 0, 60000}).move;
     EXPECT_TRUE(isLegal(game, other));
     EXPECT_NE(other, skipped[0]);
     player.setExcludedRootMoves(nullptr);
@@ -162,7 +162,7 @@ TEST_F(AlphaBeta2PlayerTest, StopFromAnotherThreadEndsARunningSearchWithALegalMo
     player.setDepthLimit(UNREACHABLE_DEPTH, 200, 200);
     player.setNodeLimit(0xffffffffu);
     const GameState game(test::stateFromSfen("startpos"));
-    auto future = std::async(std::launch::async, [&] { return player.selectBestMove(game, 0, 0, 3600); });
+    auto future = std::async(std::launch::async, [&] { return player.selectBestMove(game, MoveClock{0, 0, 3600000}); });
     while (!player.searchInProgress() && future.wait_for(1ms) != std::future_status::ready) {}
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(player.stopSearchNow());
@@ -183,10 +183,10 @@ TEST_F(AlphaBeta2PlayerTest, FailedAllocationOfTheSearcherIsReportedAndAMoveStil
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result.move, MOVE_INVALID);
     EXPECT_NE(log.find("panic. allocation of AlphaBeta2 failed\n"), std::string::npos) << log;
-    EXPECT_TRUE(isLegal(game, player.selectBestMove(game, 0, 0, 60).move));
+    EXPECT_TRUE(isLegal(game, player.selectBestMove(game, MoveClock{0, 0, 60000}).move));
     player.failAllocation = false;
     player.setDepthLimit(200, 200, 200);
-    EXPECT_EQ(record::usi::moveToStr(player.selectBestMove(game, 0, 0, 60).move), "5h5e");
+    EXPECT_EQ(record::usi::moveToStr(player.selectBestMove(game, MoveClock{0, 0, 60000}).move), "5h5e");
   });
 }
 
@@ -234,11 +234,11 @@ TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
       SCOPED_TRACE(c.sfen);
       const GameState game(test::stateFromSfen(c.sfen));
       testing::internal::CaptureStderr();
-      const Move move = player.selectBestMove(game, 0, 0, 60).move;
+      const Move move = player.selectBestMove(game, MoveClock{0, 0, 60000}).move;
       const std::string log = testing::internal::GetCapturedStderr();
       player.clearStopRequest();
       EXPECT_TRUE(isLegal(game, move)) << record::usi::moveToStr(move);
-      if (c.quiescenceFindsAMove) EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log;
+      if (c.quiescenceFindsAMove) { EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log; }
     }
   });
   EXPECT_EQ(std::cerr.precision(), precision);
@@ -262,7 +262,7 @@ TEST_F(AlphaBeta2PlayerTest, ShortSelfPlayPlaysOnlyLegalMoves) {
       auto copy = cloneSearchPlayer(player);
       copy->setDepthLimit(200, 200, 200);
       for (int ply = 0; ply < PLIES && !test::referenceLegalMoves(game.state()).empty(); ++ply) {
-        const Move move = copy->selectBestMove(game, 0, 0, 60).move;
+        const Move move = copy->selectBestMove(game, MoveClock{0, 0, 60000}).move;
         ASSERT_TRUE(isLegal(game, move)) << "ply " << ply << ": " << record::usi::moveToStr(move);
         game.pushMove(move);
         copy->pushMove(move);
@@ -305,7 +305,7 @@ TEST_F(AlphaBeta2PlayerTest, LongSearchNearTheMemoryLimitStopsAsMemoryFullWithAL
   const GameState game(test::stateFromSfen("startpos"));
   // A first short search brings the table and the checkmate searcher's pools in.
   player.setDepthLimit(400, 200, 200);
-  const Move first = player.selectBestMove(game, 0, 0, 60).move;
+  const Move first = player.selectBestMove(game, MoveClock{0, 0, 60000}).move;
   ASSERT_TRUE(isLegal(game, first));
   player.setDepthLimit(UNREACHABLE_DEPTH, 200, 200);
 
@@ -316,7 +316,7 @@ TEST_F(AlphaBeta2PlayerTest, LongSearchNearTheMemoryLimitStopsAsMemoryFullWithAL
   search::setMemoryTestStateForTesting(20000, 0.82, search::timerTestCount());
 
   testing::internal::CaptureStderr();
-  auto future = std::async(std::launch::async, [&] { return player.selectBestMove(game, 0, 0, 60); });
+  auto future = std::async(std::launch::async, [&] { return player.selectBestMove(game, MoveClock{0, 0, 60000}); });
   const bool ended = future.wait_for(30s) == std::future_status::ready;
   if (!ended)
     while (future.wait_for(100ms) != std::future_status::ready) player.stopSearchNow();
@@ -364,7 +364,7 @@ TEST_F(AlphaBeta2PlayerTest, CrossThreadOperationsDuringBackToBackRealSearches) 
     player.setStorePVBeforeSearch(!tiny);
     const GameState game(test::stateFromSfen(positions[(i + i / 3) % 3]));
     player.clearStopRequest();
-    const Move move = player.selectBestMove(game, 0, 0, 2).move;
+    const Move move = player.selectBestMove(game, MoveClock{0, 0, 2000}).move;
     if (!isLegal(game, move)) faults.push_back(std::to_string(i) + ": " + record::usi::moveToStr(move));
     if (player.searchInProgress()) faults.push_back(std::to_string(i) + ": still marked as running");
     if (tiny && player.table()->tableFullCount() != 0) ++fullTables;

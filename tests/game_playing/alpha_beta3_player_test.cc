@@ -3,8 +3,8 @@
 #include "game_playing/alpha_beta2_player.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
-#include "game_playing/game_fixture.h"
-#include "game_playing/game_state.h"
+#include "game/game_fixture.h"
+#include "game/game_state.h"
 #include "rating/standard_set_fixture.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
@@ -76,7 +76,9 @@ class AlphaBeta3PlayerTest : public ::testing::Test {
   // A search running on its own thread, stopped by the test.
   static std::future<MoveWithComment> searchInBackground(AlphaBeta3OpenMidEndingEvalPlayer& player,
                                                          const GameState& game) {
-    auto future = std::async(std::launch::async, [&player, &game] { return player.selectBestMove(game, 0, 0, 3600); });
+    auto future = std::async(std::launch::async, [&player, &game] {
+      return player.selectBestMove(game, MoveClock{0, 0, 3600000});
+    });
     while (!player.searchInProgress() && future.wait_for(1ms) != std::future_status::ready) {}
     return future;
   }
@@ -252,7 +254,7 @@ TEST_F(AlphaBeta3PlayerTest, ShortSelfPlayGamesPlayOnlyLegalMoves) {
     AlphaBeta3OpenMidEndingEvalPlayer player;
     player.setDepthLimit(200, 100, 100);
     for (int ply = 0; ply < PLIES && !test::referenceLegalMoves(game.state()).empty(); ++ply) {
-      const Move move = player.selectBestMove(game, 0, 0, 60).move;
+      const Move move = player.selectBestMove(game, MoveClock{0, 0, 60000}).move;
       ASSERT_TRUE(isLegal(game, move)) << "ply " << ply << ": " << record::usi::moveToStr(move);
       game.pushMove(move);
       player.pushMove(move);
@@ -325,7 +327,7 @@ TEST_F(AlphaBeta3PlayerTest, ShortGamesAgainstTheAlphaBeta2Player) {
           break;
         }
         SearchPlayer& mover = *players[(ply % 2 == 0) == alphaBeta3First ? 0 : 1];
-        const Move move = mover.selectBestMove(game, 0, 0, 60).move;
+        const Move move = mover.selectBestMove(game, MoveClock{0, 0, 60000}).move;
         if (move == MOVE_DECLARE_WIN) {
           ASSERT_TRUE(declarationAllowed(position)) << "ply " << ply << ": a declaration the rules refuse";
           ending = "declaration";

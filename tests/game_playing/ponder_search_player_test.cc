@@ -3,7 +3,7 @@
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_fixture.h"
 #include "game_playing/ponder_search_all_moves.h"
-#include "game_playing/time_keeper.h"
+#include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
 #include "support/stderr_capture.h"
 
@@ -76,11 +76,11 @@ TEST_F(SpeculativeSearchPlayerTest, TheWaitsLimitsKeepHalfASecondBackAboveTwoSec
     int margin;
     TimeLimits searcherLimits;
     TimeLimits limits;
-  } cases[] = {{2, 0, {2000, 2000}, {2000, 2000}}, {3, 999, {2001, 2001}, {1501, 1501}}};
+  } cases[] = {{2000, 0, {2000, 2000}, {2000, 2000}}, {3000, 899, {2101, 2101}, {1601, 1601}}};
   for (const Case& c : cases) {
     searcher->setTimeMargin(c.margin);
-    EXPECT_EQ(searcher->assignTime(game, 0, 0, c.byoyomi), c.searcherLimits);
-    EXPECT_EQ(player->assignTime(game, 0, 0, c.byoyomi), c.limits);
+    EXPECT_EQ(searcher->assignTime(game, MoveClock{0, 0, c.byoyomi}), c.searcherLimits);
+    EXPECT_EQ(player->assignTime(game, MoveClock{0, 0, c.byoyomi}), c.limits);
   }
 }
 
@@ -94,16 +94,18 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutAReplyThePlayerSearchesAgainOnWhatIsL
     std::time_t took;
     TimeLimits searched;
   } cases[] = {
-      {600, 600, 10, 3, {7000, 7000}},
-      {600, 603, 10, 12, {1000, 1000}},
-      {0, 0, 5, 0, {5000, 5000}},
+      {600000, 600000, 10000, 3, {7000, 7000}},
+      {600000, 603000, 10000, 12, {1000, 1000}},
+      {0, 0, 5000, 0, {5000, 5000}},
+      // A byoyomi under a second, spent by the wait's whole second: all of it is left.
+      {0, 0, 800, 1, {800, 800}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.took);
     const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
     times = {1000, 1000 + c.took};
     test::StderrCapture capture;
-    player->selectBestMove(game, c.limit, c.elapsed, c.byoyomi);
+    player->selectBestMove(game, MoveClock{c.limit, c.elapsed, c.byoyomi});
     EXPECT_EQ(capture.text(), "search again " + formatCTime(1000 + c.took));
     ASSERT_FALSE(searcher->runs.empty());
     EXPECT_EQ(searcher->runs.back().limits, c.searched);
@@ -120,13 +122,13 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutMainTimeTheSearchAgainHasTheByoyomiAl
     int byoyomi;
     std::time_t took;
     TimeLimits searched;
-  } cases[] = {{1, 0, {500, 500}}, {3, 1, {1500, 1500}}, {10, 0, {9500, 9500}}};
+  } cases[] = {{1000, 0, {500, 500}}, {3000, 1, {1500, 1500}}, {10000, 0, {9500, 9500}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byoyomi);
     const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
     times = {1000, 1000 + c.took};
     test::StderrCapture quiet;
-    player->selectBestMove(game, 0, 0, c.byoyomi);
+    player->selectBestMove(game, MoveClock{0, 0, c.byoyomi});
     ASSERT_FALSE(searcher->runs.empty());
     EXPECT_EQ(searcher->runs.back().limits, c.searched);
   }
@@ -140,7 +142,7 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
   player->allowSpeculativeSearch(true);
   {
     test::StderrCapture quiet;
-    player->selectBestMove(game, 600, 0, 0);
+    player->selectBestMove(game, MoveClock{600000, 0, 0});
   }
   const Move own = move(game, "+3433KI");
   game.pushMove(own);
@@ -154,7 +156,7 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
   const std::size_t searches = searcher->runs.size();
   {
     test::StderrCapture capture;
-    const MoveWithComment answer = player->selectBestMove(game, 600, 0, 0);
+    const MoveWithComment answer = player->selectBestMove(game, MoveClock{600000, 0, 0});
     EXPECT_EQ(answer.move, reply);
     EXPECT_EQ(answer.value, 77);
     EXPECT_EQ(capture.text(), "");
@@ -170,14 +172,14 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
                                 [] { return std::time_t{1000}; });
   other.allowSpeculativeSearch(true);
   GameState before(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
-  other.selectBestMove(before, 600, 0, 0);
+  other.selectBestMove(before, MoveClock{600000, 0, 0});
   before.pushMove(own);
   other.pushMove(own);
   waitFinished(*other.model().current());
   GameState elsewhere(test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 w - 1"));
   elsewhere.pushMove(opponent);
   test::StderrCapture capture;
-  other.selectBestMove(elsewhere, 600, 0, 0);
+  other.selectBestMove(elsewhere, MoveClock{600000, 0, 0});
   const std::string text = capture.text();
   EXPECT_EQ(text.rfind(std::string(NOTE) + "search again " + formatCTime(1000), 0), 0u) << text;
 }
@@ -189,7 +191,7 @@ TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
   GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
   player->allowSpeculativeSearch(true);
   test::StderrCapture quiet;
-  player->selectBestMove(game, 600, 0, 0);
+  player->selectBestMove(game, MoveClock{600000, 0, 0});
   replyUntilStopped = true;
   const Move own = move(game, "+3433KI");
   game.pushMove(own);
@@ -205,7 +207,7 @@ TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
       stopTaken = player->stopSearchNow();
     }
   });
-  const MoveWithComment answer = player->selectBestMove(game, 600, 0, 0);
+  const MoveWithComment answer = player->selectBestMove(game, MoveClock{600000, 0, 0});
   stopper.join();
   EXPECT_TRUE(stopTaken.load());
   ASSERT_EQ(answer.move, reply);
@@ -218,7 +220,7 @@ TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
   game.pushMove(back);
   player->pushMove(back);
   const std::size_t searches = searcher->runs.size();
-  const MoveWithComment next = player->selectBestMove(game, 600, 0, 0);
+  const MoveWithComment next = player->selectBestMove(game, MoveClock{600000, 0, 0});
   EXPECT_EQ(searcher->runs.size(), searches);
   move_generation::MoveVector legal;
   move_generation::generateLegalMoves(game.state(), legal);
@@ -234,14 +236,14 @@ TEST_F(SpeculativeSearchPlayerTest, ManyQuickCyclesAlwaysAnswer) {
     SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()), [] { return std::time_t{0}; });
     p.allowSpeculativeSearch(true);
     GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
-    p.selectBestMove(game, 600, 0, 0);
+    p.selectBestMove(game, MoveClock{600000, 0, 0});
     const Move own = move(game, "+3433KI");
     game.pushMove(own);
     p.pushMove(own);
     const Move opponent = move(game, i % 2 == 0 ? "-1112OU" : "-1121OU");
     game.pushMove(opponent);
     p.pushMove(opponent);
-    const Move answer = p.selectBestMove(game, 600, 0, 0).move;
+    const Move answer = p.selectBestMove(game, MoveClock{600000, 0, 0}).move;
     move_generation::MoveVector legal;
     move_generation::generateLegalMoves(game.state(), legal);
     EXPECT_NE(std::find(legal.begin(), legal.end(), answer), legal.end()) << i;

@@ -3,7 +3,7 @@
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_fixture.h"
 #include "game_playing/ponder_search_all_moves.h"
-#include "game_playing/time_keeper.h"
+#include "game/time_keeper.h"
 #include "misc/line_output.h"
 #include "search/simple_hash_table.h"
 #include "support/stderr_capture.h"

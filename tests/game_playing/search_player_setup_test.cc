@@ -1,7 +1,7 @@
 #include "game_playing/search_player.h"
 
 #include "game_playing/fake_search_player.h"
-#include "game_playing/game_fixture.h"
+#include "game/game_fixture.h"
 #include "search/simple_hash_record.h"
 #include "state/hash_key.h"
 #include "support/stderr_capture.h"
@@ -20,8 +20,8 @@ class SearchPlayerSetUpTest : public ::testing::Test {
   void play(const char* moves) {
     for (const std::string& move : test::words(moves)) game.pushMove(test::usiMove(game, move));
   }
-  const search::SimpleHashRecord* recordOf(const FakeSearchPlayer& player, const hash::HashKey& key) {
-    return player.table()->find(key);
+  const search::SimpleHashRecord* recordOf(const FakeSearchPlayer& searched, const hash::HashKey& key) {
+    return searched.table()->find(key);
   }
 
   GameState game{test::stateFromSfen("startpos")};

@@ -1,11 +1,16 @@
 #include "game_playing/search_player.h"
 
+#include "core/library_config.h"
+#include "core/no_more_memory.h"
+#include "core/platform.h"
 #include "core/table_full.h"
 #include "game_playing/fake_search_player.h"
-#include "game_playing/game_fixture.h"
+#include "game/game_fixture.h"
 #include "move_generation/all_moves.h"
 #include "search/count_recorder.h"
+#include "misc/line_output.h"
 #include "search/search_monitor.h"
+#include "search/usi_monitor.h"
 #include "state/hash_key.h"
 #include "support/stderr_capture.h"
 
@@ -14,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <sstream>
 #include <thread>
 
 namespace zuk::game_playing {
@@ -257,7 +263,7 @@ TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
   EXPECT_NE(player.table(), nullptr);
   EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
   // A move request still answers a legal move.
-  const MoveWithComment chosen = player.selectBestMove(game, 600, 0, 0);
+  const MoveWithComment chosen = player.selectBestMove(game, MoveClock{600000, 0, 0});
   EXPECT_TRUE(isLegal(game, chosen.move));
   EXPECT_TRUE(player.runs.empty());
 
@@ -292,7 +298,7 @@ class StoppedInSetUpPlayer : public FakeSearchPlayer {
 // front end's offers end at once and no "not searching" line is written.
 TEST_F(SearchPlayerTest, StopDuringTheSetUpIsTakenByThatSearch) {
   StoppedInSetUpPlayer player(answer(test::usiMove(game, "7g7f")));
-  const MoveWithComment chosen = player.selectBestMove(game, 600, 0, 0);
+  const MoveWithComment chosen = player.selectBestMove(game, MoveClock{600000, 0, 0});
   EXPECT_TRUE(player.stopTaken);
   EXPECT_EQ(player.stopLine, "");
   EXPECT_TRUE(player.runs.empty());
@@ -319,7 +325,7 @@ TEST_F(SearchPlayerTest, StopReachesTheRunningSearch) {
     return MOVE_INVALID;
   });
   MoveWithComment chosen;
-  std::thread searching([&] { chosen = player.selectBestMove(game, 600, 0, 0); });
+  std::thread searching([&] { chosen = player.selectBestMove(game, MoveClock{600000, 0, 0}); });
   started.get_future().wait();
   EXPECT_TRUE(player.searchInProgress());
   std::string text;
@@ -377,12 +383,75 @@ TEST_F(SearchPlayerTest, ByoyomiLowersTheCoefficientForGood) {
   };
   {
     SteppingClock clock(0, 0);
-    player.selectBestMove(game, 0, 0, 10);
+    player.selectBestMove(game, MoveClock{0, 0, 10000});
   }
   EXPECT_EQ(player.config().nextIterationCoefficient, 1.0);
   EXPECT_EQ(previous->nextIterationCoefficient, 1.0);
   EXPECT_EQ(seen, 1.0);
   EXPECT_EQ(player.runs.back().limits, (TimeLimits{10000, 10000}));
+}
+
+// A search that memory stops before its limits goes quiet, and "go infinite" keeps it so until
+// "stop": the GUI is told why, in an "info string" through the search's USI monitor, with the
+// USI_Hash that gives more room. The memory test is the timer's own, on a memory reading handed in.
+std::atomic<std::uint64_t> memoryReading{0};
+std::uint64_t readMemory() { return memoryReading.load(); }
+
+TEST_F(SearchPlayerTest, MemoryStopIsToldToTheGui) {
+  constexpr std::uint64_t MiB = 1ull << 20;
+  const std::uint64_t machine = misc::totalPhysicalMemoryBytes();
+  if (machine == 0) GTEST_SKIP() << "this machine's memory cannot be read";
+  const std::string machineMiB = std::to_string(machine / MiB);
+  struct Case {
+    const char* name;
+    std::uint64_t limit;
+    std::uint64_t use;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"a limit below the machine's memory",
+       64 * MiB,
+       65 * MiB,
+       {"info string search stopped: memory use is near its limit of 64 MiB; a larger USI_Hash, up to " + machineMiB +
+        " (this machine's memory), at the engine's next start lets a search run longer"}},
+      {"the machine's memory as the limit",
+       machine,
+       machine + MiB,
+       {"info string search stopped: memory use is near its limit of " + machineMiB + " MiB, this machine's memory"}},
+      {"room left", 64 * MiB, 32 * MiB, {}},
+  };
+  const std::uint64_t savedLimit = LibraryConfig::memoryUseLimit();
+  search::setTimerMemoryReadingForTesting(&readMemory);
+  for (const Case& c : cases) {
+    search::setMemoryTestStateForTesting(0, 0.0, 0);
+    LibraryConfig::setMemoryUseLimit(c.limit);
+    memoryReading = c.use;
+    // The searcher's first full test reads the memory; a stop comes as NoMoreMemory, which the
+    // searcher's root catches, turning it into a stop request for the whole search as the root of
+    // the alpha-beta search does, and answers its best move so far.
+    FakeSearchPlayer player([&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
+      try {
+        searcher.testStop(1);
+      } catch (const NoMoreMemory&) {
+        searcher.common->requestStop();
+      }
+      return test::usiMove(game, "7g7f");
+    });
+    player.addMonitor(std::make_shared<search::UsiMonitor>());
+    std::string output;
+    misc::captureOutputLinesForTesting(&output);
+    test::StderrCapture quiet;  // the timer notes the stop on standard error
+    EXPECT_EQ(player.search(game, {10000, 50000}).move, test::usiMove(game, "7g7f")) << c.name;
+    misc::captureOutputLinesForTesting(nullptr);
+    std::vector<std::string> told;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("info string", 0) == 0) told.push_back(line);
+    EXPECT_EQ(told, c.told) << c.name;
+  }
+  search::setTimerMemoryReadingForTesting(nullptr);
+  search::setMemoryTestStateForTesting(0, 0.0, 0);
+  LibraryConfig::setMemoryUseLimit(savedLimit);
 }
 
 TEST_F(SearchPlayerTest, TimeLinesFollowTheTablesVerbosity) {
@@ -391,28 +460,55 @@ TEST_F(SearchPlayerTest, TimeLinesFollowTheTablesVerbosity) {
   {
     // No table yet: no lines.
     test::StderrCapture capture;
-    EXPECT_EQ(player.assignTime(game, 600, 0, 0), (TimeLimits{10000, 50000}));
+    EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{10000, 50000}));
     EXPECT_EQ(capture.text(), "");
   }
   player.search(game, {10000, 10000});
   test::StderrCapture capture;
-  EXPECT_EQ(player.assignTime(game, 600, 0, 0), (TimeLimits{10000, 50000}));
-  EXPECT_EQ(capture.text(), "  time control progress0 limit 10\n");
+  EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{10000, 50000}));
+  EXPECT_EQ(capture.text(), "  time control progress0 limit 10000\n");
 }
 
 TEST_F(SearchPlayerTest, TimeMarginAppliesToAssignedTime) {
   FakeSearchPlayer player;
   player.setTimeMargin(300);
-  EXPECT_EQ(player.assignTime(game, 0, 0, 10), (TimeLimits{9700, 9700}));
-  player.selectBestMove(game, 0, 0, 10);
+  EXPECT_EQ(player.assignTime(game, MoveClock{0, 0, 10000}), (TimeLimits{9700, 9700}));
+  player.selectBestMove(game, MoveClock{0, 0, 10000});
   ASSERT_EQ(player.runs.size(), 1u);
   EXPECT_LE(player.runs[0].limits.maximum, 9700);
+}
+
+// Below the least allowance for a search the answer comes without one (no set-up, no searcher),
+// and a move of an earlier position's search is no candidate; from it on the search runs.
+TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredWithoutASearch) {
+  FakeSearchPlayer player;
+  player.setTimeMargin(500);
+  const Move earlier = test::usiMove(game, "2g2f");
+  player.step = [&](search::SearchTimer&, SearchRun& run, MoveWithComment&) {
+    run.lastReportedMove = earlier;
+    return MOVE_INVALID;
+  };
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{0, 0, 1000}).move, earlier);
+  ASSERT_EQ(player.runs.size(), 1u);
+  move_generation::MoveVector legal;
+  move_generation::generateLegalMoves(game.state(), legal);
+  ASSERT_NE(legal.front(), earlier);
+  for (const MoveClock& clock : {MoveClock{0, 0, 299}, MoveClock{60000, 59801, 0}, MoveClock{0, 0, 0}}) {
+    EXPECT_EQ(player.selectBestMove(game, clock).move, legal.front()) << clock.byoyomi;
+    EXPECT_EQ(player.runs.size(), 1u) << clock.byoyomi;
+  }
+  {
+    SteppingClock clock(0, 0);
+    player.selectBestMove(game, MoveClock{0, 0, 300});
+  }
+  ASSERT_EQ(player.runs.size(), 2u);
+  EXPECT_EQ(player.runs.back().limits, (TimeLimits{150, 150}));
 }
 
 TEST_F(SearchPlayerTest, DeclarableWinIsNotSearched) {
   GameState win(test::stateFromSfen("RBGGGG3/SSSS5/4K4/9/9/9/9/9/4k4 b RB 1"));
   FakeSearchPlayer player(answer(MOVE_INVALID));
-  const MoveWithComment result = player.selectBestMove(win, 600, 0, 0);
+  const MoveWithComment result = player.selectBestMove(win, MoveClock{600000, 0, 0});
   EXPECT_EQ(result.move, MOVE_DECLARE_WIN);
   EXPECT_EQ(result.value, 0);
   EXPECT_TRUE(result.moves.empty());
@@ -450,7 +546,7 @@ TEST_F(SearchPlayerTest, MoveChoiceFallsBackToALegalMove) {
     move_generation::MoveVector skipped;
     for (Move m : c.skipped) skipped.push_back(m);
     player.setExcludedRootMoves(&skipped);
-    EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, c.expected) << c.name;
+    EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, c.expected) << c.name;
   }
 }
 
@@ -466,17 +562,17 @@ TEST_F(SearchPlayerTest, FallbackSkipsExcludedMovesToTheFirstLegalOne) {
     return MOVE_INVALID;
   });
   player.setExcludedRootMoves(&skipped);
-  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, legal[2]);
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, legal[2]);
   // A search answers what it found; only the move request falls back.
   EXPECT_EQ(player.search(game, {1000, 1000}).move, MOVE_INVALID);
 
   // Every legal move skipped, or none at all: nothing to play.
   move_generation::MoveVector all(legal);
   player.setExcludedRootMoves(&all);
-  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, MOVE_INVALID);
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, MOVE_INVALID);
   GameState mated(test::stateFromSfen("4k4/4G4/4P4/9/9/9/9/9/4K4 w - 1"));
   player.setExcludedRootMoves(nullptr);
-  EXPECT_EQ(player.selectBestMove(mated, 600, 0, 0).move, MOVE_INVALID);
+  EXPECT_EQ(player.selectBestMove(mated, MoveClock{600000, 0, 0}).move, MOVE_INVALID);
 }
 
 TEST_F(SearchPlayerTest, FailuresLeaveThePlayerUsable) {
@@ -501,7 +597,7 @@ TEST_F(SearchPlayerTest, FailuresLeaveThePlayerUsable) {
   EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
 
   player.step = answer(test::usiMove(game, "7g7f"));
-  EXPECT_EQ(player.selectBestMove(game, 600, 0, 0).move, test::usiMove(game, "7g7f"));
+  EXPECT_EQ(player.selectBestMove(game, MoveClock{600000, 0, 0}).move, test::usiMove(game, "7g7f"));
 }
 
 // Back-to-back searches, some ending in an exception, against a thread that stops them and reads

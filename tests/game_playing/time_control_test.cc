@@ -1,7 +1,7 @@
 #include "game_playing/time_control.h"
 
 #include "eval/king_area_progress.h"
-#include "game_playing/game_fixture.h"
+#include "game/game_fixture.h"
 #include "search/search_timer.h"
 #include "support/stderr_capture.h"
 
@@ -27,50 +27,74 @@ std::pair<int, int> stagesOf(const GameState& game) {
   return {std::min((p0 + p1) / 8, 15), std::min(std::max(p0, p1) / 8, 15)};
 }
 
+// The whole plan as one table: main time, time used, byoyomi and increment in milliseconds, the
+// margin the player keeps, and the limits. The engine keeps a margin of 500 ms.
 TEST(TimeControlTest, LimitsFromTheClock) {
   struct Case {
     const char* name;
     const char* sfen;
     const char* moves;
-    int limit, elapsed, byoyomi, margin;
+    MoveClock clock;
+    int margin;
     TimeLimits expected;
   } cases[] = {
       // 600 - 240 reserved = 360 s: 30 s standard, cut to 600 / 60 = 10 s in the opening; the
       // maximum is min(max(10, 300), 50).
-      {"opening", OPENING, "", 600, 0, 0, 0, {10000, 50000}},
-      {"opening, long game", OPENING, "", 1500, 0, 0, 0, {25000, 125000}},
+      {"opening", OPENING, "", {600000, 0, 0, 0}, 0, {10000, 50000}},
+      {"opening, long game", OPENING, "", {1500000, 0, 0, 0}, 0, {25000, 125000}},
       // 329 - 240 = 89 s left: 1 s. One move played keeps one second less in reserve: 90 s, 4 s.
-      {"reserve, no move played", OPENING, "", 329, 0, 0, 0, {1000, 5000}},
-      {"reserve, one move played", OPENING, "7g7f", 329, 0, 0, 0, {4000, 20000}},
-      {"one second after the reserve", OPENING, "", 241, 0, 0, 0, {1000, 5000}},
+      {"reserve, no move played", OPENING, "", {329000, 0, 0, 0}, 0, {1000, 5000}},
+      {"reserve, one move played", OPENING, "7g7f", {329000, 0, 0, 0}, 0, {4000, 20000}},
+      {"one second after the reserve", OPENING, "", {241000, 0, 0, 0}, 0, {1000, 5000}},
       // Clocks that grew: 700 s remain.
-      {"negative elapsed", OPENING, "", 600, -100, 0, 0, {10000, 50000}},
-      // The early-attack rule: min(30, 600 * 38 / 1500 = 15).
-      {"early attack", EARLY_ATTACK, "", 600, 0, 0, 0, {15000, 75000}},
+      {"negative time used", OPENING, "", {600000, -100000, 0, 0}, 0, {10000, 50000}},
+      // The early-attack rule: min(30 s, 600 s * 38 / 1500 = 15.2 s).
+      {"early attack", EARLY_ATTACK, "", {600000, 0, 0, 0}, 0, {15200, 76000}},
       // The end game doubles the standard while 40 % of the main time is left: 240 s after the
-      // reserve at elapsed 120 (2 x 22 s), 239 s at elapsed 121 (15 s).
-      {"end game", END_GAME, "", 600, 0, 0, 0, {60000, 300000}},
-      {"end game, 40 % left", END_GAME, "", 600, 120, 0, 0, {44000, 220000}},
-      {"end game, less than 40 % left", END_GAME, "", 600, 121, 0, 0, {15000, 75000}},
+      // reserve with 120 s used (2 x 22 s), 239 s with 121 s used (15 s).
+      {"end game", END_GAME, "", {600000, 0, 0, 0}, 0, {60000, 300000}},
+      {"end game, 40 % left", END_GAME, "", {600000, 120000, 0, 0}, 0, {44000, 220000}},
+      {"end game, less than 40 % left", END_GAME, "", {600000, 121000, 0, 0}, 0, {15000, 75000}},
       // Byoyomi: no reserve; the byoyomi alone when it exceeds the main time left.
-      {"byoyomi only", OPENING, "", 0, 0, 10, 0, {10000, 10000}},
-      {"byoyomi beyond the main time", OPENING, "", 600, 590, 30, 0, {30000, 30000}},
-      {"byoyomi above the standard", OPENING, "", 300, 0, 30, 0, {30000, 150000}},
-      // A negative byoyomi: -1 s standard, -5 s maximum; the search ends at its first test.
-      {"negative byoyomi", OPENING, "", 600, 0, -1, 0, {-5000, -5000}},
-      // The clock caps both limits: 1 s standard but only 1 s (or nothing) on the clock.
-      {"one second on the clock", OPENING, "", 1, 0, 0, 0, {1000, 1000}},
-      {"nothing on the clock", OPENING, "", 0, 0, 0, 0, {0, 0}},
-      // The margin comes off the clock, not off limits well within it.
-      {"margin, byoyomi only", OPENING, "", 0, 0, 10, 300, {9700, 9700}},
-      {"margin, ample time", OPENING, "", 600, 0, 0, 300, {10000, 50000}},
-      // A byoyomi that the seconds of an int cannot multiply by 1000.
-      {"huge byoyomi", OPENING, "", 0, 0, 3000000, 0, {3000000000LL, 3000000000LL}},
+      {"byoyomi only", OPENING, "", {0, 0, 10000, 0}, 0, {10000, 10000}},
+      {"byoyomi beyond the main time", OPENING, "", {600000, 590000, 30000, 0}, 0, {30000, 30000}},
+      {"byoyomi above the standard", OPENING, "", {300000, 0, 30000, 0}, 0, {30000, 150000}},
+      // A negative byoyomi: -1 s standard, -5 s maximum; no search.
+      {"negative byoyomi", OPENING, "", {600000, 0, -1000, 0}, 0, {-5000, -5000}},
+      // The clock caps both limits.
+      {"one second on the clock", OPENING, "", {1000, 0, 0, 0}, 0, {1000, 1000}},
+      {"nothing on the clock", OPENING, "", {0, 0, 0, 0}, 0, {0, 0}},
+      // The margin comes off the clock, not off limits well within it, and takes at most half
+      // the allowance.
+      {"margin, byoyomi only", OPENING, "", {0, 0, 10000, 0}, 300, {9700, 9700}},
+      {"margin, byoyomi 1.5 s", OPENING, "", {0, 0, 1500, 0}, 500, {1000, 1000}},
+      {"margin, ample time", OPENING, "", {600000, 0, 0, 0}, 300, {10000, 50000}},
+      {"margin, the last second of main time", OPENING, "", {60000, 59000, 0, 0}, 500, {500, 500}},
+      // Main time gone, byoyomi of a second: no truncation margin takes the byoyomi.
+      {"main time gone, byoyomi 1 s", OPENING, "7g7f 3c3d", {60000, 60000, 1000, 0}, 500, {500, 500}},
+      // A byoyomi under a second is that many milliseconds.
+      {"byoyomi 800 ms", OPENING, "", {0, 0, 800, 0}, 500, {400, 400}},
+      // From 300 ms of allowance on there is a search, below it none.
+      {"byoyomi 300 ms", OPENING, "", {0, 0, 300, 0}, 500, {150, 150}},
+      {"byoyomi 299 ms", OPENING, "", {0, 0, 299, 0}, 500, {0, 0}},
+      {"199 ms of main time", OPENING, "", {60000, 59801, 0, 0}, 500, {0, 0}},
+      // Increments: credited after the move, so the move may spend its own on top of the plan,
+      // but no more than the main time left; those to come pay for the reserve (half an
+      // increment a move, both sides counted). 5 s + 5 s: 1 s + 5 s, capped at 5 s less the margin.
+      {"increment, 5 s + 5 s", OPENING, "", {5000, 0, 0, 5000}, 500, {4500, 4500}},
+      // 20 s + 2 s: no reserve left, 1 s from the step table + 2 s.
+      {"increment, 20 s + 2 s", OPENING, "", {20000, 0, 0, 2000}, 500, {3000, 10000}},
+      // 60 s + 1 s: 240 x 0.5 s of reserve leave under a second: 1 s + 1 s, twice what comes back.
+      {"increment, 60 s + 1 s", OPENING, "", {60000, 0, 0, 1000}, 500, {2000, 10000}},
+      // The increment is no allowance of this move: 300 ms left and 10 s to come stay 300 ms.
+      {"increment, 300 ms left", OPENING, "", {30000, 29700, 0, 10000}, 500, {150, 150}},
+      // A byoyomi that the seconds of an int could not hold.
+      {"huge byoyomi", OPENING, "", {0, 0, 3000000000LL, 0}, 0, {3000000000LL, 3000000000LL}},
   };
   for (const Case& c : cases) {
     GameState game(test::stateFromSfen(c.sfen));
     for (const std::string& move : test::words(c.moves)) game.pushMove(test::usiMove(game, move));
-    EXPECT_EQ(assignTimeLimits(game, c.limit, c.elapsed, c.byoyomi, 0, c.margin), c.expected) << c.name;
+    EXPECT_EQ(assignTimeLimits(game, c.clock, 0, c.margin), c.expected) << c.name;
   }
 }
 
@@ -85,40 +109,43 @@ TEST(TimeControlTest, FixturesHaveTheirStages) {
   EXPECT_GE(end.second, 13);
 }
 
-TEST(TimeControlTest, StandardSecondsAndLines) {
+TEST(TimeControlTest, StandardTimeAndLines) {
   struct Case {
     const char* sfen;
-    int limit, elapsed, byoyomi;
-    int seconds;
+    MoveClock clock;
+    std::int64_t milliseconds;
     const char* line;
   } cases[] = {
-      {OPENING, 600, 0, 0, 10, "  time control progress0 limit 10\n"},
-      // The line shows the cap before it is raised to 1.
-      {OPENING, 0, -300, 0, 1, "  time control progress0 limit 0\n"},
-      {EARLY_ATTACK, 600, 0, 0, 15, "  time control progress4 limit 15\n"},
-      {END_GAME, 600, 0, 0, 60, "  time control endgame ext\n"},
-      {OPENING, 600, 0, -1, -1, ""},
-      {OPENING, 600, 590, 30, 30, ""},
+      {OPENING, {600000, 0, 0, 0}, 10000, "  time control progress0 limit 10000\n"},
+      // The line shows the cap before it is raised to a second.
+      {OPENING, {0, -300000, 0, 0}, 1000, "  time control progress0 limit 0\n"},
+      {EARLY_ATTACK, {600000, 0, 0, 0}, 15200, "  time control progress4 limit 15200\n"},
+      {END_GAME, {600000, 0, 0, 0}, 60000, "  time control endgame ext\n"},
+      // The increments to come pay for the reserve (600 s: 55 s), this move's comes on top.
+      {END_GAME, {600000, 0, 0, 3000}, 113000, "  time control endgame ext\n"},
+      {OPENING, {600000, 0, -1000, 0}, -1000, ""},
+      {OPENING, {600000, 590000, 30000, 0}, 30000, ""},
   };
   for (const Case& c : cases) {
     GameState game(test::stateFromSfen(c.sfen));
     {
       test::StderrCapture silent;
-      EXPECT_EQ(secondsForThisMove(game, c.limit, c.elapsed, c.byoyomi, 0), c.seconds) << c.sfen;
+      EXPECT_EQ(standardMilliseconds(game, c.clock, 0), c.milliseconds) << c.sfen;
       EXPECT_EQ(silent.text(), "");
     }
     test::StderrCapture capture;
-    EXPECT_EQ(secondsForThisMove(game, c.limit, c.elapsed, c.byoyomi, 1), c.seconds) << c.sfen;
+    EXPECT_EQ(standardMilliseconds(game, c.clock, 1), c.milliseconds) << c.sfen;
     EXPECT_EQ(capture.text(), c.line) << c.sfen;
   }
 }
 
 TEST(TimeControlTest, ByoyomiExceedsMainTime) {
-  EXPECT_TRUE(byoyomiExceedsMainTime(0, 0, 10));
-  EXPECT_TRUE(byoyomiExceedsMainTime(600, 590, 30));
-  EXPECT_FALSE(byoyomiExceedsMainTime(600, 570, 30));
-  EXPECT_FALSE(byoyomiExceedsMainTime(0, 0, 0));
-  EXPECT_FALSE(byoyomiExceedsMainTime(0, 10, -1));
+  EXPECT_TRUE(byoyomiExceedsMainTime({0, 0, 10000, 0}));
+  EXPECT_TRUE(byoyomiExceedsMainTime({600000, 590000, 30000, 0}));
+  EXPECT_TRUE(byoyomiExceedsMainTime({600000, 599500, 800, 0}));
+  EXPECT_FALSE(byoyomiExceedsMainTime({600000, 570000, 30000, 0}));
+  EXPECT_FALSE(byoyomiExceedsMainTime({0, 0, 0, 5000}));
+  EXPECT_FALSE(byoyomiExceedsMainTime({0, 10000, -1000, 0}));
 }
 
 TEST(TimeControlTest, SetUpTimeComesOffTheLimits) {

@@ -14,24 +14,16 @@
 #include <boost/thread/exceptions.hpp>
 #include <boost/weak_ptr.hpp>
 
-// The process-wide service, in child processes: each child installs a pause function that
-// reports every pause of the tear-down on the standard error stream instead of sleeping, uses
-// the service (or not), and exits; what the child wrote shows what the tear-down did.
+// The process-wide service, in child processes: each child uses the service (or not) and exits;
+// what the child wrote to the standard error stream shows what the tear-down did.
 
 namespace zuk::misc {
 namespace {
 
 std::thread::id exitingThread;
-std::atomic<bool> slowRelease{false};
-
-void reportPause(int seconds) {
-  std::cerr << "pause " << seconds << std::endl;
-  slowRelease.store(true);
-}
 
 void startChild() {
   exitingThread = std::this_thread::get_id();
-  NonBlockDelete::setPauseFunction(&reportPause);
   // A sanitizer may start a helper thread with the first thread of the process; let it do so
   // before the tests count threads.
   std::thread([] {}).join();
@@ -63,7 +55,7 @@ class NonBlockDeleteExitTest : public ::testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(NonBlockDeleteExitTest, AProcessThatNeverUsesTheServiceExitsWithoutPauseOrOutput) {
+TEST_F(NonBlockDeleteExitTest, AProcessThatNeverUsesTheServiceExitsWithoutOutput) {
   EXPECT_EXIT(
       {
         startChild();
@@ -72,21 +64,29 @@ TEST_F(NonBlockDeleteExitTest, AProcessThatNeverUsesTheServiceExitsWithoutPauseO
       ::testing::ExitedWithCode(0), "^$");
 }
 
-TEST_F(NonBlockDeleteExitTest, AnIdleServicePausesOnceAtExit) {
+// Built before the service, so destroyed after its tear-down: by then its thread has been joined.
+struct ThreadsLeftAtExit {
+  int before;
+  ~ThreadsLeftAtExit() { std::cerr << threadCount() - before << " threads left" << std::endl; }
+};
+
+TEST_F(NonBlockDeleteExitTest, AnIdleServiceEndsItsThreadAtExit) {
   EXPECT_EXIT(
       {
         startChild();
+        static ThreadsLeftAtExit counter{threadCount()};
         if (NonBlockDelete::size() != 0) std::exit(1);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0), "^pause 1\n$");
+      ::testing::ExitedWithCode(0), "^0 threads left\n$");
 }
 
 // Built before main, so it outlives the service.
 boost::shared_ptr<void> keptElsewhere;
 
-// The background thread is busy releasing an object that waits for the tear-down's pause; the
-// entries queued behind it are left to the queue's end, in the exiting thread, without notes.
+// The background thread is busy releasing an object that waits for the tear-down to begin; the
+// join waits for that release, and the entries queued behind it are left to the queue's end, in
+// the exiting thread, without notes.
 void exitWithEntriesQueued() {
   startChild();
   struct Slow {
@@ -94,7 +94,7 @@ void exitWithEntriesQueued() {
     std::atomic<bool>& started;
     ~Slow() {
       started.store(true);
-      while (!slowRelease.load()) std::this_thread::yield();
+      while (!NonBlockDelete::tornDown.load()) std::this_thread::yield();
       std::cerr << "slow destroyed "
                 << (std::this_thread::get_id() == exitingThread ? "in the exiting thread" : "on another thread")
                 << std::endl;
@@ -116,8 +116,7 @@ void exitWithEntriesQueued() {
 
 TEST_F(NonBlockDeleteExitTest, EntriesQueuedAtExitDieInTheExitingThread) {
   EXPECT_EXIT(exitWithEntriesQueued(), ::testing::ExitedWithCode(0),
-              "^pause 1\n"
-              "slow destroyed on another thread\n"
+              "^slow destroyed on another thread\n"
               "[bc] destroyed in the exiting thread\n"
               "[bc] destroyed in the exiting thread\n"
               // no note for the entry of an object with another owner, which survives
@@ -146,8 +145,7 @@ TEST_F(NonBlockDeleteExitTest, AfterTheTearDownHandOffsReleaseInPlaceAndDrainsFi
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "^pause 1\n"
-      "late object destroyed in the exiting thread\n"
+      "^late object destroyed in the exiting thread\n"
       "reset returned, pointer empty\n"
       "drains: 0 0\n$");
 }
@@ -172,7 +170,7 @@ void exitAfterRacingFirstCalls() {
 }
 
 TEST_F(NonBlockDeleteExitTest, RacingFirstCallsBuildOneInstanceAndOneThread) {
-  EXPECT_EXIT(exitAfterRacingFirstCalls(), ::testing::ExitedWithCode(0), "^one instance, 1 new thread\npause 1\n$");
+  EXPECT_EXIT(exitAfterRacingFirstCalls(), ::testing::ExitedWithCode(0), "^one instance, 1 new thread\n$");
 }
 
 boost::weak_ptr<NonBlockDelete::Queue> refusedQueue;
@@ -202,8 +200,7 @@ void exitAfterAFailedConstruction() {
 TEST_F(NonBlockDeleteExitTest, AFailedConstructionLeavesNothingBehindAndTheNextCallRetries) {
   EXPECT_EXIT(exitAfterAFailedConstruction(), ::testing::ExitedWithCode(0),
               "^refused, queue gone, 0 new thread\n"
-              "built on the next call, 1 new thread\n"
-              "pause 1\n$");
+              "built on the next call, 1 new thread\n$");
 }
 
 }  // namespace

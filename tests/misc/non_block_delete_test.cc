@@ -118,59 +118,18 @@ TEST(NonBlockDeleteQueueTest, AppendMovesTheReferenceToTheBackWithoutCopyingIt) 
   EXPECT_EQ(log.order(), "");
 }
 
-// The pause of Queue::finish, observed: each call notes its seconds and whether the queue
-// was finished by then.
-struct PauseRecord {
-  static inline std::vector<int> seconds;
-  static inline std::vector<bool> finishedBefore;
-  static inline Queue* watched = nullptr;
-  static void pause(int s) {
-    seconds.push_back(s);
-    finishedBefore.push_back(watched != nullptr && watched->finished.load());
-  }
-};
-
-class PauseHook {
- public:
-  PauseHook() : saved_(NonBlockDelete::setPauseFunction(&PauseRecord::pause)) {
-    PauseRecord::seconds.clear();
-    PauseRecord::finishedBefore.clear();
-  }
-  ~PauseHook() {
-    NonBlockDelete::setPauseFunction(saved_);
-    PauseRecord::watched = nullptr;
-  }
-
- private:
-  NonBlockDelete::PauseFunction saved_;
-};
-
-TEST(NonBlockDeleteQueueTest, FinishSetsTheFlagThenPausesOnlyForPositiveSeconds) {
-  struct Case {
-    int seconds;
-    std::vector<int> pauses;
-  };
-  const Case cases[] = {{0, {}}, {-1, {}}, {1, {1}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.seconds);
-    PauseHook hook;
-    DeletionLog log;
-    std::vector<boost::shared_ptr<void>> others;
-    Queue queue;
-    fill(queue, "ab", log, others);
-    PauseRecord::watched = &queue;
-    queue.finish(c.seconds);
-    EXPECT_TRUE(queue.finished.load());
-    EXPECT_EQ(PauseRecord::seconds, c.pauses);
-    for (bool finished : PauseRecord::finishedBefore) EXPECT_TRUE(finished);
-    EXPECT_EQ(queue.entries.size(), 2u);  // finishing releases nothing
-    EXPECT_EQ(log.order(), "");
-    PauseRecord::watched = nullptr;
-  }
+TEST(NonBlockDeleteQueueTest, FinishSetsTheFlagAndReleasesNothing) {
+  DeletionLog log;
+  std::vector<boost::shared_ptr<void>> others;
+  Queue queue;
+  fill(queue, "ab", log, others);
+  queue.finish();
+  EXPECT_TRUE(queue.finished.load());
+  EXPECT_EQ(queue.entries.size(), 2u);
+  EXPECT_EQ(log.order(), "");
 }
 
-TEST(NonBlockDeleteQueueTest, DestroyingAnUnfinishedQueueDropsItsEntriesHereWithoutPauseOrMessage) {
-  PauseHook hook;
+TEST(NonBlockDeleteQueueTest, DestroyingAnUnfinishedQueueDropsItsEntriesHereWithoutMessage) {
   DeletionLog log;
   std::vector<boost::shared_ptr<void>> others;
   zuk::test::StderrCapture capture;
@@ -178,7 +137,6 @@ TEST(NonBlockDeleteQueueTest, DestroyingAnUnfinishedQueueDropsItsEntriesHereWith
     Queue queue;
     fill(queue, "aB-c", log, others);
   }
-  EXPECT_TRUE(PauseRecord::seconds.empty());
   EXPECT_EQ(log.order(), "ac");
   for (std::thread::id id : log.threads()) EXPECT_EQ(id, std::this_thread::get_id());
   ASSERT_EQ(others.size(), 1u);
@@ -198,7 +156,7 @@ class ServedQueue {
   void stop() {
     if (!thread_.joinable()) return;
     tornDown_.store(true);
-    queue_->finish(0);
+    queue_->finish();
     thread_.join();
   }
 
@@ -273,7 +231,7 @@ TEST(NonBlockDeleteThreadTest, AFinishedQueueWithoutTearDownIsNeitherWaitedOnNor
   DeletionLog log;
   auto queue = boost::make_shared<Queue>();
   std::atomic<bool> tornDown{false};
-  queue->finish(0);
+  queue->finish();
   std::atomic<bool> ended{false};
   std::thread thread([&] {
     queue->serve(tornDown);

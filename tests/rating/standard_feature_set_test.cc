@@ -176,12 +176,13 @@ TEST(StandardFeatureSet, GeneratedDataCostsFollowTheRankRatingAndDistanceRules) 
   }
 }
 
-// The weight files of a home that ends in a separator are looked up under "//data/rating". One
-// file missing: every call of instance() gives the loader's warning, then the error text without
-// a line end, and throws; once the file is there, two threads calling at once share one build.
+// The weight files of a home that ends in a separator are looked up under "/data/rating", with
+// no double slash in the messages. One file missing: every call of instance() gives the loader's
+// warning, then the error text without a line end, and throws; once the file is there, two
+// threads calling at once share one build.
 TEST(StandardFeatureSet, InstanceRetriesAFailedBuildAndIsBuiltOnce) {
   const zuk::test::TemporaryDirectory home;
-  const std::string directory = home.path() + "//data/rating";
+  const std::string directory = home.path() + "/data/rating";
   writeNeutralRatingData(home.path() + "/data/rating");
   const std::string removed = home.path() + "/data/rating/PawnAttack.txt";
   const std::string weights = zuk::test::readFile(removed);

@@ -9,7 +9,7 @@
 #include "checkmate/dual_dfpn.h"
 #include "core/library_config.h"
 #include "core/no_more_time.h"
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "move_generation/all_moves.h"
 #include "record/csa.h"
 #include "record/usi.h"
@@ -966,6 +966,58 @@ TEST_F(AlphaBeta2ClockTest, TimeOutKeepsABetterMoveThanTheTables) {
     EXPECT_TRUE(root.searcher->stopping());
     EXPECT_EQ(hash::HashKey::fromState(root.searcher->state), key) << "the root position is back";
     EXPECT_EQ(root.searcher->curDepth(), 0);
+  }
+}
+
+// A monitor that requests a stop when the root is searched at a depth for the second time: the
+// repeat of an iteration after the mate pass over its line stored something new.
+struct StopInRepeat : Recording {
+  SearchTimerCommon* timer = nullptr;  // not owned: the timer holds the monitor
+  int depth = 0;
+  int starts = 0;
+  void newDepth(int d) override {
+    Recording::newDepth(d);
+    if (d == depth && ++starts == 2) timer->requestStop();
+  }
+};
+
+// A stop in the repeat of an iteration whose first search chose a new move leaves the answer at
+// the last finished iteration's move: the result keeps that move's line, never the new move's
+// (which does not fit after the answer), and no line without a move (a stop in the first
+// iteration's repeat).
+TEST_F(AlphaBeta2Test, StopInARepeatedIterationKeepsTheLineOfTheAnswer) {
+  const struct {
+    const char* sfen;
+    int depth;  // the iteration searched again, in limit / 200
+  } cases[] = {
+      {"3gg3l/+Br5s1/ppppNpkpp/5r3/4Sn1G1/1PP2P1P1/P1SPPBP1P/9/LN1GK1SNL b L2P 1", 4},
+      {"ln3gsn1/3sg2bl/2ppppppp/p5k2/9/P2G1nP1P/1P2PP1P1/1B1G1KR2/L1S3SNL w R3p 1", 2},
+  };
+  for (const auto& c : cases) {
+    auto monitor = std::make_shared<StopInRepeat>();
+    Root<OpenMidEndingEval> root(zuk::test::stateFromSfen(c.sfen), 0, 0, monitor);
+    monitor->timer = root.searcher->common.get();
+    monitor->depth = c.depth;
+    game_playing::MoveWithComment result;
+    ErrorCapture capture;
+    root.deepen(800, 200, 400, &result);
+    ASSERT_EQ(monitor->starts, 2) << c.sfen << ": the iteration is not searched again";
+    ASSERT_TRUE(root.searcher->stopping()) << c.sfen;
+    state::NumEffectState line(root.searcher->rootState);
+    if (!result.move.isNormal()) {
+      EXPECT_TRUE(result.moves.empty()) << c.sfen << ": a line without a move";
+      continue;
+    }
+    ASSERT_TRUE(line.isValidMove(result.move, true)) << c.sfen;
+    line.makeMove(result.move);
+    for (const Move m : result.moves) {
+      const bool pass = m.isPass() && m.player() == line.turn();
+      if (!pass && !line.isValidMove(m, true)) {
+        ADD_FAILURE() << c.sfen << ": " << m << " after " << result.move;
+        break;
+      }
+      line.makeMove(m);
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 #ifndef ZUK_TESTS_SEARCH_MOVE_GENERATOR_FIXTURE_H
 #define ZUK_TESTS_SEARCH_MOVE_GENERATOR_FIXTURE_H
 
-#include "game_playing/move_stack.h"
+#include "game/move_stack.h"
 #include "move_generation/move_list.h"
 #include "rating/feature_set.h"
 #include "rating/scripted_features.h"

@@ -1,6 +1,6 @@
 #include "search/table_preparation.h"
 
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "record/usi.h"
 #include "search/simple_hash_table.h"
 #include "support/sfen_fixture.h"

@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "record 12 (Check): frequency 1e300 is outside 0..1"},
                       DamageRow{"statistics: a directory", "rating/statistics.txt", replaceByDirectory,
                                 "not a regular file"}),
-    [](const ::testing::TestParamInfo<DamageRow>& info) { return "row" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<DamageRow>& row) { return "row" + std::to_string(row.index); });
 
 }  // namespace
 }  // namespace zuk::test

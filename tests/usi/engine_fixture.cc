@@ -1,6 +1,6 @@
 #include "usi/engine_fixture.h"
 
-#include "game_playing/book_writer.h"
+#include "game/book_writer.h"
 #include "move_generation/all_moves.h"
 #include "rating/rating_data_writer.h"
 #include "record/usi.h"
@@ -105,7 +105,7 @@ std::string clockOfInfoLine(const std::string& line) {
   const std::string prefix = "info string stand-in search: limit ";
   if (line.rfind(prefix, 0) != 0) return "";
   std::string rest = line.substr(prefix.size());
-  for (const char* word : {" elapsed", " byoyomi"}) {
+  for (const char* word : {" elapsed", " byoyomi", " increment"}) {
     const std::size_t at = rest.find(word);
     if (at != std::string::npos) rest.erase(at, std::string(word).size());
   }

@@ -61,7 +61,7 @@ state::SimpleState positionAfter(const std::string& text);
 // Some legal move of the position, in USI text.
 std::string someLegalMove(const state::SimpleState& position);
 
-// "stand-in search: limit L elapsed E byoyomi B" of an info line, as "L E B".
+// "stand-in search: limit L elapsed E byoyomi B increment I" of an info line, as "L E B I".
 std::string clockOfInfoLine(const std::string& line);
 
 }  // namespace zuk::test

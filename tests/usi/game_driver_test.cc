@@ -5,7 +5,7 @@
 
 #include "usi/engine_fixture.h"
 
-#include "game_playing/game_state.h"
+#include "game/game_state.h"
 #include "move_generation/all_moves.h"
 #include "record/csa_record.h"
 #include "record/usi.h"

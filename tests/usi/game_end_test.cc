@@ -5,7 +5,7 @@
 
 #include "usi/in_process_engine.h"
 
-#include "game_playing/computer_player.h"
+#include "game/computer_player.h"
 #include "usi/stand_in_player.h"
 
 #include <gtest/gtest.h>

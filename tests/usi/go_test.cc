@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zuk::test {
 namespace {
@@ -53,14 +55,14 @@ bool startInfiniteSearch(EngineProcess& engine, const std::string& position) {
 struct ClockCase {
   std::string position;
   std::string go;
-  std::string clock;  // limit, elapsed and byoyomi in seconds, as the search gets them
+  std::string clock;  // main time, time used, byoyomi and increment in milliseconds, as the search gets them
 };
 
 void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.go; }
 
 class GoClockTest : public ::testing::TestWithParam<ClockCase> {};
 
-TEST_P(GoClockTest, HandsTheSearchTheEngineSidesClockInSeconds) {
+TEST_P(GoClockTest, HandsTheSearchTheEngineSidesClock) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
@@ -69,38 +71,48 @@ TEST_P(GoClockTest, HandsTheSearchTheEngineSidesClockInSeconds) {
   EXPECT_TRUE(isLegalUsiMove(positionAfter(GetParam().position), answer.move)) << answer.move;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoClockTest,
-                         ::testing::Values(
-                             // Every "go" starts from one second on each clock and no byoyomi.
-                             ClockCase{"startpos", "go", "1 0 0"}, ClockCase{"startpos", "go ponder", "1 0 0"},
-                             ClockCase{"startpos", "go btime 60000 wtime 50000 byoyomi 10000", "60 0 10"},
-                             ClockCase{"startpos moves 7g7f", "go btime 60000 wtime 50000 byoyomi 10000", "50 0 10"},
-                             ClockCase{"startpos", "go wtime 5000 btime 7000 binc 100 winc 100 byoyomi 2000", "7 0 2"},
-                             ClockCase{"startpos", "go btime 999", "0 0 0"},
-                             ClockCase{"startpos", "go btime -5000", "-5 0 0"},
-                             ClockCase{"startpos", "go byoyomi 3000 byoyomi 4999", "1 0 4"},
-                             ClockCase{"startpos", "go infinite byoyomi 2000", "1 0 2"},
-                             // Reading stops at the first number that cannot be read.
-                             ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "1 0 0"},
-                             ClockCase{"startpos", "go byoyomi 2000 btime x", "1 0 2"},
-                             // Words are told whole and case-sensitively; the command by the start of the line.
-                             ClockCase{"startpos", "go BTIME 5000 btimes 6000", "1 0 0"},
-                             ClockCase{"startpos", "gonzo btime 3000", "3 0 0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GoClockTest,
+    ::testing::Values(
+        // Every "go" starts from one second on each clock, no byoyomi and no increment.
+        ClockCase{"startpos", "go", "1000 0 0 0"}, ClockCase{"startpos", "go ponder", "1000 0 0 0"},
+        ClockCase{"startpos", "go btime 60000 wtime 50000 byoyomi 10000", "60000 0 10000 0"},
+        ClockCase{"startpos moves 7g7f", "go btime 60000 wtime 50000 byoyomi 10000", "50000 0 10000 0"},
+        // Each side's own increment.
+        ClockCase{"startpos", "go wtime 5000 btime 7000 binc 100 winc 300 byoyomi 2000", "7000 0 2000 100"},
+        ClockCase{"startpos moves 7g7f", "go btime 7000 wtime 5000 binc 100 winc 300", "5000 0 0 300"},
+        ClockCase{"startpos", "go winc 300 btime 7000", "7000 0 0 0"},
+        ClockCase{"startpos", "go binc 2000 btime 4000 binc x", "4000 0 0 2000"},
+        // Milliseconds stay milliseconds; a clock below zero is an empty one.
+        ClockCase{"startpos", "go btime 999 byoyomi 800", "999 0 800 0"},
+        ClockCase{"startpos", "go btime -5000", "0 0 0 0"},
+        ClockCase{"startpos", "go byoyomi 3000 byoyomi 4999", "1000 0 4999 0"},
+        ClockCase{"startpos", "go infinite byoyomi 2000", "1000 0 2000 0"},
+        // Reading stops at the first number that cannot be read.
+        ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "1000 0 0 0"},
+        ClockCase{"startpos", "go byoyomi 2000 btime x", "1000 0 2000 0"},
+        // Words are told whole and case-sensitively; the command by the start of the line.
+        ClockCase{"startpos", "go BTIME 5000 btimes 6000 BINC 100", "1000 0 0 0"},
+        ClockCase{"startpos", "gonzo btime 3000", "3000 0 0 0"}));
 
-// Within one game the clocks of its first search stay the engine's total; the time used is that
-// total less the engine's clock now, with the fraction dropped.
-TEST(GoClockTest, LaterSearchesOfAGameCountTheTimeUsed) {
+// Within one game each search gets the clock of its own "go". The engine's clock at the game's
+// first timed "go" stays its main time, and the time used is that main time less the clock now,
+// to the millisecond; a "go infinite" before it sets no main time for the game.
+struct GameClockCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> turns;
+};
+
+void PrintTo(const GameClockCase& c, std::ostream* os) { *os << c.name; }
+
+class GameClockTest : public ::testing::TestWithParam<GameClockCase> {};
+
+TEST_P(GameClockTest, LaterSearchesOfAGameCountTheTimeUsed) {
   EngineWorld world;
   auto engine = world.start();
   ASSERT_TRUE(engine->handshake());
   std::string moves = "startpos moves";
-  const std::pair<std::string, std::string> turns[] = {
-      {"go btime 60000 wtime 50000 byoyomi 10000", "60 0 10"},
-      {"go btime 55500 wtime 48000 byoyomi 10000", "60 4 10"},
-      {"go btime 61500 wtime 48000 byoyomi 10000", "60 -1 10"},
-      {"go btime 1000 wtime 1000 infinite byoyomi 0", "60 59 0"},
-  };
-  for (const auto& [go, clock] : turns) {
+  for (const auto& [go, clock] : GetParam().turns) {
     const Answer answer = searchOnce(*engine, moves, go);
     ASSERT_EQ(answer.clock, clock) << go;
     ASSERT_TRUE(isLegalUsiMove(positionAfter(moves), answer.move));
@@ -108,6 +120,27 @@ TEST(GoClockTest, LaterSearchesOfAGameCountTheTimeUsed) {
     moves += " " + someLegalMove(positionAfter(moves));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, GameClockTest,
+    ::testing::Values(GameClockCase{"timed from the start",
+                                    {{"go btime 60000 wtime 50000 byoyomi 10000", "60000 0 10000 0"},
+                                     {"go btime 55500 wtime 48000 byoyomi 10000", "60000 4500 10000 0"},
+                                     {"go btime 61500 wtime 48000 byoyomi 10000", "60000 -1500 10000 0"},
+                                     {"go btime 1000 wtime 1000 infinite byoyomi 0", "60000 59000 0 0"},
+                                     {"go btime 0 wtime 1000 byoyomi 1000", "60000 60000 1000 0"}}},
+                      GameClockCase{"analysis, then byoyomi alone",
+                                    {{"go infinite", "1000 0 3600000 0"},
+                                     {"go btime 0 wtime 0 byoyomi 1000", "0 0 1000 0"},
+                                     {"go btime 0 wtime 0 byoyomi 1000", "0 0 1000 0"}}},
+                      GameClockCase{"analysis, then main time",
+                                    {{"go infinite", "1000 0 3600000 0"},
+                                     {"go btime 30000 wtime 30000 byoyomi 1000", "30000 0 1000 0"},
+                                     {"go btime 25000 wtime 30000 byoyomi 1000", "30000 5000 1000 0"}}},
+                      GameClockCase{"increments grow the clock",
+                                    {{"go btime 10000 wtime 10000 binc 2000 winc 2000", "10000 0 0 2000"},
+                                     {"go btime 11000 wtime 10000 binc 2000 winc 2000", "10000 -1000 0 2000"}}}),
+    [](const ::testing::TestParamInfo<GameClockCase>& row) { return "game" + std::to_string(row.index); });
 
 // A second "position" + "go" continues the running game only when it is that game plus exactly
 // one move of the opponent; anything else starts a new game, which takes its clocks afresh.
@@ -140,10 +173,10 @@ TEST_P(ContinuationTest, ContinuesOnlyWithTheOpponentsReply) {
   ASSERT_TRUE(engine->handshake());
   engine->send("setoption name CSAFile value " + world.file("game.csa"));
   const Answer first = searchOnce(*engine, GetParam().firstStart, "go btime 60000 wtime 60000");
-  ASSERT_EQ(first.clock, "60 0 0");
+  ASSERT_EQ(first.clock, "60000 0 0 0");
   const std::string second = GetParam().secondPosition(first.move);
   const Answer answer = searchOnce(*engine, second, "go btime 50000 wtime 50000");
-  EXPECT_EQ(answer.clock, GetParam().continues ? "60 10 0" : "50 0 0") << second;
+  EXPECT_EQ(answer.clock, GetParam().continues ? "60000 10000 0 0" : "50000 0 0 0") << second;
   EXPECT_TRUE(isLegalUsiMove(positionAfter(second), answer.move)) << second << " / " << answer.move;
 
   // The record of a continued game goes on; a new game's record starts again and replays the
@@ -242,7 +275,7 @@ TEST(StopTest, AnUnlimitedSearchAnswersOnlyWhenStopped) {
   engine->send("stop");
   engine->send("position startpos moves 7g7f");
   engine->send("go infinite");
-  ASSERT_EQ(clockOfInfoLine(engine->waitForPrefix("info string stand-in search:").value_or("")), "1 0 3600");
+  ASSERT_EQ(clockOfInfoLine(engine->waitForPrefix("info string stand-in search:").value_or("")), "1000 0 3600000 0");
   EXPECT_FALSE(engine->nextLine(300ms)) << "answered before being stopped";
   engine->send("stop");
   const auto bestmove = engine->nextLine(2s);
@@ -349,7 +382,7 @@ TEST(EndingTest, ANewGameLetsTheOldSearchAnswerFirst) {
   ASSERT_TRUE(second);
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), moveOfGo(*second))) << *second;
   // The new search's report comes after the old answer.
-  EXPECT_EQ(clockOfInfoLine(engine->skipped().front()), "1 0 0");
+  EXPECT_EQ(clockOfInfoLine(engine->skipped().front()), "1000 0 0 0");
 }
 
 // With pondering on, each search shows its position on standard error before it starts and

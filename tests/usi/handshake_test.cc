@@ -109,7 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
         // Unknown names (compared case-sensitively) are told, and nothing is written.
         OptionCase{"setoption name NoSuchOption value 3", "", {"info string option NoSuchOption unknown"}},
         OptionCase{"setoption name usi_hash value 3", "", {"info string option usi_hash unknown"}},
-        OptionCase{"setoption name USI_Hash value 256", ""}, OptionCase{"setoption name USI_Ponder value true", ""}));
+        OptionCase{"setoption name USI_Hash value 256", ""}, OptionCase{"setoption name USI_Ponder value true", ""},
+        // USI_Hash takes the same care, though the handshake does not announce it.
+        OptionCase{"setoption name USI_Hash value 0", ""},
+        OptionCase{"setoption name USI_Hash value 2147483647", ""},
+        OptionCase{"setoption name USI_Hash value abc", "", refused("USI_Hash", "abc", "0 to 2147483647")},
+        OptionCase{"setoption name USI_Hash value -5", "", refused("USI_Hash", "-5", "0 to 2147483647")},
+        OptionCase{"setoption name USI_Hash value 999999999999", "",
+                   refused("USI_Hash", "999999999999", "0 to 2147483647")},
+        OptionCase{"setoption name USI_Hash value 2147483648", "",
+                   refused("USI_Hash", "2147483648", "0 to 2147483647")},
+        OptionCase{"setoption name USI_Hash value 512 MB", "", refused("USI_Hash", "512 MB", "0 to 2147483647")},
+        OptionCase{"setoption name USI_Hash", "", refused("USI_Hash", "", "0 to 2147483647")}));
 
 // Between the handshakes of two runs the options survive in the file, file names with blanks
 // too; refused values are not among them.

@@ -3,8 +3,8 @@
 
 #include "usi/engine_fixture.h"
 
-#include "game_playing/book_maker.h"
-#include "game_playing/book_writer.h"
+#include "game/book_maker.h"
+#include "game/book_writer.h"
 #include "record/usi.h"
 
 #include <gtest/gtest.h>

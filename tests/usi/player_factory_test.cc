@@ -4,8 +4,8 @@
 
 #include "core/library_config.h"
 #include "game_playing/alpha_beta2_player.h"
-#include "game_playing/book_player.h"
-#include "game_playing/book_writer.h"
+#include "game/book_player.h"
+#include "game/book_writer.h"
 #include "game_playing/ponder_search_player.h"
 #include "usi/usi_game_record_fixture.h"
 #include "support/sfen_fixture.h"
@@ -68,23 +68,22 @@ TEST_F(PlayerFactoryTest, SearchPlayerSettingsAndLayers) {
     std::uint32_t tableCapacity;
     std::uint32_t nodeLimit;
     int verbosity;
-    int timeMargin;
     bool bookLayer;
   } cases[] = {
       {"LimitDepth 4, byoyomi", 4, 0, false, 0, 1000, FactoryWatchedLimit, FactoryStandardSfen, {},
-       800, 1.0, FactoryAllOnes, FactoryAllOnes, 0, 500, true},
+       800, 1.0, FactoryAllOnes, FactoryAllOnes, 0, true},
       {"LimitDepth 10, main time without byoyomi", 10, 0, false, 60000, 0, FactoryWatchedLimit, FactoryStandardSfen,
-       {"7g7f"}, 2000, 1.7, FactoryAllOnes, FactoryAllOnes, 0, 1500, true},
+       {"7g7f"}, 2000, 1.7, FactoryAllOnes, FactoryAllOnes, 0, true},
       {"main time and byoyomi", 7, 0, false, 30000, 3000, FactoryWatchedLimit, FactoryStandardWhiteSfen, {},
-       1400, 1.0, FactoryAllOnes, FactoryAllOnes, 0, 1500, false},
+       1400, 1.0, FactoryAllOnes, FactoryAllOnes, 0, false},
       {"memory not watched", 4, 0, false, 0, 1000, LibraryConfig::MemoryLimitSentinel, FactoryHandicapSfen, {},
-       800, 1.0, 3000000, SearchConfig().nodeLimit, 0, 500, false},
+       800, 1.0, 3000000, SearchConfig().nodeLimit, 0, false},
       {"multi-PV width", 4, 150, false, 0, 1000, FactoryWatchedLimit, FactoryProblemSfen, {},
-       800, 1.0, FactoryAllOnes, FactoryAllOnes, 0, 500, false},
+       800, 1.0, FactoryAllOnes, FactoryAllOnes, 0, false},
       {"pondering, standard start", 5, 0, true, 0, 2000, FactoryWatchedLimit, FactoryStandardSfen, {"2g2f", "8c8d"},
-       1000, 1.0, FactoryAllOnes, FactoryAllOnes, 2, 500, true},
+       1000, 1.0, FactoryAllOnes, FactoryAllOnes, 2, true},
       {"pondering, another start", 5, 0, true, 0, 2000, LibraryConfig::MemoryLimitSentinel, FactoryProblemSfen, {},
-       1000, 1.0, 3000000, SearchConfig().nodeLimit, 2, 500, false},
+       1000, 1.0, 3000000, SearchConfig().nodeLimit, 2, false},
   };
   TemporaryDirectory directory;
   front_end::OpeningBookSource books(factoryBook(directory));
@@ -128,7 +127,8 @@ TEST_F(PlayerFactoryTest, SearchPlayerSettingsAndLayers) {
     EXPECT_EQ(config.nodeLimit, c.nodeLimit) << c.name;
     EXPECT_EQ(config.verbosity.get(), c.verbosity) << c.name;
     EXPECT_EQ(config.multiPVWidth, c.multiPVWidth) << c.name;
-    EXPECT_EQ(config.timeMarginMilliseconds, c.timeMargin) << c.name;
+    // The clock reaches the search to the millisecond: no game keeps more than the one margin.
+    EXPECT_EQ(config.timeMarginMilliseconds, 500) << c.name;
   }
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using game_playing::ComputerPlayer;
 using game_playing::GameState;
+using game_playing::MoveClock;
 using game_playing::MoveWithComment;
 
 // What the engine asked of the double, in order: "clear", "select", "push <move>". Written by the
@@ -44,7 +45,7 @@ class ScriptedPlayer : public ComputerPlayer {
   std::unique_ptr<ComputerPlayer> clone() const override { return std::make_unique<ScriptedPlayer>(calls_, script_); }
   void pushMove(Move move) override { calls_->add("push " + record::usi::moveToStr(move)); }
   void popMove() override { calls_->add("pop"); }
-  MoveWithComment selectBestMove(const GameState& game, int, int, int) override {
+  MoveWithComment selectBestMove(const GameState& game, const MoveClock&) override {
     calls_->add("select");
     if (next_ >= script_.size()) return MoveWithComment(MOVE_INVALID);
     return MoveWithComment(record::usi::strToMove(script_[next_++], game.state()));

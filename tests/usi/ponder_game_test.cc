@@ -214,5 +214,25 @@ TEST_F(PonderGameTest, EveryEndingStopsTheThinkingOnTheOpponentsTime) {
   EXPECT_EQ(engine->waitExit(PONDER_LONG), 0);
 }
 
+// "quit" while a "go ponder" search runs on the opponent's time ends the engine normally, with
+// the one answer that search owes; the thinking on the opponent's time ends with it.
+TEST_F(PonderGameTest, QuitDuringGoPonderEndsTheEngineWithItsAnswer) {
+  std::unique_ptr<EngineProcess> engine = startPonderingEngine(world);
+  const std::string first = ponderAnswer(*engine, "startpos");
+  const std::size_t from = engine->errorText().size();
+  const std::optional<std::string> predicting = ponderErrorsOnceThere(*engine, from, "prediction (");
+  ASSERT_TRUE(predicting.has_value());
+  const std::string guess = ponderFirstPrediction(*predicting, ponderPosition("startpos", {first}));
+  ASSERT_NE(guess, "");
+  engine->send("position " + ponderPosition("startpos", {first, guess}));
+  engine->send("go ponder btime 0 wtime 0 byoyomi 1000");
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(), 0);
+  const std::vector<std::string> rest = engine->remainingLines();
+  EXPECT_EQ(std::count_if(rest.begin(), rest.end(),
+                          [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; }),
+            1);
+}
+
 }  // namespace
 }  // namespace zuk::test

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeRow{"an input log on a full device", "InputLogFile /dev/full\n", false,
                                 "cannot write the input log /dev/full"},
                       NoticeRow{"a damaged opening book", "", true, "opening book not usable ("}),
-    [](const ::testing::TestParamInfo<NoticeRow>& info) { return "row" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<NoticeRow>& row) { return "row" + std::to_string(row.index); });
 
 // "sleep" is a command as a whole word only: any other line that starts with it is unknown and
 // passed over at once.

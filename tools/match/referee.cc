@@ -1,7 +1,7 @@
 #include "match/referee.h"
 
-#include "game_playing/csa_logger.h"
-#include "game_playing/game_state.h"
+#include "game/csa_logger.h"
+#include "game/game_state.h"
 #include "move_generation/all_moves.h"
 #include "record/usi.h"
 #include "state/position_classifiers.h"

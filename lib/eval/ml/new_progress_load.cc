@@ -66,7 +66,7 @@ void deriveEffectTables(NewProgressTables& t) {
 
 }  // namespace
 
-bool NewProgress::setUp() { return load(LibraryConfig::home() + "/data/" + PROGRESS_FILE_NAME); }
+bool NewProgress::setUp() { return load(LibraryConfig::dataDirectory() + "/" + PROGRESS_FILE_NAME); }
 
 bool NewProgress::initialized() { return progressLoaded.load(); }
 

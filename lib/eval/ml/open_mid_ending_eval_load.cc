@@ -242,7 +242,7 @@ void receiveBlock(const WeightBlock& block, const Weights& weights) {
 
 void receiveWeightBlock(const WeightBlock& block, const Weights& weights) { receiveBlock(block, weights); }
 
-bool OpenMidEndingEval::setUp() { return load(LibraryConfig::home() + "/data/" + WEIGHT_FILE_NAME); }
+bool OpenMidEndingEval::setUp() { return load(LibraryConfig::dataDirectory() + "/" + WEIGHT_FILE_NAME); }
 
 bool OpenMidEndingEval::load(const std::string& path) {
   if (weightsLoadedFlag.load()) return true;
@@ -278,7 +278,7 @@ bool OpenMidEndingEval::scaleFits() {
 }
 
 std::string OpenMidEndingEval::setUpWithProgress() {
-  const std::string data = LibraryConfig::home() + "/data/";
+  const std::string data = LibraryConfig::dataDirectory() + "/";
   const std::string weightPath = data + WEIGHT_FILE_NAME;
   const std::string progressPath = data + PROGRESS_FILE_NAME;
   lastWeightFailure.clear();
