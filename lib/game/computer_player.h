@@ -24,8 +24,10 @@ struct MoveWithComment {
 
   // MOVE_INVALID resigns; MOVE_DECLARE_WIN declares the entering-king win.
   Move move = MOVE_INVALID;
-  // The value of the position the search reports with the move; a pawn counts 100.
+  // The value of the position the search reports with the move, from BLACK's side; a pawn counts 100.
   std::int32_t value = 0;
+  // When the value is a proven mate, its length as ShownScore::mate has it, from BLACK's side.
+  std::int32_t mate = 0;
   // The expected line after the move, the opponent's reply first.
   std::vector<Move> moves;
   // The key of the searched position; all zero when nothing was searched.

@@ -33,14 +33,18 @@ const MoveWithComment* SpeculativeResultTable::find(Move predicted) const {
 }
 
 void SpeculativeResultTable::show() const {
-  std::lock_guard<SpinLock> guard(lock_);
   std::string line;
-  for (std::size_t i = 0; i < size_; ++i) {
-    if (i > 0) line += ", ";
-    line += record::csa::moveToStr(entries_[i].move);
-    line += "=>";
-    line += record::csa::moveToStr(entries_[i].result.move);
+  {
+    std::lock_guard<SpinLock> guard(lock_);
+    for (std::size_t i = 0; i < size_; ++i) {
+      if (i > 0) line += ", ";
+      line += record::csa::moveToStr(entries_[i].move);
+      line += "=>";
+      line += record::csa::moveToStr(entries_[i].result.move);
+    }
   }
+  // Written after the lock is released: a blocked error stream must not keep the other thread
+  // spinning on it.
   line += '\n';
   std::cerr << line << std::flush;
 }

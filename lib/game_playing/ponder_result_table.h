@@ -15,10 +15,11 @@ namespace zuk::game_playing {
 //
 // The speculative thread appends and prints; the player's thread empties the table at the start
 // of a run and looks the opponent's real move up. Every operation holds a spin lock for its whole
-// body, since each is a copy, a scan of at most 600 words or one line of output. Room for every
-// entry is part of the object and entries never move, and an entry below the end is never written
-// again, so a pointer that find answers stays valid until the next clear, which only the thread
-// that looks up calls.
+// body, since each is a copy or a scan of at most 600 words; show composes its line under the
+// lock and writes it after, since a write can block for as long as the reader pleases. Room for
+// every entry is part of the object and entries never move, and an entry below the end is never
+// written again, so a pointer that find answers stays valid until the next clear, which only the
+// thread that looks up calls.
 class SpeculativeResultTable {
  public:
   // One entry per move of a move list: a run predicts each move of its position at most once.

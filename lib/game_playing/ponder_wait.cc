@@ -40,10 +40,16 @@ void writeWaitLine(const TimeLimits& limits, std::time_t deadline) {
 
 // The reply's "info" line, with the score seen from the side that replies.
 void writeInfoLine(Move lastMove, const MoveWithComment& reply) {
-  const int value = lastMove.player() == WHITE ? reply.value : -reply.value;
-  const Move* first = reply.moves.data();
-  search::UsiMonitor::writePV(reply.root_limit / 200, static_cast<std::uint32_t>(reply.node_count), reply.elapsed,
-                              value, reply.move, first, first + reply.moves.size(), true);
+  const ShownScore black{reply.value, reply.mate};
+  search::ShownLine line;
+  line.depth = reply.root_limit / 200;
+  line.nodes = reply.node_count;
+  line.seconds = reply.elapsed;
+  line.score = lastMove.player() == WHITE ? black : black.negated();
+  line.current = reply.move;
+  line.first = reply.moves.data();
+  line.last = reply.moves.data() + reply.moves.size();
+  search::UsiMonitor::writePV(line, true);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #define ZUK_SEARCH_ALPHA_BETA2_H
 
 #include "search/alpha_beta2_tree.h"
+#include "search/search_monitor.h"
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace zuk::game_playing {
 struct MoveWithComment;
@@ -77,6 +79,17 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
   template <Player P>
   void storeRootResult(SimpleHashRecord& record, int best, int noValue, const rating::MoveLogProb& bestMove);
   void showPV(Player p, int value, Move move);
+  // A shown line's depth, node count and time, as of now.
+  ShownLine lineHead() const;
+  // The score of value for the line [first, last) from the root (the root move first), seen from p,
+  // the side to move at the root.
+  ShownScore lineScore(Player p, int value, const Move* first, const Move* last) const;
+  // The value at which a root move of P counts as within the multi-PV width of best.
+  template <Player P>
+  int multiPVBound(int best) const;
+  // Shows the lines held back in this root search, best first and numbered, and forgets them.
+  template <Player P>
+  void showHeldLines();
   int rootSearch(rating::MoveLogProb& bestMove, int limit);
   int searchIteration(rating::MoveLogProb& bestMove, int limit, int budget, std::int64_t start);
   void testTimer();
@@ -87,6 +100,16 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
 
   // The best value of the root search under way, kept for its error handler.
   int lastSearchBest_ = 0;
+
+  // With a multi-PV width the lines of a root search come in the order the moves are searched,
+  // not best first; they are held until the root search ends (or stops) and shown then, best
+  // first and numbered, as a GUI reads multi-PV lines. A move found again replaces its line.
+  struct HeldLine {
+    int value;
+    ShownScore score;
+    std::vector<Move> moves;
+  };
+  std::vector<HeldLine> heldLines_;
 };
 
 extern template class AlphaBeta2<eval::ProgressEval>;

@@ -54,7 +54,7 @@ bool AlphaBeta2<Eval>::checkmatePassOverPV(int budget) {
   if (this->sharedRoot->rootPVs.empty()) return false;
   const RootPV line = this->sharedRoot->rootPVs.back();
   state::NumEffectState copy(this->state);
-  checkmate::PathEncoding path = this->pathKey;
+  checkmate::PathEncoding linePath = this->pathKey;
   bool changed = false;
   const int verbose = this->table->verboseLevel();
   for (std::size_t i = 0; i < line.moves.size(); ++i) {
@@ -64,15 +64,15 @@ bool AlphaBeta2<Eval>::checkmatePassOverPV(int budget) {
       return false;
     }
     copy.makeMove(m);
-    path.pushMove(m);
+    linePath.pushMove(m);
     const Player p = copy.turn();
     if (kingInCheck(copy, p)) continue;
     hash::HashKey key = hash::HashKey::fromState(copy);
     SimpleHashRecord* record = this->table->allocate(key, 2000);
     if (!record) break;
     Move mate = MOVE_INVALID;
-    if (!this->checkmateSearcher->isWinningState(0, copy, key, path, mate, m) &&
-        this->checkmateSearcher->isWinningState(budget, copy, key, path, mate, m)) {
+    if (!this->checkmateSearcher->isWinningState(0, copy, key, linePath, mate, m) &&
+        this->checkmateSearcher->isWinningState(budget, copy, key, linePath, mate, m)) {
       record->setAbsoluteValue(mate, p == BLACK ? alpha_beta2_root::MATE : -alpha_beta2_root::MATE);
       if (verbose != 0) std::cerr << "  pv checkmate " << record::csa::moveToStr(m) << "(" << i << ")\n";
       changed = true;
@@ -140,7 +140,7 @@ int AlphaBeta2<Eval>::searchIteration(rating::MoveLogProb& bestMove, int limit, 
 
 template <class Eval>
 void AlphaBeta2<Eval>::testTimer() {
-  const std::uint32_t nodes = static_cast<std::uint32_t>(this->recorder.totalNodeCount());
+  const std::uint64_t nodes = this->recorder.totalNodeCount();
   std::int64_t standard;
   {
     std::lock_guard<SpinLock> guard(this->common->lock);
@@ -172,7 +172,6 @@ void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move mo
   result.root_limit = this->rootLimit;
   if (this->sharedRoot->rootValues.size() <= 1) return;
   result.move = move;
-  result.value = scaledTraceValue(this->sharedRoot->lastBestValue, pawnUnit<Eval>());
   // The line is the last one reported for the answer's own move, not the last one reported: a
   // stop while an iteration is searched again after the mate pass over its line ends the search
   // with the last finished iteration's move (none in the first iteration), while the iteration's
@@ -180,8 +179,19 @@ void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move mo
   const std::vector<RootPV>& lines = this->sharedRoot->rootPVs;
   const auto own = std::find_if(lines.rbegin(), lines.rend(),
                                 [move](const RootPV& line) { return !line.moves.empty() && line.moves[0] == move; });
-  if (own == lines.rend()) return;
-  for (std::size_t i = 1; i < own->moves.size(); ++i) result.moves.push_back(own->moves[i]);
+  const Move* first = nullptr;
+  const Move* last = nullptr;
+  if (own != lines.rend()) {
+    for (std::size_t i = 1; i < own->moves.size(); ++i) result.moves.push_back(own->moves[i]);
+    first = own->moves.begin();
+    last = own->moves.end();
+  }
+  // The scale and the mate rule of the search's own lines, turned to BLACK's view.
+  const Player turn = this->rootState.turn();
+  const ShownScore score = lineScore(turn, this->sharedRoot->lastBestValue, first, last);
+  const ShownScore black = turn == BLACK ? score : score.negated();
+  result.value = black.centipawns;
+  result.mate = black.mate;
 }
 
 template <class Eval>

@@ -11,6 +11,7 @@
 #include "search/alpha_beta2.h"
 #include "search/alpha_beta2_tree_impl.h"
 #include "search/search_monitor.h"
+#include "search/shown_score.h"
 #include "search/usi_monitor.h"
 
 #include <algorithm>
@@ -59,9 +60,9 @@ inline state::NumEffectState handedOver(const state::NumEffectState& s, Player p
 }  // namespace alpha_beta2_root
 
 template <class Eval>
-AlphaBeta2<Eval>::AlphaBeta2(const state::NumEffectState& root, checkmate::DualDfpn& checkmateSearcher,
-                             SimpleHashTable* table, CountRecorder& recorder)
-    : Tree(root, checkmateSearcher, table, recorder) {
+AlphaBeta2<Eval>::AlphaBeta2(const state::NumEffectState& root, checkmate::DualDfpn& dualDfpn,
+                             SimpleHashTable* hashTable, CountRecorder& nodeRecorder)
+    : Tree(root, dualDfpn, hashTable, nodeRecorder) {
   MoveGenerator::initOnce();
   if (LibraryConfig::usiMode()) this->addMonitor(std::make_shared<UsiMonitor>());
 }
@@ -77,6 +78,7 @@ template <Player P>
 int AlphaBeta2<Eval>::searchRoot(int alpha, int beta, rating::MoveLogProb& bestMove, int limit) {
   using namespace alpha_beta2_detail;
   for (const auto& monitor : this->common->monitors) monitor->newDepth(limit / 200);
+  heldLines_.clear();
   this->rootLimit = this->curLimit = limit;
   const hash::HashKey rootKey = this->repetitionCounter.hashHistory().back();
   this->recordStack.back() = this->table->allocate(rootKey, std::max(limit, alpha_beta2_root::ROOT_RECORD_LEAST_LIMIT));
@@ -131,7 +133,10 @@ int AlphaBeta2<Eval>::searchRoot(int alpha, int beta, rating::MoveLogProb& bestM
   }
   if (!this->rootMovesToSkip) {
     int value;
-    if (settleByCheckmate<P>(record, limit, bestMove, value)) return value;
+    if (settleByCheckmate<P>(record, limit, bestMove, value)) {
+      showHeldLines<P>();
+      return value;
+    }
   }
   this->checkmateSearcher->runGC();
   const int noValue = P == BLACK ? alpha - 1 : beta + 1;
@@ -143,11 +148,13 @@ int AlphaBeta2<Eval>::searchRoot(int alpha, int beta, rating::MoveLogProb& bestM
     this->common->requestStop();
     this->restoreRootState();
     storeRootResult<P>(record, lastSearchBest_, noValue, bestMove);
+    showHeldLines<P>();
     if (bestMove.logProb <= 0 || bestMove.move == tableMove.move) throw;
     if (this->table->verboseLevel() > 1) std::cerr << "! use better move than the last best move\n";
     return lastSearchBest_;
   }
   storeRootResult<P>(record, best, noValue, bestMove);
+  showHeldLines<P>();
   return best;
 }
 
@@ -190,8 +197,8 @@ bool AlphaBeta2<Eval>::settleByCheckmate(SimpleHashRecord& record, int limit, ra
   }
   this->updateCheckmateCount();
   Move mate = MOVE_INVALID;
-  checkmate::PathEncoding path = this->pathKey;
-  if (this->checkmateSearcher->template isWinningState<P>(extra, this->state, key, path, mate, last)) {
+  checkmate::PathEncoding matePath = this->pathKey;
+  if (this->checkmateSearcher->template isWinningState<P>(extra, this->state, key, matePath, mate, last)) {
     this->updateCheckmateCount();
     value = sign(P) * alpha_beta2_root::MATE;
     bestMove = rating::MoveLogProb(mate, 100);
@@ -300,15 +307,10 @@ void AlphaBeta2<Eval>::searchRootMoves(const rating::LogProbVector& list, std::s
   using namespace alpha_beta2_detail;
   int& own = P == BLACK ? alpha : beta;
   const int other = P == BLACK ? beta : alpha;
-  const int cp = thresholdCaptures<Eval>(P).pawnCap;
   for (std::size_t i = start; i < list.size(); ++i) {
     this->testStop();
     for (const auto& monitor : this->common->monitors) monitor->rootMove(list[i].move);
-    if (this->multiPVWidth != 0) {
-      int d = static_cast<int>(static_cast<std::int64_t>(this->multiPVWidth) * cp / 200);
-      if (d % 2 == 0) d += sign(P);
-      own = best - d;
-    }
+    if (this->multiPVWidth != 0) own = multiPVBound<P>(best);
     const int v = this->template searchMove<P>(list[i], alpha, beta, false);
     if (isBetter(P, v, best)) {
       bestMove = list[i];
@@ -362,15 +364,70 @@ void AlphaBeta2<Eval>::reportMultiPVLine(Player p, int value, Move move) {
 }
 
 template <class Eval>
+template <Player P>
+int AlphaBeta2<Eval>::multiPVBound(int best) const {
+  const int cp = alpha_beta2_detail::thresholdCaptures<Eval>(P).pawnCap;
+  int d = static_cast<int>(static_cast<std::int64_t>(this->multiPVWidth) * cp / 200);
+  if (d % 2 == 0) d += alpha_beta2_detail::sign(P);
+  return best - d;
+}
+
+template <class Eval>
+ShownScore AlphaBeta2<Eval>::lineScore(Player p, int value, const Move* first, const Move* last) const {
+  // Only a mate needs the line played out, to tell its length.
+  const int plies = isProvenMate(value) ? pliesToNoLegalMove(this->rootState, first, last) : 0;
+  return shownScore(value, alpha_beta2_detail::thresholdCaptures<Eval>(p).pawnCap, plies);
+}
+
+template <class Eval>
+ShownLine AlphaBeta2<Eval>::lineHead() const {
+  ShownLine shown;
+  shown.depth = this->rootLimit / 200;
+  shown.nodes = this->recorder.totalNodeCount();
+  shown.seconds = static_cast<double>(searchClockNow() - this->common->startTime) / 1000.0;
+  return shown;
+}
+
+template <class Eval>
 void AlphaBeta2<Eval>::showPV(Player p, int value, Move move) {
   if (this->common->monitors.empty() || this->rootMovesToSkip) return;
-  const int cp = alpha_beta2_detail::thresholdCaptures<Eval>(p).pawnCap;
-  const int shown = static_cast<int>(200.0 / cp * value);
-  const double seconds = static_cast<double>(searchClockNow() - this->common->startTime) / 1000.0;
-  const auto nodes = static_cast<std::uint32_t>(this->recorder.totalNodeCount());
   const auto& line = this->pv[0];
-  for (const auto& monitor : this->common->monitors)
-    monitor->showPV(this->rootLimit / 200, nodes, seconds, shown, move, line.begin(), line.end());
+  const ShownScore score = lineScore(p, value, line.begin(), line.end());
+  if (this->multiPVWidth != 0) {
+    const auto same = std::find_if(heldLines_.begin(), heldLines_.end(),
+                                   [&](const HeldLine& held) { return held.moves.front() == move; });
+    if (same != heldLines_.end()) heldLines_.erase(same);
+    heldLines_.push_back(HeldLine{value, score, std::vector<Move>(line.begin(), line.end())});
+    return;
+  }
+  ShownLine shown = lineHead();
+  shown.score = score;
+  shown.current = move;
+  shown.first = line.begin();
+  shown.last = line.end();
+  for (const auto& monitor : this->common->monitors) monitor->showPV(shown);
+}
+
+template <class Eval>
+template <Player P>
+void AlphaBeta2<Eval>::showHeldLines() {
+  if (heldLines_.empty()) return;
+  std::stable_sort(heldLines_.begin(), heldLines_.end(), [](const HeldLine& a, const HeldLine& b) {
+    return alpha_beta2_detail::isBetter(P, a.value, b.value);
+  });
+  // A line held while an earlier move was best may lie outside the width of the final best.
+  const int bound = multiPVBound<P>(heldLines_.front().value);
+  ShownLine shown = lineHead();
+  for (const HeldLine& held : heldLines_) {
+    if (shown.multiPV > 0 && !alpha_beta2_detail::isBetter(P, held.value, bound)) break;
+    ++shown.multiPV;
+    shown.score = held.score;
+    shown.current = held.moves.front();
+    shown.first = held.moves.data();
+    shown.last = held.moves.data() + held.moves.size();
+    for (const auto& monitor : this->common->monitors) monitor->showPV(shown);
+  }
+  heldLines_.clear();
 }
 
 }  // namespace zuk::search

@@ -4,10 +4,10 @@ namespace zuk::search {
 
 SearchMonitor::~SearchMonitor() = default;
 void SearchMonitor::newDepth(int) {}
-void SearchMonitor::showPV(int, std::uint32_t, double, int, Move, const Move*, const Move*) {}
+void SearchMonitor::showPV(const ShownLine&) {}
 void SearchMonitor::rootMove(Move) {}
 void SearchMonitor::rootFirstMove(Move move) { rootMove(move); }
-void SearchMonitor::timeInfo(std::uint32_t, double) {}
+void SearchMonitor::timeInfo(std::uint64_t, double) {}
 void SearchMonitor::hashStatus(double) {}
 void SearchMonitor::memoryFull(std::uint64_t) {}
 

@@ -2,10 +2,28 @@
 #define ZUK_SEARCH_SEARCH_MONITOR_H
 
 #include "core/basic_type.h"
+#include "core/shown_score.h"
 
 #include <cstdint>
 
 namespace zuk::search {
+
+// A principal variation as the searcher reports it.
+struct ShownLine {
+  // The search limit divided by 200.
+  int depth = 0;
+  std::uint64_t nodes = 0;
+  double seconds = 0.0;
+  // Seen from the side to move at the root.
+  ShownScore score;
+  // With a multi-PV width, the line's place among the lines of its root search, the best 1;
+  // 0 when only the best line is shown.
+  int multiPV = 0;
+  // The root move, MOVE_INVALID when the line has none; the line [first, last) follows it.
+  Move current = MOVE_INVALID;
+  const Move* first = nullptr;
+  const Move* last = nullptr;
+};
 
 // An observer of a running search: the searcher tells it when an iteration starts, which root
 // move it searches and what line it found; the search timer tells it how long the search has run,
@@ -17,13 +35,11 @@ class SearchMonitor {
 
   // depth is the search limit divided by 200.
   virtual void newDepth(int depth);
-  // The line [first, last) follows the current move.
-  virtual void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
-                      const Move* last);
+  virtual void showPV(const ShownLine& line);
   virtual void rootMove(Move move);
   // The first root move of an iteration; by default as any root move.
   virtual void rootFirstMove(Move move);
-  virtual void timeInfo(std::uint32_t nodes, double seconds);
+  virtual void timeInfo(std::uint64_t nodes, double seconds);
   // Resident memory divided by the memory limit.
   virtual void hashStatus(double memoryUseRatio);
   // The search stopped before its limits because memory use neared the limit (bytes); told by

@@ -111,13 +111,35 @@ void SearchTimer::throwStop() const {
 }
 
 void SearchTimer::testStop(std::uint64_t nodes) {
+  // The lock guards the measurements only: what a test has to say is written after it is
+  // released, so that an output that blocks (a GUI that stops reading for a while) leaves no
+  // other thread spinning on the lock.
+  double elapsed = 0.0;
+  double ratio = 0.0;
+  bool report = false;
+  bool memoryFull = false;
+  {
+    std::lock_guard<SpinLock> guard(common->lock);
+    report = testUnderLock(nodes, elapsed, ratio, memoryFull);
+  }
+  if (memoryFull) {
+    std::cerr << "stop by memory full " << ratio << " " << nodes << "\n";
+    throwStop();
+  }
+  if (!report) return;
+  for (const std::shared_ptr<SearchMonitor>& monitor : common->monitors) {
+    monitor->timeInfo(nodes, elapsed);
+    monitor->hashStatus(ratio);
+  }
+}
+
+bool SearchTimer::testUnderLock(std::uint64_t nodes, double& elapsed, double& ratio, bool& memoryFull) {
   SearchTimerCommon& c = *common;
-  std::lock_guard<SpinLock> guard(c.lock);
   if (c.stopFlag.load(std::memory_order_acquire)) throwStop();
-  if (c.nextTestMark > nodes) return;
+  if (c.nextTestMark > nodes) return false;
 
   const std::int64_t first = now();
-  const double elapsed = static_cast<double>(first - c.startTime) / 1000.0;
+  elapsed = static_cast<double>(first - c.startTime) / 1000.0;
   if (pastTimeLimit(c, first) || nodes > c.nodeLimit) {
     c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
     c.stopFlag.store(true, std::memory_order_release);
@@ -140,13 +162,8 @@ void SearchTimer::testStop(std::uint64_t nodes) {
   // The memory test at every full test; the reports about once a second (every hundredth test
   // with a node limit).
   const int count = testCount.fetch_add(1, std::memory_order_relaxed) + 1;
-  double ratio = 0.0;
-  runMemoryTest(nodes, ratio);
-  if (count % period != 0) return;
-  for (const std::shared_ptr<SearchMonitor>& monitor : c.monitors) {
-    monitor->timeInfo(static_cast<std::uint32_t>(nodes), elapsed);
-    monitor->hashStatus(ratio);
-  }
+  memoryFull = runMemoryTest(nodes, ratio);
+  return !memoryFull && count % period == 0;
 }
 
 bool SearchTimer::mustStopNow() {
@@ -159,9 +176,9 @@ bool SearchTimer::mustStopNow() {
   return true;
 }
 
-void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
+bool SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
   const std::uint64_t limit = LibraryConfig::memoryUseLimit();
-  if (limit == 0) return;  // no limit to compare with
+  if (limit == 0) return false;  // no limit to compare with
   const std::uint64_t use = memoryHook.load(std::memory_order_relaxed)();
   scheduleByMemoryGrowth(nodes, use, limit);
   ratio = static_cast<double>(use) / static_cast<double>(limit);
@@ -176,7 +193,7 @@ void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
                                       (ratio > 0.87 && n > 0.8 * static_cast<double>(mark))));
     if (!stop) {
       ratioThreshold.store(std::max(threshold, ratio), std::memory_order_relaxed);
-      return;
+      return false;
     }
     if (ratio > 0.87 && ratio > threshold) {
       ratioThreshold.store(std::min(ratio, 0.88), std::memory_order_relaxed);
@@ -185,13 +202,13 @@ void SearchTimer::runMemoryTest(std::uint64_t nodes, double& ratio) {
     common->stopReason.store(SearchTimerCommon::MEMORY, std::memory_order_relaxed);
     common->memoryStopped.store(true, std::memory_order_relaxed);
     common->stopFlag.store(true, std::memory_order_release);
-    std::cerr << "stop by memory full " << ratio << " " << nodes << "\n";
-    throwStop();
+    return true;
   }
   if (ratio < 0.82) {
     nodeMark.store(std::max(mark, nodes), std::memory_order_relaxed);
     ratioThreshold.store(0.82, std::memory_order_relaxed);
   }
+  return false;
 }
 
 void SearchTimer::scheduleByMemoryGrowth(std::uint64_t nodes, std::uint64_t use, std::uint64_t limit) {

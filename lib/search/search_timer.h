@@ -133,7 +133,13 @@ class SearchTimer {
   // The share of the limit the use may grow by between two memory tests.
   static constexpr double MEMORY_GROWTH_PER_TEST = 0.04;
 
-  void runMemoryTest(std::uint64_t nodes, double& ratio);
+  // testStop's part under the lock: the limit tests (throwing on a stop), the next test's mark and
+  // the memory test. True when the monitors are due a report; memoryFull when the memory test
+  // stopped the search.
+  bool testUnderLock(std::uint64_t nodes, double& elapsed, double& ratio, bool& memoryFull);
+  // Sets ratio to the use over the limit; true when the use stops the search (the stop flag and
+  // reason are then set).
+  bool runMemoryTest(std::uint64_t nodes, double& ratio);
   // Brings the next full test forward when the use grows fast; remembers where it last rose.
   void scheduleByMemoryGrowth(std::uint64_t nodes, std::uint64_t use, std::uint64_t limit);
 };

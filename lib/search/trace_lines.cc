@@ -5,6 +5,7 @@
 #include "eval/ml/open_mid_ending_eval.h"
 #include "eval/progress_eval.h"
 #include "record/csa.h"
+#include "search/shown_score.h"
 
 #include <iomanip>
 #include <ostream>
@@ -42,7 +43,7 @@ int learnedPawnUnit(int blackPawnValue, int whitePawnValue, int progressMax) {
 
 int scaledTraceValue(int value, int pawnUnit) {
   ZUK_ASSERT(pawnUnit > 0);
-  return static_cast<int>(200.0 * value / pawnUnit);
+  return heldCentipawns(200.0 * value / pawnUnit);
 }
 
 void writeRootMoveLine(std::ostream& os, int value, int pawnUnit, Move move, std::optional<std::size_t> leftOut) {

@@ -41,7 +41,8 @@ int classicPawnUnit();
 // WHITE's pawn value times half the maximum (integer division), lowest bit cleared.
 int learnedPawnUnit(int blackPawnValue, int whitePawnValue, int progressMax);
 
-// 200 × value / pawnUnit, truncated toward zero; pawnUnit must be positive.
+// 200 × value / pawnUnit, truncated toward zero and held within the int range; pawnUnit must be
+// positive.
 int scaledTraceValue(int value, int pawnUnit);
 
 // "[n] " when moves are left out, then " <", the scaled value in 5 columns, " ", the move's CSA

@@ -32,17 +32,14 @@ void UsiMonitor::newDepth(int depth) {
   currentMove = MOVE_INVALID;
 }
 
-void UsiMonitor::showPV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
-                        const Move* last) {
-  writePV(depth, nodes, seconds, value, current, first, last, false);
-}
+void UsiMonitor::showPV(const ShownLine& line) { writePV(line, false); }
 
 void UsiMonitor::rootFirstMove(Move move) {
   currentMove = move;
   writeCurrentMove(move, true);
 }
 
-void UsiMonitor::timeInfo(std::uint32_t nodes, double seconds) {
+void UsiMonitor::timeInfo(std::uint64_t nodes, double seconds) {
   writeTimeLine(nodes, seconds);
   writeCurrentMove(currentMove, false);
 }
@@ -68,7 +65,7 @@ void UsiMonitor::writeHashFull(double memoryUseRatio) {
   misc::writeOutputLine("info hashfull " + std::to_string(static_cast<int>(memoryUseRatio * 1000)));
 }
 
-void UsiMonitor::writeTimeLine(std::uint32_t nodes, double seconds) {
+void UsiMonitor::writeTimeLine(std::uint64_t nodes, double seconds) {
   if (silent()) return;
   misc::writeOutputLine("info time " + std::to_string(static_cast<int>(seconds * 1000)) + " nodes " +
                         std::to_string(nodes) + " nps " + std::to_string(rate(nodes, seconds)));
@@ -90,20 +87,32 @@ void UsiMonitor::writeDepth(int depth) {
   misc::writeOutputLine("info depth " + std::to_string(depth));
 }
 
-void UsiMonitor::writePV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
-                         const Move* last, bool alsoToErrorStream) {
+std::string UsiMonitor::scoreText(const ShownScore& score) {
+  if (!score.isMate()) return "cp " + std::to_string(score.centipawns);
+  if (score.mate == ShownScore::UNKNOWN_LENGTH) return "mate +";
+  if (score.mate == -ShownScore::UNKNOWN_LENGTH) return "mate -";
+  return "mate " + std::to_string(score.mate);
+}
+
+void UsiMonitor::writePV(const ShownLine& shown, bool alsoToErrorStream) {
   if (silent() && !alsoToErrorStream) return;
-  const auto n = static_cast<int>(last - first);
+  const Move* first = shown.first;
+  const Move* last = shown.last;
+  const Move current = shown.current;
+  const bool hasMove = current.isNormal();
+  const auto n = hasMove ? static_cast<int>(last - first) : 0;
   const int seldepth = n + (n > 0 && *first != current ? 1 : 0);
-  const std::string head = "info depth " + std::to_string(depth) + " seldepth " + std::to_string(seldepth) + " time " +
-                           std::to_string(static_cast<int>(seconds * 1000)) + " score cp " + std::to_string(value) +
-                           " nodes " + std::to_string(nodes) + " nps " + std::to_string(rate(nodes, seconds)) + " pv " +
-                           record::usi::moveToStr(current);
+  std::string head = "info depth " + std::to_string(shown.depth) + " seldepth " + std::to_string(seldepth) + " time " +
+                     std::to_string(static_cast<int>(shown.seconds * 1000));
+  if (shown.multiPV > 0) head += " multipv " + std::to_string(shown.multiPV);
+  head += " score " + scoreText(shown.score) + " nodes " + std::to_string(shown.nodes) + " nps " +
+          std::to_string(rate(shown.nodes, shown.seconds));
+  if (hasMove) head += " pv " + record::usi::moveToStr(current);
   if (alsoToErrorStream) misc::writeErrorLine(head);
   std::string line = head;
   const Move* rest = (n > 0 && *first == current) ? first + 1 : first;
   // A null move (the search's "pass") has no USI text: the line a GUI can replay ends before it.
-  for (const Move* m = rest; m != last && !m->isPass(); ++m) line += " " + record::usi::moveToStr(*m);
+  for (const Move* m = rest; hasMove && m != last && !m->isPass(); ++m) line += " " + record::usi::moveToStr(*m);
   misc::writeOutputLine(line);
 }
 

@@ -4,6 +4,7 @@
 #include "search/search_monitor.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zuk::search {
 
@@ -21,24 +22,26 @@ class UsiMonitor : public SearchMonitor {
   UsiMonitor() = default;
 
   void newDepth(int depth) override;
-  void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
-              const Move* last) override;
+  void showPV(const ShownLine& line) override;
   void rootMove(Move move) override { currentMove = move; }
   void rootFirstMove(Move move) override;
-  void timeInfo(std::uint32_t nodes, double seconds) override;
+  void timeInfo(std::uint64_t nodes, double seconds) override;
   void hashStatus(double memoryUseRatio) override { writeHashFull(memoryUseRatio); }
   // A search that memory stops goes quiet long before its time ("go infinite" waits for "stop"):
   // an "info string" says why, and what USI_Hash gives it more room.
   void memoryFull(std::uint64_t memoryLimitBytes) override;
 
   static void writeHashFull(double memoryUseRatio);
-  static void writeTimeLine(std::uint32_t nodes, double seconds);
+  static void writeTimeLine(std::uint64_t nodes, double seconds);
   static void writeCurrentMove(Move move, bool force);
   static void writeDepth(int depth);
   // The principal-variation line; with alsoToErrorStream a short copy goes to the error stream
-  // first and the line is written even while silent.
-  static void writePV(int depth, std::uint32_t nodes, double seconds, int value, Move current, const Move* first,
-                      const Move* last, bool alsoToErrorStream);
+  // first and the line is written even while silent. A mate is "score mate N" (N plies, negative
+  // when the side to move is mated; "+" or "-" when the length is not known); a line without a
+  // root move has no "pv", since a pv holds moves only.
+  static void writePV(const ShownLine& line, bool alsoToErrorStream);
+  // "cp N", "mate N", "mate +" or "mate -".
+  static std::string scoreText(const ShownScore& score);
 
   Move currentMove = MOVE_INVALID;
 };

@@ -49,11 +49,15 @@ constexpr std::int64_t ROOT_LIMIT_NONE = SearchTimerCommon::NOT_SET;
 struct Recording : SearchMonitor {
   std::vector<int> depths;
   std::vector<int> shownValues;
+  std::vector<ShownLine> shownLines;  // the line pointers are not kept past the call
+  std::vector<std::vector<Move>> shownMoves;
   int rootMoves = 0;
   std::vector<Move> searchedRootMoves;
   void newDepth(int depth) override { depths.push_back(depth); }
-  void showPV(int, std::uint32_t, double, int value, Move, const Move*, const Move*) override {
-    shownValues.push_back(value);
+  void showPV(const ShownLine& line) override {
+    shownValues.push_back(line.score.centipawns);
+    shownLines.push_back(line);
+    shownMoves.emplace_back(line.first, line.last);
   }
   void rootMove(Move m) override {
     ++rootMoves;
@@ -81,9 +85,8 @@ struct Acting : Recording {
     if (depth > 0 && recorder) recorder->nodeCount += nodesPerIteration;
     if (depth > 0 && timer && reasonAtIteration >= 0) timer->stopReason = reasonAtIteration;
   }
-  void showPV(int depth, std::uint32_t nodes, double seconds, int value, Move m, const Move* a,
-              const Move* b) override {
-    Recording::showPV(depth, nodes, seconds, value, m, a, b);
+  void showPV(const ShownLine& line) override {
+    Recording::showPV(line);
     if (timer) timer->stable = !unsettle;
   }
   void rootMove(Move m) override {
@@ -451,6 +454,128 @@ TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
     EXPECT_EQ(lines[1].moves[0], all[0]) << "the best line stays last";
     EXPECT_EQ(root.searcher->sharedRoot->lastBestValue, 2048);
     EXPECT_NE(capture.text.str().find('&'), std::string::npos);
+  }
+}
+
+// A GUI takes the lines of one root search as numbered multi-PV lines, the best as line 1. The
+// search finds them in the order it searches the moves; they are shown when the root search
+// ends, best first, numbered without gaps, each root move once. Without a width every line is
+// shown as it is found, unnumbered.
+TEST_F(AlphaBeta2Test, MultiPVLinesAreNumberedBestFirst) {
+  for (const bool mirrored : {false, true}) {
+    for (const int width : {0, 1000}) {
+      Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
+      root.searcher->multiPVWidth = width;
+      MoveLogProb best(MOVE_INVALID, 0);
+      root.search(600, best);
+      const std::vector<ShownLine>& lines = root.monitor->shownLines;
+      ASSERT_FALSE(lines.empty());
+      if (width == 0) {
+        for (const ShownLine& line : lines) EXPECT_EQ(line.multiPV, 0);
+        EXPECT_EQ(lines.back().current, best.move);
+        continue;
+      }
+      ASSERT_GT(lines.size(), 2u) << "a width of ten pawns shows several moves of this ending";
+      std::vector<Move> moves;
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].multiPV, static_cast<int>(i + 1));
+        EXPECT_EQ(root.monitor->shownMoves[i].front(), lines[i].current);
+        if (i > 0) {
+          EXPECT_LE(lines[i].score.centipawns, lines[i - 1].score.centipawns) << i;
+        }
+        moves.push_back(lines[i].current);
+      }
+      EXPECT_EQ(lines.front().current, best.move) << "the best line is line 1";
+      std::sort(moves.begin(), moves.end(), [](Move a, Move b) { return a.intValue() < b.intValue(); });
+      EXPECT_EQ(std::adjacent_find(moves.begin(), moves.end()), moves.end()) << "each root move once";
+    }
+  }
+}
+
+// Lines held while an earlier move was best are shown only when they lie within the width of the
+// final best. Each root move's value is scripted; which lines the search met depends on its move
+// order, but whatever the order, exactly the moves within the width of the best come out.
+std::vector<std::pair<Move, int>> valueByRootMove;
+int scriptedByRootMove(AlphaBeta2Tree<ProgressEval>& tree, Player, int, int) {
+  const Move rootMove = tree.path.move(tree.rootPathLength);
+  for (const auto& [move, value] : valueByRootMove)
+    if (move == rootMove) return value;
+  return valueByRootMove.front().second - (valueByRootMove.front().second > 0 ? 100000 : -100000);
+}
+
+TEST_F(AlphaBeta2Test, MultiPVLinesOutsideTheFinalWidthAreNotShown) {
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    // The root moves the search meets at this limit, in its order, from a first search.
+    std::vector<Move> searched;
+    {
+      Root<ProgressEval> first(orientedForRoot(QUIET, WHITE, mirrored));
+      MoveLogProb best(MOVE_INVALID, 0);
+      first.search(200, best);
+      searched = first.monitor->searchedRootMoves;
+    }
+    ASSERT_GE(searched.size(), 5u);
+    // A pawn's capture is 4096 here: 50 hundredths of a pawn are 1024 (made odd, 1025), so 2000
+    // is within the width of 3000 and 1900 is not. The first moves met are best for a while.
+    const Move a = searched[0], b = searched[1], c = searched[2], d = searched[3], e = searched[4];
+    valueByRootMove = {{e, sign * 3000}, {b, sign * 2500}, {d, sign * 2000}, {a, sign * 1900}, {c, sign * 500}};
+    Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored));
+    root.searcher->leafSearchForTesting = &scriptedByRootMove;
+    root.searcher->multiPVWidth = 50;
+    MoveLogProb best(MOVE_INVALID, 0);
+    root.search(200, best);
+    EXPECT_EQ(best.move, e);
+    const std::vector<ShownLine>& lines = root.monitor->shownLines;
+    ASSERT_EQ(lines.size(), 3u);
+    const Move expected[] = {e, b, d};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].current, expected[i]) << i;
+      EXPECT_EQ(lines[i].multiPV, static_cast<int>(i + 1));
+    }
+    EXPECT_EQ(lines[0].score.centipawns, 146) << "3000 x 200 / 4096";
+  }
+}
+
+// A proven mate is shown as one, with its length when the line reaches the mated position; the
+// result record (what the pondering player shows for a stored reply) carries the same score,
+// from BLACK's side. Learned data the loader accepts with a pawn worth 2 and a progress maximum
+// of 2 make a pawn's capture worth 4, so a mate in hundredths of a pawn, 12.5 billion, lies beyond
+// any int: it is held at the largest, as is a value short of a mate.
+class AlphaBeta2TinyPawnTest : public QuiescenceEvalFixture {
+ protected:
+  void SetUp() override { setUpEvaluations({{PAWN, 2}}, 2); }
+};
+
+TEST_F(AlphaBeta2TinyPawnTest, MatesShowAsMatesAndValuesAreHeldWithinTheIntRange) {
+  constexpr int MOST = 2147483647;
+  for (const bool mirrored : {false, true}) {
+    const int sign = mirrored ? -1 : 1;
+    {
+      Root<OpenMidEndingEval> root(orientedForRoot(GOLD_DROP_MATE, WHITE, mirrored));
+      MoveLogProb best(MOVE_INVALID, 0);
+      EXPECT_EQ(root.search(400, best), sign * ROOT_MATE);
+      ASSERT_EQ(root.monitor->shownLines.size(), 1u);
+      EXPECT_EQ(root.monitor->shownLines[0].score, (ShownScore{MOST, 1})) << "mate in one for the side to move";
+    }
+    {
+      Root<OpenMidEndingEval> root(orientedForRoot(GOLD_DROP_MATE, WHITE, mirrored));
+      game_playing::MoveWithComment result;
+      root.deepen(800, 200, 400, &result);
+      EXPECT_EQ(result.mate, sign) << "BLACK's side";
+      EXPECT_EQ(result.value, sign * MOST);
+    }
+    {
+      Root<OpenMidEndingEval> root(orientedForRoot(QUIET, WHITE, mirrored));
+      state::NumEffectState position(root.searcher->state);
+      move_generation::MoveVector all;
+      move_generation::generateAllLegalMoves(position, all);
+      root.searcher->pv[1].clear();
+      root.searcher->reportBestLine(mirrored ? WHITE : BLACK, sign * (ROOT_MATE - 1), all[0]);
+      root.searcher->reportBestLine(mirrored ? WHITE : BLACK, -sign * (ROOT_MATE - 1), all[1]);
+      ASSERT_EQ(root.monitor->shownLines.size(), 2u);
+      EXPECT_EQ(root.monitor->shownLines[0].score, (ShownScore{MOST, 0})) << "short of a mate: no mate";
+      EXPECT_EQ(root.monitor->shownLines[1].score, (ShownScore{-MOST, 0}));
+    }
   }
 }
 

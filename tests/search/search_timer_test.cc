@@ -314,7 +314,7 @@ TEST_F(SearchTimerTest, SearchWhoseRateFallsStopsJustPastItsMaximum) {
 class RecordingMonitor : public SearchMonitor {
  public:
   RecordingMonitor(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
-  void timeInfo(std::uint32_t nodes, double seconds) override {
+  void timeInfo(std::uint64_t nodes, double seconds) override {
     log_.push_back(name_ + " time " + std::to_string(nodes) + " " + std::to_string(seconds));
   }
   void hashStatus(double ratio) override { log_.push_back(name_ + " hash " + std::to_string(ratio)); }
@@ -340,10 +340,11 @@ TEST_F(SearchTimerTest, MonitorsHearEveryFourthTestInOrder) {
       EXPECT_TRUE(log.empty()) << test;
     }
   }
-  const std::string low = std::to_string(static_cast<std::uint32_t>(nodes));
-  EXPECT_EQ(log, (std::vector<std::string>{"A time " + low + " 1.000000", "A hash 0.500000",
-                                           "B time " + low + " 1.000000", "B hash 0.500000"}))
-      << "the node count is cut to its low 32 bits";
+  const std::string count = std::to_string(nodes);
+  EXPECT_EQ(count, "16294967301") << "past 32 bits";
+  EXPECT_EQ(log, (std::vector<std::string>{"A time " + count + " 1.000000", "A hash 0.500000",
+                                           "B time " + count + " 1.000000", "B hash 0.500000"}))
+      << "the whole node count";
 
   // With a node limit the reports come every hundredth test.
   log.clear();
@@ -359,6 +360,36 @@ TEST_F(SearchTimerTest, MonitorsHearEveryFourthTestInOrder) {
     }
   }
   EXPECT_EQ(log.size(), 2u);
+}
+
+// A monitor writes to the GUI, which may stop reading for a while: the report comes after the
+// timer's lock is released, so that the searcher's other users do not spin on it meanwhile.
+class LockProbingMonitor : public SearchMonitor {
+ public:
+  explicit LockProbingMonitor(SearchTimerCommon& common) : common_(common) {}
+  void timeInfo(std::uint64_t, double) override { record(); }
+  void hashStatus(double) override { record(); }
+  std::vector<bool> lockFree;
+
+ private:
+  void record() {
+    const bool taken = common_.lock.try_lock();
+    if (taken) common_.lock.unlock();
+    lockFree.push_back(taken);
+  }
+  SearchTimerCommon& common_;
+};
+
+TEST_F(SearchTimerTest, MonitorsReportWithTheLockReleased) {
+  auto timer = started(60000, 60000);
+  auto probe = std::make_shared<LockProbingMonitor>(*timer->common);
+  timer->addMonitor(probe);
+  fakeMemory = LIMIT / 2;
+  for (int test = 1; test <= 4; ++test) {
+    fakeNow = START + 250 * test;
+    timer->testStop(static_cast<std::uint64_t>(test) * 3000000000ull);
+  }
+  EXPECT_EQ(probe->lockFree, (std::vector<bool>{true, true}));
 }
 
 TEST_F(SearchTimerTest, MemoryTestBranches) {

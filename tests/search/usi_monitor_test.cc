@@ -40,6 +40,19 @@ class UsiMonitorTest : public ::testing::Test {
   std::string out;
 };
 
+ShownLine lineOf(int depth, std::uint64_t nodes, double seconds, ShownScore score, Move current,
+                 const std::vector<Move>& moves) {
+  ShownLine line;
+  line.depth = depth;
+  line.nodes = nodes;
+  line.seconds = seconds;
+  line.score = score;
+  line.current = current;
+  line.first = moves.data();
+  line.last = moves.data() + moves.size();
+  return line;
+}
+
 TEST_F(UsiMonitorTest, DepthTimeAndHashLines) {
   UsiMonitor monitor;
   monitor.rootMove(PAWN_76);
@@ -93,11 +106,47 @@ TEST_F(UsiMonitorTest, PrincipalVariationLines) {
   };
   UsiMonitor monitor;
   for (const auto& c : cases) {
-    monitor.showPV(4, 3000000, 1.5, -35, c.current, c.line.data(), c.line.data() + c.line.size());
+    monitor.showPV(lineOf(4, 3000000, 1.5, ShownScore{-35, 0}, c.current, c.line));
     EXPECT_EQ(taken(), c.expected) << c.line.size() << " moves from " << c.current;
   }
-  UsiMonitor::writePV(1, 10, 0.0, 0, PAWN_76, pv.data(), pv.data() + 1, false);
+  UsiMonitor::writePV(lineOf(1, 10, 0.0, ShownScore{}, PAWN_76, {PAWN_76}), false);
   EXPECT_EQ(taken(), "info depth 1 seldepth 1 time 0 score cp 0 nodes 10 nps 0 pv 7g7f\n");
+}
+
+// A GUI shows "mate in N" only from "score mate": N plies, negative when the side to move is
+// mated, "+" or "-" when the length is not known. The centipawns a mate carries are not shown.
+TEST_F(UsiMonitorTest, ScoresAsAGuiReadsThem) {
+  const int unknown = ShownScore::UNKNOWN_LENGTH;
+  const struct {
+    ShownScore score;
+    const char* text;
+  } cases[] = {
+      {{-35, 0}, "cp -35"},         {{2147483647, 0}, "cp 2147483647"}, {{12207031, 1}, "mate 1"},
+      {{-12207031, -4}, "mate -4"}, {{99, unknown}, "mate +"},          {{99, -unknown}, "mate -"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UsiMonitor::scoreText(c.score), c.text);
+    UsiMonitor::writePV(lineOf(3, 20, 1.0, c.score, PAWN_76, {PAWN_76}), false);
+    EXPECT_EQ(taken(), std::string("info depth 3 seldepth 1 time 1000 score ") + c.text + " nodes 20 nps 20 pv 7g7f\n");
+  }
+}
+
+// The numbered lines of a multi-PV search, counts past 32 bits, and a line without a root move
+// (a reply that resigns): a pv holds moves only, so that line has none.
+TEST_F(UsiMonitorTest, NumberedLinesLargeCountsAndLinesWithoutAMove) {
+  const std::vector<Move> pv = {PAWN_76, PAWN_34};
+  ShownLine second = lineOf(2, 5000000000ull, 2.0, ShownScore{-20, 0}, PAWN_76, pv);
+  second.multiPV = 2;
+  UsiMonitor monitor;
+  monitor.showPV(second);
+  EXPECT_EQ(taken(),
+            "info depth 2 seldepth 2 time 2000 multipv 2 score cp -20 nodes 5000000000 nps 2500000000 pv 7g7f 3c3d\n");
+  monitor.timeInfo(6000000000ull, 3.0);
+  EXPECT_EQ(taken(), "info time 3000 nodes 6000000000 nps 2000000000\n");
+  for (const Move none : {MOVE_INVALID, Move::makePass(BLACK)}) {
+    monitor.showPV(lineOf(10, 15, 0.001, ShownScore{-12207031, -ShownScore::UNKNOWN_LENGTH}, none, pv));
+    EXPECT_EQ(taken(), "info depth 10 seldepth 0 time 1 score mate - nodes 15 nps 15000\n") << none;
+  }
 }
 
 TEST_F(UsiMonitorTest, SilentFlag) {
@@ -110,10 +159,10 @@ TEST_F(UsiMonitorTest, SilentFlag) {
   monitor.timeInfo(100, 1.0);
   monitor.hashStatus(0.5);
   const std::vector<Move> pv = {PAWN_76, PAWN_34};
-  monitor.showPV(2, 100, 1.0, 10, PAWN_76, pv.data(), pv.data() + 2);
+  monitor.showPV(lineOf(2, 100, 1.0, ShownScore{10, 0}, PAWN_76, pv));
   EXPECT_EQ(taken(), "");
   zuk::test::StderrCapture capture;
-  UsiMonitor::writePV(2, 100, 1.0, 10, PAWN_76, pv.data(), pv.data() + 2, true);
+  UsiMonitor::writePV(lineOf(2, 100, 1.0, ShownScore{10, 0}, PAWN_76, pv), true);
   EXPECT_EQ(capture.text(), "info depth 2 seldepth 2 time 1000 score cp 10 nodes 100 nps 100 pv 7g7f\n");
   EXPECT_EQ(taken(), "info depth 2 seldepth 2 time 1000 score cp 10 nodes 100 nps 100 pv 7g7f 3c3d\n");
   // Silent throttled writes leave the last-write time alone: the next one after silence is written.

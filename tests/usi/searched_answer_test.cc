@@ -15,6 +15,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace zuk::test {
 namespace {
@@ -30,8 +31,9 @@ bool isEngineLine(const std::string& line) {
       std::regex("readyok"),
       std::regex("bestmove (" + m + "|resign|win)"),
       std::regex("info depth [0-9]+"),
-      std::regex("info depth [0-9]+ seldepth [0-9]+ time [0-9]+ score cp -?[0-9]+ nodes [0-9]+ nps [0-9]+ pv " + m +
-                 "( " + m + ")*"),
+      std::regex("info depth [0-9]+ seldepth [0-9]+ time [0-9]+( multipv [1-9][0-9]*)? score (cp -?[0-9]+|mate "
+                 "(-?[1-9][0-9]*|[+-])) nodes [0-9]+ nps [0-9]+ pv " +
+                 m + "( " + m + ")*"),
       std::regex("info time [0-9]+ nodes [0-9]+ nps [0-9]+"),
       std::regex("info currmove " + m),
       std::regex("info hashfull [0-9]+"),
@@ -73,9 +75,10 @@ bool pvIsLegal(const state::SimpleState& start, const std::string& line, std::st
   return true;
 }
 
-int scoreOf(const std::string& pvLine) {
-  const std::size_t at = pvLine.find(" score cp ");
-  return std::stoi(pvLine.substr(at + 10));
+// The line's score word after "score": "cp" or "mate", and the number or sign after it.
+std::pair<std::string, std::string> scoreOf(const std::string& pvLine) {
+  const std::vector<std::string> words = wordsOf(pvLine.substr(pvLine.find(" score ") + 7));
+  return {words.at(0), words.at(1)};
 }
 
 // What a search said and answered.
@@ -190,9 +193,56 @@ TEST(SearchedAnswerTest, AnswersLegallyAndShowsItsSearch) {
       EXPECT_TRUE(pvIsLegal(start, line, &why)) << why;
     }
     if (c.scoreAhead && !pvLines.empty()) {
-      EXPECT_GT(scoreOf(pvLines.back()), 0) << pvLines.back();
+      const auto [kind, value] = scoreOf(pvLines.back());
+      EXPECT_TRUE(kind == "mate" ? value[0] != '-' : std::stoi(value) > 0) << pvLines.back();
+    }
+    // A found mate reads as one to a GUI, with its length when the line shows it whole.
+    if (c.mateLength == 1 && !pvLines.empty()) {
+      EXPECT_EQ(scoreOf(pvLines.back()), std::make_pair(std::string("mate"), std::string("1"))) << pvLines.back();
     }
   }
+  engine.process().send("quit");
+  EXPECT_EQ(engine.process().waitExit(), 0);
+  engine.expectNoSearchFault();
+}
+
+// With a multi-PV width a GUI reads the lines of one root search (each after its "info depth"
+// line) as numbered lines: numbered from 1 without gaps or repeats, best first, each root move
+// once, and each line legal from the position.
+TEST(SearchedAnswerTest, MultiPVLinesAreNumberedBestFirst) {
+  SearchingEngine engine;
+  ASSERT_TRUE(engine.ready());
+  engine.process().send("setoption name MultiPVWidth value 1000");
+  const std::string moves = "7g7f 3c3d 2g2f 8c8d 2f2e 8d8e 6i7h 4a3b 2e2d 2c2d 2h2d";
+  const SearchedAnswer answer = engine.answer("position startpos moves " + moves, "go btime 0 wtime 0 byoyomi 3000");
+  ASSERT_FALSE(answer.move.empty()) << "no answer";
+  state::NumEffectState position{state::SimpleState(state::HIRATE)};
+  for (const std::string& text : wordsOf(moves)) position.makeMove(referenceMoveOf(position, text));
+  std::size_t largestSet = 0;
+  std::vector<std::string> set;  // the first moves of the current root search's lines
+  int lastScore = 0;
+  for (const std::string& line : answer.lines) {
+    EXPECT_TRUE(isEngineLine(line)) << line;
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.size() == 3 && words[1] == "depth") set.clear();
+    if (!isPvLine(line)) continue;
+    const auto number = std::find(words.begin(), words.end(), "multipv");
+    ASSERT_NE(number, words.end()) << line;
+    EXPECT_EQ(number[1], std::to_string(set.size() + 1)) << line;
+    const auto [kind, value] = scoreOf(line);
+    ASSERT_EQ(kind, "cp") << line;
+    if (!set.empty()) {
+      EXPECT_LE(std::stoi(value), lastScore) << line;
+    }
+    lastScore = std::stoi(value);
+    const std::string first = wordsOf(line.substr(line.find(" pv ") + 4)).at(0);
+    EXPECT_EQ(std::find(set.begin(), set.end(), first), set.end()) << line;
+    set.push_back(first);
+    largestSet = std::max(largestSet, set.size());
+    std::string why;
+    EXPECT_TRUE(pvIsLegal(position, line, &why)) << why;
+  }
+  EXPECT_GE(largestSet, 5u) << "ten pawns' width shows many root moves here";
   engine.process().send("quit");
   EXPECT_EQ(engine.process().waitExit(), 0);
   engine.expectNoSearchFault();
