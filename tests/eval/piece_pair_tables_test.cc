@@ -158,7 +158,7 @@ TEST_F(PiecePairTablesTest, RefusesFilesOfTheWrongSizeKindOrShape) {
       // One board pair differs from its mirror: (square 1, kind 26) x (square 2, kind 27).
       {writePairFile("asymmetric.pair",
                      [](int s1, int k1, int s2, int k2) {
-                       return std::int8_t{s1 == 1 && k1 == 26 && s2 == 2 && k2 == 27 ? 9 : 0};
+                       return static_cast<std::int8_t>(s1 == 1 && k1 == 26 && s2 == 2 && k2 == 27 ? 9 : 0);
                      }),
        "not symmetric: "},
   };
@@ -184,8 +184,8 @@ TEST_F(PiecePairTablesTest, RefusesFilesOfTheWrongSizeKindOrShape) {
         << e.what();
   }
   // Bytes of pieces in hand are never read: they need no mirror.
-  const std::string handFile =
-      writePairFile("hand.pair", [](int s1, int, int s2, int) { return std::int8_t{s1 == 0 && s2 == 5 ? 7 : 0}; });
+  const std::string handFile = writePairFile(
+      "hand.pair", [](int s1, int, int s2, int) { return static_cast<std::int8_t>(s1 == 0 && s2 == 5 ? 7 : 0); });
   EXPECT_TRUE(PiecePairTerm<PiecePairTable>::setUp(handFile));
 }
 

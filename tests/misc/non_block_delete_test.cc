@@ -260,7 +260,7 @@ TEST(NonBlockDeleteThreadTest, DrainsAndTheThreadShareTheQueueWithoutLosingOrRep
   constexpr int COUNT = 200;
   std::atomic<int> destroyed{0};
   struct Counted {
-    explicit Counted(std::atomic<int>& count) : count(count) {}
+    explicit Counted(std::atomic<int>& counter) : count(counter) {}
     ~Counted() { count.fetch_add(1); }
     std::atomic<int>& count;
   };
