@@ -292,8 +292,9 @@ int main() {
     errors.clear();
   }
 
-  std::printf("thinking on the opponent's time: makePlayer with USI_Ponder, LimitDepth %d, byoyomi %d s, %zu positions\n",
-              front_end::OptionValues().limitDepth, BYOYOMI_SECONDS, starts.size());
+  std::printf(
+      "thinking on the opponent's time: makePlayer with USI_Ponder, LimitDepth %d, byoyomi %d s, %zu positions\n",
+      front_end::OptionValues().limitDepth, BYOYOMI_SECONDS, starts.size());
   std::printf("%-36s %8s %11s %10s\n", "opponent's move to answer", "samples", "median ms", "worst ms");
   for (Situation s : {STORED, UNDER_SEARCH, MISS, PLAIN, CLEAR}) {
     if (s == CLEAR) std::printf("%-36s %8s %11s %10s\n", "the clear's join", "", "", "");

@@ -360,13 +360,14 @@ bool run(const char* name, const std::vector<Sample>& samples, bool profile) {
   const double nodes = static_cast<double>(totals.nodes);
   std::printf("%-8s %4zu positions x 2 depths: %10lld nodes %8.3f s %10.0f nodes/s  values %lld\n", name,
               samples.size(), totals.nodes, seconds, nodes / seconds, totals.fingerprint);
-  std::printf("%-8s per node: %.3f evaluation copies (%zu bytes each), %.3f value computations; deepest ply %d\n",
-              name, tally.copies / nodes, sizeof(Eval), tally.values / nodes, tally.deepest);
-  std::printf("%-8s allocations per node %.4f (%lld in all), stack high-water %zu bytes (%.0f times below the %zu MiB "
-              "of a search thread)\n",
-              name, totals.allocations / nodes, totals.allocations, stack,
-              static_cast<double>(zuk::game_playing::SEARCH_THREAD_STACK_BYTES) / static_cast<double>(stack),
-              zuk::game_playing::SEARCH_THREAD_STACK_BYTES >> 20);
+  std::printf("%-8s per node: %.3f evaluation copies (%zu bytes each), %.3f value computations; deepest ply %d\n", name,
+              tally.copies / nodes, sizeof(Eval), tally.values / nodes, tally.deepest);
+  std::printf(
+      "%-8s allocations per node %.4f (%lld in all), stack high-water %zu bytes (%.0f times below the %zu MiB "
+      "of a search thread)\n",
+      name, totals.allocations / nodes, totals.allocations, stack,
+      static_cast<double>(zuk::game_playing::SEARCH_THREAD_STACK_BYTES) / static_cast<double>(stack),
+      zuk::game_playing::SEARCH_THREAD_STACK_BYTES >> 20);
   if (profile) {
     const long long all = profileSamples.load();
     std::printf("%-8s mate tests %.1f %% of the time (%lld of %lld profiling samples)\n", name,
@@ -481,7 +482,7 @@ int main(int argc, char** argv) {
     // The first unwind loads what it needs; a signal handler must not be the one to do that.
     void* frames[4];
     backtrace(frames, 4);
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onProfilingTick;
     action.sa_flags = SA_RESTART | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

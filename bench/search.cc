@@ -22,9 +22,9 @@
 #include "core/library_config.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
+#include "game/game_state.h"
 #include "game_playing/alpha_beta2_player.h"
 #include "game_playing/alpha_beta3_player.h"
-#include "game/game_state.h"
 #include "rating/standard_feature_set.h"
 #include "record/csa.h"
 #include "record/csa_record.h"
@@ -249,8 +249,7 @@ bool loadData() {
   }
   if (!eval::ml::OpenMidEndingEval::setUp() || !eval::ml::NewProgress::setUp() ||
       !eval::ml::OpenMidEndingEval::initialized()) {
-    std::fprintf(stderr, "search: the learned data in %s/data cannot be used (build the learned_data target)\n",
-                 HOME);
+    std::fprintf(stderr, "search: the learned data in %s/data cannot be used (build the learned_data target)\n", HOME);
     return false;
   }
   rating::StandardFeatureSet::instance();

@@ -12,8 +12,8 @@
 #include "misc/line_output.h"
 #include "usi/player_factory.h"
 
-#include <boost/thread/thread.hpp>
 #include <pthread.h>
+#include <boost/thread/thread.hpp>
 
 #include <chrono>
 #include <cstdint>
@@ -124,9 +124,9 @@ int main() {
 
   std::size_t worst = 0;
   for (std::size_t mark : marks) worst = std::max(worst, mark);
-  std::printf("search thread stack %zu KiB, highest high-water %.1f KiB (%.0f times below)\n",
-              zuk::game_playing::SEARCH_THREAD_STACK_BYTES / 1024, static_cast<double>(worst) / 1024.0,
-              worst ? static_cast<double>(zuk::game_playing::SEARCH_THREAD_STACK_BYTES) / static_cast<double>(worst)
-                    : 0.0);
+  std::printf(
+      "search thread stack %zu KiB, highest high-water %.1f KiB (%.0f times below)\n",
+      zuk::game_playing::SEARCH_THREAD_STACK_BYTES / 1024, static_cast<double>(worst) / 1024.0,
+      worst ? static_cast<double>(zuk::game_playing::SEARCH_THREAD_STACK_BYTES) / static_cast<double>(worst) : 0.0);
   return 0;
 }

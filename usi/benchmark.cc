@@ -104,9 +104,7 @@ void benchmark(zuk::game_playing::SearchPlayer& player, const std::string& fileN
   const game_playing::TimeLimits limits =
       player.assignTime(game, game_playing::MoveClock{0, 0, seconds * std::int64_t{1000}});
   const std::uint64_t start = misc::readCycleCounter();
-  {
-    const game_playing::MoveWithComment answer = player.search(game, limits);
-  }
+  { const game_playing::MoveWithComment answer = player.search(game, limits); }
   const std::uint64_t clocks = misc::readCycleCounter() - start;
 
   const search::CountRecorder& counts = player.countRecorder();

@@ -88,8 +88,7 @@ void refuseSpinValue(const SpinOption& option, const std::string& text) {
 // "USI_Hash" can only lower the memory limit, and never below 300 MiB by its own doing: the
 // GUI's hash size is a wish for a table, while the limit guards the whole process.
 void lowerMemoryLimit(std::int32_t mebibytes) {
-  const std::uint64_t bytes =
-      std::max(static_cast<std::uint64_t>(mebibytes), MinimumHashMebibytes) * BytesPerMebibyte;
+  const std::uint64_t bytes = std::max(static_cast<std::uint64_t>(mebibytes), MinimumHashMebibytes) * BytesPerMebibyte;
   zuk::LibraryConfig::setMemoryUseLimit(std::min(zuk::LibraryConfig::memoryUseLimit(), bytes));
 }
 

@@ -3,9 +3,9 @@
 #include "output.h"
 
 #include "core/library_config.h"
-#include "game_playing/alpha_beta2_player.h"
 #include "game/book_player.h"
 #include "game/book_tracer.h"
+#include "game_playing/alpha_beta2_player.h"
 #include "game_playing/ponder_search_player.h"
 
 #include <fstream>
@@ -78,8 +78,8 @@ std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame&
   auto player = std::make_unique<zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer>();
   player->setMultiPVWidth(game.options.multiPVWidth);
   player->setNextIterationCoefficient(game.firstGo.byoyomi > 0 ? CoefficientWithByoyomi : CoefficientWithoutByoyomi);
-  const bool memoryWatched = zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel &&
-                             zuk::residentMemoryUse() != 0;
+  const bool memoryWatched =
+      zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel && zuk::residentMemoryUse() != 0;
   if (memoryWatched) {
     // The searches stop as memory runs out: neither the table nor the node count needs a cap.
     player->setTableLimit(~std::uint32_t{0}, TableMinimumRecordLimit);

@@ -94,7 +94,7 @@ class RepetitionCounter {
   struct Occurrence {
     int previous;  // the key's record before this one, -1 when none
     int first;
-    int count;     // occurrences up to and including this one
+    int count;  // occurrences up to and including this one
   };
   // One entry of the table from key to its newest record; `last` is -1 in an empty slot. The table
   // probes linearly and always looks as if its keys had been put in one at a time in the order of

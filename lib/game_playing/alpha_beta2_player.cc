@@ -62,8 +62,8 @@ template <class Eval>
 Move AlphaBeta2Player<Eval>::runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) {
   auto& alphaBeta2 = dynamic_cast<search::AlphaBeta2<Eval>&>(searcher);
   const std::pair<std::int64_t, std::int64_t> limits(run.limits.standard, run.limits.maximum);
-  const Move move =
-      alphaBeta2.iterativeDeepening(run.depthLimit, run.deepeningStep, run.initialLimit, run.nodeLimit, limits, &result);
+  const Move move = alphaBeta2.iterativeDeepening(run.depthLimit, run.deepeningStep, run.initialLimit, run.nodeLimit,
+                                                  limits, &result);
   const search::AlphaBeta2SharedRoot& root = *alphaBeta2.sharedRoot;
   if (!root.rootPVs.empty() && !root.rootPVs.back().moves.empty()) run.lastReportedMove = root.rootPVs.back().moves[0];
   // The best move of the last root search that returned: the quiescence step's when no iteration did.

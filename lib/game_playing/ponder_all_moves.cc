@@ -1,8 +1,8 @@
 #include "game_playing/ponder_all_moves.h"
 
 #include "game/game_state.h"
-#include "game_playing/search_player.h"
 #include "game_playing/ponder_search_all_moves.h"
+#include "game_playing/search_player.h"
 
 #include <exception>
 #include <iostream>

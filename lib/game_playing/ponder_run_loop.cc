@@ -1,9 +1,9 @@
 // The work of a speculative run's thread: the loop over the predictions and the search of the
 // reply to one predicted move.
 #include "game/game_state.h"
-#include "game_playing/search_player.h"
-#include "game_playing/ponder_search_all_moves.h"
 #include "game/time_keeper.h"
+#include "game_playing/ponder_search_all_moves.h"
+#include "game_playing/search_player.h"
 #include "misc/non_block_delete.h"
 #include "record/csa.h"
 

@@ -2,9 +2,9 @@
 
 #include "core/library_config.h"
 #include "game/game_state.h"
-#include "game_playing/search_player.h"
-#include "game_playing/ponder_all_moves.h"
 #include "game/time_keeper.h"
+#include "game_playing/ponder_all_moves.h"
+#include "game_playing/search_player.h"
 
 #include <algorithm>
 #include <cassert>

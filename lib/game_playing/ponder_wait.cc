@@ -2,10 +2,10 @@
 // finding, to the opponent's real move.
 #include "core/library_config.h"
 #include "core/platform.h"
-#include "game_playing/search_player.h"
+#include "game/time_keeper.h"
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_search_all_moves.h"
-#include "game/time_keeper.h"
+#include "game_playing/search_player.h"
 #include "search/usi_monitor.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -96,8 +96,8 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   return waitLoop(*run, lastMove, deadline, !underSearch, searcher);
 }
 
-MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline,
-                                              bool stopRequested, SearchPlayer& searcher) {
+MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, bool stopRequested,
+                                              SearchPlayer& searcher) {
   int stopCount = 0;
   for (;;) {
     // The status is read before the lookup: a run seen finished has stored all its replies.

@@ -165,7 +165,9 @@ TEST(DfpnPathTableTest, EntriesSurviveGrowthAndClearingEmptiesTheTable) {
   for (std::size_t k = 0; k < keys.size(); ++k) {
     const DfpnPathEntry* entry = table.find(keys[k]);
     EXPECT_EQ(entry != nullptr, k % 3 == 0) << k;
-    if (entry != nullptr) { EXPECT_FALSE(entry->hasLoopPath(0)); }
+    if (entry != nullptr) {
+      EXPECT_FALSE(entry->hasLoopPath(0));
+    }
   }
 }
 

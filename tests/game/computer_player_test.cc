@@ -1,7 +1,7 @@
 #include "game/computer_player.h"
 
-#include "game_fixture.h"
 #include "game/game_state.h"
+#include "game_fixture.h"
 #include "support/brute_force_moves.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "game/csa_logger.h"
 
-#include "game_fixture.h"
 #include "game/computer_player.h"
 #include "game/time_keeper.h"
+#include "game_fixture.h"
 #include "record/csa.h"
 #include "record/csa_record.h"
 #include "support/initial_position_text.h"

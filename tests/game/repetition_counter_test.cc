@@ -273,8 +273,7 @@ std::vector<int> occurrencesByScan(const std::vector<HashKey>& history, const Ha
   return found;
 }
 
-void expectOccurrencesOf(const RepetitionCounter& counter, const std::vector<HashKey>& history,
-                         const HashKey& key) {
+void expectOccurrencesOf(const RepetitionCounter& counter, const std::vector<HashKey>& history, const HashKey& key) {
   const std::vector<int> expected = occurrencesByScan(history, key);
   ASSERT_EQ(counter.occurrenceIndices(key), expected);
   EXPECT_EQ(counter.occurrenceCount(key), static_cast<int>(expected.size()));

@@ -238,7 +238,9 @@ TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
       const std::string log = testing::internal::GetCapturedStderr();
       player.clearStopRequest();
       EXPECT_TRUE(isLegal(game, move)) << record::usi::moveToStr(move);
-      if (c.quiescenceFindsAMove) { EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log; }
+      if (c.quiescenceFindsAMove) {
+        EXPECT_EQ(record::csa::moveToStr(move), quiescenceMoveInLog(log)) << log;
+      }
     }
   });
   EXPECT_EQ(std::cerr.precision(), precision);
@@ -248,10 +250,8 @@ TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
 // lack a king.
 TEST_F(AlphaBeta2PlayerTest, ShortSelfPlayPlaysOnlyLegalMoves) {
   const char* const starts[] = {
-      "8k/9/7GP/9/9/9/9/9/K8 b RS 1",
-      "3gk4/9/4P4/9/9/9/9/9/4K4 b GS 1",
-      "k8/9/9/9/9/9/9/9/8K w rb 1",
-      "ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1",
+      "8k/9/7GP/9/9/9/9/9/K8 b RS 1", "3gk4/9/4P4/9/9/9/9/9/4K4 b GS 1",
+      "k8/9/9/9/9/9/9/9/8K w rb 1",   "ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1",
       "9/9/9/4p4/9/9/9/9/4K4 b P 1",
   };
   constexpr int PLIES = 6;
@@ -402,8 +402,7 @@ TEST_F(AlphaBeta2PlayerWithoutDataTest, SearchRefusesUntilTheEvaluationIsLoaded)
 TEST_F(AlphaBeta2PlayerWithoutDataTest, ClassicEvaluationNeedsItsPairTable) {
   try {
     eval::ProgressEval::setUp("/nonexistent/pair-file");
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   ASSERT_NE(eval::ProgressEval::captureValue(newPtypeO(BLACK, PAWN)), 0);
   AlphaBeta2ProgressEvalPlayer player;
   const GameState game(test::stateFromSfen("startpos"));

@@ -1,10 +1,10 @@
 #include "game_playing/alpha_beta3_player.h"
 
-#include "game_playing/alpha_beta2_player.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "game/game_fixture.h"
 #include "game/game_state.h"
+#include "game_playing/alpha_beta2_player.h"
 #include "rating/standard_set_fixture.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
@@ -95,8 +95,10 @@ class AlphaBeta3PlayerTest : public ::testing::Test {
 
 TEST_F(AlphaBeta3PlayerTest, PawnValueIsHalfTheLearnedCaptureValueSignedByTheMover) {
   const PlayerUnderTest player;
-  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"))), PAWN_VALUE);
-  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1"))), -PAWN_VALUE);
+  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"))),
+            PAWN_VALUE);
+  EXPECT_EQ(player.signedPawnValue(state::NumEffectState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 w - 1"))),
+            -PAWN_VALUE);
 }
 
 TEST_F(AlphaBeta3PlayerTest, CloneIsAnAlphaBeta3Player) {

@@ -1,8 +1,8 @@
 #ifndef ZUK_TESTS_GAME_PLAYING_PONDER_FIXTURE_H
 #define ZUK_TESTS_GAME_PLAYING_PONDER_FIXTURE_H
 
-#include "game_playing/fake_search_player.h"
 #include "game/game_state.h"
+#include "game_playing/fake_search_player.h"
 #include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/time_control.h"
 #include "record/csa.h"

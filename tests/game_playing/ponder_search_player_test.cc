@@ -1,9 +1,9 @@
 #include "game_playing/ponder_search_player.h"
 
+#include "game/time_keeper.h"
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_fixture.h"
 #include "game_playing/ponder_search_all_moves.h"
-#include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
 #include "support/stderr_capture.h"
 
@@ -239,7 +239,8 @@ TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
 TEST_F(SpeculativeSearchPlayerTest, ManyQuickCyclesAlwaysAnswer) {
   test::StderrCapture quiet;
   for (int i = 0; i < 30; ++i) {
-    SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()), [] { return std::int64_t{0}; });
+    SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()),
+                              [] { return std::int64_t{0}; });
     p.allowSpeculativeSearch(true);
     GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
     p.selectBestMove(game, MoveClock{600000, 0, 0});

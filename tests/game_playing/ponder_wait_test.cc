@@ -1,9 +1,9 @@
 #include "core/library_config.h"
 #include "core/platform.h"
+#include "game/time_keeper.h"
 #include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_fixture.h"
 #include "game_playing/ponder_search_all_moves.h"
-#include "game/time_keeper.h"
 #include "misc/line_output.h"
 #include "search/simple_hash_table.h"
 #include "support/stderr_capture.h"
@@ -65,8 +65,7 @@ class UsiModeScope {
 // thread that writes the first "stopNow " before that write returns.
 class StopNowLineTrap : public std::streambuf {
  public:
-  explicit StopNowLineTrap(std::function<void()> action)
-      : action_(std::move(action)), saved_(std::cerr.rdbuf(this)) {}
+  explicit StopNowLineTrap(std::function<void()> action) : action_(std::move(action)), saved_(std::cerr.rdbuf(this)) {}
   ~StopNowLineTrap() override { std::cerr.rdbuf(saved_); }
   StopNowLineTrap(const StopNowLineTrap&) = delete;
   StopNowLineTrap& operator=(const StopNowLineTrap&) = delete;
@@ -108,8 +107,8 @@ class StopNowLineTrap : public std::streambuf {
 // answers.
 // The "wait for (standard/maximum) " line names the wait's deadline as a date: some second
 // between the wait's start and end, `secondsAhead` later.
-bool waitLineNamesItsDeadline(const std::string& text, const std::string& head, std::time_t before,
-                              std::time_t after, int secondsAhead) {
+bool waitLineNamesItsDeadline(const std::string& text, const std::string& head, std::time_t before, std::time_t after,
+                              int secondsAhead) {
   const std::size_t at = text.find(head);
   if (at == std::string::npos) return false;
   for (std::time_t t = before; t <= after; ++t)

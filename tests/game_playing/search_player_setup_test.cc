@@ -1,7 +1,7 @@
 #include "game_playing/search_player.h"
 
-#include "game_playing/fake_search_player.h"
 #include "game/game_fixture.h"
+#include "game_playing/fake_search_player.h"
 #include "search/simple_hash_record.h"
 #include "state/hash_key.h"
 #include "support/stderr_capture.h"

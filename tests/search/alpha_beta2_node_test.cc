@@ -158,8 +158,12 @@ TEST(AlphaBeta2NodeTest, HorizonValueIsStoredAsExactLowerOrUpperBound) {
       const SimpleHashRecord& r = s.node();
       EXPECT_EQ(r.lower_limit, c.lower ? 299 : -1) << c.leaf;
       EXPECT_EQ(r.upper_limit, c.upper ? 299 : -1) << c.leaf;
-      if (c.lower) { EXPECT_EQ(r.lower_bound, m * c.leaf); }
-      if (c.upper) { EXPECT_EQ(r.upper_bound, m * c.leaf); }
+      if (c.lower) {
+        EXPECT_EQ(r.lower_bound, m * c.leaf);
+      }
+      if (c.upper) {
+        EXPECT_EQ(r.upper_bound, m * c.leaf);
+      }
       EXPECT_EQ(r.best_move.move.isNormal(), !(c.lower && c.upper)) << "an exact value clears the move";
     }
   }
@@ -270,7 +274,9 @@ TEST(AlphaBeta2NodeTest, OnlyALateStageMoveThatCutsBecomesAKiller) {
     s.tree->appendPlyKillers(ply);
     EXPECT_EQ(ply.size(), c.killer ? 1u : 0u) << c.cutter;
     EXPECT_EQ(bigram.size(), c.killer ? 1u : 0u) << c.cutter;
-    if (c.killer) { EXPECT_EQ(ply[0], target); }
+    if (c.killer) {
+      EXPECT_EQ(ply[0], target);
+    }
   }
 }
 
@@ -521,9 +527,13 @@ TEST(AlphaBeta2MoveTest, FailHighIsSearchedAgainAtTheCostTheRulesGive) {
       EXPECT_EQ(s.tree->extStat.numElements(), 1) << what;
       EXPECT_EQ(s.tree->extStat.average(), c.cut >= 0 ? 1.0 : 0.0) << what;
       EXPECT_EQ(s.tree->extLimitStat.numElements(), c.cut >= 0 ? 1 : 0) << what;
-      if (c.cut >= 0) { EXPECT_EQ(s.tree->extLimitStat.average(), c.cut) << what; }
+      if (c.cut >= 0) {
+        EXPECT_EQ(s.tree->extLimitStat.average(), c.cut) << what;
+      }
       EXPECT_EQ(leafCalls.size(), c.cut >= 0 ? 2u : 1u) << what;
-      if (c.cut >= 0) { EXPECT_EQ(leafCalls.back().limit, 100 + c.cut) << what; }
+      if (c.cut >= 0) {
+        EXPECT_EQ(leafCalls.back().limit, 100 + c.cut) << what;
+      }
     }
   }
 }

@@ -168,7 +168,9 @@ TYPED_TEST(AlphaBeta2EvalTest, ConstructionAddsTheUsiMonitorOnlyInUsiMode) {
     CountRecorder recorder;
     AlphaBeta2<TypeParam> searcher(state::NumEffectState(), dfpn, &table, recorder);
     ASSERT_EQ(searcher.common->monitors.size(), usi ? 1u : 0u);
-    if (usi) { EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr); }
+    if (usi) {
+      EXPECT_NE(dynamic_cast<UsiMonitor*>(searcher.common->monitors[0].get()), nullptr);
+    }
     EXPECT_TRUE(searcher.isReasonableMove(MOVE_INVALID, 0));
   }
   LibraryConfig::setUsiMode(false);
@@ -245,9 +247,10 @@ TEST_F(AlphaBeta2Test, SingleMoveAnswersZeroWithoutSearchOrReport) {
     Root<ProgressEval> root(orientedForRoot(ONE_ESCAPE, WHITE, mirrored));
     MoveLogProb best(MOVE_INVALID, 0);
     EXPECT_EQ(root.search(800, best), 0);
-    EXPECT_EQ(best.move, orientedForRoot(record::usi::strToMove(
-                                      "9i8i", state::NumEffectState(zuk::test::stateFromSfen(ONE_ESCAPE, WHITE))),
-                                  mirrored));
+    EXPECT_EQ(best.move,
+              orientedForRoot(
+                  record::usi::strToMove("9i8i", state::NumEffectState(zuk::test::stateFromSfen(ONE_ESCAPE, WHITE))),
+                  mirrored));
     EXPECT_LE(best.logProb, 800);
     EXPECT_TRUE(root.monitor->shownValues.empty());
     EXPECT_EQ(root.rootRecord()->lower_limit, -1) << "the record is not changed";
@@ -324,7 +327,9 @@ TEST_F(AlphaBeta2Test, FiltersLeaveOutProvenLossesAndSkippedMoves) {
       MoveLogProb best(MOVE_INVALID, 0);
       root.search(600, best);
       EXPECT_NE(best.move, all[1]);
-      if (childLimit == 10000) { EXPECT_NE(best.move, lost); }
+      if (childLimit == 10000) {
+        EXPECT_NE(best.move, lost);
+      }
       EXPECT_TRUE(root.monitor->shownValues.empty()) << "a skip list silences the monitors";
       EXPECT_FALSE(root.searcher->sharedRoot->rootPVs.empty()) << "the lines are still kept";
     }
@@ -393,7 +398,9 @@ TEST_F(AlphaBeta2Test, MultiPVWidthReportsMovesCloseToTheBest) {
       EXPECT_EQ(best, 0);
       EXPECT_EQ(bestMove.move, all[0]);
       EXPECT_EQ(searcher.sharedRoot->rootPVs.size(), c.reported ? 2u : 1u) << c.width << " " << c.value;
-      if (c.reported) { EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last"; }
+      if (c.reported) {
+        EXPECT_EQ(searcher.sharedRoot->rootPVs.front().moves[0], all[1]) << "the best line stays last";
+      }
     }
   }
 }
@@ -738,7 +745,8 @@ TEST_F(AlphaBeta2Test, PreboundLinesListProvenChildren) {
     }
     const std::size_t listed = [&] {
       std::size_t n = 0;
-      for (std::size_t at = log.find("prebound value "); at != std::string::npos; at = log.find("prebound value ", at + 1))
+      for (std::size_t at = log.find("prebound value "); at != std::string::npos;
+           at = log.find("prebound value ", at + 1))
         ++n;
       return n;
     }();
@@ -1035,7 +1043,9 @@ TEST_F(AlphaBeta2Test, StopFromAnotherThreadEndsTheSearch) {
     timer->requestStop();
     ASSERT_EQ(search.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "hang after " << delayMs;
     const Move move = search.get();
-    if (move != MOVE_INVALID) { EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs; }
+    if (move != MOVE_INVALID) {
+      EXPECT_NE(std::find(legal.begin(), legal.end(), move), legal.end()) << delayMs;
+    }
   }
 }
 

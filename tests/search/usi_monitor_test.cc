@@ -94,14 +94,18 @@ TEST_F(UsiMonitorTest, PrincipalVariationLines) {
     const char* expected;
   } cases[] = {
       {pv, PAWN_76, "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f 3c3d 2g2f\n"},
-      {{PAWN_76, PAWN_34}, PAWN_26,
+      {{PAWN_76, PAWN_34},
+       PAWN_26,
        "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f 7g7f 3c3d\n"},
       {{}, PAWN_26, "info depth 4 seldepth 0 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 2g2f\n"},
-      {{PAWN_76, whitePasses, PAWN_26}, PAWN_76,
+      {{PAWN_76, whitePasses, PAWN_26},
+       PAWN_76,
        "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f\n"},
-      {{PAWN_76, PAWN_34, blackPasses, PAWN_34}, PAWN_76,
+      {{PAWN_76, PAWN_34, blackPasses, PAWN_34},
+       PAWN_76,
        "info depth 4 seldepth 4 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f 3c3d\n"},
-      {{whitePasses, PAWN_26}, PAWN_76,
+      {{whitePasses, PAWN_26},
+       PAWN_76,
        "info depth 4 seldepth 3 time 1500 score cp -35 nodes 3000000 nps 2000000 pv 7g7f\n"},
   };
   UsiMonitor monitor;

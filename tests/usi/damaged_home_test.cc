@@ -35,7 +35,8 @@ void replaceFirstWord(const std::string& path, const std::string& word) {
 void replaceWordAt(const std::string& path, std::size_t index, const std::string& word) {
   std::string text = readFile(path);
   std::size_t start = text.find_first_not_of(" \t\r\n");
-  for (std::size_t i = 0; i < index; ++i) start = text.find_first_not_of(" \t\r\n", text.find_first_of(" \t\r\n", start));
+  for (std::size_t i = 0; i < index; ++i)
+    start = text.find_first_not_of(" \t\r\n", text.find_first_of(" \t\r\n", start));
   text.replace(start, text.find_first_of(" \t\r\n", start) - start, word);
   writeFile(path, text);
 }
@@ -158,12 +159,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"progress: missing beside the weights", "test-progress.txt",
                                 [](const std::string& p) { fs::remove(p); }, "the file cannot be read"},
                       // The move-rating model.
-                      DamageRow{"rating: a group file that is a directory", "rating/Check.txt", replaceByDirectory,
-                                "not a regular file"},
-                      DamageRow{"rating: a group file with a number more", "rating/Check.txt",
-                                [](const std::string& p) { append(p, "1\n"); }, "more than the 32 numbers expected"},
-                      DamageRow{"rating: a weight of 1e300", "rating/Check.txt",
-                                [](const std::string& p) { replaceFirstWord(p, "1e300"); },
+                      DamageRow{"rating: a group file that is a directory",
+                                "rating/Check.txt", replaceByDirectory, "not a regular file"},
+                      DamageRow{"rating: a group file with a number more",
+                                "rating/Check.txt", [](const std::string& p) { append(p, "1\n"); },
+                                "more than the 32 numbers expected"},
+                      DamageRow{"rating: a weight of 1e300",
+                                "rating/Check.txt", [](const std::string& p) { replaceFirstWord(p, "1e300"); },
                                 "number 0 (counting from 0) rates 120000, beyond the 16-bit rating of a move"},
                       DamageRow{"rating: a weight that is no number",
                                 "rating/Check.txt", [](const std::string& p) { replaceFirstWord(p, "x"); },

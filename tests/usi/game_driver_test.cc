@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace zuk::test {
 namespace {
 
@@ -178,7 +177,8 @@ bool searchedGameMayDeclare(const state::SimpleState& position, Player side) {
       ++pieces;
       points += worth(piece.ptype());
     }
-  for (Ptype type : {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK}) points += worth(type) * position.handCount(side, type);
+  for (Ptype type : {PAWN, LANCE, KNIGHT, SILVER, GOLD, BISHOP, ROOK})
+    points += worth(type) * position.handCount(side, type);
   return pieces >= 10 && points >= (side == BLACK ? 28 : 27);
 }
 

@@ -111,8 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"setoption name usi_hash value 3", "", {"info string option usi_hash unknown"}},
         OptionCase{"setoption name USI_Hash value 256", ""}, OptionCase{"setoption name USI_Ponder value true", ""},
         // USI_Hash takes the same care, though the handshake does not announce it.
-        OptionCase{"setoption name USI_Hash value 0", ""},
-        OptionCase{"setoption name USI_Hash value 2147483647", ""},
+        OptionCase{"setoption name USI_Hash value 0", ""}, OptionCase{"setoption name USI_Hash value 2147483647", ""},
         OptionCase{"setoption name USI_Hash value abc", "", refused("USI_Hash", "abc", "0 to 2147483647")},
         OptionCase{"setoption name USI_Hash value -5", "", refused("USI_Hash", "-5", "0 to 2147483647")},
         OptionCase{"setoption name USI_Hash value 999999999999", "",

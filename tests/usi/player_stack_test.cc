@@ -4,8 +4,8 @@
 
 #include "usi/in_process_engine.h"
 
-#include "usi/usi_game_record_fixture.h"
 #include "support/sfen_fixture.h"
+#include "usi/usi_game_record_fixture.h"
 
 #include <gtest/gtest.h>
 

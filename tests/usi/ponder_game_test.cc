@@ -109,8 +109,9 @@ std::string ponderUnpredictableMove(const std::string& position) {
 }
 
 bool ponderHasInfoLine(const std::vector<std::string>& lines, const std::string& part = "") {
-  return std::any_of(lines.begin(), lines.end(),
-                     [&](const std::string& line) { return line.rfind("info ", 0) == 0 && line.find(part) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.rfind("info ", 0) == 0 && line.find(part) != std::string::npos;
+  });
 }
 
 class PonderGameTest : public ::testing::Test {
@@ -229,9 +230,9 @@ TEST_F(PonderGameTest, QuitDuringGoPonderEndsTheEngineWithItsAnswer) {
   engine->send("quit");
   EXPECT_EQ(engine->waitExit(), 0);
   const std::vector<std::string> rest = engine->remainingLines();
-  EXPECT_EQ(std::count_if(rest.begin(), rest.end(),
-                          [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(rest.begin(), rest.end(), [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; }),
+      1);
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ TEST(SearchedAnswerTest, AnswersLegallyAndShowsItsSearch) {
     if (c.mateLength > 0) {
       ASSERT_EQ(referenceMateLength(start, 5), c.mateLength) << "the row's premise";
     }
-    const SearchedAnswer answer = engine.answer(std::string("position sfen ") + c.sfen, "go btime 0 wtime 0 byoyomi 5000");
+    const SearchedAnswer answer =
+        engine.answer(std::string("position sfen ") + c.sfen, "go btime 0 wtime 0 byoyomi 5000");
     ASSERT_FALSE(answer.move.empty()) << "no answer";
     for (const std::string& line : answer.lines) EXPECT_TRUE(isEngineLine(line)) << line;
 
@@ -272,7 +273,8 @@ TEST(SearchedStopTest, StopIsreadyAndQuitAroundASearch) {
   process.send("go infinite");
   std::this_thread::sleep_for(50ms);
   process.send("isready");
-  const auto ready = process.waitFor([](const std::string& line) { return line == "readyok" || isSearchedBestmove(line); });
+  const auto ready =
+      process.waitFor([](const std::string& line) { return line == "readyok" || isSearchedBestmove(line); });
   ASSERT_TRUE(ready.has_value());
   EXPECT_EQ(*ready, "readyok");
   expectWholeLines();
@@ -290,8 +292,8 @@ TEST(SearchedStopTest, StopIsreadyAndQuitAroundASearch) {
   ASSERT_TRUE(answer.has_value());
   expectWholeLines();
   EXPECT_NE(referenceMoveOf(positionAfter("startpos moves 7g7f"), answer->substr(9)), MOVE_INVALID) << *answer;
-  const bool searchedLine =
-      std::any_of(process.skipped().begin(), process.skipped().end(), [](const std::string& line) { return isPvLine(line); });
+  const bool searchedLine = std::any_of(process.skipped().begin(), process.skipped().end(),
+                                        [](const std::string& line) { return isPvLine(line); });
   EXPECT_TRUE(searchedLine) << "the answer came without a search";
 
   // "quit" during "go infinite": the answer, then the end.

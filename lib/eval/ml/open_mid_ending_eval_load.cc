@@ -305,8 +305,8 @@ std::string OpenMidEndingEval::setUpWithProgress() {
 bool OpenMidEndingEval::pawnIsWorthSomething() {
   // The searches measure their values in pawns: the scale is the pawn's capture value times half
   // the progress maximum, with bit 0 cleared as every blended score has it.
-  const std::int64_t difference = static_cast<std::int64_t>(pieceValue(newPtypeO(BLACK, PAWN))) -
-                                  pieceValue(newPtypeO(WHITE, PAWN));
+  const std::int64_t difference =
+      static_cast<std::int64_t>(pieceValue(newPtypeO(BLACK, PAWN))) - pieceValue(newPtypeO(WHITE, PAWN));
   return ((difference * (NewProgress::maxProgress() / 2)) & ~std::int64_t{1}) > 0;
 }
 
