@@ -59,7 +59,7 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       {"byoyomi only", OPENING, "", {0, 0, 10000, 0}, 0, {10000, 10000}},
       {"byoyomi beyond the main time", OPENING, "", {600000, 590000, 30000, 0}, 0, {30000, 30000}},
       {"byoyomi above the standard", OPENING, "", {300000, 0, 30000, 0}, 0, {30000, 150000}},
-      // A negative byoyomi: -1 s standard, -5 s maximum; no search.
+      // A negative byoyomi: -1 s standard, -5 s maximum; the search ends at its first test.
       {"negative byoyomi", OPENING, "", {600000, 0, -1000, 0}, 0, {-5000, -5000}},
       // The clock caps both limits.
       {"one second on the clock", OPENING, "", {1000, 0, 0, 0}, 0, {1000, 1000}},
