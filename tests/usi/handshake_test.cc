@@ -3,6 +3,8 @@
 #include "usi/engine_fixture.h"
 
 #include "core/library_config.h"
+#include "misc/line_output.h"
+#include "usi/options.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,10 @@ std::vector<std::string> refused(const std::string& option, const std::string& v
   return {"info string option " + option + " refused: \"" + value + "\" is not a number from " + range};
 }
 
+std::vector<std::string> notABoolean(const std::string& value) {
+  return {"info string option USI_Ponder refused: \"" + value + "\" is not true or false"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetOptionTest,
     ::testing::Values(
@@ -102,14 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"setoption name InputLogFile value  logs/in put.log ",
                    optionFile("10", "30", "0", "", "logs/in put.log", "start")},
         OptionCase{"setoption name Thread value 1", optionFile("10", "30", "0", "", "", "1")},
-        OptionCase{"setoption name Thread value 32",
-                   optionFile("10", "30", "0", "", "", "16"),
-                   {},
-                   "ncpu 32 > MaxThreads 16\n"},
+        OptionCase{"setoption name Thread value 16", optionFile("10", "30", "0", "", "", "16")},
+        // The thread count is refused as the announced numbers are.
+        OptionCase{"setoption name Thread value 32", "", refused("Thread", "32", "1 to 16")},
+        OptionCase{"setoption name Thread value 0", "", refused("Thread", "0", "1 to 16")},
+        OptionCase{"setoption name Thread value -3", "", refused("Thread", "-3", "1 to 16")},
+        OptionCase{"setoption name Thread value x", "", refused("Thread", "x", "1 to 16")},
+        OptionCase{"setoption name Thread", "", refused("Thread", "", "1 to 16")},
         // Unknown names (compared case-sensitively) are told, and nothing is written.
         OptionCase{"setoption name NoSuchOption value 3", "", {"info string option NoSuchOption unknown"}},
         OptionCase{"setoption name usi_hash value 3", "", {"info string option usi_hash unknown"}},
         OptionCase{"setoption name USI_Hash value 256", ""}, OptionCase{"setoption name USI_Ponder value true", ""},
+        OptionCase{"setoption name USI_Ponder value false", ""},
+        // USI_Ponder takes the protocol's two words, nothing else.
+        OptionCase{"setoption name USI_Ponder value maybe", "", notABoolean("maybe")},
+        OptionCase{"setoption name USI_Ponder value 1", "", notABoolean("1")},
+        OptionCase{"setoption name USI_Ponder value TRUE", "", notABoolean("TRUE")},
+        OptionCase{"setoption name USI_Ponder value true false", "", notABoolean("true false")},
+        OptionCase{"setoption name USI_Ponder value", "", notABoolean("")},
         // USI_Hash takes the same care, though the handshake does not announce it.
         OptionCase{"setoption name USI_Hash value 0", ""}, OptionCase{"setoption name USI_Hash value 2147483647", ""},
         OptionCase{"setoption name USI_Hash value abc", "", refused("USI_Hash", "abc", "0 to 2147483647")},
@@ -120,6 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
                    refused("USI_Hash", "2147483648", "0 to 2147483647")},
         OptionCase{"setoption name USI_Hash value 512 MB", "", refused("USI_Hash", "512 MB", "0 to 2147483647")},
         OptionCase{"setoption name USI_Hash", "", refused("USI_Hash", "", "0 to 2147483647")}));
+
+// A refused USI_Ponder value leaves the one in force; the other word changes it.
+TEST(PonderOptionTest, ARefusedValueLeavesTheOldOne) {
+  for (const bool before : {false, true}) {
+    front_end::OptionValues options;
+    options.usiPonder = before;
+    std::string output;
+    misc::captureOutputLinesForTesting(&output);
+    front_end::setOption(options, "setoption name USI_Ponder value maybe");
+    const bool afterRefusal = options.usiPonder;
+    front_end::setOption(options, std::string("setoption name USI_Ponder value ") + (before ? "false" : "true"));
+    misc::captureOutputLinesForTesting(nullptr);
+    EXPECT_EQ(afterRefusal, before);
+    EXPECT_EQ(options.usiPonder.load(), !before);
+    EXPECT_EQ(output, "info string option USI_Ponder refused: \"maybe\" is not true or false\n");
+  }
+}
 
 // Between the handshakes of two runs the options survive in the file, file names with blanks
 // too; refused values are not among them.
