@@ -120,6 +120,7 @@ void Engine::goMate(std::int64_t limitMilliseconds) {
   }
   mateSearch_ =
       std::make_unique<MateSearchThread>(position_ ? *position_ : UsiGameRecord{}, limitMilliseconds, mateSearcher());
+  mateSearchUnlimited_ = limitMilliseconds == UnlimitedMateTime;
 }
 
 zuk::checkmate::Dfpn& Engine::mateSearcher() {
@@ -234,6 +235,16 @@ void Engine::waitForAnswer() {
     mateSearch_.reset();
   }
   while (!control_.waitAnswered(10ms))
+    if (thread_ && thread_->finished()) answerForAGoneThread();
+}
+
+void Engine::finishSearches() {
+  using namespace std::chrono_literals;
+  if (mateSearch_ && !mateSearchUnlimited_) {
+    mateSearch_->join();
+    mateSearch_.reset();
+  }
+  while (!control_.holding() && !control_.waitAnswered(10ms))
     if (thread_ && thread_->finished()) answerForAGoneThread();
 }
 

@@ -214,28 +214,55 @@ void PrintTo(const DispatchCase& c, std::ostream* os) { *os << '"' << c.line << 
 
 class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
 
-// Commands are told by the start of the line, case-sensitively; "isready" must be the whole line.
-TEST_P(DispatchTest, AnswersByTheStartOfTheLine) {
+// A command is its whole first word, case-sensitively; a line of no command is named in one
+// "info string" and changes nothing (the "isready" behind it still answers).
+TEST_P(DispatchTest, AnswersByTheFirstWord) {
   EngineWorld world;
   const EngineRun run = world.run("usi\n" + GetParam().line + "\nisready\n");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.lines, concat(concat(handshakeLines(), GetParam().answer), {"readyok"}));
+  EXPECT_EQ(run.errors, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DispatchTest,
-                         ::testing::Values(DispatchCase{"isready", {"readyok"}}, DispatchCase{"isready\r", {"readyok"}},
-                                           DispatchCase{"isready ", {}}, DispatchCase{"ISREADY", {}},
-                                           DispatchCase{" isready", {}}, DispatchCase{"", {}},
-                                           DispatchCase{"usinewgame", {}}, DispatchCase{"gameover win", {}},
-                                           DispatchCase{"ponderhit", {}}, DispatchCase{"hello engine", {}},
-                                           DispatchCase{"stop", {}}, DispatchCase{"stopxyz", {}},
-                                           DispatchCase{"position startpos moves 7g7f", {}}));
+std::vector<std::string> unknown(const std::string& word) {
+  return {"info string unknown command " + word + ": ignored"};
+}
 
-// "go mate" is told by its first seven characters; before any "position" it searches the
-// initial position, where the side to move has no check: one step, then the answer.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DispatchTest,
+    ::testing::Values(DispatchCase{"isready", {"readyok"}}, DispatchCase{"isready\r", {"readyok"}},
+                      DispatchCase{"isready ", {"readyok"}}, DispatchCase{" \tisready", {"readyok"}},
+                      DispatchCase{"", {}}, DispatchCase{" ", {}}, DispatchCase{"usinewgame", {}},
+                      DispatchCase{"gameover win", {}}, DispatchCase{"ponderhit", {}}, DispatchCase{"stop", {}},
+                      DispatchCase{"position startpos moves 7g7f", {}}, DispatchCase{"usi", handshakeLines()},
+                      // Words that begin like a command, or are one in other letters, are none.
+                      DispatchCase{"ISREADY", unknown("ISREADY")}, DispatchCase{"hello engine", unknown("hello")},
+                      DispatchCase{"debug on", unknown("debug")}, DispatchCase{"GO", unknown("GO")},
+                      DispatchCase{"gox", unknown("gox")}, DispatchCase{"go!", unknown("go!")},
+                      DispatchCase{"go_mate 300", unknown("go_mate")}, DispatchCase{"stopx", unknown("stopx")},
+                      DispatchCase{"stopxyz", unknown("stopxyz")}, DispatchCase{"ponderhitx", unknown("ponderhitx")},
+                      DispatchCase{"quitx", unknown("quitx")}, DispatchCase{"quit_", unknown("quit_")},
+                      DispatchCase{"usix", unknown("usix")},
+                      DispatchCase{"positionstartpos", unknown("positionstartpos")},
+                      DispatchCase{"sleepy", unknown("sleepy")}));
+
+// A later "usi" (a GUI that connects again) is answered as the first, with the options' values
+// as they are now; the option file is not read again.
+TEST(DispatchTest, ASecondUsiAnnouncesTheCurrentValues) {
+  EngineWorld world;
+  writeFile(world.optionFile(), "LimitDepth 5\n");
+  const EngineRun run =
+      world.run("usi\nsetoption name BookDepth value 7\nsetoption name CSAFile value my game.csa\nusi\nisready\n");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, concat(concat(handshakeLines(5), handshakeLines(5, 7, 0, "my game.csa")), {"readyok"}));
+}
+
+// "go mate" is the word "mate" after "go", whatever blanks stand between; before any "position"
+// it searches the initial position, where the side to move has no check: one step, then the
+// answer.
 TEST(DispatchTest, GoMateAnswersForTheInitialPosition) {
   EngineWorld world;
-  for (const std::string line : {"go mate 3000", "go mateinfinite", "go mate"}) {
+  for (const std::string line : {"go mate 3000", "go \tmate  3000", "go mate"}) {
     const EngineRun run = world.run("usi\n" + line + "\nisready\n");
     ASSERT_EQ(run.status, 0);
     const std::size_t handshake = handshakeLines().size();
@@ -246,10 +273,10 @@ TEST(DispatchTest, GoMateAnswersForTheInitialPosition) {
   }
 }
 
-// A line that begins with "quit" ends the loop: later lines are not read.
-TEST(DispatchTest, QuitByPrefixEndsTheLoop) {
+// "quit", whatever follows it, ends the loop: later lines are not read.
+TEST(DispatchTest, QuitEndsTheLoop) {
   EngineWorld world;
-  for (const std::string quit : {"quit", "quitnow", "quit\r"}) {
+  for (const std::string quit : {"quit", "quit now", "quit\r"}) {
     const EngineRun run = world.run("usi\n" + quit + "\nisready\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines, handshakeLines()) << quit;
