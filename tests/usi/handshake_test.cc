@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"sleepy", unknown("sleepy")}));
 
 // A later "usi" (a GUI that connects again) is answered as the first, with the options' values
-// as they are now; the option file is not read again.
+// as they are now: the option file's, changed by the "setoption" lines since.
 TEST(DispatchTest, ASecondUsiAnnouncesTheCurrentValues) {
   EngineWorld world;
   writeFile(world.optionFile(), "LimitDepth 5\n");
