@@ -7,9 +7,23 @@
 #include "game_playing/search_player.h"
 #include "rating/standard_feature_set.h"
 
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace front_end {
+namespace {
+
+// Why a directory's entries cannot be listed, as " (reason)"; empty when they can. A data
+// directory that is there but cannot be read (no permission) holds files the loaders never see:
+// the message names the cause instead of calling the data missing.
+std::string unreadableDirectoryReason(const std::string& path) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(path, error);
+  return error ? " (" + error.message() + ")" : "";
+}
+
+}  // namespace
 
 Engine::Engine(PlayerMaker makePlayer, bool playersSearch)
     : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch) {
@@ -46,7 +60,8 @@ void Engine::isReady() {
   const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
   if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
   if (!zuk::eval::ml::OpenMidEndingEval::initialized())
-    throw EngineUnusable("no learned data in " + zuk::LibraryConfig::dataDirectory() + ": the engine cannot play");
+    throw EngineUnusable("no learned data in " + zuk::LibraryConfig::dataDirectory() +
+                         unreadableDirectoryReason(zuk::LibraryConfig::dataDirectory()) + ": the engine cannot play");
   try {
     zuk::rating::StandardFeatureSet::instance();
   } catch (const std::exception& e) {
@@ -120,6 +135,7 @@ void Engine::goMate(std::int64_t limitMilliseconds) {
   }
   mateSearch_ =
       std::make_unique<MateSearchThread>(position_ ? *position_ : UsiGameRecord{}, limitMilliseconds, mateSearcher());
+  mateSearchUnlimited_ = limitMilliseconds == UnlimitedMateTime;
 }
 
 zuk::checkmate::Dfpn& Engine::mateSearcher() {
@@ -234,6 +250,16 @@ void Engine::waitForAnswer() {
     mateSearch_.reset();
   }
   while (!control_.waitAnswered(10ms))
+    if (thread_ && thread_->finished()) answerForAGoneThread();
+}
+
+void Engine::finishSearches() {
+  using namespace std::chrono_literals;
+  if (mateSearch_ && !mateSearchUnlimited_) {
+    mateSearch_->join();
+    mateSearch_.reset();
+  }
+  while (!control_.holding() && !control_.waitAnswered(10ms))
     if (thread_ && thread_->finished()) answerForAGoneThread();
 }
 

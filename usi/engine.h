@@ -82,6 +82,10 @@ class Engine {
   // Waits until the last "go" and "go mate" have been answered (commands read from a file wait
   // for them).
   void waitForAnswer();
+  // Waits for the answers that come without the GUI's word: those of a timed "go" and of a "go
+  // mate" with a limit. A search that holds its answer ("go infinite", "go ponder" before its
+  // "ponderhit", "go mate infinite") is left to "quit".
+  void finishSearches();
 
  private:
   bool gameRuns() const;
@@ -124,6 +128,7 @@ class Engine {
   // The searcher of every "go mate", built at the first "isready" (or the first "go mate").
   std::unique_ptr<zuk::checkmate::Dfpn> mateSearcher_;
   std::unique_ptr<MateSearchThread> mateSearch_;
+  bool mateSearchUnlimited_ = false;
 };
 
 }  // namespace front_end

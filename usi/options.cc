@@ -39,6 +39,10 @@ constexpr SpinOption SpinOptions[] = {
 // kept among the option values; it lowers the memory limit (lowerMemoryLimit).
 constexpr SpinOption HashOption = {"USI_Hash", nullptr, 0, 2147483647};
 
+// "Thread", not announced, sets the library's thread count, which the option file records for
+// the library's other users: one thread at least, and no more than the library runs.
+constexpr SpinOption ThreadOption = {"Thread", nullptr, 1, zuk::LibraryConfig::MaxThreads};
+
 const SpinOption* findSpin(const std::string& name) {
   for (const SpinOption& option : SpinOptions)
     if (name == option.name) return &option;
@@ -162,9 +166,11 @@ void setOption(OptionValues& options, const std::string& line) {
     return;
   }
   if (name == "USI_Ponder") {
-    std::string word;
-    is >> word;
-    options.usiPonder = word == "true";
+    const std::string text = restOfLine(is);
+    if (text == "true" || text == "false")
+      options.usiPonder = text == "true";
+    else
+      writeLine("info string option USI_Ponder refused: \"" + text + "\" is not true or false");
     return;
   }
   if (const SpinOption* spin = findSpin(name)) {
@@ -177,9 +183,14 @@ void setOption(OptionValues& options, const std::string& line) {
     options.*(spin->value) = *value;
   } else if (std::string* fileName = findFileName(name, options)) {
     *fileName = restOfLine(is);
-  } else if (name == "Thread") {
-    std::int32_t count = 0;
-    if (is >> count) zuk::LibraryConfig::setThreadCount(count);
+  } else if (name == ThreadOption.name) {
+    const std::string text = restOfLine(is);
+    const std::optional<std::int32_t> count = spinValue(ThreadOption, text);
+    if (!count) {
+      refuseSpinValue(ThreadOption, text);
+      return;
+    }
+    zuk::LibraryConfig::setThreadCount(*count);
   } else {
     writeLine("info string option " + name + " unknown");
     return;

@@ -36,8 +36,9 @@ void readOptionFile(OptionValues& options);
 // is reported on standard error; the values in memory stay.
 void writeOptionFile(const OptionValues& options);
 // Handles a whole "setoption name N value V" line. A number outside the announced range (for
-// "USI_Hash", which is not announced, 0 to 2147483647), or no number, is refused with an
-// "info string" naming the option and its range, and is not stored;
+// "USI_Hash", which is not announced, 0 to 2147483647; for "Thread", 1 to the library's
+// largest thread count), or no number, is refused with an "info string" naming the option and
+// its range, and is not stored; so is a "USI_Ponder" value other than "true" and "false";
 // an unknown option gets an "info string" too. A file name is the whole rest of the line, blanks
 // included, and "<empty>" (the default the handshake announces) means no file. The option file
 // is rewritten after every stored value but "USI_Hash" and "USI_Ponder".

@@ -8,7 +8,12 @@
 #include "game_playing/alpha_beta2_player.h"
 #include "game_playing/ponder_search_player.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 namespace front_end {
 namespace {
@@ -50,6 +55,18 @@ bool startsFromStandardPosition(const UsiGameRecord& record) {
          zuk::game_playing::CompactBoard(zuk::state::SimpleState(zuk::state::HIRATE));
 }
 
+// Why the file cannot be opened for reading; empty when it is simply not there (or can be
+// opened after all).
+std::string openFailureReason(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY);
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    return "";
+  }
+  const int error = errno;
+  return error == ENOENT ? "" : std::generic_category().message(error);
+}
+
 }  // namespace
 
 zuk::game_playing::WeightedBook* OpeningBookSource::book() {
@@ -63,7 +80,13 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
     return nullptr;
   }
   if (!std::ifstream(path)) {
-    writeError("no opening book at " + path + ": playing without the book");
+    // Absent, the usual case, is said on standard error; a book that is there but cannot be
+    // opened (no permission) is the user's to mend, and the GUI hears why.
+    const std::string reason = openFailureReason(path);
+    if (reason.empty())
+      writeError("no opening book at " + path + ": playing without the book");
+    else
+      tellUser("opening book at " + path + " cannot be opened (" + reason + "): playing without the book");
     return nullptr;
   }
   try {

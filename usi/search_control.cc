@@ -52,6 +52,11 @@ bool SearchControl::pending() const {
   return pending_;
 }
 
+bool SearchControl::holding() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pending_ && hold_;
+}
+
 void SearchControl::enterPlayer() {
   std::lock_guard<std::mutex> lock(mutex_);
   inPlayer_ = true;

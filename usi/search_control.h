@@ -35,6 +35,8 @@ class SearchControl {
   bool waitAnswered(std::chrono::milliseconds timeout);
   // A search has been handed over and has not answered yet.
   bool pending() const;
+  // The answer of the search handed over waits for the GUI ("stop", "ponderhit").
+  bool holding() const;
 
   // Search thread side.
   void enterPlayer();

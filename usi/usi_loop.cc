@@ -33,15 +33,49 @@ bool readLine(std::istream& input, std::string& line) {
   return true;
 }
 
-bool startsWith(const std::string& line, const char* keyword) { return line.rfind(keyword, 0) == 0; }
+// A line as its words: a command is its whole first word, and words are parted by any run of
+// blanks and tabs.
+struct CommandWords {
+  std::string command;
+  // The second word ("mate" of "go mate"), if any.
+  std::string second;
+  // What follows the command word, and what follows the second word.
+  std::string afterCommand;
+  std::string afterSecond;
+};
+
+constexpr const char* Blanks = " \t";
+
+// The word starting at or after `from`, and where the text after it starts.
+std::string wordAt(const std::string& line, std::size_t& from) {
+  const std::size_t start = line.find_first_not_of(Blanks, from);
+  if (start == std::string::npos) {
+    from = line.size();
+    return "";
+  }
+  const std::size_t end = std::min(line.find_first_of(Blanks, start), line.size());
+  from = end;
+  return line.substr(start, end - start);
+}
+
+CommandWords wordsOf(const std::string& line) {
+  CommandWords words;
+  std::size_t at = 0;
+  words.command = wordAt(line, at);
+  words.afterCommand = line.substr(at);
+  words.second = wordAt(line, at);
+  words.afterSecond = line.substr(at);
+  return words;
+}
 
 std::string defaultText(const std::string& value) { return value.empty() ? "<empty>" : value; }
 
-// The option lines announce the option file's values where it has them.
-void writeHandshake(OptionValues& options) {
+// The answer to "usi": the "id" lines, the options with their current values, "usiok". The
+// handshake reads the option file first, so that its option lines announce the file's values;
+// a later "usi" (a GUI that connects again) hears the values as they are now.
+void announce(const OptionValues& options) {
   writeLine(std::string("id name ") + engineName + " " + versionString);
   writeLine("id author corvane");
-  readOptionFile(options);
   writeLine("option name LimitDepth type spin default " + std::to_string(options.limitDepth) + " min 4 max 10");
   writeLine("option name BookDepth type spin default " + std::to_string(options.bookDepth) + " min 0 max 100");
   writeLine("option name MultiPVWidth type spin default " + std::to_string(options.multiPVWidth) + " min 0 max 1000");
@@ -58,7 +92,8 @@ class CommandLoop {
   bool run() {
     std::string line;
     readLine(input_, line);
-    writeHandshake(engine_.options());
+    readOptionFile(engine_.options());
+    announce(engine_.options());
     openInputLog(line);
     while (readLine(input_, line)) {
       if (inputLog_.is_open()) logInput(line);
@@ -107,43 +142,55 @@ class CommandLoop {
     return true;
   }
 
+  // A command is its whole first word, compared case-sensitively: "quitx" and "go_mate" are
+  // no commands. A line of no command is told to the GUI and changes nothing; an empty line
+  // is passed over.
   bool dispatchCommand(const std::string& line) {
-    if (line == "isready") {
+    const CommandWords words = wordsOf(line);
+    const std::string& command = words.command;
+    if (command == "usi") {
+      announce(engine_.options());
+      return true;
+    }
+    if (command == "isready") {
       engine_.isReady();
       return true;
     }
-    if (startsWith(line, "setoption")) {
+    if (command == "setoption") {
       engine_.setOption(line);
       return true;
     }
-    if (startsWith(line, "usinewgame")) {
+    if (command == "usinewgame") {
       engine_.newGame();
       return true;
     }
-    if (startsWith(line, "stop")) {
+    if (command == "stop") {
       engine_.stop();
       return true;
     }
-    if (startsWith(line, "ponderhit")) {
+    if (command == "ponderhit") {
       engine_.ponderhit();
       return true;
     }
-    if (startsWith(line, "quit")) {
+    if (command == "quit") {
+      // A file's "quit" comes right behind its last "go": the search runs to its answer first.
+      if (readFromFile_) engine_.finishSearches();
       engine_.quit();
       return false;
     }
-    // The whole word only: "sleepy" is no command.
-    if (line == "sleep" || startsWith(line, "sleep ")) std::this_thread::sleep_for(SleepCommandDuration);
+    if (command == "sleep") std::this_thread::sleep_for(SleepCommandDuration);
     // Commands read from a file come faster than any search: each waits for the last answer.
     if (readFromFile_) engine_.waitForAnswer();
-    if (startsWith(line, "position")) {
-      position(line.substr(8));
-    } else if (startsWith(line, "go mate")) {
-      goMate(line.substr(7));
-    } else if (startsWith(line, "go")) {
+    if (command == "position") {
+      position(words.afterCommand);
+    } else if (command == "go" && words.second == "mate") {
+      goMate(words.afterSecond);
+    } else if (command == "go") {
       engine_.go(parseGo(line));
-    } else if (startsWith(line, "gameover")) {
-      gameover(line.substr(8));
+    } else if (command == "gameover") {
+      gameover(words.afterCommand);
+    } else if (!command.empty() && command != "sleep") {
+      writeLine("info string unknown command " + command + ": ignored");
     }
     return true;
   }

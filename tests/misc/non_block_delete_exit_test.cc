@@ -6,8 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -121,6 +128,82 @@ TEST_F(NonBlockDeleteExitTest, EntriesQueuedAtExitDieInTheExitingThread) {
               "[bc] destroyed in the exiting thread\n"
               // no note for the entry of an object with another owner, which survives
               "kept destroyed in the exiting thread\n$");
+}
+
+// What a thread is blocked in, from /proc: the system call's number and its arguments.
+struct BlockedCall {
+  long number = -1;  // -1 while the thread runs
+  std::vector<std::string> arguments;
+
+  bool isTimedWait() const {
+    if (number == SYS_clock_nanosleep) return true;
+#ifdef SYS_nanosleep
+    if (number == SYS_nanosleep) return true;
+#endif
+    // A futex wait with a time limit (its fourth argument): how the Boost sleep and every timed
+    // wait of the thread libraries block.
+    return number == SYS_futex && arguments.size() > 3 && arguments[3] != "0x0";
+  }
+  // The join: a futex wait without a time limit.
+  bool isUntimedWait() const { return number == SYS_futex && arguments.size() > 3 && arguments[3] == "0x0"; }
+};
+
+// Nothing when the kernel does not tell.
+std::optional<BlockedCall> blockedIn(pid_t thread) {
+  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::string first;
+  if (!(file >> first)) return std::nullopt;
+  BlockedCall call;
+  if (first == "running") return call;
+  try {
+    call.number = std::stol(first);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  for (std::string word; file >> word;) call.arguments.push_back(word);
+  return call;
+}
+
+pid_t exitingThreadId = 0;
+
+// The background thread is busy releasing an object while the exiting thread tears the service
+// down; the release watches the exiting thread until it waits for the join (a futex wait) and
+// tells whether it waited with a time limit on the way (a pause). A GUI that sent "quit" waits for the process to end: the
+// tear-down waits for a release in progress, and for nothing else.
+void exitWhileWatchingTheTearDown() {
+  startChild();
+  exitingThreadId = static_cast<pid_t>(::syscall(SYS_gettid));
+  struct Watcher {
+    explicit Watcher(std::atomic<bool>& flag) : started(flag) {}
+    std::atomic<bool>& started;
+    ~Watcher() {
+      started.store(true);
+      while (!NonBlockDelete::tornDown.load()) std::this_thread::yield();
+      bool slept = false;
+      for (;;) {
+        const std::optional<BlockedCall> call = blockedIn(exitingThreadId);
+        if (!call) {
+          std::cerr << "the exiting thread cannot be watched" << std::endl;
+          return;
+        }
+        if (call->isTimedWait()) slept = true;
+        if (call->isUntimedWait()) break;
+        std::this_thread::yield();
+      }
+      std::cerr << (slept ? "slept before the join" : "joined without a pause") << std::endl;
+    }
+  };
+  static std::atomic<bool> started{false};
+  boost::shared_ptr<void> watcher = boost::make_shared<Watcher>(started);
+  NonBlockDelete::reset(watcher);
+  while (!started.load()) std::this_thread::yield();
+  std::exit(0);
+}
+
+TEST_F(NonBlockDeleteExitTest, TheTearDownWaitsForTheReleaseInProgressWithoutAPause) {
+  if (!blockedIn(static_cast<pid_t>(::syscall(SYS_gettid))))
+    GTEST_SKIP() << "this kernel does not show a thread's system call in /proc";
+  EXPECT_EXIT(exitWhileWatchingTheTearDown(), ::testing::ExitedWithCode(0), "^joined without a pause\n$");
 }
 
 // A static object built before the service is destroyed after its tear-down: a hand-off then

@@ -51,6 +51,37 @@ TEST(FileModeTest, StopDoesNotWaitForTheSearch) {
   EXPECT_EQ(bestmoves(run.lines).size(), 2u);
 }
 
+// A file's "quit" right behind a timed "go" lets that search run to its answer: the engine
+// program's answer comes after its search's lines, not as a move picked before any search.
+TEST(FileModeTest, QuitLetsATimedSearchAnswer) {
+  EngineWorld world(enginePath());
+  const std::string commands = world.file("commands.txt");
+  writeFile(commands,
+            "usi\nsetoption name LimitDepth value 4\nisready\nposition startpos\n"
+            "go btime 0 wtime 0 byoyomi 2000\nquit\n");
+  const EngineRun run = world.run("", {"--read-from-file", commands});
+  ASSERT_EQ(run.status, 0);
+  const auto answer = std::find_if(run.lines.begin(), run.lines.end(),
+                                   [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; });
+  ASSERT_NE(answer, run.lines.end());
+  EXPECT_TRUE(std::any_of(run.lines.begin(), answer,
+                          [](const std::string& line) { return line.find(" pv ") != std::string::npos; }));
+}
+
+// A search that waits for the GUI's word does not hold the file's "quit" up: "quit" ends it,
+// and it still answers.
+TEST(FileModeTest, QuitEndsASearchThatWaitsForTheGui) {
+  EngineWorld world;
+  const std::string commands = world.file("commands.txt");
+  for (const std::string go : {"go infinite", "go ponder btime 0 wtime 0 byoyomi 1000"}) {
+    writeFile(commands, "usi\nposition startpos moves 7g7f\n" + go + "\nquit\n");
+    const EngineRun run = world.run("", {"--read-from-file", commands});
+    ASSERT_EQ(run.status, 0) << go;
+    ASSERT_FALSE(run.lines.empty()) << go;
+    EXPECT_EQ(run.lines.back().rfind("bestmove ", 0), 0u) << go << ": " << run.lines.back();
+  }
+}
+
 // The end of a command file is reported; the engine then gives the last search a minute before
 // it ends the game, so the test does not wait for the end.
 TEST(FileModeTest, EndOfTheFileIsReported) {

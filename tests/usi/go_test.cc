@@ -91,9 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Reading stops at the first number that cannot be read.
         ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "1000 0 0 0"},
         ClockCase{"startpos", "go byoyomi 2000 btime x", "1000 0 2000 0"},
-        // Words are told whole and case-sensitively; the command by the start of the line.
-        ClockCase{"startpos", "go BTIME 5000 btimes 6000 BINC 100", "1000 0 0 0"},
-        ClockCase{"startpos", "gonzo btime 3000", "3000 0 0 0"}));
+        // Words are told whole and case-sensitively.
+        ClockCase{"startpos", "go BTIME 5000 btimes 6000 BINC 100", "1000 0 0 0"}));
 
 // Within one game each search gets the clock of its own "go". The engine's clock at the game's
 // first timed "go" stays its main time, and the time used is that main time less the clock now,

@@ -3,6 +3,8 @@
 #include "usi/engine_fixture.h"
 
 #include "core/library_config.h"
+#include "misc/line_output.h"
+#include "usi/options.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,10 @@ std::vector<std::string> refused(const std::string& option, const std::string& v
   return {"info string option " + option + " refused: \"" + value + "\" is not a number from " + range};
 }
 
+std::vector<std::string> notABoolean(const std::string& value) {
+  return {"info string option USI_Ponder refused: \"" + value + "\" is not true or false"};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetOptionTest,
     ::testing::Values(
@@ -102,14 +108,24 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"setoption name InputLogFile value  logs/in put.log ",
                    optionFile("10", "30", "0", "", "logs/in put.log", "start")},
         OptionCase{"setoption name Thread value 1", optionFile("10", "30", "0", "", "", "1")},
-        OptionCase{"setoption name Thread value 32",
-                   optionFile("10", "30", "0", "", "", "16"),
-                   {},
-                   "ncpu 32 > MaxThreads 16\n"},
+        OptionCase{"setoption name Thread value 16", optionFile("10", "30", "0", "", "", "16")},
+        // The thread count is refused as the announced numbers are.
+        OptionCase{"setoption name Thread value 32", "", refused("Thread", "32", "1 to 16")},
+        OptionCase{"setoption name Thread value 0", "", refused("Thread", "0", "1 to 16")},
+        OptionCase{"setoption name Thread value -3", "", refused("Thread", "-3", "1 to 16")},
+        OptionCase{"setoption name Thread value x", "", refused("Thread", "x", "1 to 16")},
+        OptionCase{"setoption name Thread", "", refused("Thread", "", "1 to 16")},
         // Unknown names (compared case-sensitively) are told, and nothing is written.
         OptionCase{"setoption name NoSuchOption value 3", "", {"info string option NoSuchOption unknown"}},
         OptionCase{"setoption name usi_hash value 3", "", {"info string option usi_hash unknown"}},
         OptionCase{"setoption name USI_Hash value 256", ""}, OptionCase{"setoption name USI_Ponder value true", ""},
+        OptionCase{"setoption name USI_Ponder value false", ""},
+        // USI_Ponder takes the protocol's two words, nothing else.
+        OptionCase{"setoption name USI_Ponder value maybe", "", notABoolean("maybe")},
+        OptionCase{"setoption name USI_Ponder value 1", "", notABoolean("1")},
+        OptionCase{"setoption name USI_Ponder value TRUE", "", notABoolean("TRUE")},
+        OptionCase{"setoption name USI_Ponder value true false", "", notABoolean("true false")},
+        OptionCase{"setoption name USI_Ponder value", "", notABoolean("")},
         // USI_Hash takes the same care, though the handshake does not announce it.
         OptionCase{"setoption name USI_Hash value 0", ""}, OptionCase{"setoption name USI_Hash value 2147483647", ""},
         OptionCase{"setoption name USI_Hash value abc", "", refused("USI_Hash", "abc", "0 to 2147483647")},
@@ -120,6 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
                    refused("USI_Hash", "2147483648", "0 to 2147483647")},
         OptionCase{"setoption name USI_Hash value 512 MB", "", refused("USI_Hash", "512 MB", "0 to 2147483647")},
         OptionCase{"setoption name USI_Hash", "", refused("USI_Hash", "", "0 to 2147483647")}));
+
+// A refused USI_Ponder value leaves the one in force; the other word changes it.
+TEST(PonderOptionTest, ARefusedValueLeavesTheOldOne) {
+  for (const bool before : {false, true}) {
+    front_end::OptionValues options;
+    options.usiPonder = before;
+    std::string output;
+    misc::captureOutputLinesForTesting(&output);
+    front_end::setOption(options, "setoption name USI_Ponder value maybe");
+    const bool afterRefusal = options.usiPonder;
+    front_end::setOption(options, std::string("setoption name USI_Ponder value ") + (before ? "false" : "true"));
+    misc::captureOutputLinesForTesting(nullptr);
+    EXPECT_EQ(afterRefusal, before);
+    EXPECT_EQ(options.usiPonder.load(), !before);
+    EXPECT_EQ(output, "info string option USI_Ponder refused: \"maybe\" is not true or false\n");
+  }
+}
 
 // Between the handshakes of two runs the options survive in the file, file names with blanks
 // too; refused values are not among them.
@@ -181,28 +214,55 @@ void PrintTo(const DispatchCase& c, std::ostream* os) { *os << '"' << c.line << 
 
 class DispatchTest : public ::testing::TestWithParam<DispatchCase> {};
 
-// Commands are told by the start of the line, case-sensitively; "isready" must be the whole line.
-TEST_P(DispatchTest, AnswersByTheStartOfTheLine) {
+// A command is its whole first word, case-sensitively; a line of no command is named in one
+// "info string" and changes nothing (the "isready" behind it still answers).
+TEST_P(DispatchTest, AnswersByTheFirstWord) {
   EngineWorld world;
   const EngineRun run = world.run("usi\n" + GetParam().line + "\nisready\n");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.lines, concat(concat(handshakeLines(), GetParam().answer), {"readyok"}));
+  EXPECT_EQ(run.errors, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DispatchTest,
-                         ::testing::Values(DispatchCase{"isready", {"readyok"}}, DispatchCase{"isready\r", {"readyok"}},
-                                           DispatchCase{"isready ", {}}, DispatchCase{"ISREADY", {}},
-                                           DispatchCase{" isready", {}}, DispatchCase{"", {}},
-                                           DispatchCase{"usinewgame", {}}, DispatchCase{"gameover win", {}},
-                                           DispatchCase{"ponderhit", {}}, DispatchCase{"hello engine", {}},
-                                           DispatchCase{"stop", {}}, DispatchCase{"stopxyz", {}},
-                                           DispatchCase{"position startpos moves 7g7f", {}}));
+std::vector<std::string> unknown(const std::string& word) {
+  return {"info string unknown command " + word + ": ignored"};
+}
 
-// "go mate" is told by its first seven characters; before any "position" it searches the
-// initial position, where the side to move has no check: one step, then the answer.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DispatchTest,
+    ::testing::Values(DispatchCase{"isready", {"readyok"}}, DispatchCase{"isready\r", {"readyok"}},
+                      DispatchCase{"isready ", {"readyok"}}, DispatchCase{" \tisready", {"readyok"}},
+                      DispatchCase{"", {}}, DispatchCase{" ", {}}, DispatchCase{"usinewgame", {}},
+                      DispatchCase{"gameover win", {}}, DispatchCase{"ponderhit", {}}, DispatchCase{"stop", {}},
+                      DispatchCase{"position startpos moves 7g7f", {}}, DispatchCase{"usi", handshakeLines()},
+                      // Words that begin like a command, or are one in other letters, are none.
+                      DispatchCase{"ISREADY", unknown("ISREADY")}, DispatchCase{"hello engine", unknown("hello")},
+                      DispatchCase{"debug on", unknown("debug")}, DispatchCase{"GO", unknown("GO")},
+                      DispatchCase{"gox", unknown("gox")}, DispatchCase{"go!", unknown("go!")},
+                      DispatchCase{"go_mate 300", unknown("go_mate")}, DispatchCase{"stopx", unknown("stopx")},
+                      DispatchCase{"stopxyz", unknown("stopxyz")}, DispatchCase{"ponderhitx", unknown("ponderhitx")},
+                      DispatchCase{"quitx", unknown("quitx")}, DispatchCase{"quit_", unknown("quit_")},
+                      DispatchCase{"usix", unknown("usix")},
+                      DispatchCase{"positionstartpos", unknown("positionstartpos")},
+                      DispatchCase{"sleepy", unknown("sleepy")}));
+
+// A later "usi" (a GUI that connects again) is answered as the first, with the options' values
+// as they are now: the option file's, changed by the "setoption" lines since.
+TEST(DispatchTest, ASecondUsiAnnouncesTheCurrentValues) {
+  EngineWorld world;
+  writeFile(world.optionFile(), "LimitDepth 5\n");
+  const EngineRun run =
+      world.run("usi\nsetoption name BookDepth value 7\nsetoption name CSAFile value my game.csa\nusi\nisready\n");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.lines, concat(concat(handshakeLines(5), handshakeLines(5, 7, 0, "my game.csa")), {"readyok"}));
+}
+
+// "go mate" is the word "mate" after "go", whatever blanks stand between; before any "position"
+// it searches the initial position, where the side to move has no check: one step, then the
+// answer.
 TEST(DispatchTest, GoMateAnswersForTheInitialPosition) {
   EngineWorld world;
-  for (const std::string line : {"go mate 3000", "go mateinfinite", "go mate"}) {
+  for (const std::string line : {"go mate 3000", "go \tmate  3000", "go mate"}) {
     const EngineRun run = world.run("usi\n" + line + "\nisready\n");
     ASSERT_EQ(run.status, 0);
     const std::size_t handshake = handshakeLines().size();
@@ -213,10 +273,10 @@ TEST(DispatchTest, GoMateAnswersForTheInitialPosition) {
   }
 }
 
-// A line that begins with "quit" ends the loop: later lines are not read.
-TEST(DispatchTest, QuitByPrefixEndsTheLoop) {
+// "quit", whatever follows it, ends the loop: later lines are not read.
+TEST(DispatchTest, QuitEndsTheLoop) {
   EngineWorld world;
-  for (const std::string quit : {"quit", "quitnow", "quit\r"}) {
+  for (const std::string quit : {"quit", "quit now", "quit\r"}) {
     const EngineRun run = world.run("usi\n" + quit + "\nisready\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines, handshakeLines()) << quit;

@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace zuk::test {
 namespace {
+
+namespace fs = boost::filesystem;
 
 TEST(HomeTest, AHomeThatCannotBeInspectedEndsTheEngineAtIsready) {
   EngineWorld world;
@@ -50,6 +58,77 @@ TEST(HomeTest, AVariableNamingNoDirectoryIsToldOnceWithItsName) {
     EXPECT_EQ(run.lines, expected);
     EXPECT_EQ(run.errors.find(notice + "\n"), 0u) << run.errors;
     EXPECT_EQ(run.errors.find(notice, 1), std::string::npos) << run.errors;
+  }
+}
+
+// A data directory or book that is there but cannot be read is named with the system's reason,
+// not called missing. A loop of symbolic links fails for every user; a mode of 000 fails for all
+// but the superuser, so those rows are left out when the tests run as root.
+struct UnreadableCase {
+  const char* label;
+  const char* path;  // under the world's home
+  bool symlinkLoop;  // else: mode 000
+  const char* reason;
+};
+
+void makeUnreadable(const UnreadableCase& c, const std::string& path) {
+  if (c.symlinkLoop) {
+    fs::remove_all(path);
+    fs::create_symlink(path, path);
+  } else {
+    fs::permissions(path, fs::no_perms);
+  }
+}
+
+// Gives back what the case took, so that the world's directory can be removed.
+void restore(const UnreadableCase& c, const std::string& path) {
+  if (!c.symlinkLoop) fs::permissions(path, fs::owner_all);
+}
+
+bool runsAsRoot() { return ::geteuid() == 0; }
+
+TEST(HomeTest, AnUnreadableDataDirectoryIsNamedWithItsReason) {
+  const UnreadableCase cases[] = {
+      {"data, a loop of links", "data", true, "Too many levels of symbolic links"},
+      {"data of mode 000", "data", false, "Permission denied"},
+      {"home of mode 000", "", false, "Permission denied"},
+  };
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!c.symlinkLoop && runsAsRoot()) continue;
+    EngineWorld world;
+    const std::string home = world.file("home");
+    const std::string path = *c.path ? home + "/" + c.path : home;
+    makeUnreadable(c, path);
+    const EngineRun run = world.run("usi\nisready\n");
+    restore(c, path);
+    EXPECT_EQ(run.status, 2);
+    const std::string failure =
+        "command failed: isready: no learned data in " + home + "/data (" + c.reason + "): the engine cannot play";
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ(run.lines.back(), "info string " + failure);
+  }
+}
+
+TEST(HomeTest, AnUnreadableBookIsNamedWithItsReason) {
+  const UnreadableCase cases[] = {
+      {"book, a loop of links", "data/joseki.dat", true, "Too many levels of symbolic links"},
+      {"book of mode 000", "data/joseki.dat", false, "Permission denied"},
+  };
+  for (const UnreadableCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (!c.symlinkLoop && runsAsRoot()) continue;
+    EngineWorld world;
+    world.installBook({"7g7f"});
+    const std::string path = world.file("home") + "/" + c.path;
+    makeUnreadable(c, path);
+    const EngineRun run = world.run("usi\nisready\nposition startpos\ngo btime 0 wtime 0 byoyomi 100\nquit\n");
+    restore(c, path);
+    EXPECT_EQ(run.status, 0);
+    const std::string told =
+        "opening book at " + path + " cannot be opened (" + c.reason + "): playing without the book";
+    EXPECT_EQ(run.errors, told + "\n");
+    EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "info string " + told), run.lines.end());
   }
 }
 

@@ -66,8 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NoticeRow{"a damaged opening book", "", true, "opening book not usable ("}),
     [](const ::testing::TestParamInfo<NoticeRow>& row) { return "row" + std::to_string(row.index); });
 
-// "sleep" is a command as a whole word only: any other line that starts with it is unknown and
-// passed over at once.
+// "sleep" is a command as a whole word only: any other line that starts with it is unknown,
+// told as such and passed over at once.
 TEST(SleepCommandTest, ALineThatOnlyStartsWithSleepIsNoCommand) {
   EngineWorld world;
   auto engine = world.start();
@@ -75,6 +75,8 @@ TEST(SleepCommandTest, ALineThatOnlyStartsWithSleepIsNoCommand) {
   engine->send("sleepy");
   engine->send("sleeping 3");
   engine->send("isready");
+  EXPECT_EQ(engine->nextLine(std::chrono::seconds(5)), "info string unknown command sleepy: ignored");
+  EXPECT_EQ(engine->nextLine(std::chrono::seconds(5)), "info string unknown command sleeping: ignored");
   EXPECT_EQ(engine->nextLine(std::chrono::seconds(5)), "readyok");
   engine->send("quit");
   EXPECT_EQ(engine->waitExit(), 0);
