@@ -53,7 +53,12 @@ struct Recording : SearchMonitor {
   std::vector<std::vector<Move>> shownMoves;
   int rootMoves = 0;
   std::vector<Move> searchedRootMoves;
+  std::vector<std::string> ownEnds;  // "<cause> <depth> <failure>"
   void newDepth(int depth) override { depths.push_back(depth); }
+  void endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure) override {
+    const char* name = cause == SearchEnd::DEPTH_LIMIT ? "depth" : cause == SearchEnd::NODE_LIMIT ? "nodes" : "failure";
+    ownEnds.push_back(std::string(name) + " " + std::to_string(depth) + " " + failure);
+  }
   void showPV(const ShownLine& line) override {
     shownValues.push_back(line.score.centipawns);
     shownLines.push_back(line);
@@ -931,6 +936,39 @@ TEST_F(AlphaBeta2ClockTest, NextIterationFitsTheTimeLeft) {
       EXPECT_EQ(acting->depths, (std::vector<int>{0, 2}));
       EXPECT_NE(log.find("iteration stop at 400 by time\n"), std::string::npos) << log;
     }
+  }
+}
+
+// A search that ends on its own, before its time and before a stop request, tells its monitors
+// why, once; the time and a stop request are no news. A move generator that cannot be allocated
+// fails the search as a full table does.
+TEST_F(AlphaBeta2ClockTest, ASearchThatEndsOnItsOwnTellsWhy) {
+  const struct {
+    const char* name;
+    std::uint32_t nodeLimit;
+    std::pair<std::int64_t, std::int64_t> times;
+    int stopAtRootMove;
+    bool failAllocation;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"depth limit", 0xffffffffu, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 0, false, {"depth 4 "}},
+      {"depth limit within its time", 0xffffffffu, {600000, 600000}, 0, false, {"depth 4 "}},
+      {"node limit", 0, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 0, false, {"nodes 2 "}},
+      {"time", 0xffffffffu, {9000, 60000}, 0, false, {}},
+      {"stop request", 0xffffffffu, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 3, false, {}},
+      {"failure", 0xffffffffu, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 0, true, {"failure 2 table full"}},
+  };
+  for (const auto& c : cases) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 0, 0, acting);
+    acting->timer = root.searcher->common.get();
+    acting->msPerIteration = 2000;
+    acting->stopAtRootMove = c.stopAtRootMove;
+    ErrorCapture capture;
+    failMoveGeneratorAllocationForTesting(c.failAllocation);
+    root.deepen(800, 200, 400, nullptr, c.nodeLimit, c.times);
+    failMoveGeneratorAllocationForTesting(false);
+    EXPECT_EQ(acting->ownEnds, c.told) << c.name;
   }
 }
 
