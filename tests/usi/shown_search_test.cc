@@ -87,6 +87,8 @@ TEST_F(ShownSearchTest, TheAnswersLineReadsAsTheSearchFoundIt) {
       // WHITE's only move, 1a2a, is met by G*2b.
       {"WHITE mated in two", "8k/9/7G1/9/9/9/9/9/K8 w G 1", {}, "mate", -1},
       {"BLACK mated in two", "8k/9/9/9/9/9/1g7/9/K8 b g 1", {}, "mate", -1},
+      // In check and proven lost at the root: the search answers no move, the player another.
+      {"WHITE in check, lost", "8k/9/8R/9/9/9/9/9/K8 w G2S 1", {}, "mate", -1},
       // 3a4b takes the tokin back: the board of four plies before with a pawn passed from BLACK's
       // hand to WHITE's, which the search counts a win; it mates nobody. Two plies on, 4b3a passes
       // another pawn the same way, a position that the search before settled in the table.
