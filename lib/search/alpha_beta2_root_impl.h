@@ -491,7 +491,11 @@ void AlphaBeta2<Eval>::showAnswerLine(Move move, const AlphaBeta2AnswerLine& ans
   shown.first = first;
   shown.last = last;
   lastShownMove_ = move;
-  for (const auto& monitor : this->common->monitors) monitor->showPV(shown);
+  for (const auto& monitor : this->common->monitors) {
+    // Numbered lines come in sets, each after its depth line: the answer's is a set of its own.
+    if (shown.multiPV != 0) monitor->newDepth(shown.depth);
+    monitor->showPV(shown);
+  }
 }
 
 }  // namespace zuk::search
