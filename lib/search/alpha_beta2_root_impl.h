@@ -468,6 +468,7 @@ void AlphaBeta2<Eval>::completeLoneAnswer(AlphaBeta2AnswerLine& answer) {
     return;
   const Move move = answer.moves.front();
   state::NumEffectState after(this->rootState);
+  if (!after.isValidMove(move, false)) return;
   after.makeMove(move);
   checkmate::PathEncoding afterPath(turn);
   afterPath.pushMove(move);
