@@ -105,17 +105,25 @@ TEST_F(ShownSearchTest, TheAnswersLineReadsAsTheSearchFoundIt) {
     const std::vector<std::string> answer = wordsOfLine(lines.back());
     ASSERT_EQ(answer.size(), 2u) << lines.back();
     ASSERT_EQ(answer[0], "bestmove");
+    // The last scored line, and the largest "score cp" of all the search's lines.
     std::string scored;
+    std::string largest;
+    int largestCp = 0;
     for (const std::string& line : lines) {
       if (line.find(" score ") == std::string::npos) continue;
       scored = line;
       const std::vector<std::string> words = wordsOfLine(line);
-      if (wordAfter(words, "score") == "cp") {
-        const int cp = std::stoi(words[std::find(words.begin(), words.end(), "cp") - words.begin() + 1]);
-        EXPECT_LE(std::abs(cp), scale) << line;
+      const int cp = std::abs(std::stoi(wordAfter(words, "cp").empty() ? "0" : wordAfter(words, "cp")));
+      if (cp > largestCp) {
+        largestCp = cp;
+        largest = line;
       }
     }
-    ASSERT_FALSE(scored.empty()) << "no scored line before " << lines.back();
+    EXPECT_LE(largestCp, scale) << largest;
+    if (scored.empty()) {
+      ADD_FAILURE() << "no scored line before " << lines.back();
+      continue;
+    }
     const std::vector<std::string> words = wordsOfLine(scored);
     EXPECT_EQ(wordAfter(words, "pv"), answer[1]) << scored;
     const std::string kind = wordAfter(words, "score");
