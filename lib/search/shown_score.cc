@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -19,7 +20,7 @@ std::int64_t viewersValue(int value, const ShownScale& scale) {
 
 // Learned data of zeros value a king at nothing: then only the search's own values are mates.
 bool pastKingCapture(int value, const ShownScale& scale) {
-  return scale.kingCapture != 0 && std::llabs(std::int64_t{value}) > std::llabs(std::int64_t{scale.kingCapture});
+  return scale.kingCapture != 0 && std::abs(std::int64_t{value}) > std::abs(std::int64_t{scale.kingCapture});
 }
 
 bool decidedByHistory(int value) { return std::abs(value) > CHECKMATE_VALUE_BLACK; }
