@@ -176,9 +176,23 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
     if (fallback != MOVE_INVALID) {
       result.move = fallback;
       result.moves.clear();
+      showLostAnswer(result, game.state().turn());
     }
   }
   return result;
+}
+
+void SearchPlayer::showLostAnswer(const MoveWithComment& answer, Player turn) const {
+  if (answer.mate == 0 || !runningSearcher_) return;
+  const ShownScore black{answer.value, answer.mate};
+  search::ShownLine line;
+  line.depth = answer.root_limit / 200;
+  line.nodes = answer.node_count;
+  line.seconds = answer.elapsed;
+  line.score = turn == BLACK ? black : black.negated();
+  line.current = answer.move;
+  for (const std::shared_ptr<search::SearchMonitor>& monitor : runningSearcher_->common->monitors)
+    monitor->showPV(line);
 }
 
 Move SearchPlayer::fallbackMove(const GameState& game) const {

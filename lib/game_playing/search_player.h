@@ -241,6 +241,9 @@ class SearchPlayer : public ComputerPlayer {
   // Runs the searcher into the result unless a stop is requested; whether it ran.
   bool runUnlessStopped(SearchRun& run, MoveWithComment& result);
   Move fallbackMove(const GameState& game) const;
+  // A search that proved the position lost answered no move; the fallback answer gets the loss
+  // as its line, so that the last line a GUI reads is the answer's.
+  void showLostAnswer(const MoveWithComment& answer, Player turn) const;
 
   SearchConfig config_;
   std::unique_ptr<search::SimpleHashTable> table_;

@@ -5,6 +5,9 @@
 #include "search/search_monitor.h"
 
 #include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +16,14 @@ struct MoveWithComment;
 }
 
 namespace zuk::search {
+
+// The line of an answer of the search and the value it was chosen with: its own last line when
+// one was reported, else the answer alone.
+struct AlphaBeta2AnswerLine {
+  int value = 0;
+  std::vector<Move> moves;
+  bool reported = false;
+};
 
 // The root layer of the main alpha-beta searcher: iterative deepening over root searches, the
 // root move loop with its filters, mate tests and first window, the best-line reports, and the
@@ -84,6 +95,14 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
   // The score of value for the line [first, last) from the root (the root move first), seen from p,
   // the side to move at the root.
   ShownScore lineScore(Player p, int value, const Move* first, const Move* last) const;
+  // The line and value of the answer move (none for MOVE_INVALID).
+  AlphaBeta2AnswerLine answerLine(Move move) const;
+  // An answer without a line of its own, after which the opponent mates within a small budget,
+  // gets the mate's first move and the value of a loss: a lost position shown as one.
+  void completeLoneAnswer(AlphaBeta2AnswerLine& answer);
+  // Shows the answer's line unless the last line shown (the best one, with a multi-PV width)
+  // began with it: a GUI shows the last scored line as the answer's.
+  void showAnswerLine(Move move, const AlphaBeta2AnswerLine& answer);
   // The value at which a root move of P counts as within the multi-PV width of best.
   template <Player P>
   int multiPVBound(int best) const;
@@ -96,10 +115,19 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
   bool stopSeen() const { return this->stopTree || this->stopping(); }
   void writeStatistics(Move move, bool percent) const;
   void listPrebounds() const;
-  void fillResult(game_playing::MoveWithComment& result, Move move, std::int64_t start) const;
+  void fillResult(game_playing::MoveWithComment& result, Move move, const AlphaBeta2AnswerLine& answer,
+                  std::int64_t start) const;
+  // Keeps what failed when an error that is no stop ends a root search or the whole search.
+  void noteFailure(const std::exception& error);
+  // Tells the monitors why the search ended on its own, if it did.
+  void tellOwnEnd(std::optional<SearchEnd> cause) const;
 
   // The best value of the root search under way, kept for its error handler.
   int lastSearchBest_ = 0;
+  // The root move of the last line shown (of the best one, with a multi-PV width).
+  Move lastShownMove_ = MOVE_INVALID;
+  // What failed in this search, if an error that is no stop ended a root search; empty otherwise.
+  std::string failure_;
 
   // With a multi-PV width the lines of a root search come in the order the moves are searched,
   // not best first; they are held until the root search ends (or stops) and shown then, best

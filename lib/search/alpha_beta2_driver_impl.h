@@ -5,6 +5,8 @@
 // files that instantiate the searcher for an evaluation.
 
 #include "core/library_config.h"
+#include "core/no_more_memory.h"
+#include "core/no_more_time.h"
 #include "core/platform.h"
 #include "game/computer_player.h"
 #include "game/time_keeper.h"
@@ -16,6 +18,8 @@
 #include <ctime>
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace zuk::search {
 
@@ -165,33 +169,55 @@ void AlphaBeta2<Eval>::writeStatistics(Move move, bool percent) const {
 }
 
 template <class Eval>
-void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move move, std::int64_t start) const {
+void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move move, const AlphaBeta2AnswerLine& answer,
+                                  std::int64_t start) const {
   result.node_count = this->nodeCount;
   result.elapsed = alpha_beta2_driver::secondsSince(start);
   result.moves.clear();
   result.root_limit = this->rootLimit;
   if (this->sharedRoot->rootValues.size() <= 1) return;
   result.move = move;
-  // The line is the last one reported for the answer's own move, not the last one reported: a
-  // stop while an iteration is searched again after the mate pass over its line ends the search
-  // with the last finished iteration's move (none in the first iteration), while the iteration's
-  // first search may have reported a new best move and its line.
-  const std::vector<RootPV>& lines = this->sharedRoot->rootPVs;
-  const auto own = std::find_if(lines.rbegin(), lines.rend(),
-                                [move](const RootPV& line) { return !line.moves.empty() && line.moves[0] == move; });
-  const Move* first = nullptr;
-  const Move* last = nullptr;
-  if (own != lines.rend()) {
-    for (std::size_t i = 1; i < own->moves.size(); ++i) result.moves.push_back(own->moves[i]);
-    first = own->moves.begin();
-    last = own->moves.end();
-  }
+  // The answer's own line and value, not the last ones reported: a stop while an iteration is
+  // searched again after the mate pass over its line ends the search with the last finished
+  // iteration's move (none in the first iteration), while the iteration's first search may have
+  // reported a new best move, its line and its value.
+  const Move* first = answer.moves.data();
+  const Move* last = first + answer.moves.size();
+  for (const Move* m = answer.moves.empty() ? last : first + 1; m != last; ++m) result.moves.push_back(*m);
   // The scale and the mate rule of the search's own lines, turned to BLACK's view.
   const Player turn = this->rootState.turn();
-  const ShownScore score = lineScore(turn, this->sharedRoot->lastBestValue, first, last);
+  const ShownScore score = lineScore(turn, answer.value, first, last);
   const ShownScore black = turn == BLACK ? score : score.negated();
   result.value = black.centipawns;
   result.mate = black.mate;
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::noteFailure(const std::exception& error) {
+  // A stop (a request, the time, the node limit) and a memory stop are no failures.
+  if (dynamic_cast<const misc::NoMoreTime*>(&error) || dynamic_cast<const NoMoreMemory*>(&error)) return;
+  failure_ = error.what();
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::tellOwnEnd(std::optional<SearchEnd> cause) const {
+  const SearchTimerCommon& timer = *this->common;
+  // The player tells of a memory stop itself; a stop request and the time need no word.
+  if (timer.memoryStopped.load(std::memory_order_relaxed) || this->rootMovesToSkip) return;
+  std::uint64_t hardNodeLimit;
+  {
+    std::lock_guard<SpinLock> guard(this->common->lock);
+    hardNodeLimit = timer.nodeLimit;
+  }
+  if (!failure_.empty())
+    cause = SearchEnd::FAILURE;
+  else if (timer.stopReason.load(std::memory_order_relaxed) == SearchTimerCommon::REQUESTED)
+    return;
+  else if (!cause && hardNodeLimit != SearchTimerCommon::NO_NODE_LIMIT &&
+           this->recorder.totalNodeCount() > hardNodeLimit)
+    cause = SearchEnd::NODE_LIMIT;
+  if (!cause) return;
+  for (const auto& monitor : timer.monitors) monitor->endedOnItsOwn(*cause, this->rootLimit / 200, failure_);
 }
 
 template <class Eval>
@@ -215,9 +241,17 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
   Move result = MOVE_INVALID;
   this->sharedRoot->rootPVs.clear();
   rating::MoveLogProb bestMove(MOVE_INVALID, 0);
+  // Set when the search ends on its own (before its time or a stop request ends it).
+  std::optional<SearchEnd> ownEnd;
+  failure_.clear();
   const auto finish = [&] {
     if (verbose > 1) writeStatistics(result, false);
-    if (resultRecord) fillResult(*resultRecord, result, start);
+    AlphaBeta2AnswerLine answer = answerLine(result);
+    // Only what is shown needs the lone answer completed: a search without monitors spends nothing.
+    if (!this->common->monitors.empty()) completeLoneAnswer(answer);
+    showAnswerLine(result, answer);
+    tellOwnEnd(ownEnd);
+    if (resultRecord) fillResult(*resultRecord, result, answer, start);
     return result;
   };
   try {
@@ -270,6 +304,7 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
                                                                                      : "other reason";
           std::cerr << "iteration stop at " << current << " by " << why << "\n";
         }
+        if (nodeStop) ownEnd = SearchEnd::NODE_LIMIT;
         return finish();
       }
       testTimer();
@@ -295,8 +330,10 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
       limit += 200;
       if (verbose != 0) std::cerr << "  extend limit to " << limit << " before resign\n";
     }
+    ownEnd = SearchEnd::DEPTH_LIMIT;
   } catch (const std::exception& error) {
     if (!LibraryConfig::usiMode()) std::cerr << "std exception " << error.what() << "\n";
+    noteFailure(error);
   } catch (...) {
     std::cerr << "unknown exception\n";
   }

@@ -145,6 +145,7 @@ int AlphaBeta2<Eval>::searchRoot(int alpha, int beta, rating::MoveLogProb& bestM
     best = searchMoveList<P>(list, alpha, beta, bestMove, limit);
   } catch (const std::runtime_error& error) {
     if (this->table->verboseLevel() != 0) std::cerr << error.what() << "\n";
+    noteFailure(error);
     this->common->requestStop();
     this->restoreRootState();
     storeRootResult<P>(record, lastSearchBest_, noValue, bestMove);
@@ -374,9 +375,11 @@ int AlphaBeta2<Eval>::multiPVBound(int best) const {
 
 template <class Eval>
 ShownScore AlphaBeta2<Eval>::lineScore(Player p, int value, const Move* first, const Move* last) const {
-  // Only a mate needs the line played out, to tell its length.
-  const int plies = isProvenMate(value) ? pliesToNoLegalMove(this->rootState, first, last) : 0;
-  return shownScore(value, alpha_beta2_detail::thresholdCaptures<Eval>(p).pawnCap, plies);
+  const alpha_beta2_detail::ThresholdCaptures captures = alpha_beta2_detail::thresholdCaptures<Eval>(p);
+  const ShownScale scale{captures.pawnCap, captures.kingCap};
+  // Only a decisive value needs the line played out, to tell a mate and its length.
+  const int plies = isDecisive(value, scale) ? pliesToNoLegalMove(this->rootState, first, last) : 0;
+  return shownScore(value, scale, plies);
 }
 
 template <class Eval>
@@ -405,6 +408,7 @@ void AlphaBeta2<Eval>::showPV(Player p, int value, Move move) {
   shown.current = move;
   shown.first = line.begin();
   shown.last = line.end();
+  lastShownMove_ = move;
   for (const auto& monitor : this->common->monitors) monitor->showPV(shown);
 }
 
@@ -425,9 +429,74 @@ void AlphaBeta2<Eval>::showHeldLines() {
     shown.current = held.moves.front();
     shown.first = held.moves.data();
     shown.last = held.moves.data() + held.moves.size();
+    if (shown.multiPV == 1) lastShownMove_ = shown.current;
     for (const auto& monitor : this->common->monitors) monitor->showPV(shown);
   }
   heldLines_.clear();
+}
+
+template <class Eval>
+AlphaBeta2AnswerLine AlphaBeta2<Eval>::answerLine(Move move) const {
+  AlphaBeta2AnswerLine answer;
+  const std::vector<RootPV>& lines = this->sharedRoot->rootPVs;
+  const auto own = std::find_if(lines.rbegin(), lines.rend(),
+                                [move](const RootPV& line) { return !line.moves.empty() && line.moves[0] == move; });
+  if (own != lines.rend()) {
+    answer.value = own->value;
+    answer.moves.assign(own->moves.begin(), own->moves.end());
+    answer.reported = true;
+    return answer;
+  }
+  // A move chosen without a line of its own (a root settled from the table, by its only move, or
+  // with every move short of the window, as in a lost position): the value of the root search
+  // that chose it.
+  const std::vector<int>& values = this->sharedRoot->rootValues;
+  if (move.isNormal()) answer.moves.push_back(move);
+  answer.value = values.empty() || move != this->sharedRoot->lastBestMove ? 0 : values.back();
+  return answer;
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::completeLoneAnswer(AlphaBeta2AnswerLine& answer) {
+  // Mate-search nodes: a few milliseconds, and the search's clock still stops them.
+  constexpr int BUDGET = 20000;
+  if (answer.reported || answer.moves.size() != 1 || this->rootMovesToSkip) return;
+  const Player turn = this->rootState.turn();
+  const alpha_beta2_detail::ThresholdCaptures captures = alpha_beta2_detail::thresholdCaptures<Eval>(turn);
+  if (isDecisive(answer.value, ShownScale{captures.pawnCap, captures.kingCap}) &&
+      alpha_beta2_detail::isBetter(turn, answer.value, 0))
+    return;
+  const Move move = answer.moves.front();
+  state::NumEffectState after(this->rootState);
+  if (!after.isValidMove(move, false)) return;
+  after.makeMove(move);
+  checkmate::PathEncoding afterPath(turn);
+  afterPath.pushMove(move);
+  Move mate = MOVE_INVALID;
+  if (!this->checkmateSearcher->isWinningState(BUDGET, after, hash::HashKey::fromState(after), afterPath, mate, move))
+    return;
+  this->updateCheckmateCount();
+  answer.value = -alpha_beta2_detail::sign(turn) * CHECKMATE_VALUE_BLACK;
+  if (mate.isNormal()) answer.moves.push_back(mate);
+}
+
+template <class Eval>
+void AlphaBeta2<Eval>::showAnswerLine(Move move, const AlphaBeta2AnswerLine& answer) {
+  if (this->common->monitors.empty() || this->rootMovesToSkip || !move.isNormal() || move == lastShownMove_) return;
+  const Move* first = answer.moves.data();
+  const Move* last = first + answer.moves.size();
+  ShownLine shown = lineHead();
+  shown.score = lineScore(this->rootState.turn(), answer.value, first, last);
+  shown.multiPV = this->multiPVWidth != 0 ? 1 : 0;
+  shown.current = move;
+  shown.first = first;
+  shown.last = last;
+  lastShownMove_ = move;
+  for (const auto& monitor : this->common->monitors) {
+    // Numbered lines come in sets, each after its depth line: the answer's is a set of its own.
+    if (shown.multiPV != 0) monitor->newDepth(shown.depth);
+    monitor->showPV(shown);
+  }
 }
 
 }  // namespace zuk::search

@@ -10,5 +10,6 @@ void SearchMonitor::rootFirstMove(Move move) { rootMove(move); }
 void SearchMonitor::timeInfo(std::uint64_t, double) {}
 void SearchMonitor::hashStatus(double) {}
 void SearchMonitor::memoryFull(std::uint64_t) {}
+void SearchMonitor::endedOnItsOwn(SearchEnd, int, const std::string&) {}
 
 }  // namespace zuk::search

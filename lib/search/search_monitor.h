@@ -5,8 +5,19 @@
 #include "core/shown_score.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zuk::search {
+
+// Why a search ended on its own, before its time or a stop request ended it.
+enum class SearchEnd {
+  // Its last iteration, at the depth limit, finished.
+  DEPTH_LIMIT,
+  // It searched as many nodes as it was allowed.
+  NODE_LIMIT,
+  // Something failed (a full table, no memory for the search's own tables).
+  FAILURE,
+};
 
 // A principal variation as the searcher reports it.
 struct ShownLine {
@@ -45,6 +56,11 @@ class SearchMonitor {
   // The search stopped before its limits because memory use neared the limit (bytes); told by
   // the player once the search has returned.
   virtual void memoryFull(std::uint64_t memoryLimitBytes);
+  // The search ended on its own, before its time and before any stop request, for another reason
+  // than memory: a search whose answer waits for "stop" would otherwise go quiet without a word.
+  // depth is its last limit divided by 200, failure says what failed. Told by the searcher as it
+  // ends.
+  virtual void endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure);
 };
 
 }  // namespace zuk::search

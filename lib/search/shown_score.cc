@@ -6,9 +6,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace zuk::search {
+namespace {
+
+// The value from the scale's side: positive when that side wins.
+std::int64_t viewersValue(int value, const ShownScale& scale) {
+  return scale.pawnCapture > 0 ? std::int64_t{value} : -std::int64_t{value};
+}
+
+// Learned data of zeros value a king at nothing: then only the search's own values are mates.
+bool pastKingCapture(int value, const ShownScale& scale) {
+  return scale.kingCapture != 0 && std::abs(std::int64_t{value}) > std::abs(std::int64_t{scale.kingCapture});
+}
+
+bool decidedByHistory(int value) { return std::abs(value) > CHECKMATE_VALUE_BLACK; }
+
+}  // namespace
 
 int heldCentipawns(double centipawns) {
   constexpr double MOST = std::numeric_limits<int>::max();
@@ -16,15 +33,23 @@ int heldCentipawns(double centipawns) {
   return static_cast<int>(std::clamp(centipawns, -MOST, MOST));
 }
 
-bool isProvenMate(int value) { return value >= CHECKMATE_VALUE_BLACK || value <= -CHECKMATE_VALUE_BLACK; }
+bool isDecisive(int value, const ShownScale& scale) {
+  return std::abs(value) >= CHECKMATE_VALUE_BLACK || pastKingCapture(value, scale);
+}
 
-ShownScore shownScore(int value, int pawnCapture, int matePlies) {
-  const int centipawns = heldCentipawns(200.0 * value / pawnCapture);
-  if (!isProvenMate(value)) return ShownScore{centipawns, 0};
-  const bool viewerMates = (value > 0) == (pawnCapture > 0);
-  const bool lengthAgrees = matePlies > 0 && (matePlies % 2 == 1) == viewerMates;
+ShownScore shownScore(int value, const ShownScale& scale, int matePlies) {
+  const int centipawns = heldCentipawns(200.0 * value / scale.pawnCapture);
+  if (!isDecisive(value, scale)) return ShownScore{centipawns, 0};
+  const bool viewerWins = viewersValue(value, scale) > 0;
+  const bool lengthAgrees = matePlies > 0 && (matePlies % 2 == 1) == viewerWins;
+  if (decidedByHistory(value) && !lengthAgrees) {
+    // No mate: the win or loss as far as the evaluation's scale reaches.
+    const int most = heldCentipawns(200.0 * std::abs(static_cast<double>(scale.kingCapture)) /
+                                    std::abs(static_cast<double>(scale.pawnCapture)));
+    return ShownScore{viewerWins ? most : -most, 0};
+  }
   const int plies = lengthAgrees ? matePlies : ShownScore::UNKNOWN_LENGTH;
-  return ShownScore{centipawns, viewerMates ? plies : -plies};
+  return ShownScore{centipawns, viewerWins ? plies : -plies};
 }
 
 int pliesToNoLegalMove(const state::NumEffectState& root, const Move* first, const Move* last) {

@@ -10,27 +10,44 @@ class NumEffectState;
 
 namespace zuk::search {
 
-// How a search value becomes the score of a shown line. Values are on BLACK's scale in the
-// evaluation's units; a shown score is in hundredths of a pawn (200 × value / the capture value
-// of a pawn, which is twice a pawn), seen from the side whose pawn capture value is given. A value
-// at or beyond the search's proven mate (CHECKMATE_VALUE_BLACK) is shown as a mate. The
+// How a search value becomes the score of a shown line: the one conversion behind every line a
+// GUI reads (the root's lines, multi-PV lines, the reply line of the pondering player). Values are
+// on BLACK's scale in the evaluation's units; a shown score is in hundredths of a pawn (200 × value
+// / the capture value of a pawn, which is twice a pawn), seen from one side.
+//
+// Three kinds of value leave the evaluation's range, and a GUI reads each differently:
+// - a value past the capture of a king on the evaluation's scale, or at the search's proven mate
+//   (CHECKMATE_VALUE_BLACK): the king is taken or mated, shown as a mate;
+// - a value beyond the proven mate (WIN_VALUE_BLACK): a game decided by the game's history (a
+//   repetition, the same board with a hand that dominates), which the search counts as a win or a
+//   loss but which mates nobody; shown as a mate only when its line ends in a mate, else as the
+//   largest hundredths of a pawn that the evaluation reaches, with the sign of the winner;
+// - everything else: hundredths of a pawn.
+// A mate's length in plies is shown when the line played out ends in a position without a legal
+// move and its parity agrees with the winner; otherwise the length counts as not known. The
 // evaluation's units come from learned data, whose pawn may be worth as little as a few units:
-// then a value short of a mate in hundredths of a pawn lies beyond any int, and is held at the
-// largest int of its sign instead of being cast out of range.
+// then hundredths of a pawn may lie beyond any int, and are held at the largest int of its sign.
+
+// What a shown score is measured with, seen from one side: that side's capture of the opponent's
+// pawn and of the opponent's king on the evaluation's scale (positive for BLACK, negative for
+// WHITE; neither 0).
+struct ShownScale {
+  int pawnCapture;
+  int kingCapture;
+};
 
 // Hundredths of a pawn held within ±the largest int (NaN reads 0).
 int heldCentipawns(double centipawns);
 
-// Whether a search value is a proven mate (or a decided game) for either side.
-bool isProvenMate(int value);
+// Whether the value says that a king is taken or mated, or that the game's history decided the
+// game: the values whose line tells how they are shown (pliesToNoLegalMove).
+bool isDecisive(int value, const ShownScale& scale);
 
-// The score of value seen from the side whose capture of the opponent's pawn is worth
-// pawnCapture (positive for BLACK, negative for WHITE; not 0), in hundredths of a pawn even for a
-// mate (what a record that has no mate notation writes). matePlies is the length of the
-// line from that side's move to a position whose side to move has no legal move, 0 when the line
-// reaches none; it is the mate's length when it agrees with the winner (odd when the viewing side
-// mates, even when it is mated), else the length counts as not known.
-ShownScore shownScore(int value, int pawnCapture, int matePlies);
+// The score of value seen from the scale's side. matePlies is the length of the line from that
+// side's move to a position whose side to move has no legal move, 0 when the line reaches none.
+// For a mate, centipawns holds 200 × value / the pawn capture as it is (what a record that has no
+// mate notation writes).
+ShownScore shownScore(int value, const ShownScale& scale, int matePlies);
 
 // The number of moves of [first, last) when, played from root, each is legal and they reach a
 // position whose side to move has no legal move; 0 otherwise (also for a pass in the line).

@@ -60,6 +60,19 @@ void UsiMonitor::memoryFull(std::uint64_t memoryLimitBytes) {
   misc::writeOutputLine(text);
 }
 
+void UsiMonitor::endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure) {
+  if (silent()) return;
+  std::string text = "info string search stopped: ";
+  switch (cause) {
+    case SearchEnd::DEPTH_LIMIT:
+      text += "depth " + std::to_string(depth) + " finished, the limit that LimitDepth sets";
+      break;
+    case SearchEnd::NODE_LIMIT: text += "it searched as many nodes as it may"; break;
+    case SearchEnd::FAILURE: text += failure.empty() ? std::string("it failed") : failure; break;
+  }
+  misc::writeOutputLine(text);
+}
+
 void UsiMonitor::writeHashFull(double memoryUseRatio) {
   if (silent()) return;
   misc::writeOutputLine("info hashfull " + std::to_string(static_cast<int>(memoryUseRatio * 1000)));

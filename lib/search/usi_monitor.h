@@ -30,6 +30,9 @@ class UsiMonitor : public SearchMonitor {
   // A search that memory stops goes quiet long before its time ("go infinite" waits for "stop"):
   // an "info string" says why, and what USI_Hash gives it more room.
   void memoryFull(std::uint64_t memoryLimitBytes) override;
+  // Likewise for every other way a search ends on its own (a "go infinite" that finished its last
+  // depth long before "stop").
+  void endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure) override;
 
   static void writeHashFull(double memoryUseRatio);
   static void writeTimeLine(std::uint64_t nodes, double seconds);

@@ -53,7 +53,12 @@ struct Recording : SearchMonitor {
   std::vector<std::vector<Move>> shownMoves;
   int rootMoves = 0;
   std::vector<Move> searchedRootMoves;
+  std::vector<std::string> ownEnds;  // "<cause> <depth> <failure>"
   void newDepth(int depth) override { depths.push_back(depth); }
+  void endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure) override {
+    const char* name = cause == SearchEnd::DEPTH_LIMIT ? "depth" : cause == SearchEnd::NODE_LIMIT ? "nodes" : "failure";
+    ownEnds.push_back(std::string(name) + " " + std::to_string(depth) + " " + failure);
+  }
   void showPV(const ShownLine& line) override {
     shownValues.push_back(line.score.centipawns);
     shownLines.push_back(line);
@@ -547,7 +552,8 @@ TEST_F(AlphaBeta2Test, MultiPVLinesOutsideTheFinalWidthAreNotShown) {
 // result record (what the pondering player shows for a stored reply) carries the same score,
 // from BLACK's side. Learned data the loader accepts with a pawn worth 2 and a progress maximum
 // of 2 make a pawn's capture worth 4, so a mate in hundredths of a pawn, 12.5 billion, lies beyond
-// any int: it is held at the largest, as is a value short of a mate.
+// any int: it is held at the largest. A value past a king's capture is a mate too, and a win that
+// the game's history decides (beyond the proven mate) is none without a line that mates.
 class AlphaBeta2TinyPawnTest : public QuiescenceEvalFixture {
  protected:
   void SetUp() override { setUpEvaluations({{PAWN, 2}}, 2); }
@@ -577,11 +583,18 @@ TEST_F(AlphaBeta2TinyPawnTest, MatesShowAsMatesAndValuesAreHeldWithinTheIntRange
       move_generation::MoveVector all;
       move_generation::generateAllLegalMoves(position, all);
       root.searcher->pv[1].clear();
-      root.searcher->reportBestLine(mirrored ? WHITE : BLACK, sign * (ROOT_MATE - 1), all[0]);
-      root.searcher->reportBestLine(mirrored ? WHITE : BLACK, -sign * (ROOT_MATE - 1), all[1]);
-      ASSERT_EQ(root.monitor->shownLines.size(), 2u);
-      EXPECT_EQ(root.monitor->shownLines[0].score, (ShownScore{MOST, 0})) << "short of a mate: no mate";
-      EXPECT_EQ(root.monitor->shownLines[1].score, (ShownScore{-MOST, 0}));
+      const Player side = mirrored ? WHITE : BLACK;
+      root.searcher->reportBestLine(side, sign * (ROOT_MATE - 1), all[0]);
+      root.searcher->reportBestLine(side, -sign * (ROOT_MATE - 1), all[1]);
+      root.searcher->reportBestLine(side, sign * (ROOT_MATE + 2), all[2]);
+      ASSERT_EQ(root.monitor->shownLines.size(), 3u);
+      const int unknown = ShownScore::UNKNOWN_LENGTH;
+      EXPECT_EQ(root.monitor->shownLines[0].score, (ShownScore{MOST, unknown})) << "past a king's capture: a mate";
+      EXPECT_EQ(root.monitor->shownLines[1].score, (ShownScore{-MOST, -unknown}));
+      // A win of the game's history: no mate, and no more than the evaluation reaches.
+      const ShownScore won = root.monitor->shownLines[2].score;
+      EXPECT_EQ(won.mate, 0);
+      EXPECT_TRUE(won.centipawns > 0 && won.centipawns < MOST) << won.centipawns;
     }
   }
 }
@@ -926,6 +939,39 @@ TEST_F(AlphaBeta2ClockTest, NextIterationFitsTheTimeLeft) {
   }
 }
 
+// A search that ends on its own, before its time and before a stop request, tells its monitors
+// why, once; the time and a stop request are no news. A move generator that cannot be allocated
+// fails the search as a full table does.
+TEST_F(AlphaBeta2ClockTest, ASearchThatEndsOnItsOwnTellsWhy) {
+  const struct {
+    const char* name;
+    std::uint32_t nodeLimit;
+    std::pair<std::int64_t, std::int64_t> times;
+    int stopAtRootMove;
+    bool failAllocation;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"depth limit", 0xffffffffu, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 0, false, {"depth 4 "}},
+      {"depth limit within its time", 0xffffffffu, {600000, 600000}, 0, false, {"depth 4 "}},
+      {"node limit", 0, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 0, false, {"nodes 2 "}},
+      {"time", 0xffffffffu, {9000, 60000}, 0, false, {}},
+      {"stop request", 0xffffffffu, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 3, false, {}},
+      {"failure", 0xffffffffu, {ROOT_LIMIT_NONE, ROOT_LIMIT_NONE}, 0, true, {"failure 2 table full"}},
+  };
+  for (const auto& c : cases) {
+    auto acting = std::make_shared<Acting>();
+    Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 0, 0, acting);
+    acting->timer = root.searcher->common.get();
+    acting->msPerIteration = 2000;
+    acting->stopAtRootMove = c.stopAtRootMove;
+    ErrorCapture capture;
+    failMoveGeneratorAllocationForTesting(c.failAllocation);
+    root.deepen(800, 200, 400, nullptr, c.nodeLimit, c.times);
+    failMoveGeneratorAllocationForTesting(false);
+    EXPECT_EQ(acting->ownEnds, c.told) << c.name;
+  }
+}
+
 // A stop inside a root search ends the whole search through its handlers: the exception is
 // written outside USI mode only, and the caller still gets a result record.
 TEST_F(AlphaBeta2ClockTest, StopInsideARootSearchEndsTheSearch) {
@@ -990,16 +1036,19 @@ struct StopInRepeat : Recording {
 };
 
 // A stop in the repeat of an iteration whose first search chose a new move leaves the answer at
-// the last finished iteration's move: the result keeps that move's line, never the new move's
+// the last finished iteration's move: the result keeps that move's line and value, never the new move's
 // (which does not fit after the answer), and no line without a move (a stop in the first
 // iteration's repeat).
 TEST_F(AlphaBeta2Test, StopInARepeatedIterationKeepsTheLineOfTheAnswer) {
   const struct {
     const char* sfen;
     int depth;  // the iteration searched again, in limit / 200
+    int value;  // the answer's, in hundredths of a pawn from BLACK's side
   } cases[] = {
-      {"3gg3l/+Br5s1/ppppNpkpp/5r3/4Sn1G1/1PP2P1P1/P1SPPBP1P/9/LN1GK1SNL b L2P 1", 4},
-      {"ln3gsn1/3sg2bl/2ppppppp/p5k2/9/P2G1nP1P/1P2PP1P1/1B1G1KR2/L1S3SNL w R3p 1", 2},
+      // The repeat's first search reports another move worth 6033 before the stop.
+      {"3gg3l/+Br5s1/ppppNpkpp/5r3/4Sn1G1/1PP2P1P1/P1SPPBP1P/9/LN1GK1SNL b L2P 1", 4, 5850},
+      // No answer: no value, whatever the first search reported (-400).
+      {"ln3gsn1/3sg2bl/2ppppppp/p5k2/9/P2G1nP1P/1P2PP1P1/1B1G1KR2/L1S3SNL w R3p 1", 2, 0},
   };
   for (const auto& c : cases) {
     auto monitor = std::make_shared<StopInRepeat>();
@@ -1012,10 +1061,22 @@ TEST_F(AlphaBeta2Test, StopInARepeatedIterationKeepsTheLineOfTheAnswer) {
     ASSERT_EQ(monitor->starts, 2) << c.sfen << ": the iteration is not searched again";
     ASSERT_TRUE(root.searcher->stopping()) << c.sfen;
     state::NumEffectState line(root.searcher->rootState);
+    // The answer's own value (BLACK's side), not that of the line reported last.
+    EXPECT_EQ(result.value, c.value) << c.sfen;
+    EXPECT_EQ(result.mate, 0) << c.sfen;
     if (!result.move.isNormal()) {
       EXPECT_TRUE(result.moves.empty()) << c.sfen << ": a line without a move";
       continue;
     }
+    // A GUI takes the last line shown for the answer's: it begins with the answer, with its score.
+    ASSERT_FALSE(monitor->shownLines.empty()) << c.sfen;
+    const ShownLine& shown = monitor->shownLines.back();
+    EXPECT_EQ(shown.current, result.move) << c.sfen;
+    const ShownScore black = root.searcher->rootState.turn() == BLACK ? shown.score : shown.score.negated();
+    EXPECT_EQ(black, (ShownScore{result.value, result.mate})) << c.sfen;
+    std::vector<Move> answerLine{result.move};
+    answerLine.insert(answerLine.end(), result.moves.begin(), result.moves.end());
+    EXPECT_EQ(monitor->shownMoves.back(), answerLine) << c.sfen;
     ASSERT_TRUE(line.isValidMove(result.move, true)) << c.sfen;
     line.makeMove(result.move);
     for (const Move m : result.moves) {

@@ -1,5 +1,6 @@
-// A search value as a user reads it: hundredths of a pawn held within the int range, proven mates
-// as mates with their length when the line shows it, and the length a line to mate has.
+// A search value as a user reads it: hundredths of a pawn held within the int range, values past a
+// king's capture and the search's mates as mates with their length when the line shows it, wins of
+// the game's history as the most the evaluation reaches, and the length a line to mate has.
 #include "search/shown_score.h"
 
 #include "record/usi.h"
@@ -22,35 +23,56 @@ constexpr int DECIDED = 250000000;        // a king taken, a perpetual check los
 constexpr int SHORT_OF_MATE = 249999997;  // the widest window's bound: no mate
 constexpr int UNKNOWN = ShownScore::UNKNOWN_LENGTH;
 
+// A pawn's capture worth 4096 and a king's 8192000 (2000 pawns), or a pawn's worth 4 with the
+// king's far beyond any int in hundredths of a pawn; seen from BLACK (positive) or WHITE.
 TEST(ShownScoreTest, ValuesAndMatesFromEitherSide) {
+  constexpr int KING = 8192000;
+  constexpr int KING_CP = 400000;  // 200 x KING / 4096: the most the evaluation reaches
   const struct {
     int value;
     int pawnCapture;  // negative: seen from WHITE
+    int kingCapture;
     int matePlies;
     ShownScore expected;
   } cases[] = {
-      {2048, 4096, 0, {100, 0}},
-      {2048, -4096, 0, {-100, 0}},
-      {-35, 4096, 0, {-1, 0}},  // truncated toward zero
+      {2048, 4096, KING, 0, {100, 0}},
+      {2048, -4096, -KING, 0, {-100, 0}},
+      {-35, 4096, KING, 0, {-1, 0}},  // truncated toward zero
+      {KING, 4096, KING, 0, {KING_CP, 0}},
+      // Past a king's capture: a mate on the evaluation's scale, of either side.
+      {KING + 1, 4096, KING, 0, {400000, UNKNOWN}},
+      {KING + 1, 4096, KING, 3, {400000, 3}},
+      {-KING - 1, 4096, KING, 0, {-400000, -UNKNOWN}},
+      {KING + 1, -4096, -KING, 0, {-400000, -UNKNOWN}},
       // A pawn's capture worth 4: beyond any int, held at the largest of its sign.
-      {SHORT_OF_MATE, 4, 0, {MOST, 0}},
-      {-SHORT_OF_MATE, 4, 0, {-MOST, 0}},
-      {SHORT_OF_MATE, -4, 0, {-MOST, 0}},
-      // Mates: the length when it agrees with the winner (odd for the viewer's mate).
-      {MATE, 4096, 1, {12207031, 1}},
-      {MATE, 4096, 0, {12207031, UNKNOWN}},
-      {MATE, 4096, 2, {12207031, UNKNOWN}},
-      {-MATE, 4096, 2, {-12207031, -2}},
-      {-MATE, 4096, 3, {-12207031, -UNKNOWN}},
-      {MATE, -4096, 2, {-12207031, -2}},
-      {-MATE, -4096, 5, {12207031, 5}},
-      {DECIDED, 4096, 0, {12207031, UNKNOWN}},
-      {-DECIDED, -4, 0, {MOST, UNKNOWN}},
+      {1 << 30, 4, 1 << 30, 0, {MOST, 0}},
+      {-(1 << 30), -4, -(1 << 30), 0, {MOST, 0}},
+      // The search's mates: the length when it agrees with the winner (odd for the viewer's mate).
+      {MATE, 4096, KING, 1, {12207031, 1}},
+      {MATE, 4096, KING, 0, {12207031, UNKNOWN}},
+      {MATE, 4096, KING, 2, {12207031, UNKNOWN}},
+      {-MATE, 4096, KING, 2, {-12207031, -2}},
+      {-MATE, 4096, KING, 3, {-12207031, -UNKNOWN}},
+      {MATE, -4096, -KING, 2, {-12207031, -2}},
+      {-MATE, -4096, -KING, 5, {12207031, 5}},
+      {SHORT_OF_MATE, 4, 1 << 30, 0, {MOST, 0}},
+      // Learned data of zeros: only the search's values are mates.
+      {2048, 4096, 0, 0, {100, 0}},
+      {MATE, 4096, 0, 0, {12207031, UNKNOWN}},
+      // Decided by the game's history: a mate only when its line ends in one, else the most the
+      // evaluation reaches, with the winner's sign.
+      {DECIDED, 4096, KING, 0, {KING_CP, 0}},
+      {DECIDED, 4096, KING, 2, {KING_CP, 0}},
+      {DECIDED, 4096, KING, 1, {12207031, 1}},
+      {-DECIDED, 4096, KING, 0, {-KING_CP, 0}},
+      {-DECIDED, -4096, -KING, 0, {KING_CP, 0}},
+      {-DECIDED, -4, -(1 << 30), 0, {MOST, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(shownScore(c.value, c.pawnCapture, c.matePlies), c.expected)
-        << c.value << " " << c.pawnCapture << " " << c.matePlies;
-    EXPECT_EQ(shownScore(c.value, c.pawnCapture, c.matePlies).negated(),
+    const ShownScale scale{c.pawnCapture, c.kingCapture};
+    EXPECT_EQ(shownScore(c.value, scale, c.matePlies), c.expected)
+        << c.value << " " << c.pawnCapture << " " << c.kingCapture << " " << c.matePlies;
+    EXPECT_EQ(shownScore(c.value, scale, c.matePlies).negated(),
               (ShownScore{-c.expected.centipawns, -c.expected.mate}));
   }
   EXPECT_EQ(heldCentipawns(1e300), MOST);
