@@ -90,6 +90,9 @@ void Engine::go(const GoRequest& request) {
   // is ended for it.
   stop();
   waitForAnswer();
+  // A word of the "go" not understood (a search by depth, nodes or a fixed time) is told, so that
+  // the GUI knows the search is timed by the clock words alone.
+  if (!request.ignored.empty()) writeLine("info string go: ignored " + oneLine(request.ignored));
   if (positionRefused_) {
     // The GUI's position could not be read: no game to play, and whatever ran was for another.
     endGame();
