@@ -11,8 +11,8 @@
 
 namespace front_end {
 
-Engine::Engine(PlayerMaker makePlayer, bool playersSearch)
-    : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch) {
+Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock)
+    : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch), clock_(std::move(clock)) {
   // A home directory that cannot be inspected (no permission, a name too long) holds no learned
   // data: "isready" says so and ends the engine.
   try {
@@ -157,7 +157,7 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   control_.handedOver(request.holdsAnswer());
   try {
     thread_ = std::make_unique<SearchThread>(
-        ThreadRun{GameThreadParts{*context_, queue_, control_, csaLog_, options_.usiPonder}, request});
+        ThreadRun{GameThreadParts{*context_, queue_, control_, csaLog_, options_.usiPonder, clock_}, request});
   } catch (...) {
     // No thread will answer this "go".
     control_.answered();

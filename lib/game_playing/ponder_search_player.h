@@ -27,11 +27,12 @@ class SpeculativeAllMoves;
 // deadline would, without waiting for any of the model's locks.
 class SpeculativeSearchPlayer : public ComputerPlayer {
  public:
-  // Calendar time in milliseconds since the epoch.
+  // Milliseconds of a steady clock.
   using Clock = std::function<std::int64_t()>;
 
   // Owns the searcher from the start. The clock times the move request, so that the searcher
-  // is left what the wait for the run's reply did not spend, to the millisecond.
+  // is left what the wait for the run's reply and the end of the run did not spend, to the
+  // millisecond.
   SpeculativeSearchPlayer(Player ownSide, std::unique_ptr<SearchPlayer> searcher, Clock clock = {});
   // Stops and joins the run before the searcher goes.
   ~SpeculativeSearchPlayer() override;
@@ -61,7 +62,7 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   bool hasSavedState() const { return saved_state_ != nullptr; }
 
  private:
-  MoveWithComment searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs, std::int64_t nowMs);
+  MoveWithComment searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs);
 
   std::unique_ptr<SearchPlayer> searcher_;
   std::shared_ptr<GameState> saved_state_;
