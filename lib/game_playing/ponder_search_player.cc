@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <limits>
@@ -95,10 +96,11 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   const bool matched = speculative_->searchedKey() == previous;
   TimeLimits limits{0, 0};
   if (matched) limits = assignTime(game, clamped);
+  const std::int64_t giveUp = giveUpMilliseconds(clamped, limits);
   if (lastMove.isNormal())
     result = speculative_->waitResult(
         lastMove, limits.standard, limits.maximum, *searcher_,
-        static_cast<int>(std::min<std::int64_t>(clock.byoyomi, std::numeric_limits<int>::max())));
+        static_cast<int>(std::min<std::int64_t>(clock.byoyomi, std::numeric_limits<int>::max())), giveUp);
   if (result.move.isNormal() && matched) {
     saveGameState(game);
     searcher_->saveSearchResult(game, result);
@@ -106,12 +108,16 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   }
   if (result.move.isNormal())
     std::cerr << "note: the current position differs from the one which previous prediction search ran on\n";
-  return searchAgain(game, clamped, start);
+  return searchAgain(game, clamped, start, giveUp);
 }
 
-MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs) {
+MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs,
+                                                     std::int64_t giveUpMs) {
   std::cerr << "search again " << currentCTime() << std::flush;
-  // Clearing the model ends the run's thread before the searcher searches.
+  // The run's thread ends before the searcher searches; one slow to end by the time the wait
+  // gives up is left to end beside the search.
+  const std::int64_t left = std::max<std::int64_t>(startMs + giveUpMs - clock_(), 0);
+  speculative_->clearWithin(std::chrono::milliseconds(left));
   saveGameState(game);
   if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
   // The wait and the end of the run (stopping a run that searched another reply takes a while on
@@ -119,6 +125,14 @@ MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, Move
   // answers with a short search, or without one, when that is little.
   clock.spent += std::max<std::int64_t>(clock_() - startMs, 0);
   return searcher_->selectBestMove(game, clock);
+}
+
+std::int64_t SpeculativeSearchPlayer::giveUpMilliseconds(const MoveClock& clock, const TimeLimits& waitLimits) {
+  const MoveClock charged = clock.charged();
+  const std::int64_t allowance =
+      std::max<std::int64_t>(charged.remaining(), 0) + std::max<std::int64_t>(charged.byoyomi, 0);
+  const std::int64_t wait = std::clamp<std::int64_t>(waitLimits.maximum, 0, allowance);
+  return wait + (allowance - wait) / 2;
 }
 
 bool SpeculativeSearchPlayer::stopSearchNow() {
