@@ -216,7 +216,19 @@ Move SearchPlayer::fallbackMove(const GameState& game) const {
   };
   if (playable(lastReportedMove_)) return lastReportedMove_;
   if (playable(quiescenceMove_)) return quiescenceMove_;
+  if (playable(expectedMove(game))) return expectedMove(game);
   return bestByOnePly(game.state(), legal, rootMovesToSkip_);
+}
+
+Move SearchPlayer::expectedMove(const GameState& game) const {
+  const std::vector<hash::HashKey>& keys = game.hashHistory();
+  const std::size_t played = static_cast<std::size_t>(game.moveStack().size());
+  if (keys.size() < 3 || played < 2) return MOVE_INVALID;
+  // The search two plies back was saved at the number of moves then played.
+  const MoveWithComment& earlier = savedResults_[(played - 2) % 8];
+  if (earlier.root_key != keys[keys.size() - 3] || earlier.moves.size() < 2) return MOVE_INVALID;
+  if (earlier.moves[0] != game.moveStack().lastMove()) return MOVE_INVALID;
+  return earlier.moves[1];
 }
 
 MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {

@@ -480,9 +480,9 @@ TEST_F(SearchPlayerTest, TimeMarginAppliesToAssignedTime) {
 }
 
 // Below the least allowance for a search the answer comes without one (no set-up, no searcher),
-// and a move of an earlier position's search is no candidate: the answer is the best by a one-ply
-// look, a mate at once before the largest material gain. From that allowance on a search runs, on
-// half of it.
+// and the last search's fallback moves are no candidates: the answer is the move the search two
+// plies back expected to play, else the best by a one-ply look, a mate at once before the largest
+// material gain. From that allowance on a search runs, on half of it.
 TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
   FakeSearchPlayer player;
   player.setTimeMargin(500);
@@ -521,6 +521,22 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
       EXPECT_EQ(player.runs.size(), 1u);
     }
   }
+  // The search two plies back expected 3c3d and then 2g2f: when 3c3d is played, 2g2f is its
+  // answer; after another reply the one-ply look answers.
+  MoveWithComment expected(test::usiMove(game, "7g7f"));
+  expected.root_key = hash::HashKey::fromState(game.state());
+  GameState afterStart(test::stateFromSfen("startpos"));
+  afterStart.pushMove(test::usiMove(afterStart, "7g7f"));
+  expected.moves = {test::usiMove(afterStart, "3c3d")};
+  afterStart.pushMove(expected.moves[0]);
+  expected.moves.push_back(test::usiMove(afterStart, "2g2f"));
+  player.saveSearchResult(game, expected);
+  EXPECT_EQ(player.selectBestMove(afterStart, MoveClock{0, 0, 39}).move, expected.moves[1]);
+  GameState otherReply(test::stateFromSfen("startpos"));
+  for (const char* move : {"7g7f", "8c8d"}) otherReply.pushMove(test::usiMove(otherReply, move));
+  EXPECT_NE(player.selectBestMove(otherReply, MoveClock{0, 0, 39}).move, test::usiMove(otherReply, "2g2f"));
+  EXPECT_EQ(player.runs.size(), 1u);
+
   struct Searched {
     MoveClock clock;
     TimeLimits limits;
