@@ -25,8 +25,8 @@ std::string unreadableDirectoryReason(const std::string& path) {
 
 }  // namespace
 
-Engine::Engine(PlayerMaker makePlayer, bool playersSearch)
-    : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch) {
+Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock)
+    : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch), clock_(std::move(clock)) {
   // A home directory that cannot be inspected (no permission, a name too long) holds no learned
   // data: "isready" says so and ends the engine.
   try {
@@ -105,6 +105,9 @@ void Engine::go(const GoRequest& request) {
   // is ended for it.
   stop();
   waitForAnswer();
+  // A word of the "go" not understood (a search by depth, nodes or a fixed time) is told, so that
+  // the GUI knows the search is timed by the clock words alone.
+  if (!request.ignored.empty()) writeLine("info string go: ignored " + oneLine(request.ignored));
   if (positionRefused_) {
     // The GUI's position could not be read: no game to play, and whatever ran was for another.
     endGame();
@@ -170,7 +173,7 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   control_.handedOver(request.holdsAnswer());
   try {
     thread_ = std::make_unique<SearchThread>(
-        ThreadRun{GameThreadParts{*context_, queue_, control_, csaLog_, options_.usiPonder}, request});
+        ThreadRun{GameThreadParts{*context_, queue_, control_, csaLog_, options_.usiPonder, clock_}, request});
   } catch (...) {
     // No thread will answer this "go".
     control_.answered();

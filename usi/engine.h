@@ -42,8 +42,10 @@ class Engine {
  public:
   // Each new game's player comes from the maker: the engine program's is makePlayer. A maker
   // whose players search has "isready" take the search tables' memory first (so that the first
-  // search of a game does not); one whose players never search leaves it.
-  explicit Engine(PlayerMaker makePlayer, bool playersSearch = true);
+  // search of a game does not); one whose players never search leaves it. The clock is the one
+  // a "go" request's reading time is taken on (GoRequest::readAt): each search is told the time
+  // of its move spent from that reading to its start.
+  explicit Engine(PlayerMaker makePlayer, bool playersSearch = true, RequestClock clock = zuk::steadyMilliseconds);
   // Ends a running game; its search, if any, is stopped and answers first.
   ~Engine();
   Engine(const Engine&) = delete;
@@ -105,6 +107,7 @@ class Engine {
 
   const PlayerMaker makePlayer_;
   const bool playersSearch_;
+  const RequestClock clock_;
   OptionValues options_;
   std::optional<UsiGameRecord> position_;
   bool positionRefused_ = false;

@@ -71,6 +71,10 @@ class Cycle {
     moveClock.used = moveClock.mainTime - clock;
     moveClock.byoyomi = request.byoyomi;
     moveClock.increment = black ? request.blackIncrement : request.whiteIncrement;
+    // The move's time runs from the reading of its "go": what the way here took (a run on the
+    // opponent's time ended, the move entered) is gone from it.
+    if (request.readAt != GoRequest::NotRead)
+      moveClock.spent = std::max<std::int64_t>(parts_.clock() - request.readAt, 0);
 
     MoveWithComment result;
     // A stop the player latched after its last search ended is not meant for this one.

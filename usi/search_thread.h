@@ -30,6 +30,8 @@ struct GameThreadParts {
   CsaGameLog& log;
   // "USI_Ponder": each search shows its position and its answer on standard error.
   const std::atomic<bool>& ponderDiagnostics;
+  // The clock of the requests' reading times.
+  const RequestClock& clock;
 };
 
 // The body of the search thread of one game: search with the clocks of the first "go", enter

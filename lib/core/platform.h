@@ -13,6 +13,10 @@ namespace zuk {
 // the timers compare it with times taken by other parts of the program and logged with games.
 std::int64_t nowMilliseconds();
 
+// Milliseconds of a clock that never jumps (not the calendar's): for spans, such as the time since
+// a move request was read.
+std::int64_t steadyMilliseconds();
+
 namespace misc {
 
 // Bytes of this process currently resident in physical memory; 0 when they cannot be read.

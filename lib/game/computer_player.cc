@@ -5,7 +5,19 @@
 #include "move_generation/all_moves.h"
 #include "state/num_effect_state.h"
 
+#include <algorithm>
+
 namespace zuk::game_playing {
+
+MoveClock MoveClock::charged() const {
+  MoveClock clock = *this;
+  clock.spent = 0;
+  if (spent <= 0) return clock;
+  const std::int64_t fromMainTime = std::clamp<std::int64_t>(remaining(), 0, spent);
+  clock.used += fromMainTime;
+  if (byoyomi > 0) clock.byoyomi = std::max<std::int64_t>(byoyomi - (spent - fromMainTime), 0);
+  return clock;
+}
 
 ComputerPlayer::~ComputerPlayer() = default;
 

@@ -41,14 +41,20 @@ struct MoveWithComment {
 
 // The clock of one move request in milliseconds, as the game's clock reads at the request: the
 // player's main time for the game, the part of it used, the byoyomi each move may take beyond the
-// main time and the increment credited after each move.
+// main time and the increment credited after each move; and what of this move's time is gone
+// before the player is asked (from the moment the request was read: the way through the front
+// end, the end of a search on the opponent's time).
 struct MoveClock {
   std::int64_t mainTime = 0;
   std::int64_t used = 0;
   std::int64_t byoyomi = 0;
   std::int64_t increment = 0;
+  std::int64_t spent = 0;
 
   std::int64_t remaining() const { return mainTime - used; }
+  // The clock with `spent` counted as used: from the main time left first, then from a positive
+  // byoyomi (down to 0 at most), and `spent` back to 0. Nothing spent (or less) changes nothing.
+  MoveClock charged() const;
   bool operator==(const MoveClock&) const = default;
 };
 

@@ -2,8 +2,8 @@
 #define ZUK_GAME_PLAYING_PONDER_ALL_MOVES_H
 
 #include "core/basic_type.h"
-#include "game_playing/search_thread_stack.h"
 #include "game_playing/ponder_result_table.h"
+#include "game_playing/search_thread_stack.h"
 #include "state/hash_key.h"
 
 #include <boost/thread/mutex.hpp>
@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace zuk::game_playing {
 
@@ -39,11 +41,13 @@ class SpeculativeModel {
   // The key of the position the latest run was started on.
   virtual hash::HashKey searchedKey() const = 0;
   // The run's reply to the opponent's real move, waited for within the limits (milliseconds);
-  // MOVE_INVALID when there is none.
+  // MOVE_INVALID when there is none. Whatever the run does, the wait ends `giveUpMs` from now.
   virtual MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
-                                     int byoyomi) = 0;
+                                     int byoyomi, std::int64_t giveUpMs = NO_GIVING_UP) = 0;
   // Stops the run and joins its thread.
   virtual void clear() = 0;
+
+  static constexpr std::int64_t NO_GIVING_UP = std::numeric_limits<std::int64_t>::max();
 };
 
 // Thinks on the opponent's time with one background thread per run: the thread predicts the
@@ -62,9 +66,9 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // The stack of the run's thread: the size the game's search thread gets.
   static constexpr std::size_t THREAD_STACK_SIZE = SEARCH_THREAD_STACK_BYTES;
 
-  // The body of the run's thread: runs the record that the model holds when the thread begins.
+  // The body of the run's thread: runs its record, which outlives the thread.
   struct Runner {
-    SpeculativeAllMoves* parent;
+    SearchAllMoves* record;
     void operator()() const;
   };
 
@@ -88,6 +92,13 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // Nothing without a thread; else asks an unfinished run to stop, joins the thread out of the
   // model mutex and drops the thread and the record. The table keeps its replies.
   void clear() override;
+  // clear() for a player on the clock: the run is asked to stop and waited for at most `within`;
+  // a run not finished by then is set aside, unable to store any more replies, and joined once it
+  // has finished (at a later clear or start, at the latest when the model goes). Whether the run
+  // had finished.
+  bool clearWithin(std::chrono::milliseconds within);
+  // Runs set aside and not yet joined.
+  std::size_t setAsideRuns() const { return set_aside_.size(); }
 
   // The periods of one pass of the wait for a reply: before and after more than 10 counted stop
   // requests.
@@ -104,10 +115,12 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // reply stored in the table (in USI mode its "info" line, unless a counted stop request came
   // before), with the end of the run (no reply), with an interruption (taken as a passed
   // deadline), or after 60 counted stop requests that the run ignored ("error stop now failed for
-  // 60 times", no reply). On a reply that is a move, the run's thread is joined and the searcher
-  // takes over the run's transposition table.
+  // 60 times", no reply), or at `giveUpMs` from now, when a run asked to stop has not yet
+  // ("the run is slow to stop", no reply; before that point no pass sleeps past it). On a reply
+  // that is a move, the run's thread is joined and the searcher takes over the run's
+  // transposition table.
   MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
-                             int byoyomi) override;
+                             int byoyomi, std::int64_t giveUpMs = NO_GIVING_UP) override;
   // Ends a wait under way, or the next one, as if its deadline had passed; callable from any
   // thread, it never waits for the run. The latch stays until clearInterruption. Whether a wait
   // was under way.
@@ -129,8 +142,10 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // The wait loop of waitResult, from the first lookup on.
   using WaitClock = std::chrono::steady_clock;
   using Deadline = WaitClock::time_point;
-  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, bool stopRequested,
+  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, Deadline giveUp, bool stopRequested,
                            SearchPlayer& searcher);
+  // Joins the runs set aside that have finished; all of them when `all`.
+  void joinSetAside(bool all);
   MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, const MoveWithComment& reply, int stopCount,
                             SearchPlayer& searcher);
   void joinThread();
@@ -138,8 +153,15 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // (before any stop request) the wait was interrupted, each tested with the run mutex held.
   void sleepOnePass(SearchAllMoves& run, Move lastMove, bool stopRequested, std::chrono::milliseconds period);
 
+  // A run set aside by clearWithin, its thread still running.
+  struct SetAside {
+    std::unique_ptr<boost::thread> thread;
+    std::shared_ptr<SearchAllMoves> record;
+  };
+
   std::shared_ptr<SearchAllMoves> current_;
   std::unique_ptr<boost::thread> thread_;
+  std::vector<SetAside> set_aside_;
   std::unique_ptr<ResultTable> results_;
   mutable boost::mutex mutex_;
   int seconds_ = -1;

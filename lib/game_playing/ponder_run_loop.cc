@@ -43,10 +43,19 @@ void SearchAllMoves::run() {
   if (searcher_) runLoop();
 }
 
-void SearchAllMoves::notifyStored() {
-  // Under the mutex, so that a waiter that has just looked the reply up in vain is asleep.
+SpeculativeAllMoves::ResultTable* SearchAllMoves::storeReply(Move predicted, const MoveWithComment& reply) {
+  // Under the mutex, so that a waiter that has just looked the reply up in vain is asleep, and a
+  // run being set aside stores nothing after it was detached.
   boost::lock_guard<boost::mutex> guard(mutex_);
+  if (!results_) return nullptr;
+  results_->add(predicted, reply);
   condition_.notify_all();
+  return results_;
+}
+
+void SearchAllMoves::detachResults() {
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  results_ = nullptr;
 }
 
 void SearchAllMoves::finish() {
@@ -73,9 +82,9 @@ void SearchAllMoves::runLoop() {
     }
     if (stop_flag_.load()) return;
     const MoveWithComment reply = searchPrediction(predicted);
-    results_->add(predicted, reply);
-    notifyStored();
-    if (!stop_flag_.load()) results_->show();
+    ResultTable* stored = storeReply(predicted, reply);
+    if (!stored) return;
+    if (!stop_flag_.load()) stored->show();
   }
 }
 

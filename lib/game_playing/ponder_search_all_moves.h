@@ -57,6 +57,8 @@ class SpeculativeAllMoves::SearchAllMoves {
   void opponentMoved(Move move);
   // Blocks until the run's thread has begun.
   void waitStarted();
+  // From now on the run stores no reply in the result table (a run set aside while it ends).
+  void detachResults();
   // Retimes the latest search of the searcher and reads its start; nothing and 0 once finished.
   void setTimeLimits(TimeLimits limits);
   std::int64_t searchStartTime();
@@ -76,8 +78,9 @@ class SpeculativeAllMoves::SearchAllMoves {
  private:
   void runLoop();
   void finish();
-  // Wakes the waiters after a reply was stored.
-  void notifyStored();
+  // Stores the reply in the result table, unless the run was detached from it, and wakes the
+  // waiters; the table, or null when detached.
+  ResultTable* storeReply(Move predicted, const MoveWithComment& reply);
   void setCurrentMove(Move move);
   MoveWithComment searchReply();
 

@@ -1,6 +1,7 @@
 #include "game_playing/ponder_search_player.h"
 
 #include "core/library_config.h"
+#include "core/platform.h"
 #include "game/game_state.h"
 #include "game/time_keeper.h"
 #include "game_playing/ponder_all_moves.h"
@@ -20,12 +21,6 @@ namespace {
 // Standard times above this keep back the time of the wait and of the hand-over.
 constexpr std::int64_t UNREDUCED_STANDARD_MS = 2000;
 constexpr std::int64_t WAIT_ALLOWANCE_MS = 500;
-constexpr std::int64_t ONE_SECOND_MS = 1000;
-
-std::int64_t calendarMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
 
 }  // namespace
 
@@ -33,7 +28,7 @@ SpeculativeSearchPlayer::SpeculativeSearchPlayer(Player ownSide, std::unique_ptr
     : searcher_(std::move(searcher)),
       speculative_(std::make_unique<SpeculativeAllMoves>()),
       own_side_(ownSide),
-      clock_(clock ? std::move(clock) : Clock(calendarMilliseconds)) {}
+      clock_(clock ? std::move(clock) : Clock(steadyMilliseconds)) {}
 
 SpeculativeSearchPlayer::~SpeculativeSearchPlayer() {
   speculative_.reset();
@@ -101,11 +96,11 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   const bool matched = speculative_->searchedKey() == previous;
   TimeLimits limits{0, 0};
   if (matched) limits = assignTime(game, clamped);
+  const std::int64_t giveUp = giveUpMilliseconds(clamped, limits);
   if (lastMove.isNormal())
     result = speculative_->waitResult(
         lastMove, limits.standard, limits.maximum, *searcher_,
-        static_cast<int>(std::min<std::int64_t>(clock.byoyomi, std::numeric_limits<int>::max())));
-  const std::int64_t now = clock_();
+        static_cast<int>(std::min<std::int64_t>(clock.byoyomi, std::numeric_limits<int>::max())), giveUp);
   if (result.move.isNormal() && matched) {
     saveGameState(game);
     searcher_->saveSearchResult(game, result);
@@ -113,25 +108,31 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   }
   if (result.move.isNormal())
     std::cerr << "note: the current position differs from the one which previous prediction search ran on\n";
-  return searchAgain(game, clamped, start, now);
+  return searchAgain(game, clamped, start, giveUp);
 }
 
 MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs,
-                                                     std::int64_t nowMs) {
-  CTimeBuffer buffer;
-  const std::time_t now = static_cast<std::time_t>(nowMs / ONE_SECOND_MS);
-  const char* date = formatCTime(&now, buffer);
-  std::cerr << "search again " << (date ? date : "\n") << std::flush;
-  // Clearing the model ends the run's thread before the searcher searches.
+                                                     std::int64_t giveUpMs) {
+  std::cerr << "search again " << currentCTime() << std::flush;
+  // The run's thread ends before the searcher searches; one slow to end by the time the wait
+  // gives up is left to end beside the search.
+  const std::int64_t left = std::max<std::int64_t>(startMs + giveUpMs - clock_(), 0);
+  speculative_->clearWithin(std::chrono::milliseconds(left));
   saveGameState(game);
   if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
-  // The wait (stopping a run that searched another reply takes a while on a loaded machine) is
-  // spent from the main time first, then from this move's byoyomi: the searcher sees only what
-  // is left, and answers without a search when that is too little for one.
-  const std::int64_t spent = clock.used + std::max<std::int64_t>(nowMs - startMs, 0);
-  if (spent > clock.mainTime) clock.byoyomi = std::max<std::int64_t>(clock.byoyomi - (spent - clock.mainTime), 0);
-  clock.used = std::min(spent, clock.mainTime);
+  // The wait and the end of the run (stopping a run that searched another reply takes a while on
+  // a loaded machine) are spent from this move's time: the searcher sees only what is left, and
+  // answers with a short search, or without one, when that is little.
+  clock.spent += std::max<std::int64_t>(clock_() - startMs, 0);
   return searcher_->selectBestMove(game, clock);
+}
+
+std::int64_t SpeculativeSearchPlayer::giveUpMilliseconds(const MoveClock& clock, const TimeLimits& waitLimits) {
+  const MoveClock charged = clock.charged();
+  const std::int64_t allowance =
+      std::max<std::int64_t>(charged.remaining(), 0) + std::max<std::int64_t>(charged.byoyomi, 0);
+  const std::int64_t wait = std::clamp<std::int64_t>(waitLimits.maximum, 0, allowance);
+  return wait + (allowance - wait) / 2;
 }
 
 bool SpeculativeSearchPlayer::stopSearchNow() {

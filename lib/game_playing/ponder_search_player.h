@@ -20,18 +20,21 @@ class SpeculativeAllMoves;
 // the copy and starts the speculative run there. The opponent's move is passed to the run. At the
 // next move request, when the run was made on the position the opponent has just moved from, it
 // waits for the run's reply to that move and plays it without a search; otherwise, or without a
-// reply, it writes "search again " and the date on the error stream and lets the searcher search.
+// reply, it writes "search again " and the date on the error stream and lets the searcher search
+// on what is left of the move's time. Neither the wait nor the end of the run outlasts the point
+// where the player gives up on the run (giveUpMilliseconds).
 //
 // Every operation but stopSearchNow runs on the game's search thread. stopSearchNow comes from
 // the command thread: it reaches the searcher and ends a wait for the run's reply as a passed
 // deadline would, without waiting for any of the model's locks.
 class SpeculativeSearchPlayer : public ComputerPlayer {
  public:
-  // Calendar time in milliseconds since the epoch.
+  // Milliseconds of a steady clock.
   using Clock = std::function<std::int64_t()>;
 
   // Owns the searcher from the start. The clock times the move request, so that the searcher
-  // is left what the wait for the run's reply did not spend, to the millisecond.
+  // is left what the wait for the run's reply and the end of the run did not spend, to the
+  // millisecond.
   SpeculativeSearchPlayer(Player ownSide, std::unique_ptr<SearchPlayer> searcher, Clock clock = {});
   // Stops and joins the run before the searcher goes.
   ~SpeculativeSearchPlayer() override;
@@ -54,6 +57,11 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   // The searcher's limits, both 500 ms shorter when the standard time is above 2 seconds: the
   // wait and the hand-over of the run's reply take their time too.
   TimeLimits assignTime(const GameState& game, const MoveClock& clock) const;
+  // When, from the request, the player stops waiting for the run (for its reply, or for its end
+  // once it was asked to stop) and searches for itself: halfway from the wait's maximum to the
+  // end of the move's allowance (the main time left and the byoyomi, less what is spent), so that
+  // a run slow to end never holds the answer past the allowance.
+  static std::int64_t giveUpMilliseconds(const MoveClock& clock, const TimeLimits& waitLimits);
   void setSpeculativeEnabled(int enabled);
 
   SearchPlayer& searcher() const { return *searcher_; }
@@ -61,7 +69,7 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   bool hasSavedState() const { return saved_state_ != nullptr; }
 
  private:
-  MoveWithComment searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs, std::int64_t nowMs);
+  MoveWithComment searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs, std::int64_t giveUpMs);
 
   std::unique_ptr<SearchPlayer> searcher_;
   std::shared_ptr<GameState> saved_state_;

@@ -22,6 +22,8 @@ namespace {
 
 // Counted stop requests that a run may ignore before the wait gives up on it.
 constexpr int MAX_STOP_REQUESTS = 60;
+// A time to give up beyond this (a year) is none.
+constexpr std::int64_t LONGEST_GIVING_UP_MS = std::int64_t{365} * 24 * 3600 * 1000;
 // Counted stop requests after which a pass of the wait lasts the slow period.
 constexpr int STOP_REQUESTS_BEFORE_SLOW_PASSES = 10;
 
@@ -55,7 +57,7 @@ void writeInfoLine(Move lastMove, const MoveWithComment& reply) {
 }  // namespace
 
 MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs,
-                                                SearchPlayer& searcher, int byoyomi) {
+                                                SearchPlayer& searcher, int byoyomi, std::int64_t giveUpMs) {
   SearchAllMoves* run;
   {
     boost::lock_guard<boost::mutex> guard(mutex_);
@@ -74,6 +76,10 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   if (!underSearch) limits = {0, 0};
   // The wait ends at its maximum to the millisecond; its line names the whole second.
   const Deadline deadline = WaitClock::now() + std::chrono::milliseconds(std::max<std::int64_t>(limits.maximum, 0));
+  // However the run ends, the wait does not outlast the move's time: past this it gives up.
+  const Deadline giveUp = giveUpMs > LONGEST_GIVING_UP_MS
+                              ? Deadline::max()
+                              : WaitClock::now() + std::chrono::milliseconds(std::max<std::int64_t>(giveUpMs, 0));
   const std::int64_t searchStart = run->searchStartTime();
   if (run->status() != FINISHED) {
     writeWaitLine(limits, startSecond + secondsRoundedUp(limits.maximum));
@@ -93,11 +99,11 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
       model.waiting_run_ = nullptr;
     }
   } unregister{*this};
-  return waitLoop(*run, lastMove, deadline, !underSearch, searcher);
+  return waitLoop(*run, lastMove, deadline, giveUp, !underSearch, searcher);
 }
 
-MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, bool stopRequested,
-                                              SearchPlayer& searcher) {
+MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, Deadline giveUp,
+                                              bool stopRequested, SearchPlayer& searcher) {
   int stopCount = 0;
   for (;;) {
     // The status is read before the lookup: a run seen finished has stored all its replies.
@@ -105,6 +111,11 @@ MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove
     if (const MoveWithComment* reply = results_->find(lastMove))
       return takeReply(run, lastMove, *reply, stopCount, searcher);
     if (status == FINISHED) return MoveWithComment();
+    if (stopRequested && WaitClock::now() >= giveUp) {
+      // The player searches for itself on what is left of the move's time.
+      std::cerr << "the run is slow to stop\n" << std::flush;
+      return MoveWithComment();
+    }
     if (stopRequested) {
       if (++stopCount > MAX_STOP_REQUESTS) {
         // The run ignores its stop requests: the player searches for itself instead.
@@ -118,10 +129,12 @@ MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove
     }
     const bool slow = stopCount > STOP_REQUESTS_BEFORE_SLOW_PASSES;
     std::chrono::milliseconds period = slow ? wait_periods_.slow : wait_periods_.normal;
-    // Before the deadline a pass ends at it at the latest: the reply is due then, not a pass later.
-    if (!stopRequested) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - WaitClock::now());
-      period = std::clamp(left, std::chrono::milliseconds(0), period);
+    // Before the deadline a pass ends at it at the latest: the reply is due then, not a pass later;
+    // after it, a pass ends when the wait gives up at the latest.
+    const Deadline passEnd = stopRequested ? giveUp : deadline;
+    if (passEnd != Deadline::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(passEnd - WaitClock::now());
+      period = std::clamp(left, std::chrono::milliseconds(stopRequested ? 1 : 0), period);
     }
     sleepOnePass(run, lastMove, stopRequested, period);
   }

@@ -1,7 +1,9 @@
 #include "game_playing/search_player.h"
 
 #include "checkmate/dual_dfpn.h"
+#include "checkmate/immediate_checkmate.h"
 #include "core/library_config.h"
+#include "eval/see.h"
 #include "game/game_state.h"
 #include "game/time_keeper.h"
 #include "move_generation/all_moves.h"
@@ -63,6 +65,30 @@ class SearchingFlag {
 
 bool contains(const move_generation::MoveVector* moves, Move move) {
   return moves != nullptr && std::find(moves->begin(), moves->end(), move) != moves->end();
+}
+
+// The best of the playable moves by a one-ply look, for an answer without a search: a mate at once
+// when the quick mate test finds one, else the move that gains most by the static exchange on its
+// square (the first generated among equals).
+Move bestByOnePly(const state::NumEffectState& position, const move_generation::MoveVector& legal,
+                  const move_generation::MoveVector* skipped) {
+  const Player turn = position.turn();
+  Move mate;
+  if (!position.hasEffectAt(alt(turn), position.kingSquareOf(turn)) &&
+      checkmate::ImmediateCheckmate::hasCheckmateMoveWithBest(turn, position, mate) && !contains(skipped, mate) &&
+      std::find(legal.begin(), legal.end(), mate) != legal.end())
+    return mate;
+  Move best = MOVE_INVALID;
+  int bestGain = 0;
+  for (Move move : legal) {
+    if (contains(skipped, move)) continue;
+    const int gain = eval::computeSee(position, move, PieceMask(), PieceMask());
+    if (best == MOVE_INVALID || gain > bestGain) {
+      best = move;
+      bestGain = gain;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -204,9 +230,19 @@ Move SearchPlayer::fallbackMove(const GameState& game) const {
   };
   if (playable(lastReportedMove_)) return lastReportedMove_;
   if (playable(quiescenceMove_)) return quiescenceMove_;
-  for (Move move : legal)
-    if (!contains(rootMovesToSkip_, move)) return move;
-  return MOVE_INVALID;
+  if (playable(expectedMove(game))) return expectedMove(game);
+  return bestByOnePly(game.state(), legal, rootMovesToSkip_);
+}
+
+Move SearchPlayer::expectedMove(const GameState& game) const {
+  const std::vector<hash::HashKey>& keys = game.hashHistory();
+  const std::size_t played = static_cast<std::size_t>(game.moveStack().size());
+  if (keys.size() < 3 || played < 2) return MOVE_INVALID;
+  // The search two plies back was saved at the number of moves then played.
+  const MoveWithComment& earlier = savedResults_[(played - 2) % 8];
+  if (earlier.root_key != keys[keys.size() - 3] || earlier.moves.size() < 2) return MOVE_INVALID;
+  if (earlier.moves[0] != game.moveStack().lastMove()) return MOVE_INVALID;
+  return earlier.moves[1];
 }
 
 MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {

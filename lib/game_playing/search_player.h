@@ -126,8 +126,10 @@ class SearchPlayer : public ComputerPlayer {
   // A declarable win at once; otherwise search() with the clock's limits (no search when they
   // leave no time, below the least allowance for one), and when that found no move, the first of
   // these that is legal and not a skipped root move: the first move of the last line the
-  // searcher reported, the move of its quiescence step, the first legal move. MOVE_INVALID only
-  // without such a move. A byoyomi longer than the remaining main time lowers the next-iteration
+  // searcher reported, the move of its quiescence step, the move the search two plies back
+  // expected to play now (when the opponent played the reply it expected), the best move by a
+  // one-ply look (a mate at once that the quick mate test sees, else the largest static-exchange
+  // gain, the first generated among equals). MOVE_INVALID only without such a move. A byoyomi longer than the remaining main time lowers the next-iteration
   // coefficient to 1.0 for good.
   MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
   // Latches the stop request; true when it reached a running search, came while a move request
@@ -244,6 +246,9 @@ class SearchPlayer : public ComputerPlayer {
   // A search that proved the position lost answered no move; the fallback answer gets the loss
   // as its line, so that the last line a GUI reads is the answer's.
   void showLostAnswer(const MoveWithComment& answer, Player turn) const;
+  // The move the search two plies back expected to play now, when the opponent played the reply
+  // it expected; MOVE_INVALID otherwise.
+  Move expectedMove(const GameState& game) const;
 
   SearchConfig config_;
   std::unique_ptr<search::SimpleHashTable> table_;

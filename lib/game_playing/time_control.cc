@@ -20,8 +20,10 @@ constexpr int EARLY_MOVES = 40;
 // A side stage from which an end game with time to spare gets twice the standard time.
 constexpr int ENDGAME_SIDE_STAGE = 13;
 constexpr int LAST_STAGE = 15;
-// The shortest standard time the plan gives.
+// The shortest standard time the step table gives.
 constexpr std::int64_t ONE_SECOND_MS = 1000;
+// The fewest moves of its own that a side without byoyomi or increment keeps time for.
+constexpr int SUDDEN_DEATH_MOVES_AT_LEAST = 30;
 
 int stageOf(std::int64_t progress) { return static_cast<int>(std::min<std::int64_t>(progress / 8, LAST_STAGE)); }
 
@@ -31,8 +33,9 @@ std::int64_t openingMilliseconds(std::int64_t standard, std::int64_t cap, const 
   return std::min(standard, std::max(cap, ONE_SECOND_MS));
 }
 
-// The plan's standard time before the increment of this move.
-std::int64_t plannedMilliseconds(const GameState& game, const MoveClock& clock, int verbosity) {
+// The standard time of the step table, with the reserve, the opening and end-game rules, before
+// the increment of this move.
+std::int64_t steppedMilliseconds(const GameState& game, const MoveClock& clock, int verbosity) {
   std::int64_t remaining = clock.remaining();
   if (clock.byoyomi > remaining) return clock.byoyomi;
   const int played = game.moveStack().size();
@@ -60,11 +63,28 @@ std::int64_t plannedMilliseconds(const GameState& game, const MoveClock& clock, 
   return standard;
 }
 
+// With neither byoyomi nor increment nothing comes back to the clock: a move gets no more than the
+// time left over the side's moves still to come, half the plies before move 240 and never fewer
+// than SUDDEN_DEATH_MOVES_AT_LEAST, so that each move leaves time for the next.
+std::int64_t suddenDeathShare(const GameState& game, const MoveClock& clock) {
+  const int played = game.moveStack().size();
+  const int movesLeft = std::max((RESERVED_MOVES - played) / 2, SUDDEN_DEATH_MOVES_AT_LEAST);
+  return std::max<std::int64_t>(clock.remaining(), 0) / movesLeft;
+}
+
+// The plan's standard time before the increment of this move.
+std::int64_t plannedMilliseconds(const GameState& game, const MoveClock& clock, int verbosity) {
+  const std::int64_t stepped = steppedMilliseconds(game, clock, verbosity);
+  if (clock.byoyomi != 0 || clock.increment != 0) return stepped;
+  return std::min(stepped, suddenDeathShare(game, clock));
+}
+
 }  // namespace
 
 std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock, int verbosity) {
   if (clock.byoyomi < 0) return -ONE_SECOND_MS;
-  return plannedMilliseconds(game, clock, verbosity) + std::max<std::int64_t>(clock.increment, 0);
+  const MoveClock charged = clock.charged();
+  return plannedMilliseconds(game, charged, verbosity) + std::max<std::int64_t>(charged.increment, 0);
 }
 
 std::ostream& operator<<(std::ostream& os, const TimeLimits& limits) {
@@ -73,7 +93,8 @@ std::ostream& operator<<(std::ostream& os, const TimeLimits& limits) {
 
 bool byoyomiExceedsMainTime(const MoveClock& clock) { return clock.byoyomi > 0 && clock.byoyomi > clock.remaining(); }
 
-TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds) {
+TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int verbosity, int marginMilliseconds) {
+  const MoveClock clock = request.charged();
   const std::int64_t remaining = clock.remaining();
   const std::int64_t allowance = remaining + clock.byoyomi;
   if (allowance < MINIMUM_SEARCH_MILLISECONDS) return {0, 0};

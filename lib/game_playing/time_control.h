@@ -5,22 +5,26 @@
 //
 // The clock comes in milliseconds, as the protocol gives it (the side's main time, the part of it
 // used, the byoyomi, the increment), and leaves as two limits in milliseconds: the standard time
-// that iterative deepening aims at and the maximum at which the search must stop. The standard
+// that iterative deepening aims at and the maximum at which the search must stop. Both count from
+// the search's start; the time of the move already spent when the player is asked (MoveClock's
+// `spent`) comes off the main time left, then off the byoyomi, before anything else. The standard
 // time starts from the step table's standardMoveSeconds of what remains, less one second for
 // every move still to come before move 240 when there is no byoyomi (the increments still to come,
 // one every other move, pay for that reserve as far as they go), and is shortened in the opening
 // (a sixtieth of the main time, or about a fortieth while the kings are hardly touched in the
-// first 40 moves) and doubled in an end game that still has time. The increment of this move is
-// added last: it is credited after the move, so spending it now keeps the clock where it was. The
-// maximum allows up to half the remaining time, never more than five standard times.
+// first 40 moves) and doubled in an end game that still has time. With neither byoyomi nor
+// increment (sudden death) it is at most the time left over the side's moves still to come (half
+// the plies before move 240, at least 30), so that the clock lasts the game. The increment of
+// this move is added last: it is credited after the move, so spending it now keeps the clock where
+// it was. The maximum allows up to half the remaining time, never more than five standard times.
 //
 // Neither limit ever exceeds what the clock holds now: the maximum is capped at the remaining
 // main time plus one byoyomi period (the increment is not yet there), less a margin for the clock
 // tests, the set-up and the way of the answer, and the standard at the maximum. The margin a
 // player sets is kept whole only where the allowance is large: it never takes more than half of the
 // allowance, so that a short byoyomi still leaves half of itself to the search. Below
-// MINIMUM_SEARCH_MILLISECONDS of allowance a search's set-up alone may not fit, and the limits
-// are {0, 0}: the player answers without searching. All products are formed in 64 bits.
+// MINIMUM_SEARCH_MILLISECONDS of allowance even a short search may not fit, and the limits are
+// {0, 0}: the player answers without searching. All products are formed in 64 bits.
 
 #include "game/computer_player.h"
 
@@ -45,13 +49,15 @@ struct TimeLimits {
 // "(standard, maximum)"
 std::ostream& operator<<(std::ostream& os, const TimeLimits& limits);
 
-// The least allowance (main time left plus byoyomi) on which the player searches.
-inline constexpr std::int64_t MINIMUM_SEARCH_MILLISECONDS = 300;
+// The least allowance (main time left plus byoyomi, less what is spent) on which the player
+// searches: the search then gets half of it.
+inline constexpr std::int64_t MINIMUM_SEARCH_MILLISECONDS = 40;
 // The largest share of the allowance that the margin takes, in tenths.
 inline constexpr std::int64_t MARGIN_TENTHS_AT_MOST = 5;
 
 // The standard milliseconds for the game's next move: -1000 for a negative byoyomi, the byoyomi
-// when it exceeds the remaining time, else at least a second; the increment added to each. A
+// when it exceeds the remaining time, else at least a second, and in sudden death no more than the
+// time left over the moves still to come; the increment added to each. A
 // non-zero verbosity writes the lines of the opening and end-game rules ("  time control
 // progress0 limit 10000") to the error stream.
 std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock, int verbosity);
@@ -60,9 +66,9 @@ std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock,
 // by the byoyomi alone.
 bool byoyomiExceedsMainTime(const MoveClock& clock);
 
-// The limits of the game's next search, capped at the clock less the margin (at most
-// marginMilliseconds, at most half the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS of
-// allowance, and a cap of 0 or less gives limits at which the search ends at its first test.
+// The limits of the game's next search, capped at the clock less what is spent and the margin (at
+// most marginMilliseconds, at most half the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
+// of allowance, and a cap of 0 or less gives limits at which the search ends at its first test.
 TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds);
 
 // The limits left after a table set-up that took setUpMilliseconds. A set-up that took an eighth

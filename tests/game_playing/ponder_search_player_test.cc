@@ -84,6 +84,26 @@ TEST_F(SpeculativeSearchPlayerTest, TheWaitsLimitsKeepHalfASecondBackAboveTwoSec
   }
 }
 
+// The player gives up on the run halfway from the wait's maximum to the end of the move's
+// allowance, the time already spent off it first.
+TEST(SpeculativeGiveUpTest, HalfwayFromTheWaitToTheEndOfTheAllowance) {
+  struct Case {
+    MoveClock clock;
+    TimeLimits wait;
+    std::int64_t giveUp;
+  } cases[] = {
+      {{0, 0, 1000}, {500, 500}, 750},
+      {{0, 0, 1000}, {0, 0}, 500},
+      {{0, 0, 1000, 0, 300}, {0, 0}, 350},
+      {{60000, 0, 0, 1000}, {10000, 10000}, 35000},
+      {{60000, 59000, 1000}, {0, 0}, 1000},
+      // A wait longer than the clock is held at it; nothing left, nothing to wait.
+      {{0, 0, 1000}, {3000, 3000}, 1000},
+      {{0, 0, 1000, 0, 1200}, {0, 0}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SpeculativeSearchPlayer::giveUpMilliseconds(c.clock, c.wait), c.giveUp);
+}
+
 // Without a move of the opponent to look up, the player searches at once; the time the request
 // took, to the millisecond, counts against the clock, and once the main time is gone, against the
 // byoyomi. What the searcher is shown never adds up to more than the clock has left.
@@ -112,7 +132,10 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutAReplyThePlayerSearchesAgainOnWhatIsL
     times = {1000000, 1000000 + c.tookMs};
     test::StderrCapture capture;
     player->selectBestMove(game, MoveClock{c.limit, c.elapsed, c.byoyomi});
-    EXPECT_EQ(capture.text(), "search again " + formatCTime(1000 + c.tookMs / 1000));
+    // The line names the calendar's date; the time taken is measured on the clock handed in.
+    const std::string text = capture.text();
+    EXPECT_EQ(text.rfind("search again ", 0), 0u) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     ASSERT_FALSE(searcher->runs.empty());
     EXPECT_EQ(searcher->runs.back().limits, c.searched);
     EXPECT_TRUE(player->hasSavedState());
@@ -187,7 +210,7 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
   test::StderrCapture capture;
   other.selectBestMove(elsewhere, MoveClock{600000, 0, 0});
   const std::string text = capture.text();
-  EXPECT_EQ(text.rfind(std::string(NOTE) + "search again " + formatCTime(1000), 0), 0u) << text;
+  EXPECT_EQ(text.rfind(std::string(NOTE) + "search again ", 0), 0u) << text;
 }
 
 // "stop" while the player waits for the run's search of the opponent's move ends that search, and

@@ -484,5 +484,50 @@ TEST_F(SpeculativeWaitTest, AnInterruptionEndsTheWaitLikeThePassedDeadline) {
   EXPECT_NE(capture.text().find("wait for (3600/3600) "), std::string::npos);
 }
 
+// A run that ignores the request to stop holds the wait only until the player gives up on it
+// (here 20 ms on, not after an hour-long pass): no reply and one line. Set aside then, the run
+// stores nothing once it ends, and the next clear joins it.
+TEST_F(SpeculativeWaitTest, ARunSlowToStopIsGivenUpAndSetAside) {
+  model.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+  test::Gate release;
+  hook = [&](search::SearchTimer&) {
+    searching.open();
+    release.waitOpen();
+    return reply;
+  };
+  test::StderrCapture capture;
+  start();
+  ASSERT_TRUE(searching.waitOpen());
+  const Move predicted = run().currentMove();
+  const std::shared_ptr<SearchAllMoves> record = model.current();
+  EXPECT_EQ(model.waitResult(predicted, 0, 0, player, 1, 20).move, MOVE_INVALID);
+  EXPECT_EQ(test::countOccurrences(capture.text(), "the run is slow to stop\n"), 1) << capture.text();
+
+  EXPECT_FALSE(model.clearWithin(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(model.hasThread());
+  EXPECT_EQ(model.current(), nullptr);
+  EXPECT_EQ(model.setAsideRuns(), 1u);
+  release.open();
+  test::waitFinished(*record);
+  EXPECT_EQ(model.results().find(predicted), nullptr);
+  EXPECT_TRUE(model.clearWithin(std::chrono::milliseconds(0)));
+  EXPECT_EQ(model.setAsideRuns(), 0u);
+}
+
+// A run that ends within the time given is joined and dropped as clear() would.
+TEST_F(SpeculativeWaitTest, ARunThatEndsInTimeIsJoined) {
+  hook = [&](search::SearchTimer& timer) {
+    searching.open();
+    test::waitForStopRequest(timer);
+    return reply;
+  };
+  test::StderrCapture quiet;
+  start();
+  ASSERT_TRUE(searching.waitOpen());
+  EXPECT_TRUE(model.clearWithin(std::chrono::hours(1)));
+  EXPECT_FALSE(model.hasThread());
+  EXPECT_EQ(model.setAsideRuns(), 0u);
+}
+
 }  // namespace
 }  // namespace zuk::game_playing

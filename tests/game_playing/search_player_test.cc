@@ -8,6 +8,7 @@
 #include "game_playing/fake_search_player.h"
 #include "misc/line_output.h"
 #include "move_generation/all_moves.h"
+#include "record/usi.h"
 #include "search/count_recorder.h"
 #include "search/search_monitor.h"
 #include "search/usi_monitor.h"
@@ -460,12 +461,12 @@ TEST_F(SearchPlayerTest, TimeLinesFollowTheTablesVerbosity) {
   {
     // No table yet: no lines.
     test::StderrCapture capture;
-    EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{10000, 50000}));
+    EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{5000, 25000}));
     EXPECT_EQ(capture.text(), "");
   }
   player.search(game, {10000, 10000});
   test::StderrCapture capture;
-  EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{10000, 50000}));
+  EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{5000, 25000}));
   EXPECT_EQ(capture.text(), "  time control progress0 limit 10000\n");
 }
 
@@ -479,8 +480,10 @@ TEST_F(SearchPlayerTest, TimeMarginAppliesToAssignedTime) {
 }
 
 // Below the least allowance for a search the answer comes without one (no set-up, no searcher),
-// and a move of an earlier position's search is no candidate; from it on the search runs.
-TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredWithoutASearch) {
+// and the last search's fallback moves are no candidates: the answer is the move the search two
+// plies back expected to play, else the best by a one-ply look, a mate at once before the largest
+// material gain. From that allowance on a search runs, on half of it.
+TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
   FakeSearchPlayer player;
   player.setTimeMargin(500);
   const Move earlier = test::usiMove(game, "2g2f");
@@ -490,19 +493,66 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredWithoutASearch) {
   };
   EXPECT_EQ(player.selectBestMove(game, MoveClock{0, 0, 1000}).move, earlier);
   ASSERT_EQ(player.runs.size(), 1u);
-  move_generation::MoveVector legal;
-  move_generation::generateLegalMoves(game.state(), legal);
-  ASSERT_NE(legal.front(), earlier);
-  for (const MoveClock& clock : {MoveClock{0, 0, 299}, MoveClock{60000, 59801, 0}, MoveClock{0, 0, 0}}) {
-    EXPECT_EQ(player.selectBestMove(game, clock).move, legal.front()) << clock.byoyomi;
-    EXPECT_EQ(player.runs.size(), 1u) << clock.byoyomi;
+  struct Case {
+    const char* name;
+    const char* sfen;
+    const char* move;  // the move's squares, promoted or not; null: any move that leaves no reply
+  } cases[] = {
+      {"an undefended rook to take", "4k4/9/1r7/9/9/9/6P2/1R7/4K4 b - 1", "8h8c"},
+      {"a gold drop that mates", "8k/9/7G1/9/9/9/9/9/K8 b G 1", nullptr},
+  };
+  for (const MoveClock& clock : {MoveClock{0, 0, 39}, MoveClock{60000, 59961, 0}, MoveClock{0, 0, 0}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", byoyomi " + std::to_string(clock.byoyomi));
+      GameState position(test::stateFromSfen(c.sfen));
+      move_generation::MoveVector legal;
+      move_generation::generateLegalMoves(position.state(), legal);
+      const Move answer = player.selectBestMove(position, clock).move;
+      ASSERT_TRUE(isLegal(position, answer));
+      EXPECT_NE(answer, legal.front()) << "the first generated move is no one-ply look";
+      if (c.move) {
+        EXPECT_EQ(record::usi::moveToStr(answer).substr(0, 4), c.move);
+      } else {
+        position.pushMove(answer);
+        move_generation::MoveVector replies;
+        move_generation::generateLegalMoves(position.state(), replies);
+        EXPECT_TRUE(replies.empty()) << record::usi::moveToStr(answer);
+      }
+      EXPECT_EQ(player.runs.size(), 1u);
+    }
   }
-  {
+  // The search two plies back expected 3c3d and then 2g2f: when 3c3d is played, 2g2f is its
+  // answer; after another reply the one-ply look answers.
+  MoveWithComment expected(test::usiMove(game, "7g7f"));
+  expected.root_key = hash::HashKey::fromState(game.state());
+  GameState afterStart(test::stateFromSfen("startpos"));
+  afterStart.pushMove(test::usiMove(afterStart, "7g7f"));
+  expected.moves = {test::usiMove(afterStart, "3c3d")};
+  afterStart.pushMove(expected.moves[0]);
+  expected.moves.push_back(test::usiMove(afterStart, "2g2f"));
+  player.saveSearchResult(game, expected);
+  EXPECT_EQ(player.selectBestMove(afterStart, MoveClock{0, 0, 39}).move, expected.moves[1]);
+  GameState otherReply(test::stateFromSfen("startpos"));
+  for (const char* move : {"7g7f", "8c8d"}) otherReply.pushMove(test::usiMove(otherReply, move));
+  EXPECT_NE(player.selectBestMove(otherReply, MoveClock{0, 0, 39}).move, test::usiMove(otherReply, "2g2f"));
+  EXPECT_EQ(player.runs.size(), 1u);
+
+  struct Searched {
+    MoveClock clock;
+    TimeLimits limits;
+  } searched[] = {
+      {{0, 0, 40}, {20, 20}},
+      {{0, 0, 299}, {150, 150}},
+      // Late in a Fischer game: the increment to come is no time of this move.
+      {{60000, 59750, 0, 1000}, {125, 125}},
+  };
+  for (const Searched& c : searched) {
     SteppingClock clock(0, 0);
-    player.selectBestMove(game, MoveClock{0, 0, 300});
+    const std::size_t before = player.runs.size();
+    player.selectBestMove(game, c.clock);
+    ASSERT_EQ(player.runs.size(), before + 1) << c.clock.byoyomi;
+    EXPECT_EQ(player.runs.back().limits, c.limits) << c.clock.byoyomi;
   }
-  ASSERT_EQ(player.runs.size(), 2u);
-  EXPECT_EQ(player.runs.back().limits, (TimeLimits{150, 150}));
 }
 
 TEST_F(SearchPlayerTest, DeclarableWinIsNotSearched) {

@@ -27,8 +27,8 @@ std::pair<int, int> stagesOf(const GameState& game) {
   return {std::min((p0 + p1) / 8, 15), std::min(std::max(p0, p1) / 8, 15)};
 }
 
-// The whole plan as one table: main time, time used, byoyomi and increment in milliseconds, the
-// margin the player keeps, and the limits. The engine keeps a margin of 500 ms.
+// The whole plan as one table: main time, time used, byoyomi, increment and the time already spent
+// in milliseconds, the margin the player keeps, and the limits. The engine keeps a margin of 500 ms.
 TEST(TimeControlTest, LimitsFromTheClock) {
   struct Case {
     const char* name;
@@ -38,46 +38,58 @@ TEST(TimeControlTest, LimitsFromTheClock) {
     int margin;
     TimeLimits expected;
   } cases[] = {
-      // 600 - 240 reserved = 360 s: 30 s standard, cut to 600 / 60 = 10 s in the opening; the
-      // maximum is min(max(10, 300), 50).
-      {"opening", OPENING, "", {600000, 0, 0, 0}, 0, {10000, 50000}},
-      {"opening, long game", OPENING, "", {1500000, 0, 0, 0}, 0, {25000, 125000}},
-      // 329 - 240 = 89 s left: 1 s. One move played keeps one second less in reserve: 90 s, 4 s.
-      {"reserve, no move played", OPENING, "", {329000, 0, 0, 0}, 0, {1000, 5000}},
-      {"reserve, one move played", OPENING, "7g7f", {329000, 0, 0, 0}, 0, {4000, 20000}},
-      {"one second after the reserve", OPENING, "", {241000, 0, 0, 0}, 0, {1000, 5000}},
-      // Clocks that grew: 700 s remain.
-      {"negative time used", OPENING, "", {600000, -100000, 0, 0}, 0, {10000, 50000}},
+      // The step table's plan, in a Fischer game of 600 s + 0.1 s: 600 - 240 x 0.95 reserved =
+      // 372 s: 30 s standard, cut to 600 / 60 = 10 s in the opening; the maximum is
+      // min(max(10, 300), 50); this move's increment comes on top of both.
+      {"opening", OPENING, "", {600000, 0, 0, 100}, 0, {10100, 50500}},
       // The early-attack rule: min(30 s, 600 s * 38 / 1500 = 15.2 s).
-      {"early attack", EARLY_ATTACK, "", {600000, 0, 0, 0}, 0, {15200, 76000}},
-      // The end game doubles the standard while 40 % of the main time is left: 240 s after the
-      // reserve with 120 s used (2 x 22 s), 239 s with 121 s used (15 s).
-      {"end game", END_GAME, "", {600000, 0, 0, 0}, 0, {60000, 300000}},
-      {"end game, 40 % left", END_GAME, "", {600000, 120000, 0, 0}, 0, {44000, 220000}},
-      {"end game, less than 40 % left", END_GAME, "", {600000, 121000, 0, 0}, 0, {15000, 75000}},
+      {"early attack", EARLY_ATTACK, "", {600000, 0, 0, 100}, 0, {15300, 76500}},
+      // The end game doubles the standard while 40 % of the main time is left.
+      {"end game", END_GAME, "", {600000, 0, 0, 100}, 0, {60100, 300000}},
+      // Sudden death (neither byoyomi nor increment): at most the time left over the moves still
+      // to come, half the 240 plies less those played: 600 s / 120 = 5 s, not the opening's 10 s.
+      {"sudden death, opening", OPENING, "", {600000, 0, 0, 0}, 0, {5000, 25000}},
+      {"sudden death, long game", OPENING, "", {1500000, 0, 0, 0}, 0, {12500, 62500}},
+      {"sudden death, end game", END_GAME, "", {600000, 0, 0, 0}, 0, {5000, 25000}},
+      // 329 - 240 = 89 s left: the step table's 1 s is below the share (2.7 s). One move played
+      // keeps one second less in reserve: 90 s, 4 s, above the share of 329 s / 119 = 2.764 s.
+      {"reserve, no move played", OPENING, "", {329000, 0, 0, 0}, 0, {1000, 5000}},
+      {"reserve, one move played", OPENING, "7g7f", {329000, 0, 0, 0}, 0, {2764, 13820}},
+      // Clocks that grew: 700 s remain.
+      {"negative time used", OPENING, "", {600000, -100000, 0, 0}, 0, {5833, 29165}},
+      // Short games last: 60 s and 10 s a side spend 0.5 s and 83 ms on the first move, not a second.
+      {"sudden death 60 s", OPENING, "", {60000, 0, 0, 0}, 500, {500, 2500}},
+      {"sudden death 10 s", OPENING, "", {10000, 0, 0, 0}, 500, {83, 415}},
+      {"one second on the clock", OPENING, "", {1000, 0, 0, 0}, 0, {8, 40}},
+      {"nothing on the clock", OPENING, "", {0, 0, 0, 0}, 0, {0, 0}},
       // Byoyomi: no reserve; the byoyomi alone when it exceeds the main time left.
       {"byoyomi only", OPENING, "", {0, 0, 10000, 0}, 0, {10000, 10000}},
       {"byoyomi beyond the main time", OPENING, "", {600000, 590000, 30000, 0}, 0, {30000, 30000}},
       {"byoyomi above the standard", OPENING, "", {300000, 0, 30000, 0}, 0, {30000, 150000}},
       // A negative byoyomi: -1 s standard, -5 s maximum; the search ends at its first test.
       {"negative byoyomi", OPENING, "", {600000, 0, -1000, 0}, 0, {-5000, -5000}},
-      // The clock caps both limits.
-      {"one second on the clock", OPENING, "", {1000, 0, 0, 0}, 0, {1000, 1000}},
-      {"nothing on the clock", OPENING, "", {0, 0, 0, 0}, 0, {0, 0}},
       // The margin comes off the clock, not off limits well within it, and takes at most half
       // the allowance.
       {"margin, byoyomi only", OPENING, "", {0, 0, 10000, 0}, 300, {9700, 9700}},
       {"margin, byoyomi 1.5 s", OPENING, "", {0, 0, 1500, 0}, 500, {1000, 1000}},
-      {"margin, ample time", OPENING, "", {600000, 0, 0, 0}, 300, {10000, 50000}},
-      {"margin, the last second of main time", OPENING, "", {60000, 59000, 0, 0}, 500, {500, 500}},
+      {"margin, ample time", OPENING, "", {600000, 0, 0, 100}, 300, {10100, 50500}},
+      {"margin, the last second of main time", OPENING, "", {60000, 59000, 0, 0}, 500, {8, 40}},
       // Main time gone, byoyomi of a second: no truncation margin takes the byoyomi.
       {"main time gone, byoyomi 1 s", OPENING, "7g7f 3c3d", {60000, 60000, 1000, 0}, 500, {500, 500}},
       // A byoyomi under a second is that many milliseconds.
       {"byoyomi 800 ms", OPENING, "", {0, 0, 800, 0}, 500, {400, 400}},
-      // From 300 ms of allowance on there is a search, below it none.
+      // From 40 ms of allowance on there is a search on half of it, below it none.
       {"byoyomi 300 ms", OPENING, "", {0, 0, 300, 0}, 500, {150, 150}},
-      {"byoyomi 299 ms", OPENING, "", {0, 0, 299, 0}, 500, {0, 0}},
-      {"199 ms of main time", OPENING, "", {60000, 59801, 0, 0}, 500, {0, 0}},
+      {"byoyomi 299 ms", OPENING, "", {0, 0, 299, 0}, 500, {150, 150}},
+      {"byoyomi 200 ms", OPENING, "", {0, 0, 200, 0}, 500, {100, 100}},
+      {"byoyomi 40 ms", OPENING, "", {0, 0, 40, 0}, 500, {20, 20}},
+      {"byoyomi 39 ms", OPENING, "", {0, 0, 39, 0}, 500, {0, 0}},
+      {"199 ms of main time", OPENING, "", {60000, 59801, 0, 0}, 500, {1, 5}},
+      // Time spent before the search comes off the main time left, then off the byoyomi.
+      {"spent, byoyomi only", OPENING, "", {0, 0, 1000, 0, 300}, 500, {350, 350}},
+      {"spent, main time first", OPENING, "", {60000, 59800, 1000, 0, 300}, 500, {450, 450}},
+      {"spent, all but 10 ms", OPENING, "", {0, 0, 1000, 0, 990}, 500, {0, 0}},
+      {"spent, main time ample", OPENING, "", {0, 0, 10000, 0, 600}, 500, {8900, 8900}},
       // Increments: credited after the move, so the move may spend its own on top of the plan,
       // but no more than the main time left; those to come pay for the reserve (half an
       // increment a move, both sides counted). 5 s + 5 s: 1 s + 5 s, capped at 5 s less the margin.
@@ -86,10 +98,13 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       {"increment, 20 s + 2 s", OPENING, "", {20000, 0, 0, 2000}, 500, {3000, 10000}},
       // 60 s + 1 s: 240 x 0.5 s of reserve leave under a second: 1 s + 1 s, twice what comes back.
       {"increment, 60 s + 1 s", OPENING, "", {60000, 0, 0, 1000}, 500, {2000, 10000}},
-      // The increment is no allowance of this move: 300 ms left and 10 s to come stay 300 ms.
+      // The increment is no allowance of this move: 300 ms left and 10 s to come stay 300 ms,
+      // 250 ms and 1 s to come 250 ms.
       {"increment, 300 ms left", OPENING, "", {30000, 29700, 0, 10000}, 500, {150, 150}},
-      // A byoyomi that the seconds of an int could not hold.
+      {"increment, 250 ms left", OPENING, "", {30000, 29750, 0, 1000}, 500, {125, 125}},
+      // A byoyomi that the seconds of an int could not hold, and the largest a "go" gives.
       {"huge byoyomi", OPENING, "", {0, 0, 3000000000LL, 0}, 0, {3000000000LL, 3000000000LL}},
+      {"32-bit byoyomi", OPENING, "", {0, 0, 2147483647, 0}, 500, {2147483147, 2147483147}},
   };
   for (const Case& c : cases) {
     GameState game(test::stateFromSfen(c.sfen));
@@ -116,11 +131,13 @@ TEST(TimeControlTest, StandardTimeAndLines) {
     std::int64_t milliseconds;
     const char* line;
   } cases[] = {
-      {OPENING, {600000, 0, 0, 0}, 10000, "  time control progress0 limit 10000\n"},
+      {OPENING, {600000, 0, 0, 100}, 10100, "  time control progress0 limit 10000\n"},
       // The line shows the cap before it is raised to a second.
       {OPENING, {0, -300000, 0, 0}, 1000, "  time control progress0 limit 0\n"},
-      {EARLY_ATTACK, {600000, 0, 0, 0}, 15200, "  time control progress4 limit 15200\n"},
-      {END_GAME, {600000, 0, 0, 0}, 60000, "  time control endgame ext\n"},
+      {EARLY_ATTACK, {600000, 0, 0, 100}, 15300, "  time control progress4 limit 15200\n"},
+      {END_GAME, {600000, 0, 0, 100}, 60100, "  time control endgame ext\n"},
+      // In sudden death the rules are told and the share of the moves to come caps them.
+      {OPENING, {600000, 0, 0, 0}, 5000, "  time control progress0 limit 10000\n"},
       // The increments to come pay for the reserve (600 s: 55 s), this move's comes on top.
       {END_GAME, {600000, 0, 0, 3000}, 113000, "  time control endgame ext\n"},
       {OPENING, {600000, 0, -1000, 0}, -1000, ""},

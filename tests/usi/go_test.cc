@@ -2,6 +2,7 @@
 // and how a search is stopped, replaced or ended.
 
 #include "usi/engine_fixture.h"
+#include "usi/go_request.h"
 
 #include "state/simple_state.h"
 
@@ -74,7 +75,7 @@ TEST_P(GoClockTest, HandsTheSearchTheEngineSidesClock) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GoClockTest,
     ::testing::Values(
-        // Every "go" starts from one second on each clock, no byoyomi and no increment.
+        // A "go" that names no clock has one second on each clock, no byoyomi and no increment.
         ClockCase{"startpos", "go", "1000 0 0 0"}, ClockCase{"startpos", "go ponder", "1000 0 0 0"},
         ClockCase{"startpos", "go btime 60000 wtime 50000 byoyomi 10000", "60000 0 10000 0"},
         ClockCase{"startpos moves 7g7f", "go btime 60000 wtime 50000 byoyomi 10000", "50000 0 10000 0"},
@@ -83,16 +84,97 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"startpos moves 7g7f", "go btime 7000 wtime 5000 binc 100 winc 300", "5000 0 0 300"},
         ClockCase{"startpos", "go winc 300 btime 7000", "7000 0 0 0"},
         ClockCase{"startpos", "go binc 2000 btime 4000 binc x", "4000 0 0 2000"},
-        // Milliseconds stay milliseconds; a clock below zero is an empty one.
+        // A clock word not sent is 0 once any other is: byoyomi alone has no main time.
+        ClockCase{"startpos", "go byoyomi 1000", "0 0 1000 0"},
+        ClockCase{"startpos moves 7g7f", "go binc 1000", "0 0 0 0"},
+        ClockCase{"startpos", "go byoyomi 3000 byoyomi 4999", "0 0 4999 0"},
+        ClockCase{"startpos", "go infinite byoyomi 2000", "0 0 2000 0"},
+        // Milliseconds stay milliseconds; a number below zero is 0, one beyond 32 bits the largest.
         ClockCase{"startpos", "go btime 999 byoyomi 800", "999 0 800 0"},
         ClockCase{"startpos", "go btime -5000", "0 0 0 0"},
-        ClockCase{"startpos", "go byoyomi 3000 byoyomi 4999", "1000 0 4999 0"},
-        ClockCase{"startpos", "go infinite byoyomi 2000", "1000 0 2000 0"},
-        // Reading stops at the first number that cannot be read.
-        ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "1000 0 0 0"},
-        ClockCase{"startpos", "go byoyomi 2000 btime x", "1000 0 2000 0"},
+        ClockCase{"startpos", "go btime 60000 wtime 60000 byoyomi -1000", "60000 0 0 0"},
+        ClockCase{"startpos", "go btime 1000000000000 wtime 1000000000000 byoyomi 10000", "2147483647 0 10000 0"},
+        // A word that is no number leaves its clock word unused, and the rest is read.
+        ClockCase{"startpos", "go btime soon wtime 5000 byoyomi 3000", "0 0 3000 0"},
+        ClockCase{"startpos", "go byoyomi 2000 btime x", "0 0 2000 0"},
         // Words are told whole and case-sensitively.
-        ClockCase{"startpos", "go BTIME 5000 btimes 6000 BINC 100", "1000 0 0 0"}));
+        ClockCase{"startpos", "go BTIME 5000 btimes 6000 BINC 100", "1000 0 0 0"},
+        ClockCase{"startpos", "go movetime 500 depth 3", "1000 0 0 0"}));
+
+// The reading of a "go" line, word by word: every clock word by one rule (a negative number is 0,
+// a number beyond the clock's range its largest value, a word that is no number unused), the
+// clock words not sent, the mode, and what was not used.
+TEST(ParseGoTest, ReadsEveryClockWordByOneRule) {
+  struct Case {
+    const char* line;
+    std::int32_t black, white, byoyomi, blackIncrement, whiteIncrement;
+    front_end::GoMode mode;
+    const char* ignored;
+  } cases[] = {
+      {"go", 1000, 1000, 0, 0, 0, front_end::GoMode::Timed, ""},
+      {"go infinite", 1000, 1000, 3600000, 0, 0, front_end::GoMode::Infinite, ""},
+      {"go ponder", 1000, 1000, 0, 0, 0, front_end::GoMode::Ponder, ""},
+      {"go byoyomi 1000", 0, 0, 1000, 0, 0, front_end::GoMode::Timed, ""},
+      {"go wtime 3000", 0, 3000, 0, 0, 0, front_end::GoMode::Timed, ""},
+      {"go winc 500", 0, 0, 0, 0, 500, front_end::GoMode::Timed, ""},
+      {"go ponder btime 0 wtime 0 byoyomi 0", 0, 0, 0, 0, 0, front_end::GoMode::Ponder, ""},
+      {"go btime 0 wtime 0 byoyomi 2147483647", 0, 0, 2147483647, 0, 0, front_end::GoMode::Timed, ""},
+      {"go btime 0 wtime 0 byoyomi 2147483648", 0, 0, 2147483647, 0, 0, front_end::GoMode::Timed, ""},
+      {"go btime 1000000000000 wtime 99999999999999999999999 byoyomi 10000", 2147483647, 2147483647, 10000, 0, 0,
+       front_end::GoMode::Timed, ""},
+      {"go btime -1 wtime -0 byoyomi -1000 binc -5", 0, 0, 0, 0, 0, front_end::GoMode::Timed, ""},
+      {"go btime +700 wtime 800", 700, 800, 0, 0, 0, front_end::GoMode::Timed, ""},
+      // Words that are no numbers: "1e3", "5s", "-", an empty end.
+      {"go btime 1e3 wtime 5s byoyomi - binc", 1000, 1000, 0, 0, 0, front_end::GoMode::Timed,
+       "btime 1e3 wtime 5s byoyomi - binc"},
+      {"go byoyomi 500 wtime x", 0, 0, 500, 0, 0, front_end::GoMode::Timed, "wtime x"},
+      {"go movetime 1000", 1000, 1000, 0, 0, 0, front_end::GoMode::Timed, "movetime 1000"},
+      {"go depth 5 btime 100 nodes 9 searchmoves 7g7f", 100, 0, 0, 0, 0, front_end::GoMode::Timed,
+       "depth 5 nodes 9 searchmoves 7g7f"},
+      {"go  byoyomi   300 ", 0, 0, 300, 0, 0, front_end::GoMode::Timed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const front_end::GoRequest request = front_end::parseGo(c.line, 1234);
+    EXPECT_EQ(request.blackTime, c.black);
+    EXPECT_EQ(request.whiteTime, c.white);
+    EXPECT_EQ(request.byoyomi, c.byoyomi);
+    EXPECT_EQ(request.blackIncrement, c.blackIncrement);
+    EXPECT_EQ(request.whiteIncrement, c.whiteIncrement);
+    EXPECT_EQ(request.mode, c.mode);
+    EXPECT_EQ(request.ignored, c.ignored);
+    EXPECT_EQ(request.readAt, 1234);
+  }
+}
+
+// What the engine did not understand of a "go" is told in one "info string" line before anything
+// of the search; a "go" it understood whole tells nothing.
+TEST(GoTest, WordsNotUnderstoodAreToldInOneLine) {
+  EngineWorld world;
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  struct Case {
+    const char* go;
+    const char* told;  // empty: no line
+  } cases[] = {
+      {"go movetime 1000 depth 5 nodes 100", "info string go: ignored movetime 1000 depth 5 nodes 100"},
+      {"go btime 3000 wtime soon", "info string go: ignored wtime soon"},
+      {"go btime 3000 wtime 3000 byoyomi -5", ""},
+  };
+  for (const Case& c : cases) {
+    engine->send("position startpos");
+    engine->send(c.go);
+    ASSERT_TRUE(engine->waitFor(isBestmoveGo)) << c.go;
+    std::vector<std::string> told;
+    for (const std::string& line : engine->skipped())
+      if (line.rfind("info string go:", 0) == 0) told.push_back(line);
+    EXPECT_EQ(told, std::string(c.told).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told})
+        << c.go;
+    if (!told.empty()) {
+      EXPECT_EQ(engine->skipped().front(), told.front()) << c.go;
+    }
+  }
+}
 
 // Within one game each search gets the clock of its own "go". The engine's clock at the game's
 // first timed "go" stays its main time, and the time used is that main time less the clock now,

@@ -11,14 +11,14 @@ InProcessEngine::Capture::Capture(std::string* sink) { misc::captureOutputLinesF
 
 InProcessEngine::Capture::~Capture() { misc::captureOutputLinesForTesting(nullptr); }
 
-InProcessEngine::InProcessEngine(front_end::PlayerMaker makePlayer)
-    : capture_(&output_), engine_(std::move(makePlayer)) {}
+InProcessEngine::InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock)
+    : clock_(clock), capture_(&output_), engine_(std::move(makePlayer), true, std::move(clock)) {}
 
 InProcessEngine::~InProcessEngine() { engine_.quit(); }
 
 std::vector<std::string> InProcessEngine::answer(const front_end::UsiGameRecord& position, const std::string& go) {
   engine_.setPosition(position);
-  engine_.go(front_end::parseGo(go));
+  engine_.go(front_end::parseGo(go, clock_()));
   engine_.waitForAnswer();
   return takeLines();
 }

@@ -13,7 +13,8 @@ namespace zuk::test {
 // Lines are read after an answer has been waited for, when the search thread writes no more.
 class InProcessEngine {
  public:
-  explicit InProcessEngine(front_end::PlayerMaker makePlayer);
+  // The clock is the engine's and the one each "go" line is read on.
+  explicit InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock = zuk::steadyMilliseconds);
   ~InProcessEngine();
   InProcessEngine(const InProcessEngine&) = delete;
   InProcessEngine& operator=(const InProcessEngine&) = delete;
@@ -32,6 +33,7 @@ class InProcessEngine {
     ~Capture();
   };
 
+  front_end::RequestClock clock_;
   std::string output_;
   std::size_t taken_ = 0;
   Capture capture_;

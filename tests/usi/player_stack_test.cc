@@ -11,6 +11,8 @@
 
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace zuk::test {
 namespace {
@@ -85,6 +87,37 @@ TEST(PlayerStackTest, AnIllegalAnswerIsReplacedAndTheGameGoesOnWithTheMovePlayed
   // Every search starts with the player's stop request cleared.
   EXPECT_EQ(calls->take(),
             (std::vector<std::string>{"clear", "select", "push 1h9h", "push 5a5b", "clear", "select", "push 9i8i"}));
+}
+
+// Answers with a random legal move and keeps the clock of each search.
+class ClockRecorder : public game_playing::RandomPlayer {
+ public:
+  explicit ClockRecorder(std::shared_ptr<std::vector<MoveClock>> clocks) : clocks_(std::move(clocks)) {}
+
+  MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override {
+    clocks_->push_back(clock);
+    return RandomPlayer::selectBestMove(game, clock);
+  }
+
+ private:
+  std::shared_ptr<std::vector<MoveClock>> clocks_;
+};
+
+// A move's time runs from the moment its "go" is read: each search is told, as time already
+// spent, what the way from the reading to the search took on the engine's clock. The clock handed
+// in moves 250 ms at each reading, so that 250 ms pass between a "go" and its search; the first
+// search starts a game, the second continues it.
+TEST(PlayerStackTest, TheMovesTimeRunsFromTheReadingOfItsGo) {
+  auto clocks = std::make_shared<std::vector<MoveClock>>();
+  std::int64_t now = 5000;
+  InProcessEngine run([clocks](const front_end::NewGame&) { return std::make_unique<ClockRecorder>(clocks); },
+                      [&now] { return std::exchange(now, now + 250); });
+  const std::vector<std::string> first = run.answer(usiGameRecord(OneReply, {}), "go btime 0 wtime 0 byoyomi 1000");
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(first.back(), "bestmove 1h9h");
+  run.answer(usiGameRecord(OneReply, {"1h9h", "5a5b"}), "go btime 0 wtime 0 byoyomi 1000");
+  ASSERT_EQ(clocks->size(), 2u);
+  for (const MoveClock& clock : *clocks) EXPECT_EQ(clock, (MoveClock{0, 0, 1000, 0, 250}));
 }
 
 }  // namespace
