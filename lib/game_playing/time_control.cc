@@ -102,7 +102,11 @@ TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int
   std::int64_t maximum = standard;
   if (clock.byoyomi == 0 || clock.byoyomi <= remaining)
     maximum = std::min(std::max(standard, remaining / 2), 5 * standard);
-  const std::int64_t margin = std::min<std::int64_t>(marginMilliseconds, allowance * MARGIN_TENTHS_AT_MOST / 10);
+  // The margin is sized to the allowance the move was given, before anything was spent of it: time
+  // gone before the search (a run on the opponent's time slow to stop) is taken off the search,
+  // not off the margin, so that the answer comes no later than without it.
+  const std::int64_t given = std::max<std::int64_t>(request.remaining() + request.byoyomi, 0);
+  const std::int64_t margin = std::min<std::int64_t>(marginMilliseconds, given * MARGIN_TENTHS_AT_MOST / 10);
   TimeLimits limits;
   limits.maximum = std::min(maximum, allowance - margin);
   limits.standard = std::min(standard, limits.maximum);

@@ -22,7 +22,9 @@
 // main time plus one byoyomi period (the increment is not yet there), less a margin for the clock
 // tests, the set-up and the way of the answer, and the standard at the maximum. The margin a
 // player sets is kept whole only where the allowance is large: it never takes more than half of the
-// allowance, so that a short byoyomi still leaves half of itself to the search. Below
+// allowance, so that a short byoyomi still leaves half of itself to the search. The margin is sized
+// to the allowance as the move was given, before its spent time: what is spent before the search
+// shortens the search, never the margin, so the answer is due when it would be without it. Below
 // MINIMUM_SEARCH_MILLISECONDS of allowance even a short search may not fit, and the limits are
 // {0, 0}: the player answers without searching. All products are formed in 64 bits.
 
@@ -67,7 +69,7 @@ std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock,
 bool byoyomiExceedsMainTime(const MoveClock& clock);
 
 // The limits of the game's next search, capped at the clock less what is spent and the margin (at
-// most marginMilliseconds, at most half the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
+// most marginMilliseconds, at most half the allowance the move was given); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
 // of allowance, and a cap of 0 or less gives limits at which the search ends at its first test.
 TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds);
 

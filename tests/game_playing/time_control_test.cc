@@ -85,9 +85,14 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       {"byoyomi 40 ms", OPENING, "", {0, 0, 40, 0}, 500, {20, 20}},
       {"byoyomi 39 ms", OPENING, "", {0, 0, 39, 0}, 500, {0, 0}},
       {"199 ms of main time", OPENING, "", {60000, 59801, 0, 0}, 500, {1, 5}},
-      // Time spent before the search comes off the main time left, then off the byoyomi.
-      {"spent, byoyomi only", OPENING, "", {0, 0, 1000, 0, 300}, 500, {350, 350}},
-      {"spent, main time first", OPENING, "", {60000, 59800, 1000, 0, 300}, 500, {450, 450}},
+      // Time spent before the search comes off the main time left, then off the byoyomi, and
+      // shortens the search, not the margin, which stays sized to the allowance as given: the
+      // answer is due 500 ms into a byoyomi of a second however much was spent before the search.
+      {"spent, byoyomi only", OPENING, "", {0, 0, 1000, 0, 300}, 500, {200, 200}},
+      {"spent, main time first", OPENING, "", {60000, 59800, 1000, 0, 300}, 500, {400, 400}},
+      {"spent, nearly the margin", OPENING, "", {0, 0, 1000, 0, 490}, 500, {10, 10}},
+      {"spent, past the margin", OPENING, "", {0, 0, 1000, 0, 600}, 500, {-100, -100}},
+      {"spent, a short byoyomi", OPENING, "", {0, 0, 300, 0, 100}, 500, {50, 50}},
       {"spent, all but 10 ms", OPENING, "", {0, 0, 1000, 0, 990}, 500, {0, 0}},
       {"spent, main time ample", OPENING, "", {0, 0, 10000, 0, 600}, 500, {8900, 8900}},
       // Increments: credited after the move, so the move may spend its own on top of the plan,
