@@ -96,7 +96,7 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   const bool matched = speculative_->searchedKey() == previous;
   TimeLimits limits{0, 0};
   if (matched) limits = assignTime(game, clamped);
-  const std::int64_t giveUp = giveUpMilliseconds(clamped, limits);
+  const std::int64_t giveUp = giveUpMilliseconds(searcher_->assignTime(game, clamped).maximum, limits);
   if (lastMove.isNormal())
     result = speculative_->waitResult(
         lastMove, limits.standard, limits.maximum, *searcher_,
@@ -127,12 +127,10 @@ MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, Move
   return searcher_->selectBestMove(game, clock);
 }
 
-std::int64_t SpeculativeSearchPlayer::giveUpMilliseconds(const MoveClock& clock, const TimeLimits& waitLimits) {
-  const MoveClock charged = clock.charged();
-  const std::int64_t allowance =
-      std::max<std::int64_t>(charged.remaining(), 0) + std::max<std::int64_t>(charged.byoyomi, 0);
-  const std::int64_t wait = std::clamp<std::int64_t>(waitLimits.maximum, 0, allowance);
-  return wait + (allowance - wait) / 2;
+std::int64_t SpeculativeSearchPlayer::giveUpMilliseconds(std::int64_t searchMaximum, const TimeLimits& waitLimits) {
+  const std::int64_t end = std::max<std::int64_t>(searchMaximum, 0);
+  const std::int64_t wait = std::clamp<std::int64_t>(waitLimits.maximum, 0, end);
+  return wait + (end - wait) / 2;
 }
 
 bool SpeculativeSearchPlayer::stopSearchNow() {

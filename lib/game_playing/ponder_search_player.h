@@ -59,9 +59,10 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   TimeLimits assignTime(const GameState& game, const MoveClock& clock) const;
   // When, from the request, the player stops waiting for the run (for its reply, or for its end
   // once it was asked to stop) and searches for itself: halfway from the wait's maximum to the
-  // end of the move's allowance (the main time left and the byoyomi, less what is spent), so that
-  // a run slow to end never holds the answer past the allowance.
-  static std::int64_t giveUpMilliseconds(const MoveClock& clock, const TimeLimits& waitLimits);
+  // maximum its own search would have now (searchMaximum: the move's allowance less what is spent
+  // and the margin), so that a run slow to end leaves the search time and never holds the answer
+  // past the point where it would come without the run.
+  static std::int64_t giveUpMilliseconds(std::int64_t searchMaximum, const TimeLimits& waitLimits);
   void setSpeculativeEnabled(int enabled);
 
   SearchPlayer& searcher() const { return *searcher_; }

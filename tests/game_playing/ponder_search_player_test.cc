@@ -84,24 +84,26 @@ TEST_F(SpeculativeSearchPlayerTest, TheWaitsLimitsKeepHalfASecondBackAboveTwoSec
   }
 }
 
-// The player gives up on the run halfway from the wait's maximum to the end of the move's
-// allowance, the time already spent off it first.
-TEST(SpeculativeGiveUpTest, HalfwayFromTheWaitToTheEndOfTheAllowance) {
+// The player gives up on the run halfway from the wait's maximum to the end of the search it would
+// run itself now (the allowance less what is spent and the margin).
+TEST(SpeculativeGiveUpTest, HalfwayFromTheWaitToTheEndOfTheOwnSearch) {
   struct Case {
-    MoveClock clock;
+    std::int64_t searchMaximum;
     TimeLimits wait;
     std::int64_t giveUp;
   } cases[] = {
-      {{0, 0, 1000}, {500, 500}, 750},
-      {{0, 0, 1000}, {0, 0}, 500},
-      {{0, 0, 1000, 0, 300}, {0, 0}, 350},
-      {{60000, 0, 0, 1000}, {10000, 10000}, 35000},
-      {{60000, 59000, 1000}, {0, 0}, 1000},
-      // A wait longer than the clock is held at it; nothing left, nothing to wait.
-      {{0, 0, 1000}, {3000, 3000}, 1000},
-      {{0, 0, 1000, 0, 1200}, {0, 0}, 0},
+      // A byoyomi of a second: the own search may run 500 ms, so a run slow to stop is given up
+      // at 250 ms and the search has the rest.
+      {500, {0, 0}, 250},
+      {500, {300, 300}, 400},
+      {35000, {10000, 10000}, 22500},
+      // A wait longer than the own search is held at it; nothing left, nothing to wait.
+      {500, {500, 500}, 500},
+      {500, {3000, 3000}, 500},
+      {0, {0, 0}, 0},
+      {-100, {0, 0}, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(SpeculativeSearchPlayer::giveUpMilliseconds(c.clock, c.wait), c.giveUp);
+  for (const Case& c : cases) EXPECT_EQ(SpeculativeSearchPlayer::giveUpMilliseconds(c.searchMaximum, c.wait), c.giveUp);
 }
 
 // Without a move of the opponent to look up, the player searches at once; the time the request
