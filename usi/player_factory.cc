@@ -8,11 +8,8 @@
 #include "game_playing/alpha_beta2_player.h"
 #include "game_playing/ponder_search_player.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
 #include <system_error>
 
 namespace front_end {
@@ -55,16 +52,16 @@ bool startsFromStandardPosition(const UsiGameRecord& record) {
          zuk::game_playing::CompactBoard(zuk::state::SimpleState(zuk::state::HIRATE));
 }
 
-// Why the file cannot be opened for reading; empty when it is simply not there (or can be
-// opened after all).
+// Why the file cannot be opened for reading: empty when it can, "absent" when it is not there,
+// else the system's reason (no permission, a loop of links).
 std::string openFailureReason(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY);
-  if (descriptor >= 0) {
-    ::close(descriptor);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file != nullptr) {
+    std::fclose(file);
     return "";
   }
   const int error = errno;
-  return error == ENOENT ? "" : std::generic_category().message(error);
+  return error == ENOENT ? "absent" : std::generic_category().message(error);
 }
 
 }  // namespace
@@ -79,14 +76,15 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
     // The home directory cannot be inspected; the engine has said so at its start.
     return nullptr;
   }
-  if (!std::ifstream(path)) {
-    // Absent, the usual case, is said on standard error; a book that is there but cannot be
-    // opened (no permission) is the user's to mend, and the GUI hears why.
-    const std::string reason = openFailureReason(path);
-    if (reason.empty())
-      writeError("no opening book at " + path + ": playing without the book");
-    else
-      tellUser("opening book at " + path + " cannot be opened (" + reason + "): playing without the book");
+  // Absent, the usual case, is said on standard error; a book that is there but cannot be opened
+  // (no permission) is the user's to mend, and the GUI hears why.
+  const std::string reason = openFailureReason(path);
+  if (reason == "absent") {
+    writeError("no opening book at " + path + ": playing without the book");
+    return nullptr;
+  }
+  if (!reason.empty()) {
+    tellUser("opening book at " + path + " cannot be opened (" + reason + "): playing without the book");
     return nullptr;
   }
   try {

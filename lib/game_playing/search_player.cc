@@ -230,7 +230,7 @@ Move SearchPlayer::fallbackMove(const GameState& game) const {
   };
   if (playable(lastReportedMove_)) return lastReportedMove_;
   if (playable(quiescenceMove_)) return quiescenceMove_;
-  if (playable(expectedMove(game))) return expectedMove(game);
+  if (const Move expected = expectedMove(game); playable(expected)) return expected;
   return bestByOnePly(game.state(), legal, rootMovesToSkip_);
 }
 
