@@ -360,8 +360,7 @@ std::vector<int> WeightedBook::parents(int stateIndex) {
 
 // --- WinCountBook ------------------------------------------------------------------------------
 
-WinCountBook::WinCountBook(const std::string& fileName)
-    : file_name_(fileName), file_(fileName, MAX_FILE_BYTES) {
+WinCountBook::WinCountBook(const std::string& fileName) : file_name_(fileName), file_(fileName, MAX_FILE_BYTES) {
   if (const std::string refusal = refusalOf(file_, "WinCountBook: open failed "); !refusal.empty()) fail(refusal);
   file_size_ = file_.size();
   state_count_ = readWords(0, 1, "header")[0];

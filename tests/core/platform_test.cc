@@ -68,10 +68,19 @@ TEST(BoundedFileTest, OpensRegularFilesWithinTheBoundAndRefusesEverythingElse) {
     Refusal refusal;
     std::string reason;
   } cases[] = {
-      {"within the bound", [&] { test::writeFile(directory.file("a"), "0123456789"); return directory.file("a"); },
+      {"within the bound",
+       [&] {
+         test::writeFile(directory.file("a"), "0123456789");
+         return directory.file("a");
+       },
        11, Refusal::None, ""},
       {"at the bound", [&] { return directory.file("a"); }, 10, Refusal::None, ""},
-      {"empty", [&] { test::writeFile(directory.file("e"), ""); return directory.file("e"); }, 0, Refusal::None, ""},
+      {"empty",
+       [&] {
+         test::writeFile(directory.file("e"), "");
+         return directory.file("e");
+       },
+       0, Refusal::None, ""},
       {"a byte over the bound", [&] { return directory.file("a"); }, 9, Refusal::TooLarge,
        "the file holds 10 bytes, more than the 9 its format can hold"},
       {"3 GiB, sparse",
@@ -80,7 +89,8 @@ TEST(BoundedFileTest, OpensRegularFilesWithinTheBoundAndRefusesEverythingElse) {
          std::filesystem::resize_file(directory.file("large"), std::uintmax_t{3} << 30);
          return directory.file("large");
        },
-       std::uint64_t{1} << 20, Refusal::TooLarge, "the file holds 3221225472 bytes, more than the 1048576 its format can hold"},
+       std::uint64_t{1} << 20, Refusal::TooLarge,
+       "the file holds 3221225472 bytes, more than the 1048576 its format can hold"},
       {"missing", [&] { return directory.file("missing"); }, 10, Refusal::Missing, "No such file or directory"},
       {"a FIFO",
        [&] {
@@ -90,8 +100,7 @@ TEST(BoundedFileTest, OpensRegularFilesWithinTheBoundAndRefusesEverythingElse) {
        10, Refusal::NotRegular, "not a regular file"},
       {"a directory", [&] { return directory.path(); }, 10, Refusal::NotRegular, "not a regular file"},
       {"a device", [] { return std::string("/dev/null"); }, 10, Refusal::NotRegular, "not a regular file"},
-      {"a path through a file", [&] { return directory.file("a") + "/b"; }, 10, Refusal::Unopenable,
-       "Not a directory"},
+      {"a path through a file", [&] { return directory.file("a") + "/b"; }, 10, Refusal::Unopenable, "Not a directory"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

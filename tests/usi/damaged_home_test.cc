@@ -153,9 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"progress: missing beside the weights", "test-progress.txt",
                                 [](const std::string& p) { fs::remove(p); }, "the file cannot be read"},
                       // The move-rating model.
-                      DamageRow{"rating: a group file with a number more",
-                                "rating/Check.txt", [](const std::string& p) { append(p, "1\n"); },
-                                "more than the 32 numbers expected"},
+                      DamageRow{"rating: a group file with a number more", "rating/Check.txt",
+                                [](const std::string& p) { append(p, "1\n"); }, "more than the 32 numbers expected"},
                       DamageRow{"rating: a weight of 1e300",
                                 "rating/Check.txt", [](const std::string& p) { replaceFirstWord(p, "1e300"); },
                                 "number 0 (counting from 0) rates 120000, beyond the 16-bit rating of a move"},

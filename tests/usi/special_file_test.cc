@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// A file too large is 3 GiB, as in the report; 1 TiB passes the book's bound too.
+// A file too large is 3 GiB, past every bound but the book's; 1 TiB passes the book's too.
 enum class Special { Fifo, TooLarge, FarTooLarge, Directory };
 
 // Puts the special file at the path, in place of whatever is there.
