@@ -6,8 +6,9 @@
 #include <string>
 
 // The few facts the library needs from the operating system, behind one small interface so that
-// nothing else includes system headers. Every reading is best effort: a reading that fails gives
-// 0, and callers treat 0 as "no measurement".
+// nothing else includes system headers: clocks, memory and processors, whole writes, and the one
+// way the loaders open the files of the library's home. Every reading is best effort: a reading
+// that fails gives 0, and callers treat 0 as "no measurement".
 namespace zuk::misc {
 
 // Wall-clock time in milliseconds since the epoch. It is wall time (not a steady clock) because
