@@ -76,7 +76,7 @@ checkmate::Dfpn& searcher() {
 
 void solve(const state::SimpleState& position, int seconds, Totals& totals) {
   const state::NumEffectState state(position);
-  front_end::DfpnMateStep search(state, nowMilliseconds, nullptr, &searcher());
+  front_end::DfpnMateStep search(state, misc::nowMilliseconds, nullptr, &searcher());
   int steps = 0;
   int shortSteps = 0;
   std::uint64_t nodes = 0;
@@ -95,9 +95,9 @@ void solve(const state::SimpleState& position, int seconds, Totals& totals) {
   hooks.writeLine = [&](const std::string& line) {
     if (line.rfind("checkmate", 0) == 0) answer = line;
   };
-  const std::int64_t start = nowMilliseconds();
+  const std::int64_t start = misc::nowMilliseconds();
   front_end::runGoMate(std::int64_t{seconds} * 1000, hooks);
-  const std::int64_t elapsed = nowMilliseconds() - start;
+  const std::int64_t elapsed = misc::nowMilliseconds() - start;
   ++totals.positions;
   totals.nodes += nodes;
   totals.milliseconds += elapsed;
@@ -156,8 +156,8 @@ void runSuite(Totals& totals) {
 bool isHardDisproof(const state::SimpleState& position) {
   const state::NumEffectState s(position);
   if (s.hasEffectAt(alt(s.turn()), s.kingSquareOf(s.turn()))) return false;
-  front_end::DfpnMateStep step(s, nowMilliseconds, nullptr, &searcher());
-  if (step(8 * front_end::MateBudgetUnit, nowMilliseconds() + 3000).answer.isSolved()) return false;
+  front_end::DfpnMateStep step(s, misc::nowMilliseconds, nullptr, &searcher());
+  if (step(8 * front_end::MateBudgetUnit, misc::nowMilliseconds() + 3000).answer.isSolved()) return false;
   return !test::referenceMatesWithin(position, 5);
 }
 
@@ -193,7 +193,7 @@ void reportFirstCall() {
   double calls[2];
   for (double& call : calls) {
     start = std::chrono::steady_clock::now();
-    front_end::DfpnMateStep step(state, nowMilliseconds, nullptr, &searcher());
+    front_end::DfpnMateStep step(state, misc::nowMilliseconds, nullptr, &searcher());
     step(front_end::MateBudgetUnit, front_end::NoMateDeadline);
     call = millisecondsSince(start);
   }

@@ -1,12 +1,11 @@
 #include "benchmark.h"
 
+#include "playing_data.h"
+
 #include "core/performance_counter.h"
 #include "core/platform.h"
-#include "eval/ml/new_progress.h"
-#include "eval/ml/open_mid_ending_eval.h"
 #include "game/game_state.h"
 #include "game_playing/search_player.h"
-#include "rating/standard_feature_set.h"
 #include "record/csa.h"
 #include "record/csa_record.h"
 #include "search/count_recorder.h"
@@ -65,18 +64,7 @@ const std::vector<std::string>& benchmarkProblemFiles() {
   return files;
 }
 
-void loadBenchmarkData() {
-  zuk::eval::ml::OpenMidEndingEval::setUp();
-  zuk::eval::ml::NewProgress::setUp();
-  try {
-    zuk::rating::StandardFeatureSet::instance();
-  } catch (...) {
-    // The model's loader leaves its message without a line end: the failure's own line starts
-    // on a line of its own.
-    std::cerr << std::endl;
-    throw;
-  }
-}
+void loadBenchmarkData() { loadPlayingData(); }
 
 void configureBenchmarkPlayer(zuk::game_playing::SearchPlayer& player) {
   player.setDepthLimit(2000, 400, 200);

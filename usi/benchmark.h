@@ -26,8 +26,8 @@ extern const char BENCHMARK_POSITION[];
 const std::vector<std::string>& benchmarkProblemFiles();
 
 // Loads the learned evaluation, the progress weights and the move-rating model from the
-// library's home. A weight file that fails is reported by its loader and passes: the search then
-// refuses to start. A rating model that cannot be loaded throws.
+// library's home and checks them as "isready" does (loadPlayingData): data the search cannot play
+// on (missing, damaged, a pawn worth nothing) throw with isready's reason, before any search.
 void loadBenchmarkData();
 
 // The benchmark player's settings: iterative deepening from limit 400 by 200 up to 2000, no node

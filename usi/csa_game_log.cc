@@ -54,7 +54,7 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   const std::size_t played = lastIsGuess && !moves.empty() ? moves.size() - 1 : moves.size();
   for (std::size_t i = 0; i < played; ++i) logger_->pushMove(moves[i], 0);
   if (played < moves.size()) held_.push_back(HeldMove{zuk::game_playing::MoveWithComment(moves.back()), false, 0});
-  lastMoveTime_ = zuk::nowMilliseconds();
+  lastMoveTime_ = zuk::misc::nowMilliseconds();
   stream_->flush();
   checkWritten(path);
 }
@@ -66,7 +66,7 @@ void CsaGameLog::checkWritten(const std::string& path) {
 }
 
 int CsaGameLog::secondsSinceLastMove() {
-  const std::int64_t now = zuk::nowMilliseconds();
+  const std::int64_t now = zuk::misc::nowMilliseconds();
   const double seconds = std::floor(static_cast<double>(now - lastMoveTime_) / 1000.0);
   lastMoveTime_ = now;
   return std::max(1, static_cast<int>(seconds));

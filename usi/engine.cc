@@ -1,6 +1,7 @@
 #include "engine.h"
 
 #include "output.h"
+#include "playing_data.h"
 
 #include "core/library_config.h"
 #include "eval/ml/open_mid_ending_eval.h"
@@ -12,18 +13,6 @@
 #include <system_error>
 
 namespace front_end {
-namespace {
-
-// Why a directory's entries cannot be listed, as " (reason)"; empty when they can. A data
-// directory that is there but cannot be read (no permission) holds files the loaders never see:
-// the message names the cause instead of calling the data missing.
-std::string unreadableDirectoryReason(const std::string& path) {
-  std::error_code error;
-  std::filesystem::directory_iterator entries(path, error);
-  return error ? " (" + error.message() + ")" : "";
-}
-
-}  // namespace
 
 Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock)
     : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch), clock_(std::move(clock)) {
@@ -57,17 +46,7 @@ void Engine::isReady() {
   if (!homeProblem_.empty()) throw EngineUnusable(homeProblem_);
   // The searcher of "go mate" comes first, so that the first question costs what later ones do.
   mateSearcher();
-  const std::string learnedData = zuk::eval::ml::OpenMidEndingEval::setUpWithProgress();
-  if (!learnedData.empty()) throw EngineUnusable("learned data not usable: " + learnedData);
-  if (!zuk::eval::ml::OpenMidEndingEval::initialized())
-    throw EngineUnusable("no learned data in " + zuk::LibraryConfig::dataDirectory() +
-                         unreadableDirectoryReason(zuk::LibraryConfig::dataDirectory()) + ": the engine cannot play");
-  try {
-    zuk::rating::StandardFeatureSet::instance();
-  } catch (const std::exception& e) {
-    writeError("");
-    throw EngineUnusable(e.what());
-  }
+  loadPlayingData();
   // Memory short now is met again, and told, by the game's first search: no reason to refuse.
   try {
     if (playersSearch_) zuk::game_playing::SearchPlayer::prepareSearchMemory();

@@ -45,7 +45,8 @@ class Engine {
   // search of a game does not); one whose players never search leaves it. The clock is the one
   // a "go" request's reading time is taken on (GoRequest::readAt): each search is told the time
   // of its move spent from that reading to its start.
-  explicit Engine(PlayerMaker makePlayer, bool playersSearch = true, RequestClock clock = zuk::steadyMilliseconds);
+  explicit Engine(PlayerMaker makePlayer, bool playersSearch = true,
+                  RequestClock clock = zuk::misc::steadyMilliseconds);
   // Ends a running game; its search, if any, is stopped and answers first.
   ~Engine();
   Engine(const Engine&) = delete;

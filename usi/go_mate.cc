@@ -271,7 +271,7 @@ bool DfpnMateStep::extendLine(std::vector<Move>& line, std::uint32_t& budget, st
 
 GoMateHooks engineMateHooks(std::function<MateStepResult(std::uint32_t, std::int64_t)> step,
                             const std::atomic<bool>* stop) {
-  GoMateHooks hooks{zuk::nowMilliseconds, engineMemoryRatio, std::move(step), writeLine, writeError};
+  GoMateHooks hooks{zuk::misc::nowMilliseconds, engineMemoryRatio, std::move(step), writeLine, writeError};
   if (stop != nullptr) hooks.stopRequested = [stop] { return stop->load(); };
   return hooks;
 }
@@ -284,7 +284,7 @@ void goMate(const UsiGameRecord& record, std::int64_t limitMilliseconds, const s
     writeLine("checkmate nomate");
     return;
   }
-  DfpnMateStep step(state, zuk::nowMilliseconds, &stop, &searcher);
+  DfpnMateStep step(state, zuk::misc::nowMilliseconds, &stop, &searcher);
   runGoMate(limitMilliseconds, engineMateHooks(std::ref(step), &stop));
 }
 
@@ -293,7 +293,7 @@ void prepareGoMate(zuk::checkmate::Dfpn& searcher) {
   // their memory once, so that the first real question finds it ready.
   zuk::state::SimpleState position;
   zuk::record::usi::parse("sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1", position);
-  DfpnMateStep step(NumEffectState(position), zuk::nowMilliseconds, nullptr, &searcher);
+  DfpnMateStep step(NumEffectState(position), zuk::misc::nowMilliseconds, nullptr, &searcher);
   step(MateBudgetUnit, NoMateDeadline);
 }
 

@@ -38,7 +38,7 @@ struct GoRequest {
   // A request not read from a line: none of its time is spent before its search.
   static constexpr std::int64_t NotRead = -1;
 
-  // zuk::steadyMilliseconds() when the line was read: the move's allowance runs from there.
+  // zuk::misc::steadyMilliseconds() when the line was read: the move's allowance runs from there.
   std::int64_t readAt = NotRead;
   // What the engine did not use, as sent ("movetime 1000"); empty when it used every word.
   std::string ignored;
@@ -53,7 +53,7 @@ struct GoRequest {
 // BareGoMilliseconds on each side and no byoyomi. "infinite" is an hour of byoyomi (no clock
 // word) and "ponder" the search on the opponent's time. A later word overrides an earlier one;
 // every word not used, and each number that could not be used, goes into `ignored` in order.
-GoRequest parseGo(const std::string& line, std::int64_t readAt = zuk::steadyMilliseconds());
+GoRequest parseGo(const std::string& line, std::int64_t readAt = zuk::misc::steadyMilliseconds());
 
 }  // namespace front_end
 

@@ -3,14 +3,11 @@
 #include "output.h"
 
 #include "core/library_config.h"
+#include "core/platform.h"
 #include "game/book_player.h"
 #include "game/book_tracer.h"
 #include "game_playing/alpha_beta2_player.h"
 #include "game_playing/ponder_search_player.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
 
 namespace front_end {
 namespace {
@@ -52,18 +49,6 @@ bool startsFromStandardPosition(const UsiGameRecord& record) {
          zuk::game_playing::CompactBoard(zuk::state::SimpleState(zuk::state::HIRATE));
 }
 
-// Why the file cannot be opened for reading: empty when it can, "absent" when it is not there,
-// else the system's reason (no permission, a loop of links).
-std::string openFailureReason(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file != nullptr) {
-    std::fclose(file);
-    return "";
-  }
-  const int error = errno;
-  return error == ENOENT ? "absent" : std::generic_category().message(error);
-}
-
 }  // namespace
 
 zuk::game_playing::WeightedBook* OpeningBookSource::book() {
@@ -76,19 +61,22 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
     // The home directory cannot be inspected; the engine has said so at its start.
     return nullptr;
   }
-  // Absent, the usual case, is said on standard error; a book that is there but cannot be opened
-  // (no permission) is the user's to mend, and the GUI hears why.
-  const std::string reason = openFailureReason(path);
-  if (reason == "absent") {
+  // One opening tells them apart, and never waits (a FIFO is refused before it is opened): absent,
+  // the usual case, is said on standard error; a book that is there but cannot be opened (no
+  // permission) is the user's to mend, and the GUI hears why; so does a book the file's kind or
+  // size rules out (a FIFO, a directory, more than a book can hold) or whose content is damaged.
+  using zuk::game_playing::WeightedBook;
+  zuk::misc::BoundedFile file(path, WeightedBook::MAX_FILE_BYTES);
+  if (file.refusal() == zuk::misc::BoundedFile::Refusal::Missing) {
     writeError("no opening book at " + path + ": playing without the book");
     return nullptr;
   }
-  if (!reason.empty()) {
-    tellUser("opening book at " + path + " cannot be opened (" + reason + "): playing without the book");
+  if (file.refusal() == zuk::misc::BoundedFile::Refusal::Unopenable) {
+    tellUser("opening book at " + path + " cannot be opened (" + file.reason() + "): playing without the book");
     return nullptr;
   }
   try {
-    openedBook_ = std::make_unique<zuk::game_playing::WeightedBook>(path);
+    openedBook_ = std::make_unique<WeightedBook>(std::move(file));
   } catch (const std::exception& e) {
     tellUser(std::string("opening book not usable (") + e.what() + "): playing without the book");
   }

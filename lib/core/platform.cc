@@ -1,20 +1,24 @@
 #include "core/platform.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
 #endif
 
-namespace zuk {
+namespace zuk::misc {
 
 std::int64_t nowMilliseconds() {
   timespec now{};
@@ -28,7 +32,6 @@ std::int64_t steadyMilliseconds() {
   return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-namespace misc {
 namespace {
 
 long pageSize() {
@@ -110,5 +113,126 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-}  // namespace misc
-}  // namespace zuk
+namespace {
+
+std::string systemReason(int error) { return std::generic_category().message(error); }
+
+std::string tooLargeReason(std::uint64_t size, std::uint64_t maxBytes) {
+  return "the file holds " + std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
+         " its format can hold";
+}
+
+}  // namespace
+
+BoundedFile::BoundedFile(const std::string& path, std::uint64_t maxBytes) : path_(path), maxBytes_(maxBytes) {
+  // The path first: a file that is not regular is never opened (opening a FIFO for reading waits
+  // for a writer; opening a device may act on it).
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    const int error = errno;
+    refuse(error == ENOENT ? Refusal::Missing : Refusal::Unopenable, systemReason(error));
+    return;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    refuse(Refusal::NotRegular, "not a regular file");
+    return;
+  }
+  if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
+    refuse(Refusal::TooLarge, tooLargeReason(static_cast<std::uint64_t>(status.st_size), maxBytes));
+    return;
+  }
+  // Then what was opened, without waiting: the name may have been given to another file since.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    const int error = errno;
+    refuse(error == ENOENT ? Refusal::Missing : Refusal::Unopenable, systemReason(error));
+    return;
+  }
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    refuse(Refusal::NotRegular, "not a regular file");
+    return;
+  }
+  if (static_cast<std::uint64_t>(status.st_size) > maxBytes) {
+    ::close(descriptor);
+    refuse(Refusal::TooLarge, tooLargeReason(static_cast<std::uint64_t>(status.st_size), maxBytes));
+    return;
+  }
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  descriptor_ = descriptor;
+  size_ = static_cast<std::uint64_t>(status.st_size);
+}
+
+BoundedFile::BoundedFile(BoundedFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      maxBytes_(other.maxBytes_),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      size_(other.size_),
+      refusal_(other.refusal_),
+      reason_(std::move(other.reason_)),
+      readError_(other.readError_) {}
+
+BoundedFile& BoundedFile::operator=(BoundedFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (descriptor_ >= 0) ::close(descriptor_);
+  path_ = std::move(other.path_);
+  maxBytes_ = other.maxBytes_;
+  descriptor_ = std::exchange(other.descriptor_, -1);
+  size_ = other.size_;
+  refusal_ = other.refusal_;
+  reason_ = std::move(other.reason_);
+  readError_ = other.readError_;
+  return *this;
+}
+
+BoundedFile::~BoundedFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+void BoundedFile::refuse(Refusal refusal, std::string reason) {
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
+  refusal_ = refusal;
+  reason_ = std::move(reason);
+}
+
+std::size_t BoundedFile::readAt(std::uint64_t offset, char* buffer, std::size_t count) const {
+  if (descriptor_ < 0) return 0;
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(descriptor_, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) readError_ = errno;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+bool BoundedFile::readAll(std::string& text) {
+  text.clear();
+  if (descriptor_ < 0) return false;
+  // The size found at the opening, and one byte more to see whether the file has grown since.
+  text.resize(static_cast<std::size_t>(size_) + 1);
+  std::size_t used = readAt(0, text.data(), text.size());
+  // A file that grew within the bound is read on in pieces; past the bound it is refused.
+  while (used == text.size() && text.size() <= maxBytes_) {
+    text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes_ + 1, text.size() * 2 + 4096)));
+    const std::size_t more = readAt(used, text.data() + used, text.size() - used);
+    if (more == 0) break;
+    used += more;
+  }
+  if (readError_ != 0 || used > maxBytes_) {
+    text.clear();
+    if (readError_ != 0)
+      refuse(Refusal::ReadFailed, systemReason(readError_));
+    else
+      refuse(Refusal::TooLarge, tooLargeReason(used, maxBytes_));
+    return false;
+  }
+  text.resize(used);
+  return true;
+}
+
+}  // namespace zuk::misc

@@ -19,6 +19,7 @@ inline constexpr const char PIECE_PAIR_FILE_NAME[] = "sibling-attack.pair";
 inline constexpr int PIECE_PAIR_KINDS = 32;
 inline constexpr int PIECE_PAIR_SQUARES = 82;
 inline constexpr int PIECE_PAIR_DIMENSION = PIECE_PAIR_KINDS * PIECE_PAIR_SQUARES;  // 2624
+// The file's size, which is also the most it can hold: a larger file is refused unread.
 inline constexpr std::size_t PIECE_PAIR_FILE_BYTES =
     static_cast<std::size_t>(PIECE_PAIR_DIMENSION) * PIECE_PAIR_DIMENSION;  // 6,885,376
 

@@ -1,16 +1,15 @@
 #include "eval/piece_pair_tables.h"
 
 #include "core/library_config.h"
+#include "core/platform.h"
 #include "core/ptype_eval_table.h"
 #include "eval/piece_pair_term.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <locale>
 #include <sstream>
-#include <system_error>
 #include <vector>
 
 namespace zuk::eval {
@@ -85,18 +84,21 @@ bool PiecePairRawTable::setUp(const std::string& fileName) {
 
 bool PiecePairRawTable::loadFile(const std::string& fileName) {
   if (LibraryConfig::verbose()) std::cerr << "PiecePairRawTable loading...  " << fileName << "\n";
-  char streamBuffer[PIECE_PAIR_DIMENSION];
-  std::ifstream in;
-  in.rdbuf()->pubsetbuf(streamBuffer, sizeof(streamBuffer));
-  in.open(fileName, std::ios::binary);
-  if (!in) failRead(fileName, "cannot open", 0);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) failRead(fileName, "not a regular file:", 0);
+  // The file is the exact size of the matrix: one larger is refused before it is read, and one
+  // that is not a regular file (a FIFO, a directory) before it is opened.
+  misc::BoundedFile file(fileName, PIECE_PAIR_FILE_BYTES);
+  switch (file.refusal()) {
+    case misc::BoundedFile::Refusal::None: break;
+    case misc::BoundedFile::Refusal::NotRegular: failRead(fileName, "not a regular file:", 0);
+    case misc::BoundedFile::Refusal::TooLarge:
+      throw std::ios_base::failure("PiecePairRawTable: too long: " + fileName + " (" + file.reason() + ")");
+    default: failRead(fileName, "cannot open", 0);
+  }
   std::vector<std::int8_t> bytes(PIECE_PAIR_FILE_BYTES, 0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  const auto bytesRead = static_cast<std::size_t>(in.gcount());
+  const std::size_t bytesRead = file.readAt(0, reinterpret_cast<char*>(bytes.data()), bytes.size());
   if (bytesRead != PIECE_PAIR_FILE_BYTES) failRead(fileName, "too short:", bytesRead);
-  if (in.peek() != std::char_traits<char>::eof()) failRead(fileName, "too long:", bytesRead + 1);
+  char more = 0;
+  if (file.readAt(PIECE_PAIR_FILE_BYTES, &more, 1) != 0) failRead(fileName, "too long:", bytesRead + 1);
   checkSymmetric(fileName, bytes);
   // Square-major in the file, kind-major here; hand rows and columns are dropped.
   for (int s1 = 0; s1 < PIECE_PAIR_SQUARES; ++s1)

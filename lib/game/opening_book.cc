@@ -31,35 +31,30 @@ bool readBigEndianWords(std::istream& is, std::size_t count, std::vector<std::in
   return true;
 }
 
-// The size of an open file; the stream is left at its start.
-std::uint64_t fileSizeOf(std::ifstream& is) {
-  is.seekg(0, std::ios::end);
-  const std::streamoff end = is.tellg();
-  is.seekg(0, std::ios::beg);
-  return end < 0 ? 0 : static_cast<std::uint64_t>(end);
-}
-
-// Seeks and reads `count` words at `offset`; false when the file cannot give them. A failed read
-// leaves the stream failed, so it is cleared before and after: one bad query must not spoil the
-// next ones.
-bool readWordsAt(std::istream& stream, std::uint64_t offset, std::size_t count, std::vector<std::int32_t>& words) {
-  stream.clear();
-  stream.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
-  if (stream && readBigEndianWords(stream, count, words)) return true;
-  stream.clear();
-  return false;
+// Reads `count` words at `offset`; false when the file cannot give them.
+bool readWordsAt(const misc::BoundedFile& file, std::uint64_t offset, std::size_t count,
+                 std::vector<std::int32_t>& words) {
+  std::vector<unsigned char> bytes(count * 4);
+  if (file.readAt(offset, reinterpret_cast<char*>(bytes.data()), bytes.size()) != bytes.size()) return false;
+  words.resize(count);
+  for (std::size_t i = 0; i < count; ++i) words[i] = fromBigEndian(&bytes[4 * i]);
+  return true;
 }
 
 std::string unreadable(const char* what, std::uint64_t offset) {
   return std::string("cannot read the ") + what + " at byte " + std::to_string(offset);
 }
 
-void openOrThrow(std::ifstream& stream, const std::string& fileName, const char* prefix) {
-  stream.open(fileName, std::ios::in | std::ios::binary);
-  if (!stream) {
-    std::cerr << prefix << fileName << std::endl;
-    throw std::runtime_error(prefix + fileName);
-  }
+// Why an opened book file is refused as damaged (not a regular file, larger than its format can
+// hold): empty when it is open. A file that is not there or cannot be opened is said on
+// std::cerr and thrown as std::runtime_error.
+std::string refusalOf(const misc::BoundedFile& file, const char* prefix) {
+  if (file.isOpen()) return "";
+  const misc::BoundedFile::Refusal refusal = file.refusal();
+  if (refusal == misc::BoundedFile::Refusal::NotRegular || refusal == misc::BoundedFile::Refusal::TooLarge)
+    return file.reason();
+  std::cerr << prefix << file.path() << std::endl;
+  throw std::runtime_error(prefix + file.path());
 }
 
 // The hand sorts before the board; in the hand WHITE before BLACK, then by type; on the board
@@ -200,9 +195,11 @@ bool isValidBookMoveWord(std::int32_t word) {
 
 // --- WeightedBook ------------------------------------------------------------------------------
 
-WeightedBook::WeightedBook(const std::string& fileName) : file_name_(fileName) {
-  openOrThrow(stream_, fileName, "WeightedBook: open failed ");
-  const std::uint64_t size = fileSizeOf(stream_);
+WeightedBook::WeightedBook(const std::string& fileName) : WeightedBook(misc::BoundedFile(fileName, MAX_FILE_BYTES)) {}
+
+WeightedBook::WeightedBook(misc::BoundedFile file) : file_name_(file.path()), file_(std::move(file)) {
+  if (const std::string refusal = refusalOf(file_, "WeightedBook: open failed "); !refusal.empty()) fail(refusal);
+  const std::uint64_t size = file_.size();
   const std::vector<std::int32_t> header = readWords(0, 4, "header");
   state_count_ = header[1];
   move_count_ = header[2];
@@ -241,7 +238,7 @@ void WeightedBook::checkStateIndex(int stateIndex, const char* operation) const 
 
 std::vector<std::int32_t> WeightedBook::readWords(std::uint64_t offset, std::size_t count, const char* what) {
   std::vector<std::int32_t> words;
-  if (!readWordsAt(stream_, offset, count, words)) fail(unreadable(what, offset));
+  if (!readWordsAt(file_, offset, count, words)) fail(unreadable(what, offset));
   return words;
 }
 
@@ -284,12 +281,12 @@ std::vector<BookMove> WeightedBook::moves(int stateIndex, bool all) {
 CompactBoard WeightedBook::compactBoard(int stateIndex) {
   checkStateIndex(stateIndex, "compactBoard");
   const std::uint64_t offset = boardsOffset() + static_cast<std::uint64_t>(stateIndex) * CompactBoard::BINARY_SIZE;
-  stream_.clear();
-  stream_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+  std::string bytes(CompactBoard::BINARY_SIZE, '\0');
+  bytes.resize(file_.readAt(offset, bytes.data(), bytes.size()));
+  std::istringstream stream(bytes);
   try {
-    return readCompactBoard(stream_);
+    return readCompactBoard(stream);
   } catch (const BookFormatError& error) {
-    stream_.clear();
     fail("board of state " + std::to_string(stateIndex) + ": " + error.what());
   }
 }
@@ -363,9 +360,9 @@ std::vector<int> WeightedBook::parents(int stateIndex) {
 
 // --- WinCountBook ------------------------------------------------------------------------------
 
-WinCountBook::WinCountBook(const std::string& fileName) : file_name_(fileName) {
-  openOrThrow(stream_, fileName, "WinCountBook: open failed ");
-  file_size_ = fileSizeOf(stream_);
+WinCountBook::WinCountBook(const std::string& fileName) : file_name_(fileName), file_(fileName, MAX_FILE_BYTES) {
+  if (const std::string refusal = refusalOf(file_, "WinCountBook: open failed "); !refusal.empty()) fail(refusal);
+  file_size_ = file_.size();
   state_count_ = readWords(0, 1, "header")[0];
   if (state_count_ < 0) fail("state count " + std::to_string(state_count_) + " is negative");
   const std::uint64_t needed = 4 + STATE_RECORD_SIZE * static_cast<std::uint64_t>(state_count_);
@@ -381,7 +378,7 @@ void WinCountBook::fail(const std::string& reason) const {
 
 std::vector<std::int32_t> WinCountBook::readWords(std::uint64_t offset, std::size_t count, const char* what) {
   std::vector<std::int32_t> words;
-  if (!readWordsAt(stream_, offset, count, words)) fail(unreadable(what, offset));
+  if (!readWordsAt(file_, offset, count, words)) fail(unreadable(what, offset));
   return words;
 }
 

@@ -2,6 +2,7 @@
 #define ZUK_GAME_OPENING_BOOK_H
 
 #include "core/basic_type.h"
+#include "core/platform.h"
 #include "state/simple_state.h"
 
 #include <cstdint>
@@ -130,14 +131,23 @@ struct BookMove {
 // squares and piece types that exist. A violation throws BookFormatError naming the file; no
 // query reads outside the file or indexes outside a table by a number taken from it.
 //
-// One file position serves every query, so a book must be used from one thread at a time.
+// Each query reads at its own offset; a book is still used from one thread at a time.
 class WeightedBook {
  public:
-  // Opens the file and reads its header. A file that cannot be opened writes
-  // "WeightedBook: open failed " and the name to std::cerr and throws std::runtime_error with
-  // that text; a header that is short, holds negative counts, a start state outside the states,
-  // or promises more or fewer bytes than the file holds throws BookFormatError.
+  // The most bytes a book can take by the layout above: S and M are signed words, at most
+  // 2^31 - 1 each (about 412 GB).
+  static constexpr std::uint64_t MAX_FILE_BYTES =
+      16 + (16 + 12 + std::uint64_t{CompactBoard::BINARY_SIZE}) * std::uint64_t{INT32_MAX};
+
+  // Opens the file (misc::BoundedFile, at most MAX_FILE_BYTES) and reads its header. A file that
+  // cannot be opened writes "WeightedBook: open failed " and the name to std::cerr and throws
+  // std::runtime_error with that text; a file that is not a regular file (refused before it is
+  // opened) or larger than MAX_FILE_BYTES, a header that is short, holds negative counts, a start
+  // state outside the states, or promises more or fewer bytes than the file holds throws
+  // BookFormatError.
   explicit WeightedBook(const std::string& fileName);
+  // The same on a file already opened (or refused) by its caller, who tells why it was not.
+  explicit WeightedBook(misc::BoundedFile file);
   WeightedBook(const WeightedBook&) = delete;
   WeightedBook& operator=(const WeightedBook&) = delete;
   ~WeightedBook();
@@ -187,7 +197,7 @@ class WeightedBook {
   std::uint64_t boardsOffset() const;
 
   std::string file_name_;
-  std::ifstream stream_;
+  misc::BoundedFile file_;
   std::int32_t state_count_ = 0;
   std::int32_t move_count_ = 0;
   std::int32_t start_state_ = 0;
@@ -200,6 +210,9 @@ class WeightedBook {
 //   4 + 16 S + 8 j  move j: Move word, next state
 class WinCountBook {
  public:
+  // The most bytes a book can take: S, a first move record and a move count are signed words.
+  static constexpr std::uint64_t MAX_FILE_BYTES = 4 + (16 + 8 * 2) * std::uint64_t{INT32_MAX};
+
   // Opening failures as for WeightedBook, with "WinCountBook: open failed ".
   explicit WinCountBook(const std::string& fileName);
   WinCountBook(const WinCountBook&) = delete;
@@ -218,7 +231,7 @@ class WinCountBook {
   [[noreturn]] void fail(const std::string& reason) const;
 
   std::string file_name_;
-  std::ifstream stream_;
+  misc::BoundedFile file_;
   std::uint64_t file_size_ = 0;
   std::int32_t state_count_ = 0;
 };

@@ -28,7 +28,7 @@ SpeculativeSearchPlayer::SpeculativeSearchPlayer(Player ownSide, std::unique_ptr
     : searcher_(std::move(searcher)),
       speculative_(std::make_unique<SpeculativeAllMoves>()),
       own_side_(ownSide),
-      clock_(clock ? std::move(clock) : Clock(steadyMilliseconds)) {}
+      clock_(clock ? std::move(clock) : Clock(misc::steadyMilliseconds)) {}
 
 SpeculativeSearchPlayer::~SpeculativeSearchPlayer() {
   speculative_.reset();

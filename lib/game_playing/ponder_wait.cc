@@ -67,7 +67,7 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   seconds_ = secondsRoundedUp(standardMs);
   has_byoyomi_ = byoyomi > 0;
   const std::time_t startSecond = std::time(nullptr);
-  const std::int64_t startMs = nowMilliseconds();
+  const std::int64_t startMs = misc::nowMilliseconds();
 
   // A run that is not searching the reply to this very move has nothing more to give: it is
   // stopped from the first pass on.

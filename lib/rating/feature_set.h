@@ -6,6 +6,7 @@
 #include "rating/group.h"
 #include "rating/rated_move.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -76,6 +77,14 @@ class FeatureSet {
   // frequency 0..1), or a group has no statistics record; the first failing group file and the
   // first problem of the statistics are each named in one warning on the error stream, with the
   // file, the place and the reason. Never throws for bad files.
+  //
+  // The statistics file, "<directory>/statistics.txt", holds records of six tokens (the group's
+  // name, average, deviation, two numbers nobody uses, frequency) separated by any whitespace,
+  // one record a group (a later record of a name replaces an earlier one). A record takes at most
+  // STATISTICS_RECORD_BYTES (a name and five numbers of 64 bytes each, with their separators),
+  // and the file at most two records a group: a larger file is refused unread.
+  static constexpr std::uint64_t STATISTICS_RECORD_BYTES = 512;
+  std::uint64_t statisticsFileMaxBytes() const;
   bool tryLoad(const std::string& directory);
   // The first problem the last tryLoad found (file, place, reason); empty after a success.
   const std::string& loadFailure() const { return loadFailure_; }

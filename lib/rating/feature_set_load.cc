@@ -1,15 +1,14 @@
 #include "rating/feature_set.h"
 
+#include "core/platform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
-#include <system_error>
 
 namespace zuk::rating {
 
@@ -52,12 +51,14 @@ bool readNumber(const std::string& token, double& value) {
 // "statistics.txt": records of six tokens (name, average, deviation, two numbers nobody uses,
 // frequency), separated by any whitespace. A later record of a name replaces an earlier one.
 // Returns the first problem, naming the file and the record (counting from 1), or "".
-std::string readStatistics(const std::string& path, std::map<std::string, StatisticsRecord>& records) {
-  std::error_code error;
-  if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-    return path + ": not a regular file";
-  std::ifstream is(path);
-  if (!is) return path + ": the file cannot be read";
+std::string readStatistics(const std::string& path, std::uint64_t maxBytes,
+                           std::map<std::string, StatisticsRecord>& records) {
+  misc::BoundedFile file(path, maxBytes);
+  if (file.refusal() == misc::BoundedFile::Refusal::NotRegular) return path + ": not a regular file";
+  if (file.refusal() == misc::BoundedFile::Refusal::TooLarge) return path + ": " + file.reason();
+  std::string text;
+  if (!file.readAll(text)) return path + ": the file cannot be read";
+  std::istringstream is(text);
   std::string name;
   for (int record = 1; is >> name; ++record) {
     double numbers[std::size(STATISTICS_FIELDS)];
@@ -76,11 +77,14 @@ std::string readStatistics(const std::string& path, std::map<std::string, Statis
     }
     records[name] = {numbers[0], numbers[1] * numbers[1], numbers[4]};
   }
-  if (is.bad()) return path + ": the file cannot be read";
   return "";
 }
 
 }  // namespace
+
+std::uint64_t FeatureSet::statisticsFileMaxBytes() const {
+  return 2 * static_cast<std::uint64_t>(std::max(groupCount(), 1)) * STATISTICS_RECORD_BYTES;
+}
 
 bool FeatureSet::tryLoad(const std::string& directory) {
   loadFailure_.clear();
@@ -101,7 +105,7 @@ bool FeatureSet::tryLoad(const std::string& directory) {
 std::string FeatureSet::computeGroupStatistics(const std::string& directory) {
   const std::string path = directory + "/statistics.txt";
   std::map<std::string, StatisticsRecord> records;
-  std::string failure = readStatistics(path, records);
+  std::string failure = readStatistics(path, statisticsFileMaxBytes(), records);
   // A set of one group needs no statistics: nothing comes after it.
   if (groupCount() <= 1) failure.clear();
   if (failure.empty()) {

@@ -1,11 +1,14 @@
 #include "rating/group.h"
 
+#include "core/platform.h"
+
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <ostream>
@@ -85,21 +88,28 @@ void Group::showTopN(std::ostream& os, int nameWidth, FeatureRange range, const 
 
 std::string Group::load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const {
   const std::string path = weightFilePath(directory, name_);
-  boost::system::error_code error;
-  if (boost::filesystem::exists(path, error) && !boost::filesystem::is_regular_file(path, error))
-    return path + ": not a regular file";
-  FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) return path + ": the file cannot be read";
+  misc::BoundedFile file(path, static_cast<std::uint64_t>(range.size()) * WEIGHT_FILE_BYTES_PER_NUMBER);
+  if (file.refusal() == misc::BoundedFile::Refusal::NotRegular) return path + ": not a regular file";
+  if (file.refusal() == misc::BoundedFile::Refusal::TooLarge) return path + ": " + file.reason();
+  std::string text;
+  if (!file.readAll(text)) return path + ": the file cannot be read";
+  // strtod stops at the string's end, which c_str() marks; a byte 0 within the text is no number.
+  const char* at = text.c_str();
+  const char* const textEnd = at + text.size();
+  const auto skipSpace = [&at, textEnd]() {
+    while (at != textEnd && std::isspace(static_cast<unsigned char>(*at))) ++at;
+  };
   std::string failure;
   for (int i = range.first; i < range.last && failure.empty(); ++i) {
     const std::string place = "number " + std::to_string(i - range.first) + " (counting from 0)";
-    double value = 0.0;
-    const int read = std::fscanf(file, "%lf", &value);
+    skipSpace();
+    char* end = nullptr;
+    const double value = at == textEnd ? 0.0 : std::strtod(at, &end);
     // A weight is a positive real: zero, a negative number, an infinity or not-a-number would
     // give no rating, so the file counts as damaged at that number.
-    if (read == EOF)
+    if (at == textEnd)
       failure = path + ": the file ends after " + std::to_string(i - range.first) + " numbers";
-    else if (read != 1)
+    else if (end == at)
       failure = path + ": " + place + " is not a number";
     else if (!std::isfinite(value) || value <= 0.0)
       failure = path + ": " + place + " is not a positive finite weight";
@@ -109,11 +119,11 @@ std::string Group::load(const std::string& directory, FeatureRange range, std::v
                 ", beyond the 16-bit rating of a move";
     else
       weights[i] = value;
+    if (end != nullptr) at = end;
   }
-  char extra = 0;
-  if (failure.empty() && std::fscanf(file, " %c", &extra) == 1)
+  skipSpace();
+  if (failure.empty() && at != textEnd)
     failure = path + ": more than the " + std::to_string(range.size()) + " numbers expected";
-  std::fclose(file);
   return failure;
 }
 

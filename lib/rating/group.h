@@ -5,6 +5,7 @@
 
 #include <boost/ptr_container/ptr_vector.hpp>
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -58,14 +59,20 @@ class Group : public boost::ptr_vector<Feature> {
   // feature in group order that has it.
   void showTopN(std::ostream& os, int nameWidth, FeatureRange range, const std::vector<double>& weights, int n) const;
 
-  // The weight file: "<directory>/<name>.txt", one number per feature in group order.
+  // The weight file: "<directory>/<name>.txt", one number per feature in group order, at most
+  // WEIGHT_FILE_BYTES_PER_NUMBER bytes a number.
   //
   // Reads weights[first .. last-1]. Returns "" on success, else what is wrong, naming the file,
-  // the place in it and the reason: a file that cannot be opened or is no regular file, runs out
+  // the place in it and the reason: a file that cannot be opened or is no regular file (refused
+  // unopened), larger than its numbers can take (refused unread), runs out
   // of numbers, holds something that is not a number, a weight that is not finite and positive
   // or whose rating leaves the 16-bit rating of a move, or holds more than the group's numbers. The weights read before the fault stay,
   // the faulty one and the rest keep their values.
   std::string load(const std::string& directory, FeatureRange range, std::vector<double>& weights) const;
+  // A weight is a real number as strtod reads it; save writes eight significant digits ("1", or
+  // "1.2345678e-05"). 64 bytes a number leave room for seventeen digits, a sign, a decimal point,
+  // an exponent and line ends of any kind.
+  static constexpr std::uint64_t WEIGHT_FILE_BYTES_PER_NUMBER = 64;
   // Writes weights[first .. last-1], one per line with eight significant digits. Creates the
   // directory when it is missing (its parent must exist); throws when the directory cannot be
   // made or the file cannot be written.

@@ -14,7 +14,7 @@ std::array<std::int32_t, EVAL_NOISE_TABLE_SIZE> evalNoiseTable{};
 namespace {
 
 boost::random::mt11213b& generator() {
-  static boost::random::mt11213b engine(static_cast<std::uint32_t>(nowMilliseconds()));
+  static boost::random::mt11213b engine(static_cast<std::uint32_t>(misc::nowMilliseconds()));
   return engine;
 }
 

@@ -18,7 +18,7 @@ std::atomic<int> testCount{0};
 
 std::uint64_t realMemoryReading() { return residentMemoryUse(); }
 
-std::atomic<TimerClock> clockHook{&nowMilliseconds};
+std::atomic<TimerClock> clockHook{&misc::nowMilliseconds};
 std::atomic<TimerMemoryReading> memoryHook{&realMemoryReading};
 
 std::int64_t now() { return clockHook.load(std::memory_order_relaxed)(); }
@@ -244,7 +244,7 @@ void adjustMemoryNodeMark(double factor) {
 
 std::int64_t searchClockNow() { return now(); }
 
-void setTimerClockForTesting(TimerClock clock) { clockHook.store(clock ? clock : &nowMilliseconds); }
+void setTimerClockForTesting(TimerClock clock) { clockHook.store(clock ? clock : &misc::nowMilliseconds); }
 void setTimerMemoryReadingForTesting(TimerMemoryReading reading) {
   memoryHook.store(reading ? reading : &realMemoryReading);
 }

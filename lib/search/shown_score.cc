@@ -43,9 +43,13 @@ ShownScore shownScore(int value, const ShownScale& scale, int matePlies) {
   const bool viewerWins = viewersValue(value, scale) > 0;
   const bool lengthAgrees = matePlies > 0 && (matePlies % 2 == 1) == viewerWins;
   if (decidedByHistory(value) && !lengthAgrees) {
-    // No mate: the win or loss as far as the evaluation's scale reaches.
+    // No mate: the win or loss as far as the evaluation's scale reaches. Data that value the king
+    // at nothing (or at less than a hundredth of a pawn) give that scale no reach: the value's
+    // own hundredths of a pawn then stand for it, beyond every evaluation as the value is, with
+    // the winner's sign.
     const int most = heldCentipawns(200.0 * std::abs(static_cast<double>(scale.kingCapture)) /
                                     std::abs(static_cast<double>(scale.pawnCapture)));
+    if (most == 0) return ShownScore{centipawns, 0};
     return ShownScore{viewerWins ? most : -most, 0};
   }
   const int plies = lengthAgrees ? matePlies : ShownScore::UNKNOWN_LENGTH;

@@ -21,7 +21,8 @@ namespace zuk::search {
 // - a value beyond the proven mate (WIN_VALUE_BLACK): a game decided by the game's history (a
 //   repetition, the same board with a hand that dominates), which the search counts as a win or a
 //   loss but which mates nobody; shown as a mate only when its line ends in a mate, else as the
-//   largest hundredths of a pawn that the evaluation reaches, with the sign of the winner;
+//   largest hundredths of a pawn that the evaluation reaches (the value's own when a king is
+//   worth nothing), with the sign of the winner;
 // - everything else: hundredths of a pawn.
 // A mate's length in plies is shown when the line played out ends in a position without a legal
 // move and its parity agrees with the winner; otherwise the length counts as not known. The
@@ -30,7 +31,9 @@ namespace zuk::search {
 
 // What a shown score is measured with, seen from one side: that side's capture of the opponent's
 // pawn and of the opponent's king on the evaluation's scale (positive for BLACK, negative for
-// WHITE; neither 0).
+// WHITE). The pawn's is never 0; the king's is 0 on learned data that value the king at nothing:
+// then only the search's own mates show as mates, and a game the history decides shows as the
+// value's own hundredths of a pawn, with the winner's sign.
 struct ShownScale {
   int pawnCapture;
   int kingCapture;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -146,6 +148,13 @@ TEST_F(PiecePairTablesTest, RefusesFilesOfTheWrongSizeKindOrShape) {
   std::filesystem::resize_file(shortFile, PIECE_PAIR_FILE_BYTES - 1);
   const std::string folder = directory_.file("folder.pair");
   std::filesystem::create_directory(folder);
+  // A FIFO is refused before it is opened (opening it would wait for a writer), a sparse file of
+  // 3 GiB before it is read.
+  const std::string fifo = directory_.file("fifo.pair");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string huge = directory_.file("huge.pair");
+  std::filesystem::copy_file(zeroFile(), huge);
+  std::filesystem::resize_file(huge, std::uintmax_t{3} << 30);
   const struct {
     std::string path;
     std::string reason;
@@ -155,6 +164,8 @@ TEST_F(PiecePairTablesTest, RefusesFilesOfTheWrongSizeKindOrShape) {
            "long.pair", [](int, int, int, int) { return std::int8_t{2}; }, 1),
        "too long: "},
       {folder, "not a regular file: "},
+      {fifo, "not a regular file: "},
+      {huge, "too long: " + huge + " (the file holds 3221225472 bytes, more than the 6885376 its format can hold)"},
       // One board pair differs from its mirror: (square 1, kind 26) x (square 2, kind 27).
       {writePairFile("asymmetric.pair",
                      [](int s1, int k1, int s2, int k2) {

@@ -263,7 +263,7 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
   ASSERT_TRUE(searching.waitOpen());
   const Move predicted = run().currentMove();
   const std::time_t before = std::time(nullptr);
-  const std::int64_t beforeMs = nowMilliseconds();
+  const std::int64_t beforeMs = misc::nowMilliseconds();
   std::thread releaser([&] {
     // The limits are set before the first pass; the reply search may end once they are.
     for (int i = 0; i < 20000; ++i) {
@@ -276,7 +276,7 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
     retimed.open();
   });
   const MoveWithComment answer = model.waitResult(predicted, 1500, 7500, player, 0);
-  const std::int64_t afterMs = nowMilliseconds();
+  const std::int64_t afterMs = misc::nowMilliseconds();
   const std::time_t after = std::time(nullptr);
   releaser.join();
   EXPECT_EQ(answer.move, reply);

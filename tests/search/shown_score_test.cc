@@ -67,6 +67,14 @@ TEST(ShownScoreTest, ValuesAndMatesFromEitherSide) {
       {-DECIDED, 4096, KING, 0, {-KING_CP, 0}},
       {-DECIDED, -4096, -KING, 0, {KING_CP, 0}},
       {-DECIDED, -4, -(1 << 30), 0, {MOST, 0}},
+      // ... on data that value the king at nothing (or below a hundredth of a pawn): the value's
+      // own hundredths of a pawn, never 0, with the winner's sign.
+      {DECIDED, 4096, 0, 0, {12207031, 0}},
+      {-DECIDED, 4096, 0, 0, {-12207031, 0}},
+      {-DECIDED, -4096, 0, 0, {12207031, 0}},
+      {DECIDED, -4096, 0, 0, {-12207031, 0}},
+      {DECIDED, 4096, 0, 1, {12207031, 1}},
+      {DECIDED, 4096, 10, 0, {12207031, 0}},
   };
   for (const auto& c : cases) {
     const ShownScale scale{c.pawnCapture, c.kingCapture};

@@ -148,6 +148,8 @@ class BenchmarkHome {
 
   // Removes a file or folder under the library's home.
   void remove(const std::string& name) const { std::filesystem::remove_all(world_.file("home/" + name)); }
+  // Writes our own learned data of that kind over the home's.
+  void installLearnedData(eval::ml::GeneratedDataMode mode) { world_.installLearnedData(mode); }
   std::string recordedLine(const std::string& file) const { return recorded_.at(file); }
   std::vector<std::string> initialBoard() const { return initialBoard_; }
 
@@ -370,6 +372,8 @@ struct BenchmarkFailureCase {
   // Lines that start with these texts, in this order.
   std::vector<std::string> messages;
   std::vector<std::string> benchmarks;  // the files whose benchmark started
+  // Learned data of this kind written over the home's first.
+  std::optional<eval::ml::GeneratedDataMode> learnedDataMode = std::nullopt;
 };
 
 void PrintTo(const BenchmarkFailureCase& failure, std::ostream* os) { *os << failure.name; }
@@ -379,7 +383,8 @@ class BenchmarkFailureTest : public ::testing::TestWithParam<BenchmarkFailureCas
 // A failure ends the program in order: the reports before it, its text once, failure status.
 TEST_P(BenchmarkFailureTest, EndsTheProgramWithTheReason) {
   const BenchmarkFailureCase& failure = GetParam();
-  const BenchmarkHome home(failure.learnedData);
+  BenchmarkHome home(failure.learnedData);
+  if (failure.learnedDataMode) home.installLearnedData(*failure.learnedDataMode);
   for (const std::string& name : failure.removed) home.remove(name);
   std::vector<std::string> arguments = failure.arguments;
   arguments.push_back(QuickBenchmark);
@@ -418,20 +423,29 @@ INSTANTIATE_TEST_SUITE_P(
                              {"--benchmark"},
                              {"error: unable to load rating from", "benchmark failed: load failed"},
                              {}},
+        // The learned data are checked as "isready" checks them, before any search.
         BenchmarkFailureCase{"NoDataAtAll",
                              false,
                              {"data"},
                              {"--benchmark-more", "-3"},
                              {"Failed to load OpenMidEndingEval data", "Failed to load NewProgress data",
-                              "error: unable to load rating from", "benchmark failed: load failed"},
+                              "benchmark failed: no learned data in "},
                              {}},
         BenchmarkFailureCase{"NoWeightFile",
                              true,
                              {"data/test-eval.txt"},
                              {"--benchmark"},
-                             {"Failed to load OpenMidEndingEval data", "benchmark start",
-                              "benchmark failed: evaluation function not initialized"},
-                             {""}}),
+                             {"Failed to load OpenMidEndingEval data", "benchmark failed: learned data not usable: "},
+                             {}},
+        // Data of zeros value a pawn at nothing: refused as "isready" refuses them, not searched
+        // on (the search's lines divide by the pawn).
+        BenchmarkFailureCase{"LearnedDataOfZeros",
+                             true,
+                             {},
+                             {"--benchmark"},
+                             {"benchmark failed: learned data not usable: "},
+                             {},
+                             eval::ml::GeneratedDataMode::Zero}),
     [](const ::testing::TestParamInfo<BenchmarkFailureCase>& row) { return row.param.name; });
 
 }  // namespace

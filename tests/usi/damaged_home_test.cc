@@ -1,7 +1,8 @@
 // A damaged data file in the library's home ends "isready" without "readyok": the engine says
 // which file is damaged and how, on standard error and once to the GUI, and exits with status 2
 // instead of playing on wrong data or crashing. Each row makes one change to a copy of the
-// generated data.
+// generated data. Files that are no regular files or too large for their format have their own
+// table (special_file_test.cc).
 #include "usi/engine_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@ namespace zuk::test {
 namespace {
 
 namespace fs = boost::filesystem;
-
-void replaceByDirectory(const std::string& path) {
-  fs::remove(path);
-  fs::create_directory(path);
-}
 
 void append(const std::string& path, const std::string& text) { writeFile(path, readFile(path) + text); }
 
@@ -116,7 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, DamagedHomeTest,
     ::testing::Values(DamageRow{"unchanged", "test-eval.txt", [](const std::string&) {}, ""},
                       // The learned evaluation's weights.
-                      DamageRow{"weights: a directory", "test-eval.txt", replaceByDirectory, "not a regular file"},
                       DamageRow{"weights: a number more", "test-eval.txt",
                                 [](const std::string& p) { append(p, "0\n"); }, MORE_WEIGHTS},
                       DamageRow{"weights: the content twice", "test-eval.txt",
@@ -145,7 +140,6 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"weights: missing beside the progress file", "test-eval.txt",
                                 [](const std::string& p) { fs::remove(p); }, "the file cannot be read"},
                       // The progress weights.
-                      DamageRow{"progress: a directory", "test-progress.txt", replaceByDirectory, "not a regular file"},
                       DamageRow{"progress: a number more", "test-progress.txt",
                                 [](const std::string& p) { append(p, "5\n"); }, MORE_PROGRESS},
                       DamageRow{"progress: the content twice", "test-progress.txt",
@@ -159,11 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageRow{"progress: missing beside the weights", "test-progress.txt",
                                 [](const std::string& p) { fs::remove(p); }, "the file cannot be read"},
                       // The move-rating model.
-                      DamageRow{"rating: a group file that is a directory",
-                                "rating/Check.txt", replaceByDirectory, "not a regular file"},
-                      DamageRow{"rating: a group file with a number more",
-                                "rating/Check.txt", [](const std::string& p) { append(p, "1\n"); },
-                                "more than the 32 numbers expected"},
+                      DamageRow{"rating: a group file with a number more", "rating/Check.txt",
+                                [](const std::string& p) { append(p, "1\n"); }, "more than the 32 numbers expected"},
                       DamageRow{"rating: a weight of 1e300",
                                 "rating/Check.txt", [](const std::string& p) { replaceFirstWord(p, "1e300"); },
                                 "number 0 (counting from 0) rates 120000, beyond the 16-bit rating of a move"},
@@ -184,9 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "record 1 (Capture): deviation -1000 is outside 0..32767"},
                       DamageRow{"statistics: a frequency of 1e300", "rating/statistics.txt",
                                 [](const std::string& p) { replaceStatistic(p, "Check", 5, "1e300"); },
-                                "record 12 (Check): frequency 1e300 is outside 0..1"},
-                      DamageRow{"statistics: a directory", "rating/statistics.txt", replaceByDirectory,
-                                "not a regular file"}),
+                                "record 12 (Check): frequency 1e300 is outside 0..1"}),
     [](const ::testing::TestParamInfo<DamageRow>& row) { return "row" + std::to_string(row.index); });
 
 }  // namespace

@@ -14,7 +14,8 @@ namespace zuk::test {
 class InProcessEngine {
  public:
   // The clock is the engine's and the one each "go" line is read on.
-  explicit InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock = zuk::steadyMilliseconds);
+  explicit InProcessEngine(front_end::PlayerMaker makePlayer,
+                           front_end::RequestClock clock = zuk::misc::steadyMilliseconds);
   ~InProcessEngine();
   InProcessEngine(const InProcessEngine&) = delete;
   InProcessEngine& operator=(const InProcessEngine&) = delete;

@@ -1,9 +1,8 @@
 #include "eval/ml/integer_file_reader.h"
 
-#include <filesystem>
-#include <fstream>
+#include "core/platform.h"
+
 #include <limits>
-#include <system_error>
 
 namespace zuk::eval::ml {
 namespace {
@@ -13,33 +12,17 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-IntegerFileReader::IntegerFileReader(const std::string& path) : path_(path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    failure_ = Failure::NoFile;
-    return;
+IntegerFileReader::IntegerFileReader(const std::string& path, std::uint64_t maxBytes) : path_(path) {
+  misc::BoundedFile file(path, maxBytes);
+  if (file.isOpen() && file.readAll(text_)) return;
+  switch (file.refusal()) {
+    case misc::BoundedFile::Refusal::NotRegular: failure_ = Failure::NotAFile; return;
+    case misc::BoundedFile::Refusal::TooLarge:
+      failure_ = Failure::TooLarge;
+      refusal_ = file.reason();
+      return;
+    default: failure_ = Failure::NoFile; return;
   }
-  // A directory opens as a stream on this system, and its "size" is no size at all.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) {
-    failure_ = Failure::NotAFile;
-    return;
-  }
-  // One read of the whole file; a file whose size cannot be told is read in pieces.
-  file.seekg(0, std::ios::end);
-  const std::streamoff size = file.tellg();
-  file.seekg(0, std::ios::beg);
-  if (size > 0 && file) {
-    text_.resize(static_cast<std::size_t>(size));
-    file.read(text_.data(), size);
-    text_.resize(static_cast<std::size_t>(file.gcount()));
-  } else {
-    file.clear();
-    char piece[1 << 16];
-    while (file.read(piece, sizeof(piece)) || file.gcount() > 0)
-      text_.append(piece, static_cast<std::size_t>(file.gcount()));
-  }
-  if (file.bad()) failure_ = Failure::NoFile;
 }
 
 std::int32_t IntegerFileReader::next() {
@@ -97,6 +80,7 @@ std::string IntegerFileReader::failureText() const {
     case Failure::None: return "";
     case Failure::NoFile: return path_ + ": the file cannot be read";
     case Failure::NotAFile: return path_ + ": not a regular file";
+    case Failure::TooLarge: return path_ + ": " + refusal_;
     case Failure::EndOfFile: return path_ + ": the file ends after " + at + " integers";
     case Failure::NotANumber: return path_ + ": integer " + at + " (counting from 0) is not a number";
     case Failure::OutOfRange:

@@ -10,18 +10,31 @@ namespace zuk::eval::ml {
 // separated by any whitespace. The whole file is read into memory first and parsed by hand,
 // since four million integers through a stream's operator>> take several times as long.
 //
-// The first read that fails (no file, a directory or other non-regular file, end of text before
+// The file is opened as every file of the library's home is (misc::BoundedFile): a file that is
+// not a regular file (a directory, a FIFO, a device) or that holds more bytes than its format can
+// (maxBytes, integerFileMaxBytes below) is refused before anything is read.
+//
+// The first read that fails (no file, a directory or other non-regular file, a file too large
+// for its format, end of text before
 // a number, a character that cannot start a number, a value outside the signed 32-bit range or
 // outside the range the caller gives) fails every read after it: those consume nothing and give
 // 0, so a loader can run all its steps on a broken file and tell afterwards where reading
 // stopped. A loader that has read all it expects calls expectEnd, which fails on anything but
 // whitespace after the last integer: a file with more numbers than its format is not the file
 // the loader was written for.
+// The most bytes a file of `integers` integers can take: the longest integer the reader takes
+// within 32 bits is 11 characters ("-2147483648"), and each is allowed 32 bytes, which leaves
+// room for a sign, leading zeros, line ends of any kind and blank lines between them.
+inline constexpr std::uint64_t INTEGER_FILE_BYTES_PER_INTEGER = 32;
+constexpr std::uint64_t integerFileMaxBytes(long integers) {
+  return static_cast<std::uint64_t>(integers) * INTEGER_FILE_BYTES_PER_INTEGER;
+}
+
 class IntegerFileReader {
  public:
-  enum class Failure { None, NoFile, NotAFile, EndOfFile, NotANumber, OutOfRange, TooMany };
+  enum class Failure { None, NoFile, NotAFile, TooLarge, EndOfFile, NotANumber, OutOfRange, TooMany };
 
-  explicit IntegerFileReader(const std::string& path);
+  IntegerFileReader(const std::string& path, std::uint64_t maxBytes);
 
   // The next integer, or 0 once reading has failed.
   std::int32_t next();
@@ -40,6 +53,7 @@ class IntegerFileReader {
 
  private:
   std::string path_;
+  std::string refusal_;  // why a file too large was refused unread
   std::string text_;
   std::size_t at_ = 0;
   long count_ = 0;

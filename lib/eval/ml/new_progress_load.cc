@@ -78,7 +78,7 @@ bool NewProgress::load(const std::string& path) {
   // Every attempt starts from zeroed tables, so a failed or repeated load never mixes in the
   // values of an earlier one (the material table is added into another below).
   auto fresh = std::make_unique<NewProgressTables>();
-  IntegerFileReader reader(path);
+  IntegerFileReader reader(path, PROGRESS_FILE_MAX_BYTES);
   const auto targets = destinations(*fresh);
   for (const ProgressFileTable& table : progressFileTables())
     for (int i = 0; i < table.entries; ++i) targets[table.order - 1][i] = reader.next();

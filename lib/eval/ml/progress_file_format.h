@@ -1,7 +1,10 @@
 #ifndef ZUK_EVAL_ML_PROGRESS_FILE_FORMAT_H
 #define ZUK_EVAL_ML_PROGRESS_FILE_FORMAT_H
 
+#include "eval/ml/integer_file_reader.h"
+
 #include <array>
+#include <cstdint>
 
 namespace zuk::eval::ml {
 
@@ -20,6 +23,9 @@ inline constexpr const char PROGRESS_FILE_NAME[] = "test-progress.txt";
 
 inline constexpr int PROGRESS_FILE_TABLE_COUNT = 15;
 inline constexpr int PROGRESS_FILE_INTEGERS = 26275;
+// The most bytes the file can take (integerFileMaxBytes: 32 a number), 840,800; a larger file is
+// refused before it is read.
+inline constexpr std::uint64_t PROGRESS_FILE_MAX_BYTES = integerFileMaxBytes(PROGRESS_FILE_INTEGERS);
 // The progress maximum is the last integer of the file.
 inline constexpr int MAX_PROGRESS_OFFSET = PROGRESS_FILE_INTEGERS - 1;
 

@@ -1,7 +1,10 @@
 #ifndef ZUK_EVAL_ML_WEIGHT_FILE_FORMAT_H
 #define ZUK_EVAL_ML_WEIGHT_FILE_FORMAT_H
 
+#include "eval/ml/integer_file_reader.h"
+
 #include <array>
+#include <cstdint>
 
 namespace zuk::eval::ml {
 
@@ -37,6 +40,9 @@ inline constexpr const char WEIGHT_FILE_NAME[] = "test-eval.txt";
 inline constexpr int STAGE_COUNT = 3;
 inline constexpr int WEIGHT_FILE_BLOCK_COUNT = 169;
 inline constexpr int WEIGHT_FILE_INTEGERS = 4227872;
+// The most bytes the file can take (integerFileMaxBytes: 32 a number), about 135 MB; a larger
+// file is refused before it is read.
+inline constexpr std::uint64_t WEIGHT_FILE_MAX_BYTES = integerFileMaxBytes(WEIGHT_FILE_INTEGERS);
 // The 25 per-stage blocks are read three times over, lane 0, 1 and 2, from position 6 on.
 inline constexpr int STAGE_PASS_BLOCK_COUNT = 25;
 inline constexpr int FIRST_STAGE_PASS_POSITION = 6;

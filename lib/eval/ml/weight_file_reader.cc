@@ -5,7 +5,7 @@
 namespace zuk::eval::ml {
 
 std::string readWeightFile(const std::string& path, const WeightBlockReceiver& receive) {
-  IntegerFileReader reader(path);
+  IntegerFileReader reader(path, WEIGHT_FILE_MAX_BYTES);
   for (const WeightBlock& block : weightFileBlocks()) {
     Weights weights(static_cast<std::size_t>(block.integers));
     for (int i = 0; i < block.integers && !reader.failed(); ++i) {
