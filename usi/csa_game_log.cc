@@ -5,12 +5,30 @@
 
 #include "core/platform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace front_end {
 
 using zuk::Player;
+
+namespace {
+
+// How many names a game's record tries, from the one it wants on, before it goes unrecorded.
+constexpr int MostNamesTried = 100000;
+
+// A device ("/dev/null") is written to as it always was: writing replaces no file there.
+bool isDevice(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+}  // namespace
 
 std::string CsaGameLog::fileNameOfGame(const std::string& name, int number) {
   if (number <= 1) return name;
@@ -35,18 +53,26 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
     }
     gameNumber_ = fileName == name_ ? gameNumber_ + 1 : 1;
     name_ = fileName;
+    path_.clear();
     gameOpen_ = true;
     writeFailureTold_ = false;
   } else if (!stream_) {
     // The game started without a record; it stays without one.
     return;
   }
-  const std::string path = fileNameOfGame(name_, gameNumber_);
   logger_.reset();
-  stream_ = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
+  stream_.reset();
+  // The game's file is created once; a new start within the game writes it again.
+  if (path_.empty()) claimFile();
+  const std::string path = path_.empty() ? fileNameOfGame(name_, gameNumber_) : path_;
+  stream_ = std::make_unique<std::ofstream>();
+  if (!path_.empty()) stream_->open(path, std::ios::out | std::ios::trunc);
   // Said once per game, however often its file is written afresh: the game goes unrecorded.
-  if (!*stream_ && !writeFailureTold_) tellUser("cannot open the CSA record " + path);
-  if (!*stream_) writeFailureTold_ = true;
+  if (!stream_->is_open() && !writeFailureTold_) tellUser("cannot open the CSA record " + path);
+  if (!stream_->is_open()) {
+    stream_->setstate(std::ios::failbit);
+    writeFailureTold_ = true;
+  }
   logger_ = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream_);
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
@@ -57,6 +83,26 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   lastMoveTime_ = zuk::misc::nowMilliseconds();
   stream_->flush();
   checkWritten(path);
+}
+
+void CsaGameLog::claimFile() {
+  const std::string wanted = fileNameOfGame(name_, gameNumber_);
+  for (int number = gameNumber_; number < gameNumber_ + MostNamesTried; ++number) {
+    const std::string path = fileNameOfGame(name_, number);
+    // Created here or not at all: another engine, or another run, never loses a file to this one.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // A name that cannot be created for another reason than its being taken (a missing
+    // directory) is told by the caller.
+    if (descriptor < 0 && errno != EEXIST) return;
+    if (descriptor >= 0)
+      ::close(descriptor);
+    else if (!isDevice(path))
+      continue;
+    path_ = path;
+    gameNumber_ = number;
+    if (path != wanted) tellUser("the CSA record " + wanted + " exists: this game is written to " + path);
+    return;
+  }
 }
 
 void CsaGameLog::checkWritten(const std::string& path) {
@@ -136,7 +182,7 @@ void CsaGameLog::end(const GameEnding& ending) {
     }
   }
   stream_->flush();
-  checkWritten(fileNameOfGame(name_, gameNumber_));
+  checkWritten(path_);
   logger_.reset();
   stream_.reset();
 }

@@ -38,6 +38,12 @@ struct GameEnding {
 // written again from its start. The name is taken when the game starts; a changed option
 // names the next game's file.
 //
+// A record never replaces a file: each game's file is created (exclusively, so that engines
+// sharing a directory never take the same name), and when its name is taken (by an earlier
+// run, another engine, anything) the game takes the next free one of the same row ("-2",
+// "-3", ... before the extension) and says so in an "info string"; the next game of the run is
+// numbered on from there. A device named as the record ("/dev/null") is written to.
+//
 // Used by the command loop while no search thread runs (start, ending) and by the search thread
 // while it plays (the moves); never by both at once.
 class CsaGameLog {
@@ -66,6 +72,9 @@ class CsaGameLog {
   static std::string fileNameOfGame(const std::string& name, int number);
 
  private:
+  // Creates the game's file under the first free name from the game's number on and sets path_
+  // and gameNumber_ to it; leaves path_ empty when the file cannot be created.
+  void claimFile();
   // Whole seconds since the last logged move, at least one.
   int secondsSinceLastMove();
   // Tells the user, once per file, that the record could not be written.
@@ -80,6 +89,8 @@ class CsaGameLog {
 
   std::vector<HeldMove> held_;
   std::string name_;
+  // The file the current game is written to, once created.
+  std::string path_;
   int gameNumber_ = 0;
   bool gameOpen_ = false;
   bool writeFailureTold_ = false;

@@ -89,7 +89,10 @@ void Engine::go(const GoRequest& request) {
   if (!request.ignored.empty()) writeLine("info string go: ignored " + oneLine(request.ignored));
   if (positionRefused_) {
     // The GUI's position could not be read: no game to play, and whatever ran was for another.
+    // The refusal is said again before the resignation, as "go mate" does, so that the GUI's
+    // log shows why the engine resigns.
     endGame();
+    writeLine("info string " + refusal_);
     loopAnswerHeld_ = true;
     if (!request.holdsAnswer()) releaseLoopAnswer();
     return;

@@ -52,7 +52,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The option values, read from the option file at the handshake and announced there.
+  // The option values, read from the option file when the first line comes and announced by
+  // "usi".
   OptionValues& options() { return options_; }
   // Handles a whole "setoption" line.
   void setOption(const std::string& line);
@@ -64,8 +65,8 @@ class Engine {
 
   // The game of a "position" command; the running game learns of it at the next "go".
   void setPosition(const UsiGameRecord& record);
-  // A "position" that could not be read, and why: "go" answers it with a resignation, "go mate"
-  // repeats the reason and answers "checkmate nomate".
+  // A "position" that could not be read, and why: "go" repeats the reason and answers with a
+  // resignation, "go mate" repeats the reason and answers "checkmate nomate".
   void refusePosition(const std::string& reason);
   void go(const GoRequest& request);
   // "go mate" on the last position, within the limit (milliseconds, or UnlimitedMateTime). It

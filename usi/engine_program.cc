@@ -13,9 +13,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 namespace front_end {
 namespace {
@@ -46,6 +48,12 @@ int runUsi(const std::string& commandFile, const EngineProgram& program) {
     file.open(commandFile);
     if (!file) {
       writeError("cannot open the command file " + commandFile);
+      return FailureStatus;
+    }
+    // A directory opens as a stream but holds no line to read.
+    std::error_code error;
+    if (std::filesystem::is_directory(commandFile, error)) {
+      writeError("cannot open the command file " + commandFile + ": it is a directory");
       return FailureStatus;
     }
   }

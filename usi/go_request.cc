@@ -1,5 +1,7 @@
 #include "go_request.h"
 
+#include "output.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -23,9 +25,10 @@ std::optional<std::int32_t> clockNumber(const std::string& word) {
   return static_cast<std::int32_t>(value);
 }
 
+// Each word as it is echoed back (shownInput).
 void addIgnored(std::string& ignored, const std::string& word) {
   if (!ignored.empty()) ignored += ' ';
-  ignored += word;
+  ignored += shownInput(word);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ struct GoRequest {
 
   // zuk::misc::steadyMilliseconds() when the line was read: the move's allowance runs from there.
   std::int64_t readAt = NotRead;
-  // What the engine did not use, as sent ("movetime 1000"); empty when it used every word.
+  // What the engine did not use, as sent ("movetime 1000"), each word as shownInput echoes it;
+  // empty when it used every word.
   std::string ignored;
 
   bool holdsAnswer() const { return mode != GoMode::Timed; }

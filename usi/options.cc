@@ -83,11 +83,18 @@ std::string rangeText(const SpinOption& option) {
   return "a number from " + std::to_string(option.min) + " to " + std::to_string(option.max);
 }
 
-// Tells the GUI that a spin value was refused and what the option takes; the old value stays.
-void refuseSpinValue(const SpinOption& option, const std::string& text) {
-  writeLine("info string option " + std::string(option.name) + " refused: \"" + text + "\" is not " +
-            rangeText(option));
+// Tells the GUI that a value was refused and why; the old value stays.
+void refuseValue(const std::string& name, const std::string& text, const std::string& reason) {
+  writeLine("info string option " + name + " refused: \"" + shownInput(text) + "\" " + reason);
 }
+
+void refuseSpinValue(const SpinOption& option, const std::string& text) {
+  refuseValue(option.name, text, "is not " + rangeText(option));
+}
+
+// A file name holds no control byte: the system would take a name cut at a NUL, and the others
+// make a name that no one can type or read.
+constexpr const char* ControlByteReason = "holds a control byte, which no file name may hold";
 
 // "USI_Hash" can only lower the memory limit, and never below 300 MiB by its own doing: the
 // GUI's hash size is a wish for a table, while the limit guards the whole process.
@@ -124,11 +131,14 @@ void readOptionFile(OptionValues& options) {
       if (const std::optional<std::int32_t> value = spinValue(*spin, text))
         options.*(spin->value) = *value;
       else
-        writeError("option file: " + name + " " + text + " ignored: the value must be " + rangeText(*spin));
+        writeError("option file: " + name + " " + shownInput(text) + " ignored: the value must be " + rangeText(*spin));
     } else if (std::string* fileName = findFileName(name, options)) {
       // The writer leaves the value out when it is empty: such a line keeps what is set.
       const std::string value = restOfLine(is);
-      if (!value.empty()) *fileName = value;
+      if (holdsControlByte(value))
+        writeError("option file: " + name + " " + shownInput(value) + " ignored: the value " + ControlByteReason);
+      else if (!value.empty())
+        *fileName = value;
     }
   }
 }
@@ -153,10 +163,44 @@ void writeOptionFile(const OptionValues& options) {
   }
 }
 
+namespace {
+
+// Whether the option is one the engine takes (announced or not).
+bool isKnownOption(const std::string& name, OptionValues& options) {
+  return name == HashOption.name || name == "USI_Ponder" || name == ThreadOption.name || findSpin(name) ||
+         findFileName(name, options);
+}
+
+// Refuses a line whose keyword is missing or misspelt: nothing of it is taken.
+void refuseLine(const std::string& keyword, const std::string& found) {
+  writeLine("info string setoption refused: " +
+            (found.empty() ? std::string("the line ends") : "\"" + shownInput(found) + "\"") + " where " + keyword +
+            " was expected");
+}
+
+}  // namespace
+
 void setOption(OptionValues& options, const std::string& line) {
   std::istringstream is(line);
   std::string command, nameWord, name, valueWord;
-  is >> command >> nameWord >> name >> valueWord;
+  is >> command >> nameWord;
+  if (nameWord != "name") {
+    refuseLine("name", nameWord);
+    return;
+  }
+  if (!(is >> name)) {
+    refuseLine("the option's name", "");
+    return;
+  }
+  if (!isKnownOption(name, options)) {
+    writeLine("info string option " + shownInput(name) + " unknown");
+    return;
+  }
+  // A value comes behind its keyword; a line that ends after the name sets the empty value.
+  if (is >> valueWord && valueWord != "value") {
+    refuseLine("value", valueWord);
+    return;
+  }
   if (name == HashOption.name) {
     const std::string text = restOfLine(is);
     if (const std::optional<std::int32_t> mebibytes = spinValue(HashOption, text))
@@ -170,7 +214,7 @@ void setOption(OptionValues& options, const std::string& line) {
     if (text == "true" || text == "false")
       options.usiPonder = text == "true";
     else
-      writeLine("info string option USI_Ponder refused: \"" + text + "\" is not true or false");
+      refuseValue("USI_Ponder", text, "is not true or false");
     return;
   }
   if (const SpinOption* spin = findSpin(name)) {
@@ -182,8 +226,14 @@ void setOption(OptionValues& options, const std::string& line) {
     }
     options.*(spin->value) = *value;
   } else if (std::string* fileName = findFileName(name, options)) {
-    *fileName = restOfLine(is);
-  } else if (name == ThreadOption.name) {
+    const std::string text = restOfLine(is);
+    if (holdsControlByte(text)) {
+      refuseValue(name, text, ControlByteReason);
+      return;
+    }
+    *fileName = text;
+  } else {
+    // "Thread", the last option known.
     const std::string text = restOfLine(is);
     const std::optional<std::int32_t> count = spinValue(ThreadOption, text);
     if (!count) {
@@ -191,9 +241,6 @@ void setOption(OptionValues& options, const std::string& line) {
       return;
     }
     zuk::LibraryConfig::setThreadCount(*count);
-  } else {
-    writeLine("info string option " + name + " unknown");
-    return;
   }
   writeOptionFile(options);
 }

@@ -30,18 +30,22 @@ struct OptionValues {
 // Applies the option file (LibraryConfig::configFilePath). A missing file changes nothing; the
 // "Thread" line is written for the user's information and not read back. A number outside its
 // option's range is ignored with a message on standard error (the default stays and is
-// announced); a file name is the whole rest of its line.
+// announced), and so is a file name that holds a control byte; a file name is the whole rest of
+// its line.
 void readOptionFile(OptionValues& options);
 // Replaces the option file's content with the six kept options. A file that cannot be written
 // is reported on standard error; the values in memory stay.
 void writeOptionFile(const OptionValues& options);
-// Handles a whole "setoption name N value V" line. A number outside the announced range (for
-// "USI_Hash", which is not announced, 0 to 2147483647; for "Thread", 1 to the library's
-// largest thread count), or no number, is refused with an "info string" naming the option and
-// its range, and is not stored; so is a "USI_Ponder" value other than "true" and "false";
-// an unknown option gets an "info string" too. A file name is the whole rest of the line, blanks
-// included, and "<empty>" (the default the handshake announces) means no file. The option file
-// is rewritten after every stored value but "USI_Hash" and "USI_Ponder".
+// Handles a whole "setoption name N value V" line. A line without the keyword "name" before the
+// option's name, or with another word than "value" after it, is refused with an "info string"
+// and changes nothing ("setoption name N" alone sets the empty value). A number outside the
+// announced range (for "USI_Hash", which is not announced, 0 to 2147483647; for "Thread", 1 to
+// the library's largest thread count), or no number, is refused with an "info string" naming
+// the option and its range, and is not stored; so is a "USI_Ponder" value other than "true" and
+// "false"; an unknown option gets an "info string" too. A file name is the whole rest of the
+// line, blanks included, and "<empty>" (the default the handshake announces) means no file; a
+// name that holds a control byte is refused. Words of the line are echoed through shownInput.
+// The option file is rewritten after every stored value but "USI_Hash" and "USI_Ponder".
 void setOption(OptionValues& options, const std::string& line);
 
 }  // namespace front_end

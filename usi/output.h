@@ -1,7 +1,9 @@
 #ifndef ZUK_USI_OUTPUT_H
 #define ZUK_USI_OUTPUT_H
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // Every line the engine writes leaves whole. The command loop ("readyok", "checkmate ...") and
 // the search thread ("info ...", "bestmove ...") share standard output, and a GUI reads it line
@@ -16,6 +18,18 @@ void writeError(const std::string& message);
 
 // A text made fit for one protocol line: line breaks become blanks.
 std::string oneLine(std::string text);
+
+// The longest piece of outside text echoed back, in bytes.
+inline constexpr std::size_t LongestShownInput = 80;
+
+// Outside text (a word or line the GUI sent, a value of the option file) as the engine echoes it
+// back, in "info string" lines and messages: every control byte (below 32, and 127) shown as
+// "\xHH", so that none acts on the GUI's or terminal's display, and a text longer than
+// LongestShownInput bytes cut there (never inside a UTF-8 character) and marked with its whole
+// length: "abc... (1048576 bytes)". Every echo of input goes through it.
+std::string shownInput(std::string_view text);
+// Whether the text holds a control byte (below 32, or 127).
+bool holdsControlByte(std::string_view text);
 
 // A failure the user must know of: written to standard error and, as one "info string" line,
 // to the GUI, which shows nothing of standard error.

@@ -1,10 +1,14 @@
 #include "position_check.h"
 
+#include "output.h"
+
 #include "move_generation/all_moves.h"
 #include "record/usi.h"
 #include "state/num_effect_state.h"
 
+#include <algorithm>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace front_end {
@@ -88,6 +92,19 @@ void checkNoPawnDropMate(const UsiGameRecord& record) {
   }
 }
 
+// A reason of the parser's with each of its words as shownInput echoes it: the reason names
+// the text it stopped at, which the GUI sent.
+std::string shownWords(const std::string& text) {
+  std::string shown;
+  for (std::size_t at = 0; at <= text.size();) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    shown += shownInput(std::string_view(text).substr(at, end - at));
+    if (end < text.size()) shown += ' ';
+    at = end + 1;
+  }
+  return shown;
+}
+
 }  // namespace
 
 std::string refusalReason(const std::string& text, const std::exception& failure) {
@@ -96,16 +113,16 @@ std::string refusalReason(const std::string& text, const std::exception& failure
   for (std::string word; is >> word;) words.push_back(word);
   if (words.empty()) return "nothing after position: startpos or sfen expected";
   const std::string& start = words[0];
-  if (start != "startpos" && start != "sfen") return "\"" + start + "\" is neither startpos nor sfen";
+  if (start != "startpos" && start != "sfen") return "\"" + shownInput(start) + "\" is neither startpos nor sfen";
   const std::string what = failure.what();
   // The board's own check, which counts unpromoted pawns per file and player.
   if (what == "2FU!") return "two unpromoted pawns of one player on one file";
   // A text that names its reason ("usi: ...", "Invalid piece character: x") is kept.
-  if (what.find(": ") != std::string::npos) return what;
+  if (what.find(": ") != std::string::npos) return shownWords(what);
   // The parser names only the word it stopped at.
   std::size_t at = 1;
   while (at < words.size() && words[at] != what) ++at;
-  const std::string quoted = "\"" + what + "\"";
+  const std::string quoted = "\"" + shownInput(what) + "\"";
   if (start == "sfen" && at == 1) return "the board " + quoted + " cannot be read";
   if (start == "sfen" && at == 2) return quoted + " is no side to move: b or w expected";
   if (start == "sfen" && at == 3) return "the pieces in hand " + quoted + " cannot be read";

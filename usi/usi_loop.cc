@@ -71,8 +71,8 @@ CommandWords wordsOf(const std::string& line) {
 std::string defaultText(const std::string& value) { return value.empty() ? "<empty>" : value; }
 
 // The answer to "usi": the "id" lines, the options with their current values, "usiok". The
-// handshake reads the option file first, so that its option lines announce the file's values;
-// a later "usi" (a GUI that connects again) hears the values as they are now.
+// option file is read before the first line is carried out, so that the first "usi" announces
+// the file's values; a later "usi" (a GUI that connects again) hears the values as they are now.
 void announce(const OptionValues& options) {
   writeLine(std::string("id name ") + engineName + " " + versionString);
   writeLine("id author corvane");
@@ -89,13 +89,18 @@ class CommandLoop {
   CommandLoop(Engine& target, std::istream& source, bool fromFile)
       : engine_(target), input_(source), readFromFile_(fromFile) {}
 
+  // Every line is the command it says, the first as any other. The option file is read when the
+  // first line has come, before that line is carried out: whatever it is ("usi", "setoption",
+  // "isready", "go"), it finds the values the user kept.
   bool run() {
     std::string line;
-    readLine(input_, line);
-    readOptionFile(engine_.options());
-    announce(engine_.options());
-    openInputLog(line);
+    bool first = true;
     while (readLine(input_, line)) {
+      if (first) {
+        readOptionFile(engine_.options());
+        openInputLog();
+        first = false;
+      }
       if (inputLog_.is_open()) logInput(line);
       if (!dispatch(line)) return !unusable_;
     }
@@ -104,17 +109,13 @@ class CommandLoop {
   }
 
  private:
-  // The input log opens under the name in force when the handshake ends; a later "setoption"
-  // takes effect at the next start.
-  void openInputLog(const std::string& firstLine) {
+  // The input log opens under the option file's name when the first line has come, and logs
+  // that line and every later one; a "setoption" takes effect at the next start.
+  void openInputLog() {
     const std::string& name = engine_.options().inputLogFileName;
     if (name.empty()) return;
     inputLog_.open(name, std::ios::out | std::ios::trunc);
-    if (!inputLog_) {
-      tellUser("cannot open the input log " + name);
-      return;
-    }
-    logInput(firstLine);
+    if (!inputLog_) tellUser("cannot open the input log " + name);
   }
 
   // A log that cannot be written (a full disk) is told once and closed.
@@ -190,7 +191,7 @@ class CommandLoop {
     } else if (command == "gameover") {
       gameover(words.afterCommand);
     } else if (!command.empty() && command != "sleep") {
-      writeLine("info string unknown command " + command + ": ignored");
+      writeLine("info string unknown command " + shownInput(command) + ": ignored");
     }
     return true;
   }
@@ -250,7 +251,7 @@ class CommandLoop {
   }
 
   void reportFailure(const std::string& line, const std::string& what) {
-    tellUser("command failed: " + oneLine(line) + ": " + oneLine(what));
+    tellUser("command failed: " + shownInput(line) + ": " + oneLine(what));
   }
 
   Engine& engine_;

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <iostream>
 
-namespace zuk::record {
-namespace csa {
+namespace zuk::record::csa {
 
 Position strToPosition(const std::string& text) {
   const char file = text.at(0), rank = text.at(1);
@@ -99,5 +98,4 @@ Move strToMove(const std::string& text, const state::SimpleState& state) {
   return Move(from, to, ptype, captured, before != ptype, player);
 }
 
-}  // namespace csa
-}  // namespace zuk::record
+}  // namespace zuk::record::csa

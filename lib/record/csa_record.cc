@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace zuk::record {
-namespace csa {
+namespace zuk::record::csa {
 namespace {
 
 bool isTrailingSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -251,5 +250,4 @@ CsaString::CsaString(const char* text) : record_(std::make_unique<Record>()) {
 
 CsaString::~CsaString() = default;
 
-}  // namespace csa
-}  // namespace zuk::record
+}  // namespace zuk::record::csa

@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace zuk::record {
-namespace csa {
+namespace zuk::record::csa {
 
 // Reads a CSA game record line by line into a Record.
 //
@@ -70,7 +69,6 @@ class CsaString {
   std::unique_ptr<Record> record_;
 };
 
-}  // namespace csa
-}  // namespace zuk::record
+}  // namespace zuk::record::csa
 
 #endif

@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace zuk::record {
-namespace usi {
+namespace zuk::record::usi {
 namespace {
 
 // Letters and digits of the C locale only: bytes above 127 are neither, whatever the locale.
@@ -26,23 +25,30 @@ void placePiece(state::SimpleState& position, Player owner, Position square, Pty
   position.setPiece(owner, square, ptype);
 }
 
+// SFEN hands: "-", or pieces, each letter with its count before it when it is more than one
+// ("2P", "10p"). A count that does not start with 1 to 9, or that no piece letter follows
+// ("P2", "2"), is no SFEN and is refused with the reason.
 void parseHands(const std::string& hands, state::SimpleState& position) {
   if (hands == "-") return;
   int count = 0;
+  bool counting = false;
   for (char c : hands) {
     if (isLetter(c)) {
       const PtypeO v = charToPtypeO(c);
       for (int i = 0; i < std::max(1, count); ++i)
         placePiece(position, getOwner(v), Position::STAND(), getPtype(v), hands);
       count = 0;
+      counting = false;
     } else if (isDigit(c)) {
+      if (!counting && c == '0') throw ParseError(hands);
       count = count * 10 + (c - '0');
-      if (count == 0) throw ParseError(hands);
+      counting = true;
       if (count > MAX_HAND_COUNT) throw ParseError("usi: too many pieces of a kind: " + hands);
     } else {
       throw ParseError(hands);
     }
   }
+  if (counting) throw ParseError("usi: a count in hand without its piece after it: " + hands);
 }
 
 bool isInteger(const std::string& word) {
@@ -266,5 +272,4 @@ void unescape(std::string& text) {
   std::replace(text.begin(), text.end(), '.', ' ');
 }
 
-}  // namespace usi
-}  // namespace zuk::record
+}  // namespace zuk::record::usi

@@ -25,8 +25,9 @@ class ParseError : public std::invalid_argument {
 // the initial position (it is not advanced) and moves the moves in order. Every move is
 // checked in the position it is played in: a move that the piece cannot make there, that
 // drops a piece not in hand, that captures a king or that leaves the mover's king attacked is
-// refused with ParseError. Two unpromoted pawns of one player on a file throw csa::CsaIOError
-// "2FU!".
+// refused with ParseError, as is a hands field that is not SFEN (a count after its piece, "P2",
+// or without one, "2"; a count of 0). Two unpromoted pawns of one player on a file throw
+// csa::CsaIOError "2FU!".
 void parse(const std::string& text, state::SimpleState& position, std::vector<Move>& moves);
 // The same, leaving in position the position after the last move.
 void parse(const std::string& text, state::SimpleState& position);

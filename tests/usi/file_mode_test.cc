@@ -93,16 +93,25 @@ TEST(FileModeTest, EndOfTheFileIsReported) {
   EXPECT_TRUE(engine.waitForPrefix("bestmove "));
 }
 
-// A command file that cannot be opened is reported and ends the program with a failure status,
-// instead of an engine waiting silently on nothing.
+// A command file that cannot be opened is reported and ends the program with status 2, instead
+// of an engine waiting silently on nothing; a directory is such a file (it opens, but holds no
+// line), with standard input open or at its end.
 TEST(FileModeTest, AFileThatCannotBeOpenedIsReportedAndFails) {
   EngineWorld world;
-  for (const std::string& name : {world.file("missing.txt"), world.directory().path() + "/no/such/dir/c.txt"}) {
+  const std::pair<std::string, std::string> rows[] = {
+      {world.file("missing.txt"), ""},
+      {world.directory().path() + "/no/such/dir/c.txt", ""},
+      {world.directory().path(), ": it is a directory"},
+      {world.directory().path() + "/", ": it is a directory"},
+  };
+  for (const auto& [name, reason] : rows) {
     const EngineRun run = world.run("", {"--read-from-file", name});
-    EXPECT_NE(run.status, 0) << name;
-    EXPECT_NE(run.status, std::nullopt) << name;
-    EXPECT_EQ(run.errors, "cannot open the command file " + name + "\n");
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.errors, "cannot open the command file " + name + reason + "\n");
     EXPECT_TRUE(run.lines.empty());
+    // The GUI's standard input left open: the program ends all the same.
+    EngineProcess engine(standInEnginePath(), {"--read-from-file", name}, world.environment());
+    EXPECT_EQ(engine.waitExit(5s), 2) << name;
   }
 }
 

@@ -3,15 +3,23 @@
 
 #include "usi/engine_fixture.h"
 
+#include "misc/line_output.h"
 #include "record/csa_record.h"
 #include "record/record.h"
 #include "record/usi.h"
+#include "support/stderr_capture.h"
+#include "usi/csa_game_log.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
 
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zuk::test {
@@ -202,6 +210,188 @@ TEST(GameLogTest, EnginesSharingAHomeKeepToTheirOwnFiles) {
   }
   EXPECT_FALSE(fileExists(world.file("first-3.csa")));
   EXPECT_FALSE(fileExists(world.file("second-3.csa")));
+}
+
+// The record file names: a record never overwrites a file. Each row lays out what is in the
+// directory before, plays the runs (a CsaGameLog each: a run of the engine) with their number of
+// games under "games.csa", and names the files the games are written to, in order, and what the
+// user is told ("NAME exists: ... NEW").
+struct RecordNameRow {
+  const char* label;
+  std::vector<std::string> existing;  // files of other runs; "DIR:" a directory, "LINK:" a dangling link
+  std::vector<int> gamesPerRun;
+  std::vector<std::string> written;
+  std::vector<std::pair<std::string, std::string>> told;  // taken name, name used instead
+};
+
+void PrintTo(const RecordNameRow& row, std::ostream* os) { *os << row.label; }
+
+class RecordNameTest : public ::testing::TestWithParam<RecordNameRow> {};
+
+const std::string KeptContent = "kept\n";
+
+// One game of a run: its start writes the file, its ending completes it.
+void playGame(front_end::CsaGameLog& log, const std::string& name) {
+  log.start(name, BLACK, state::SimpleState(state::HIRATE), {});
+  log.end(front_end::GameEnding{});
+}
+
+TEST_P(RecordNameTest, NeverOverwritesAFile) {
+  const RecordNameRow& row = GetParam();
+  TemporaryDirectory directory;
+  for (const std::string& entry : row.existing) {
+    if (entry.rfind("DIR:", 0) == 0)
+      boost::filesystem::create_directory(directory.file(entry.substr(4)));
+    else if (entry.rfind("LINK:", 0) == 0)
+      ASSERT_EQ(::symlink(directory.file("target.csa").c_str(), directory.file(entry.substr(5)).c_str()), 0);
+    else
+      writeFile(directory.file(entry), KeptContent);
+  }
+  std::string output;
+  StderrCapture errors;
+  misc::captureOutputLinesForTesting(&output);
+  for (const int games : row.gamesPerRun) {
+    front_end::CsaGameLog run;
+    for (int game = 0; game < games; ++game) playGame(run, directory.file("games.csa"));
+  }
+  misc::captureOutputLinesForTesting(nullptr);
+
+  std::string expectedOutput, expectedErrors;
+  for (const auto& [taken, used] : row.told) {
+    const std::string notice =
+        "the CSA record " + directory.file(taken) + " exists: this game is written to " + directory.file(used);
+    expectedOutput += "info string " + notice + "\n";
+    expectedErrors += notice + "\n";
+  }
+  EXPECT_EQ(output, expectedOutput);
+  EXPECT_EQ(errors.text(), expectedErrors);
+  for (const std::string& name : row.written) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(fileExists(directory.file(name)));
+    const record::csa::CsaFile file(directory.file(name));
+    EXPECT_EQ(file.record().player(BLACK), "velmora");
+  }
+  for (const std::string& entry : row.existing) {
+    if (entry.find(':') == std::string::npos) {
+      EXPECT_EQ(readFile(directory.file(entry)), KeptContent) << entry;
+    }
+  }
+  EXPECT_FALSE(fileExists(directory.file("target.csa"))) << "a link is never followed";
+  std::size_t files = 0;
+  for (boost::filesystem::directory_iterator entry(directory.path()), end; entry != end; ++entry) ++files;
+  EXPECT_EQ(files, row.existing.size() + row.written.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RecordNameTest,
+    ::testing::Values(
+        RecordNameRow{"a free name", {}, {1}, {"games.csa"}, {}},
+        RecordNameRow{"a run of three games", {}, {3}, {"games.csa", "games-2.csa", "games-3.csa"}, {}},
+        RecordNameRow{"an existing file", {"games.csa"}, {1}, {"games-2.csa"}, {{"games.csa", "games-2.csa"}}},
+        RecordNameRow{"existing files in a row",
+                      {"games.csa", "games-2.csa", "games-3.csa"},
+                      {1},
+                      {"games-4.csa"},
+                      {{"games.csa", "games-4.csa"}}},
+        RecordNameRow{
+            "two runs with one name", {}, {1, 1}, {"games.csa", "games-2.csa"}, {{"games.csa", "games-2.csa"}}},
+        // The second run numbers on from the name it took: its second game wants a free name.
+        RecordNameRow{"two runs of two games",
+                      {},
+                      {2, 2},
+                      {"games.csa", "games-2.csa", "games-3.csa", "games-4.csa"},
+                      {{"games.csa", "games-3.csa"}}},
+        RecordNameRow{"a taken name within a run",
+                      {"games-2.csa"},
+                      {3},
+                      {"games.csa", "games-3.csa", "games-4.csa"},
+                      {{"games-2.csa", "games-3.csa"}}},
+        RecordNameRow{
+            "a directory of the name", {"DIR:games.csa"}, {1}, {"games-2.csa"}, {{"games.csa", "games-2.csa"}}},
+        RecordNameRow{"a link to no file", {"LINK:games.csa"}, {1}, {"games-2.csa"}, {{"games.csa", "games-2.csa"}}}),
+    [](const ::testing::TestParamInfo<RecordNameRow>& row) { return "row" + std::to_string(row.index); });
+
+// A game started afresh within itself writes its own file again: the file it took, told once.
+TEST(RecordNameTest, AGameStartedAfreshKeepsItsFile) {
+  TemporaryDirectory directory;
+  writeFile(directory.file("games.csa"), KeptContent);
+  std::string output;
+  StderrCapture errors;
+  misc::captureOutputLinesForTesting(&output);
+  front_end::CsaGameLog log;
+  log.start(directory.file("games.csa"), BLACK, state::SimpleState(state::HIRATE), {});
+  log.start(directory.file("games.csa"), WHITE, state::SimpleState(state::HIRATE), {});
+  log.end(front_end::GameEnding{});
+  misc::captureOutputLinesForTesting(nullptr);
+  EXPECT_EQ(splitLines(output).size(), 1u) << output;
+  EXPECT_EQ(readFile(directory.file("games.csa")), KeptContent);
+  const record::csa::CsaFile file(directory.file("games-2.csa"));
+  EXPECT_EQ(file.record().player(WHITE), "velmora");
+  EXPECT_FALSE(fileExists(directory.file("games-3.csa")));
+}
+
+// A device named as the record is written to as before: nothing is replaced there, and the
+// game takes no other name. (Only the first game of a run: the second's name is "/dev/null-2".)
+TEST(RecordNameTest, ADeviceIsWrittenTo) {
+  const bool before = fileExists("/dev/null-2");
+  std::string output;
+  StderrCapture errors;
+  misc::captureOutputLinesForTesting(&output);
+  front_end::CsaGameLog log;
+  playGame(log, "/dev/null");
+  misc::captureOutputLinesForTesting(nullptr);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(errors.text(), "");
+  EXPECT_EQ(fileExists("/dev/null-2"), before);
+}
+
+// Engines that start games under one name at the same moment each get a file of their own: a
+// name is taken by creating its file, never by looking first.
+TEST(RecordNameTest, RunsAtTheSameMomentTakeNamesOfTheirOwn) {
+  constexpr int Runs = 8;
+  TemporaryDirectory directory;
+  std::string output;
+  StderrCapture errors;
+  misc::captureOutputLinesForTesting(&output);
+  std::vector<std::thread> runs;
+  for (int i = 0; i < Runs; ++i)
+    runs.emplace_back([&] {
+      front_end::CsaGameLog log;
+      playGame(log, directory.file("games.csa"));
+    });
+  for (std::thread& run : runs) run.join();
+  misc::captureOutputLinesForTesting(nullptr);
+  EXPECT_EQ(splitLines(output).size(), static_cast<std::size_t>(Runs - 1));
+  for (int i = 1; i <= Runs; ++i) {
+    const std::string name = front_end::CsaGameLog::fileNameOfGame(directory.file("games.csa"), i);
+    SCOPED_TRACE(name);
+    const std::string content = readFile(name);
+    // One whole record each: a single header, and the ending.
+    EXPECT_EQ(content.find("N+"), 0u);
+    EXPECT_EQ(content.find("N+", 1), std::string::npos);
+    EXPECT_NE(content.find("%CHUDAN"), std::string::npos);
+  }
+}
+
+// With the engine program: two runs with the same CSAFile keep both records,
+// and the second says where its game went.
+TEST(GameLogTest, ASecondRunKeepsTheFirstRunsRecord) {
+  EngineWorld world;
+  const std::string input = "usi\nsetoption name CSAFile value " + world.file("games.csa") +
+                            "\nusinewgame\nposition startpos\ngo btime 0 wtime 0 byoyomi 300\ngameover draw\nquit\n";
+  const EngineRun first = world.run(input);
+  ASSERT_EQ(first.status, 0);
+  const std::string firstRecord = readFile(world.file("games.csa"));
+  const EngineRun second = world.run(input);
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(readFile(world.file("games.csa")), firstRecord);
+  const std::string notice =
+      "the CSA record " + world.file("games.csa") + " exists: this game is written to " + world.file("games-2.csa");
+  EXPECT_NE(std::find(second.lines.begin(), second.lines.end(), "info string " + notice), second.lines.end());
+  EXPECT_NE(second.errors.find(notice + "\n"), std::string::npos) << second.errors;
+  EXPECT_EQ(first.errors.find("exists"), std::string::npos) << first.errors;
+  const record::csa::CsaFile file(world.file("games-2.csa"));
+  EXPECT_EQ(file.record().player(BLACK), "velmora");
 }
 
 }  // namespace

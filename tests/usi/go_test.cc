@@ -132,6 +132,8 @@ TEST(ParseGoTest, ReadsEveryClockWordByOneRule) {
       {"go depth 5 btime 100 nodes 9 searchmoves 7g7f", 100, 0, 0, 0, 0, front_end::GoMode::Timed,
        "depth 5 nodes 9 searchmoves 7g7f"},
       {"go  byoyomi   300 ", 0, 0, 300, 0, 0, front_end::GoMode::Timed, ""},
+      // Words not used are kept as they are echoed: control bytes escaped.
+      {"go \x1b[2J btime 5 wtime \x07", 5, 0, 0, 0, 0, front_end::GoMode::Timed, "\\x1b[2J wtime \\x07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -304,7 +306,8 @@ TEST(GoTest, GoBeforeAnyPositionPlaysFromTheInitialPosition) {
 
 class RefusedPositionTest : public ::testing::TestWithParam<std::string> {};
 
-// A position that cannot be read is reported, "go" on it resigns, and the engine plays on.
+// A position that cannot be read is reported, "go" on it says the refusal again and resigns, and
+// the engine plays on.
 TEST_P(RefusedPositionTest, IsReportedAndResignedAndTheEngineGoesOn) {
   EngineWorld world;
   auto engine = world.start();
@@ -315,6 +318,7 @@ TEST_P(RefusedPositionTest, IsReportedAndResignedAndTheEngineGoesOn) {
   EXPECT_EQ(info->rfind("info string position refused: ", 0), 0u) << *info;
   EXPECT_TRUE(engine->waitForError("position refused: ", 2s));
   engine->send("go");
+  EXPECT_EQ(engine->nextLine(), *info);
   EXPECT_EQ(engine->nextLine(), "bestmove resign");
   const Answer answer = searchOnce(*engine, "startpos moves 7g7f", "go");
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), answer.move)) << answer.move;

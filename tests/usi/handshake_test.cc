@@ -18,18 +18,81 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-// The first line gets the handshake whatever it says, and is not dispatched.
-TEST(HandshakeTest, AnswersTheFirstLineWhateverItSays) {
-  EngineWorld world;
-  for (const std::string first : {"usi", "isready", "", "quit", "position startpos"}) {
-    const EngineRun run = world.run(first + "\nisready\n");
-    ASSERT_EQ(run.status, 0) << first;
-    EXPECT_EQ(run.lines, concat(handshakeLines(), {"readyok"})) << "first line: " << first;
-  }
-  const EngineRun empty = world.run("");
-  EXPECT_EQ(empty.status, 0);
-  EXPECT_EQ(empty.lines, handshakeLines());
+// The first line: whatever it is, it is read as the command it is, as at any later point. The
+// option file is read before that line is carried out, so that a first "setoption", "isready" or
+// "go" finds the values kept there. "OPT" in a row's option file stands for the world's
+// directory; an expected line "bestmove *" is any answer, and the stand-in's lines about its
+// clock are passed over.
+struct FirstLineRow {
+  const char* label;
+  std::string optionFile;  // empty: none
+  std::string input;
+  std::vector<std::string> lines;
+  std::string optionFileAfter = "";  // empty: as before
+  std::string record = "";           // a file the first game's record must be written to
+};
+
+void PrintTo(const FirstLineRow& row, std::ostream* os) { *os << row.label; }
+
+class FirstLineTest : public ::testing::TestWithParam<FirstLineRow> {};
+
+std::string withWorld(std::string text, const EngineWorld& world) {
+  for (std::size_t at = text.find("OPT"); at != std::string::npos; at = text.find("OPT"))
+    text.replace(at, 3, world.directory().path());
+  return text;
 }
+
+TEST_P(FirstLineTest, IsTheCommandItIs) {
+  const FirstLineRow& row = GetParam();
+  EngineWorld world;
+  if (!row.optionFile.empty()) writeFile(world.optionFile(), withWorld(row.optionFile, world));
+  const EngineRun run = world.run(row.input);
+  ASSERT_EQ(run.status, 0);
+  std::vector<std::string> lines;
+  for (const std::string& line : run.lines)
+    if (clockOfInfoLine(line).empty()) lines.push_back(line);
+  ASSERT_EQ(lines.size(), row.lines.size()) << ::testing::PrintToString(run.lines);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (row.lines[i] == "bestmove *")
+      EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), lines[i].substr(9))) << lines[i];
+    else
+      EXPECT_EQ(lines[i], row.lines[i]);
+  }
+  // The option file's last line, the thread count, is the machine's.
+  if (!row.optionFileAfter.empty()) {
+    EXPECT_EQ(readFile(world.optionFile()).rfind(row.optionFileAfter, 0), 0u);
+  }
+  if (!row.record.empty()) {
+    EXPECT_TRUE(fileExists(world.file(row.record))) << row.record;
+  }
+}
+
+const std::string AnyAnswer = "bestmove *";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FirstLineTest,
+    ::testing::Values(
+        FirstLineRow{"usi", "LimitDepth 6\n", "usi\nisready\n", concat(handshakeLines(6), {"readyok"})},
+        // The go is answered, the isready after it too.
+        FirstLineRow{"go", "", "go btime 0 wtime 0 byoyomi 300\nisready\n", {AnyAnswer, "readyok"}},
+        // The options of the file count for a first go: its game is recorded.
+        FirstLineRow{"go with a record kept in the option file",
+                     "CSAFile OPT/first.csa\n",
+                     "go btime 0 wtime 0 byoyomi 300\ngameover draw\nquit\n",
+                     {AnyAnswer},
+                     "",
+                     "first.csa"},
+        FirstLineRow{"quit", "", "quit\nposition startpos\ngo btime 0 wtime 0 byoyomi 300\nisready\n", {}},
+        FirstLineRow{"isready", "", "isready\nquit\n", {"readyok"}},
+        // A first setoption changes its option and keeps the file's others.
+        FirstLineRow{"setoption", "BookDepth 7\nCSAFile my games.csa\n",
+                     "setoption name LimitDepth value 5\nusi\nquit\n", handshakeLines(5, 7, 0, "my games.csa"),
+                     "LimitDepth 5\nBookDepth 7\nMultiPVWidth 0\nCSAFile my games.csa\nInputLogFile \nThread "},
+        FirstLineRow{"position", "", "position startpos\ngo btime 0 wtime 0 byoyomi 300\nquit\n", {AnyAnswer}},
+        FirstLineRow{"an empty line", "", "\nisready\n", {"readyok"}},
+        FirstLineRow{"no command", "", "hello\nisready\n", {"info string unknown command hello: ignored", "readyok"}},
+        FirstLineRow{"no line at all", "", "", {}}),
+    [](const ::testing::TestParamInfo<FirstLineRow>& row) { return "row" + std::to_string(row.index); });
 
 struct OptionCase {
   std::string command;
@@ -135,7 +198,21 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"setoption name USI_Hash value 2147483648", "",
                    refused("USI_Hash", "2147483648", "0 to 2147483647")},
         OptionCase{"setoption name USI_Hash value 512 MB", "", refused("USI_Hash", "512 MB", "0 to 2147483647")},
-        OptionCase{"setoption name USI_Hash", "", refused("USI_Hash", "", "0 to 2147483647")}));
+        OptionCase{"setoption name USI_Hash", "", refused("USI_Hash", "", "0 to 2147483647")},
+        // A line without its keywords is refused whole: nothing is written (echoed_input_test.cc
+        // holds the table of such lines).
+        OptionCase{
+            "setoption nam LimitDepth value 5", "", {"info string setoption refused: \"nam\" where name was expected"}},
+        OptionCase{"setoption name LimitDepth valu 6",
+                   "",
+                   {"info string setoption refused: \"valu\" where value was expected"}},
+        OptionCase{
+            "setoption foo LimitDepth value 7", "", {"info string setoption refused: \"foo\" where name was expected"}},
+        // A file name with a control byte is refused.
+        OptionCase{std::string("setoption name CSAFile value keep\0.csa", 38),
+                   "",
+                   {"info string option CSAFile refused: \"keep\\x00.csa\" holds a control byte, which no file "
+                    "name may hold"}}));
 
 // A refused USI_Ponder value leaves the one in force; the other word changes it.
 TEST(PonderOptionTest, ARefusedValueLeavesTheOldOne) {
@@ -196,13 +273,20 @@ INSTANTIATE_TEST_SUITE_P(
         OptionFileCase{"CSAFile \nInputLogFile\nFoo 3\nBookDepth many\n\n", handshakeLines()},
         OptionFileCase{"  MultiPVWidth 2 trailing words\n", handshakeLines(10, 30, 2)},
         OptionFileCase{"CSAFile my games/a b.csa\nInputLogFile <empty>\n",
-                       handshakeLines(10, 30, 0, "my games/a b.csa")}));
+                       handshakeLines(10, 30, 0, "my games/a b.csa")},
+        // A file name with a control byte is ignored.
+        OptionFileCase{std::string("CSAFile a\0b.csa\nInputLogFile \x1b.log\n", 35), handshakeLines()}));
 
 TEST(OptionFileReadTest, AnIgnoredValueIsReported) {
   EngineWorld world;
   writeFile(world.optionFile(), "LimitDepth 99\n");
   const EngineRun run = world.run("usi\nquit\n");
   EXPECT_EQ(run.errors, "option file: LimitDepth 99 ignored: the value must be a number from 4 to 10\n");
+  writeFile(world.optionFile(),
+            "CSAFile a\x1b"
+            "b.csa\n");
+  EXPECT_EQ(world.run("usi\nquit\n").errors,
+            "option file: CSAFile a\\x1bb.csa ignored: the value holds a control byte, which no file name may hold\n");
 }
 
 struct DispatchCase {
@@ -244,7 +328,11 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"quitx", unknown("quitx")}, DispatchCase{"quit_", unknown("quit_")},
                       DispatchCase{"usix", unknown("usix")},
                       DispatchCase{"positionstartpos", unknown("positionstartpos")},
-                      DispatchCase{"sleepy", unknown("sleepy")}));
+                      DispatchCase{"sleepy", unknown("sleepy")},
+                      // Control bytes are echoed escaped, a long word cut.
+                      DispatchCase{std::string("\0go", 3), unknown("\\x00go")},
+                      DispatchCase{"\x1b[2J", unknown("\\x1b[2J")},
+                      DispatchCase{std::string(1 << 20, 'w'), unknown(std::string(80, 'w') + "... (1048576 bytes)")}));
 
 // A later "usi" (a GUI that connects again) is answered as the first, with the options' values
 // as they are now: the option file's, changed by the "setoption" lines since.
@@ -283,8 +371,8 @@ TEST(DispatchTest, QuitEndsTheLoop) {
   }
 }
 
-// Every input line, the first one included, is copied to the log named when the handshake
-// ends; a log named later takes effect at the next start only.
+// Every input line, the first one included, is copied to the log the option file names; a log
+// named later takes effect at the next start only.
 TEST(InputLogTest, CopiesEveryLineFromTheHandshakeOn) {
   EngineWorld world;
   const std::string log = world.file("input.log");

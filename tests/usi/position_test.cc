@@ -2,6 +2,8 @@
 // the unreadable ones; positions next to them that a game can reach are taken.
 
 #include "usi/engine_fixture.h"
+#include "usi/in_process_engine.h"
+#include "usi/stand_in_player.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,17 @@ TEST(UnreadablePositionTest, EachRefusalNamesItsReason) {
       {"position sfen 4k4/9/9/9/9/9/P8/P8/4K4 b - 1", "two unpromoted pawns of one player on one file"},
       {"position sfen 4k4/9/9/9/9/9/9/9/4K4 q - 1", "\"q\" is no side to move: b or w expected"},
       {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b - 1 foo", "\"foo\" where moves was expected"},
+      // Hands that are not SFEN.
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b P2 1", "usi: a count in hand without its piece after it: P2"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b 2 1", "usi: a count in hand without its piece after it: 2"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b 0P 1", "the pieces in hand \"0P\" cannot be read"},
+      // The words echoed show their control bytes escaped.
+      {"position \x1b[2J", "\"\\x1b[2J\" is neither startpos nor sfen"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 \x1b - 1", "\"\\x1b\" is no side to move: b or w expected"},
+      {"position sfen 4k\x7f"
+       "4/9/9/9/9/9/9/9/4K4 b - 1",
+       "usi: unknown input \\x7f"},
+      {"position startpos moves 7g7f 3c3d\x1b[2J", "usi: illegal move 3c3d\\x1b[2J (not a valid move in the position)"},
   };
   EngineWorld world;
   std::string input = "usi\n";
@@ -88,6 +101,86 @@ TEST(UnreadablePositionTest, EachRefusalNamesItsReason) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.lines, expected);
   EXPECT_EQ(run.errors, errors);
+}
+
+// A word of 1 MiB is echoed cut to a readable length.
+TEST(UnreadablePositionTest, ALongWordIsCut) {
+  EngineWorld world;
+  const EngineRun run = world.run("position sfen " + std::string(1 << 20, 'p') + " b - 1\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  const std::string reason = "the board \"" + std::string(80, 'p') + "... (1048576 bytes)\" cannot be read";
+  EXPECT_EQ(run.lines, std::vector<std::string>{"info string position refused: " + reason});
+}
+
+// After a refused "position" every "go" keeps its answer, a resignation (the GUI's game has no
+// position the engine can play), and says the refusal again in the line before it, as "go mate"
+// does before "checkmate nomate". Steps: a line to send, or "=N" for the lines written since.
+struct RefusedGoRow {
+  const char* label;
+  std::vector<std::string> steps;
+  std::vector<std::vector<std::string>> written;  // at each "="
+};
+
+void PrintTo(const RefusedGoRow& row, std::ostream* os) { *os << row.label; }
+
+class GoOnARefusedPositionTest : public ::testing::TestWithParam<RefusedGoRow> {};
+
+const std::string Refusal = "position refused: \"garbage\" is neither startpos nor sfen";
+
+TEST_P(GoOnARefusedPositionTest, SaysWhyBeforeItsAnswer) {
+  InProcessEngine run(front_end::makeStandInPlayer);
+  front_end::Engine& engine = run.engine();
+  engine.refusePosition(Refusal);
+  std::size_t at = 0;
+  for (const std::string& step : GetParam().steps) {
+    if (step == "=") {
+      engine.waitForAnswer();
+      ASSERT_LT(at, GetParam().written.size());
+      EXPECT_EQ(run.takeLines(), GetParam().written[at]) << "at the check " << at;
+      ++at;
+    } else if (step == "stop") {
+      engine.stop();
+    } else if (step == "ponderhit") {
+      engine.ponderhit();
+    } else if (step.rfind("go mate", 0) == 0) {
+      engine.goMate(1000);
+    } else {
+      engine.go(front_end::parseGo(step));
+    }
+  }
+  EXPECT_EQ(at, GetParam().written.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, GoOnARefusedPositionTest,
+    ::testing::Values(
+        RefusedGoRow{
+            "a timed go", {"go btime 0 wtime 0 byoyomi 300", "="}, {{"info string " + Refusal, "bestmove resign"}}},
+        RefusedGoRow{"each go of several",
+                     {"go btime 1000 wtime 1000", "=", "go", "="},
+                     {{"info string " + Refusal, "bestmove resign"}, {"info string " + Refusal, "bestmove resign"}}},
+        // The words it does not use are told first, as for any go.
+        RefusedGoRow{"a go with words it ignores",
+                     {"go movetime 1000", "="},
+                     {{"info string go: ignored movetime 1000", "info string " + Refusal, "bestmove resign"}}},
+        // A go that holds its answer says why at once and answers when let go.
+        RefusedGoRow{
+            "go infinite, stop", {"go infinite", "stop", "="}, {{"info string " + Refusal, "bestmove resign"}}},
+        RefusedGoRow{"go ponder, ponderhit",
+                     {"go ponder btime 0 wtime 0 byoyomi 1000", "ponderhit", "="},
+                     {{"info string " + Refusal, "bestmove resign"}}},
+        RefusedGoRow{"go mate, as before", {"go mate 1000", "="}, {{"info string " + Refusal, "checkmate nomate"}}}),
+    [](const ::testing::TestParamInfo<RefusedGoRow>& row) { return "row" + std::to_string(row.index); });
+
+// The same through the engine program: "position sfen garbage", then "go".
+TEST(GoOnARefusedPositionTest, TheEngineProgramSaysWhyBeforeItResigns) {
+  EngineWorld world;
+  const EngineRun run = world.run("usi\nposition sfen garbage\ngo btime 0 wtime 0 byoyomi 300\nquit\n");
+  EXPECT_EQ(run.status, 0);
+  std::vector<std::string> expected = handshakeLines();
+  const std::string refusal = "info string position refused: Invalid piece character: a";
+  expected.insert(expected.end(), {refusal, refusal, "bestmove resign"});
+  EXPECT_EQ(run.lines, expected);
 }
 
 }  // namespace
