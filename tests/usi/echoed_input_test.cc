@@ -5,6 +5,7 @@
 #include "core/library_config.h"
 #include "misc/line_output.h"
 #include "support/stderr_capture.h"
+#include "support/own_home.h"
 #include "support/temporary_directory.h"
 #include "usi/options.h"
 #include "usi/output.h"
@@ -60,27 +61,6 @@ TEST(ShownInputTest, ControlBytesAreTold) {
   EXPECT_TRUE(front_end::holdsControlByte("a\tb"));
   EXPECT_TRUE(front_end::holdsControlByte("\x7f"));
 }
-
-// HOME in a temporary directory of its own while it lives, so that an option file written by
-// mistake is seen and harms nothing.
-class OwnHome {
- public:
-  OwnHome() {
-    if (const char* home = std::getenv("HOME")) saved_ = home;
-    ::setenv("HOME", directory_.path().c_str(), 1);
-  }
-  ~OwnHome() {
-    if (saved_)
-      ::setenv("HOME", saved_->c_str(), 1);
-    else
-      ::unsetenv("HOME");
-  }
-  std::string optionFile() const { return directory_.file("dravik.conf"); }
-
- private:
-  TemporaryDirectory directory_;
-  std::optional<std::string> saved_;
-};
 
 struct RefusedLineRow {
   const char* label;

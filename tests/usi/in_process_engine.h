@@ -1,6 +1,7 @@
 #ifndef ZUK_TESTS_USI_IN_PROCESS_ENGINE_H
 #define ZUK_TESTS_USI_IN_PROCESS_ENGINE_H
 
+#include "support/own_home.h"
 #include "usi/engine.h"
 
 #include <string>
@@ -11,6 +12,7 @@ namespace zuk::test {
 // The engine run in the test's own process over the player maker given (a test double, or the
 // stand-in for instant answers), its output lines captured instead of written to standard output.
 // Lines are read after an answer has been waited for, when the search thread writes no more.
+// While it lives, HOME is a directory of its own.
 class InProcessEngine {
  public:
   // The clock is the engine's and the one each "go" line is read on.
@@ -35,6 +37,7 @@ class InProcessEngine {
   };
 
   front_end::RequestClock clock_;
+  OwnHome home_;  // the option file that "setoption" writes lands there
   std::string output_;
   std::size_t taken_ = 0;
   Capture capture_;
