@@ -5,6 +5,7 @@
 #include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/search_player.h"
 #include "misc/non_block_delete.h"
+#include "misc/thread_priority.h"
 #include "record/csa.h"
 
 #include <boost/thread/thread.hpp>
@@ -36,6 +37,7 @@ using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
 void SearchAllMoves::run() {
   {
     boost::lock_guard<boost::mutex> guard(mutex_);
+    thread_id_ = misc::currentThreadId();
     status_.store(RUNNING);
     condition_.notify_all();
   }
@@ -67,8 +69,6 @@ void SearchAllMoves::finish() {
 void SearchAllMoves::runLoop() {
   for (;;) {
     boost::this_thread::yield();
-    if (stop_flag_.load()) return;
-    while (misc::NonBlockDelete::deleteOne() && !stop_flag_.load()) {}
     if (stop_flag_.load()) return;
     Move predicted;
     {

@@ -3,6 +3,7 @@
 #include "core/library_config.h"
 #include "game/game_state.h"
 #include "game_playing/search_player.h"
+#include "misc/thread_priority.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,6 +22,8 @@ void SearchAllMoves::setUp(const GameState& game, const SearchPlayer& searcher, 
   try {
     searcher_.reset();
     searcher_ = cloneSearchPlayer(searcher);
+    // Nothing of a run is heard until the opponent's move makes its search the real one.
+    searcher_->setSilent(true);
     searcher_->setVerbose(1);
     searcher_->setNextIterationCoefficient(byoyomi ? 1.0 : 2.0);
     game_state_ = game.clone();
@@ -54,9 +57,10 @@ void SearchAllMoves::opponentMoved(Move move) {
   stop_flag_.store(true);
   if (currentMove() != move) {
     stopNow();
+    lowerPriority();
     return;
   }
-  if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
+  searcher_->setSilent(false);
   searcher_->setNextIterationCoefficient(4.0);
   searcher_->setVerbose(2);
 }
@@ -71,6 +75,16 @@ std::int64_t SearchAllMoves::searchStartTime() {
   if (!searcher_ || status_.load() == FINISHED) return 0;
   waitStarted();
   return searcher_->searchStartTime();
+}
+
+void SearchAllMoves::silence() {
+  if (searcher_) searcher_->setSilent(true);
+  lowerPriority();
+}
+
+void SearchAllMoves::lowerPriority() {
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  if (status_.load() != FINISHED) misc::lowerThreadPriority(thread_id_);
 }
 
 Move SearchAllMoves::currentMove() const {

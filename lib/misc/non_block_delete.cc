@@ -1,4 +1,5 @@
 #include "misc/non_block_delete.h"
+#include "misc/thread_priority.h"
 
 // The loop writes to std::cerr up to the end of the tear-down: including <iostream> here makes
 // this unit's stream initialiser outlive the instance.
@@ -38,6 +39,13 @@ void NonBlockDelete::Queue::append(boost::shared_ptr<void>& object) {
   condition.notify_one();
 }
 
+void NonBlockDelete::Queue::appendForBackground(boost::shared_ptr<void>& object) {
+  boost::lock_guard<boost::mutex> lock(mutex);
+  backgroundEntries.emplace_back();
+  backgroundEntries.back().swap(object);
+  condition.notify_one();
+}
+
 std::size_t NonBlockDelete::Queue::size() {
   boost::lock_guard<boost::mutex> lock(mutex);
   return entries.size();
@@ -73,6 +81,11 @@ void NonBlockDelete::Queue::deleteAll() {
 
 bool NonBlockDelete::Queue::takeOrWait(boost::shared_ptr<void>& taken) {
   boost::unique_lock<boost::mutex> lock(mutex);
+  if (!backgroundEntries.empty()) {
+    taken.swap(backgroundEntries.front());
+    backgroundEntries.pop_front();
+    if (taken) return true;
+  }
   if (!entries.empty()) {
     taken.swap(entries.front());
     entries.pop_front();
@@ -101,7 +114,11 @@ void NonBlockDelete::Queue::serve(const std::atomic<bool>& tornDown) {
   }
 }
 
-void NonBlockDelete::Runner::operator()() const { queue->serve(NonBlockDelete::tornDown); }
+void NonBlockDelete::Runner::operator()() const {
+  // Nothing waits on a release: the thread yields the processor to the searches.
+  lowerThreadPriority(currentThreadId());
+  queue->serve(NonBlockDelete::tornDown);
+}
 
 NonBlockDelete::NonBlockDelete() : queue(new Queue) {
   // When the start fails, the runner and this member let go of the queue, whose destructor
@@ -142,6 +159,19 @@ void NonBlockDelete::push(boost::shared_ptr<void>& object) {
     return;
   }
   queue->append(object);
+}
+
+void NonBlockDelete::resetInBackground(boost::shared_ptr<void>& object) {
+  if (tornDown.load()) {
+    object.reset();
+    return;
+  }
+  NonBlockDelete& service = instance();
+  if (tornDown.load()) {
+    object.reset();
+    return;
+  }
+  service.queue->appendForBackground(object);
 }
 
 bool NonBlockDelete::deleteOne() {
