@@ -5,7 +5,6 @@
 #include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/search_player.h"
 #include "misc/non_block_delete.h"
-#include "misc/thread_priority.h"
 #include "record/csa.h"
 
 #include <boost/thread/thread.hpp>
@@ -37,7 +36,6 @@ using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
 void SearchAllMoves::run() {
   {
     boost::lock_guard<boost::mutex> guard(mutex_);
-    thread_id_ = misc::currentThreadId();
     status_.store(RUNNING);
     condition_.notify_all();
   }

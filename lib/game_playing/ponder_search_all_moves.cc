@@ -3,7 +3,6 @@
 #include "core/library_config.h"
 #include "game/game_state.h"
 #include "game_playing/search_player.h"
-#include "misc/thread_priority.h"
 
 #include <algorithm>
 #include <exception>
@@ -57,7 +56,6 @@ void SearchAllMoves::opponentMoved(Move move) {
   stop_flag_.store(true);
   if (currentMove() != move) {
     stopNow();
-    lowerPriority();
     return;
   }
   searcher_->setSilent(false);
@@ -79,12 +77,6 @@ std::int64_t SearchAllMoves::searchStartTime() {
 
 void SearchAllMoves::silence() {
   if (searcher_) searcher_->setSilent(true);
-  lowerPriority();
-}
-
-void SearchAllMoves::lowerPriority() {
-  boost::lock_guard<boost::mutex> guard(mutex_);
-  if (status_.load() != FINISHED) misc::lowerThreadPriority(thread_id_);
 }
 
 Move SearchAllMoves::currentMove() const {

@@ -56,11 +56,8 @@ class SpeculativeAllMoves::SearchAllMoves {
   // further prediction either way.
   void opponentMoved(Move move);
   // The run's searches print no "info" line from now on (a run set aside, or whose reply was
-  // taken); the process-wide silence is left alone. The run has nothing more to give: its thread
-  // gets the lowest priority, so that it yields the processor to the move's own search.
+  // taken); the process-wide silence is left alone.
   void silence();
-  // The run's thread gets the lowest priority (it has nothing more to give).
-  void lowerPriority();
   // Blocks until the run's thread has begun.
   void waitStarted();
   // From now on the run stores no reply in the result table (a run set aside while it ends).
@@ -100,8 +97,6 @@ class SpeculativeAllMoves::SearchAllMoves {
   mutable boost::mutex mutex_;
   boost::condition_variable condition_;
   std::atomic<bool> stop_flag_{false};
-  // The run thread's id for its priority (0 before it runs); set by the thread under the mutex.
-  long thread_id_ = 0;
 };
 
 }  // namespace zuk::game_playing

@@ -1,5 +1,4 @@
 #include "misc/non_block_delete.h"
-#include "misc/thread_priority.h"
 
 // The loop writes to std::cerr up to the end of the tear-down: including <iostream> here makes
 // this unit's stream initialiser outlive the instance.
@@ -114,11 +113,7 @@ void NonBlockDelete::Queue::serve(const std::atomic<bool>& tornDown) {
   }
 }
 
-void NonBlockDelete::Runner::operator()() const {
-  // Nothing waits on a release: the thread yields the processor to the searches.
-  lowerThreadPriority(currentThreadId());
-  queue->serve(NonBlockDelete::tornDown);
-}
+void NonBlockDelete::Runner::operator()() const { queue->serve(NonBlockDelete::tornDown); }
 
 NonBlockDelete::NonBlockDelete() : queue(new Queue) {
   // When the start fails, the runner and this member let go of the queue, whose destructor
