@@ -49,6 +49,10 @@ void UsiMonitor::timeInfo(std::uint64_t nodes, double seconds) {
   writeCurrentMove(currentMove, false);
 }
 
+void UsiMonitor::hashStatus(double memoryUseRatio) {
+  if (!quiet()) writeHashFull(memoryUseRatio);
+}
+
 void UsiMonitor::memoryFull(std::uint64_t memoryLimitBytes) {
   if (quiet()) return;
   constexpr std::uint64_t BYTES_PER_MEBIBYTE = 1ull << 20;

@@ -30,7 +30,7 @@ class UsiMonitor : public SearchMonitor {
   void rootMove(Move move) override { currentMove = move; }
   void rootFirstMove(Move move) override;
   void timeInfo(std::uint64_t nodes, double seconds) override;
-  void hashStatus(double memoryUseRatio) override { writeHashFull(memoryUseRatio); }
+  void hashStatus(double memoryUseRatio) override;
   // A search that memory stops goes quiet long before its time ("go infinite" waits for "stop"):
   // an "info string" says why, and what USI_Hash gives it more room.
   void memoryFull(std::uint64_t memoryLimitBytes) override;
