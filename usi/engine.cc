@@ -6,6 +6,7 @@
 #include "core/library_config.h"
 #include "eval/ml/open_mid_ending_eval.h"
 #include "game_playing/search_player.h"
+#include "misc/non_block_delete.h"
 #include "rating/standard_feature_set.h"
 
 #include <filesystem>
@@ -171,8 +172,14 @@ void Engine::endGame() {
   thread_.reset();
   answerForAGoneThread();
   // The player may still think on the opponent's time (its run is its own thread): with the game
-  // over nothing will ask for that thought, and it would hold a core until the next game.
-  if (context_) context_->player.reset();
+  // over nothing will ask for that thought, and it would hold a core until the next game. Its
+  // runs are asked to stop now; the player goes, with their threads and tables, on the background
+  // deletion thread, so that no command waits for them (the next game's "go" on its clock,
+  // "quit", which ends the process without them).
+  if (context_ && context_->player) {
+    context_->player->allowSpeculativeSearch(false);
+    zuk::misc::NonBlockDelete::resetInBackground(std::move(context_->player));
+  }
 }
 
 void Engine::answerForAGoneThread() {

@@ -12,6 +12,7 @@
 #include <boost/program_options.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +38,23 @@ void lowerThreadsWithoutMemoryWatch() {
   zuk::LibraryConfig::setThreadCount(count > 1 ? 2 : count);
 }
 
+// The end of the process after "quit" (or the end of the input): the loop has stopped the searches
+// and written every answer, and the records are written line by line. Whatever still runs on the
+// opponent's time, and every table, goes with the process: nothing a process ending does not need
+// is torn down first. A sanitizer build ends as usual, so that its checks at exit run.
+void endProcess(int status, Engine* engine) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  delete engine;
+  static_cast<void>(status);
+#else
+  static_cast<void>(engine);
+  std::_Exit(status);
+#endif
+}
+
 int runUsi(const std::string& commandFile, const EngineProgram& program) {
   zuk::LibraryConfig::setUsiMode(true);
   lowerThreadsWithoutMemoryWatch();
@@ -57,15 +75,18 @@ int runUsi(const std::string& commandFile, const EngineProgram& program) {
       return FailureStatus;
     }
   }
-  Engine engine(program.makePlayer, program.playersSearch);
+  // The engine lives to the end of the process: after "quit" nothing of it is torn down.
+  auto* engine = new Engine(program.makePlayer, program.playersSearch);
+  int status = 0;
   try {
-    const bool usable = commandFile.empty() ? usiLoop(engine, std::cin, false) : usiLoop(engine, file, true);
-    if (!usable) return FailureStatus;
+    const bool usable = commandFile.empty() ? usiLoop(*engine, std::cin, false) : usiLoop(*engine, file, true);
+    if (!usable) status = FailureStatus;
   } catch (const std::exception& e) {
     writeError(std::string("engine failed: ") + e.what());
-    return FailureStatus;
+    status = FailureStatus;
   }
-  return 0;
+  endProcess(status, engine);
+  return status;
 }
 
 // The benchmark modes: the data loaded, one benchmark player built and set up, then the single

@@ -3,9 +3,9 @@
 
 #include "core/spin_lock.h"
 
-#include <boost/pool/singleton_pool.hpp>
-
+#include <algorithm>
 #include <cstddef>
+#include <mutex>
 #include <new>
 
 namespace zuk {
@@ -14,6 +14,32 @@ namespace pool_detail {
 // Test seam: while set, every allocation from a FixedSizePool fails as if the system had no
 // memory left. Read with a relaxed load on each allocation, which costs nothing next to the lock.
 bool refusingAllocations();
+
+// A free element: its first word links it to the next free one.
+struct FreeElement {
+  FreeElement* next;
+};
+
+// A block of `bytes` for a pool, aligned for any element; throws std::bad_alloc. Blocks are never
+// given back: a pool keeps what it took until the process ends.
+void* newBlock(std::size_t bytes);
+// The blocks of one pool, in pages of 63: add allocates only for every 63rd block.
+class BlockList {
+ public:
+  void add(void* block);
+
+ private:
+  struct Page {
+    Page* previous;
+    void* blocks[63];
+  };
+  Page* last_ = nullptr;
+  std::size_t used_ = 63;
+};
+// n elements of `bytes` each, every byte zero, from the general heap (a large array: pages of its
+// own, kept for reuse once given back); throws std::bad_alloc. freeArray takes the same n and bytes.
+void* newZeroedArray(std::size_t n, std::size_t bytes);
+void freeArray(void* first, std::size_t n, std::size_t bytes);
 }  // namespace pool_detail
 
 // Process-wide pools of fixed-size elements behind the hash tables of the searches.
@@ -23,7 +49,19 @@ bool refusingAllocations();
 // large blocks (74899 elements first, each later block twice the previous) and keeps the elements
 // given back on a free list; blocks go back to the system only when the process ends. One pool per
 // element size and tag, shared by every table of the process (the main and the speculative search
-// run on different threads), so each operation holds the pool's SpinLock for its few steps.
+// run on different threads).
+//
+// Every operation under the pool's SpinLock is a few loads and stores, whatever the sizes: one
+// element taken or given back, or a whole chain of elements given back at once (releaseChain, a
+// table's teardown). A new block is taken and linked outside the lock and then spliced in. So no
+// thread ever waits on another's long operation, the way an ordered free list made the table of
+// the move being answered wait, seconds on a loaded machine, for a table of the opponent's time
+// being built: its bucket array was found by a walk over millions of free elements in address
+// order, and its new block linked element by element, all with the lock held.
+//
+// Arrays (a table's buckets) are no pool elements: each comes zeroed from the general heap, a large
+// one as pages of its own that are kept, once given back, for the next array of its size (never
+// under the pool's lock: the thread that takes an array clears it).
 //
 // Allocation failures throw std::bad_alloc rather than return null, so that no caller can forget
 // the test.
@@ -35,25 +73,86 @@ template <class Tag, std::size_t ElementSize, unsigned FirstBlockElements = 7489
 class FixedSizePool {
  public:
   static constexpr unsigned FIRST_BLOCK_ELEMENTS = FirstBlockElements;
-  using Pool = boost::singleton_pool<Tag, ElementSize, boost::default_user_allocator_new_delete, SpinLock,
-                                     FIRST_BLOCK_ELEMENTS, MaxBlockElements>;
+  // Elements lie this many bytes apart: the size rounded up to a whole number of pointers.
+  static constexpr std::size_t STRIDE = (std::max(ElementSize, sizeof(void*)) + sizeof(void*) - 1) / sizeof(void*) *
+                                        sizeof(void*);
 
   FixedSizePool() = delete;
 
-  static void* allocate() { return checked(pool_detail::refusingAllocations() ? nullptr : Pool::malloc()); }
-  static void release(void* element) { Pool::free(element); }
-
-  // n contiguous elements (an array); give them back with releaseArray and the same n. Arrays use
-  // the ordered free list, so a pool serves either arrays or single elements, not both.
-  static void* allocateArray(std::size_t n) {
-    return checked(pool_detail::refusingAllocations() ? nullptr : Pool::ordered_malloc(n));
+  static void* allocate() {
+    if (pool_detail::refusingAllocations()) throw std::bad_alloc();
+    State& s = state();
+    for (;;) {
+      std::size_t blockElements;
+      {
+        std::lock_guard<SpinLock> guard(s.lock);
+        if (pool_detail::FreeElement* element = s.free) {
+          s.free = element->next;
+          return element;
+        }
+        blockElements = s.nextBlock;
+        s.nextBlock = grown(s.nextBlock);
+      }
+      addBlock(s, blockElements);
+    }
   }
-  static void releaseArray(void* first, std::size_t n) { Pool::ordered_free(first, n); }
+  static void release(void* element) {
+    auto* e = static_cast<pool_detail::FreeElement*>(element);
+    State& s = state();
+    std::lock_guard<SpinLock> guard(s.lock);
+    e->next = s.free;
+    s.free = e;
+  }
+  // Gives back a chain of elements linked through their first words, from first to last (whose
+  // link is overwritten), in one step under the lock.
+  static void releaseChain(void* first, void* last) {
+    if (first == nullptr) return;
+    State& s = state();
+    std::lock_guard<SpinLock> guard(s.lock);
+    static_cast<pool_detail::FreeElement*>(last)->next = s.free;
+    s.free = static_cast<pool_detail::FreeElement*>(first);
+  }
+
+  // n contiguous elements' worth of zero bytes (an array); give them back with releaseArray and
+  // the same n. Taken from the general heap, not from the pool's blocks.
+  static void* allocateArray(std::size_t n) {
+    if (pool_detail::refusingAllocations()) throw std::bad_alloc();
+    return pool_detail::newZeroedArray(n, ElementSize);
+  }
+  static void releaseArray(void* first, std::size_t n) { pool_detail::freeArray(first, n, ElementSize); }
 
  private:
-  static void* checked(void* p) {
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
+  struct State {
+    SpinLock lock;
+    pool_detail::FreeElement* free = nullptr;
+    std::size_t nextBlock = FirstBlockElements == 0 ? 1 : FirstBlockElements;
+    // Every block taken, so that each stays reachable (leak checkers) until the process ends.
+    pool_detail::BlockList blocks;
+  };
+
+  static State& state() {
+    // Built at first use under the guarded initialisation of a local static, never destroyed:
+    // threads still running at process exit may use it.
+    static State* s = new State;
+    return *s;
+  }
+
+  static std::size_t grown(std::size_t elements) {
+    const std::size_t doubled = elements * 2;
+    return MaxBlockElements == 0 ? doubled : std::min<std::size_t>(doubled, MaxBlockElements);
+  }
+
+  // Takes a block and links its elements outside the lock, then splices them in.
+  static void addBlock(State& s, std::size_t elements) {
+    char* block = static_cast<char*>(pool_detail::newBlock(elements * STRIDE));
+    {
+      std::lock_guard<SpinLock> guard(s.lock);
+      s.blocks.add(block);
+    }
+    for (std::size_t i = 0; i + 1 < elements; ++i)
+      reinterpret_cast<pool_detail::FreeElement*>(block + i * STRIDE)->next =
+          reinterpret_cast<pool_detail::FreeElement*>(block + (i + 1) * STRIDE);
+    releaseChain(block, block + (elements - 1) * STRIDE);
   }
 };
 

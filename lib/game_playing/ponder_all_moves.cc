@@ -3,6 +3,8 @@
 #include "game/game_state.h"
 #include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/search_player.h"
+#include "core/platform.h"
+#include "misc/non_block_delete.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -28,11 +30,13 @@ void SpeculativeAllMoves::Runner::operator()() const {
   }
 }
 
-SpeculativeAllMoves::SpeculativeAllMoves(std::function<void(std::int32_t)> statusObserver)
-    : results_(std::make_unique<ResultTable>()), status_observer_(std::move(statusObserver)) {}
+SpeculativeAllMoves::SpeculativeAllMoves(std::function<void(std::int32_t)> statusObserver, Clock clock)
+    : results_(std::make_unique<ResultTable>()),
+      status_observer_(std::move(statusObserver)),
+      clock_(clock ? std::move(clock) : Clock(misc::steadyMilliseconds)) {}
 
 SpeculativeAllMoves::~SpeculativeAllMoves() {
-  stopAll();
+  stopAllRuns();
   clear();
   joinSetAside(true);
 }
@@ -47,10 +51,16 @@ void SpeculativeAllMoves::startSpeculative(std::shared_ptr<GameState> game, cons
     boost::lock_guard<boost::mutex> guard(mutex_);
     if (!enabled_) return;
   }
-  // The speculative player clears the model before every start; should a thread still be held,
-  // its record must outlive it.
-  if (thread_) clear();
-  joinSetAside(false);
+  // The speculative player lets the model go before every start; should a thread still be held,
+  // it is let go here without a wait, and its record outlives it.
+  clearWithin(std::chrono::milliseconds(0));
+  if (set_aside_.size() >= MAX_SET_ASIDE_RUNS) {
+    std::cerr << "no thinking on the opponent's time: " << set_aside_.size() << " runs set aside still end\n"
+              << std::flush;
+    boost::lock_guard<boost::mutex> guard(mutex_);
+    searched_key_ = hash::HashKey();
+    return;
+  }
   boost::lock_guard<boost::mutex> guard(mutex_);
   try {
     start(*game, searcher);
@@ -81,6 +91,24 @@ void SpeculativeAllMoves::stopAll() {
   if (current_) current_->stopNow();
 }
 
+void SpeculativeAllMoves::stopAllRuns() {
+  {
+    boost::lock_guard<boost::mutex> guard(mutex_);
+    if (current_) {
+      current_->stopNow();
+      current_->silence();
+    }
+  }
+  for (SetAside& run : set_aside_)
+    if (run.record->status() != FINISHED) run.record->stopNow();
+}
+
+TimeLimits SpeculativeAllMoves::waitLimits(Move lastMove, TimeLimits limits) const {
+  boost::lock_guard<boost::mutex> guard(mutex_);
+  if (!enabled_ || !current_ || current_->currentMove() != lastMove) return TimeLimits{0, 0};
+  return limits;
+}
+
 void SpeculativeAllMoves::clear() {
   if (!thread_) return;
   {
@@ -93,28 +121,42 @@ void SpeculativeAllMoves::clear() {
   current_.reset();
 }
 
+bool SpeculativeAllMoves::waitFinished(SearchAllMoves& run, std::int64_t until) {
+  boost::unique_lock<boost::mutex> lock(run.mutex());
+  for (;;) {
+    if (run.status() == FINISHED) return true;
+    const std::int64_t t = now();
+    if (t >= until) return false;
+    // Slices of at most 10 ms: the clock handed in is read again after each.
+    const std::int64_t left = until == NEVER ? 10 : std::min<std::int64_t>(until - t, 10);
+    run.condition().timed_wait(lock, boost::posix_time::milliseconds(std::max<std::int64_t>(left, 1)));
+  }
+}
+
 bool SpeculativeAllMoves::clearWithin(std::chrono::milliseconds within) {
   joinSetAside(false);
   if (!thread_) return true;
   stopAll();
   SearchAllMoves& run = *current_;
-  const auto deadline = WaitClock::now() + within;
-  bool finished;
-  {
-    boost::unique_lock<boost::mutex> lock(run.mutex());
-    while (run.status() != FINISHED && WaitClock::now() < deadline) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - WaitClock::now());
-      run.condition().timed_wait(lock, boost::posix_time::milliseconds(std::max<std::int64_t>(left.count(), 1)));
-    }
-    finished = run.status() == FINISHED;
-  }
+  // After a stop from the GUI the answer is due now: the run had its grace in the wait.
+  if (wait_interrupted_.load()) within = std::chrono::milliseconds(0);
+  const bool finished = waitFinished(run, now() + std::max<std::int64_t>(within.count(), 0));
   if (finished) {
-    clear();
+    joinThread();
+    thread_.reset();
+    std::shared_ptr<SearchAllMoves> record;
+    {
+      boost::lock_guard<boost::mutex> guard(mutex_);
+      record = std::move(current_);
+    }
+    dispose(std::move(record));
     return true;
   }
   // The run ends on its own time: it may no longer store a reply the next run could take for its
-  // own.
+  // own, nor print a line about a position that is no longer the game's.
   run.detachResults();
+  run.silence();
+  boost::lock_guard<boost::mutex> guard(mutex_);
   set_aside_.push_back(SetAside{std::move(thread_), std::move(current_)});
   return false;
 }
@@ -126,8 +168,17 @@ void SpeculativeAllMoves::joinSetAside(bool all) {
       continue;
     }
     if (it->thread->joinable()) it->thread->join();
+    std::shared_ptr<SearchAllMoves> record = std::move(it->record);
     it = set_aside_.erase(it);
+    if (!all) dispose(std::move(record));
   }
+}
+
+void SpeculativeAllMoves::dispose(std::shared_ptr<SearchAllMoves> record) {
+  if (!record) return;
+  // Its table goes away on the background thread, without a word on the error stream.
+  if (record->searcher()) record->searcher()->setVerbose(0);
+  misc::NonBlockDelete::resetInBackground(std::move(record));
 }
 
 void SpeculativeAllMoves::joinThread() {

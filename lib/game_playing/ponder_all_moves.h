@@ -4,6 +4,7 @@
 #include "core/basic_type.h"
 #include "game_playing/ponder_result_table.h"
 #include "game_playing/search_thread_stack.h"
+#include "game_playing/time_control.h"
 #include "state/hash_key.h"
 
 #include <boost/thread/mutex.hpp>
@@ -40,12 +41,18 @@ class SpeculativeModel {
   virtual void stopAll() = 0;
   // The key of the position the latest run was started on.
   virtual hash::HashKey searchedKey() const = 0;
+  // The limits a wait for the reply to lastMove uses, given the limits of a wait on the run's
+  // search of that very move: {0, 0} when no run searches it (the give-up point is worked out from
+  // these).
+  virtual TimeLimits waitLimits(Move lastMove, TimeLimits limits) const = 0;
   // The run's reply to the opponent's real move, waited for within the limits (milliseconds);
   // MOVE_INVALID when there is none. Whatever the run does, the wait ends `giveUpMs` from now.
   virtual MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
                                      int byoyomi, std::int64_t giveUpMs = NO_GIVING_UP) = 0;
   // Stops the run and joins its thread.
   virtual void clear() = 0;
+  // Asks every run, set aside ones included, to stop, without waiting for any.
+  virtual void stopAllRuns() = 0;
 
   static constexpr std::int64_t NO_GIVING_UP = std::numeric_limits<std::int64_t>::max();
 };
@@ -58,6 +65,14 @@ class SpeculativeModel {
 // through a plain pointer, so the record is dropped only after the thread has been joined. Locks
 // are taken in one order: the model mutex, then the run's mutex, then the table's spin lock. The
 // run's thread never takes the model mutex.
+//
+// Nothing that the player does on the move's clock waits for a run to end or for its tables to
+// go: a run that has not ended when the player is done with it is set aside (it
+// stores and prints nothing more) and joined once it has ended; a record whose thread was joined
+// is dropped on the background deletion thread, so that its tables are torn down there. At most
+// MAX_SET_ASIDE_RUNS runs are set aside at once: while that many still end, no new run starts.
+// Times are read from a clock handed in (milliseconds), so that tests decide when the wait gives
+// up; the passes of a wait sleep on the run's condition for what that clock says is left.
 class SpeculativeAllMoves : public SpeculativeModel {
  public:
   using ResultTable = SpeculativeResultTable;
@@ -72,9 +87,15 @@ class SpeculativeAllMoves : public SpeculativeModel {
     void operator()() const;
   };
 
-  // The observer, for tests, sees every store into the status word of every run.
-  explicit SpeculativeAllMoves(std::function<void(std::int32_t)> statusObserver = {});
-  // Stops and joins the run before anything is released.
+  // Milliseconds of a steady clock.
+  using Clock = std::function<std::int64_t()>;
+  // Runs set aside and still ending, at most.
+  static constexpr std::size_t MAX_SET_ASIDE_RUNS = 2;
+
+  // The observer, for tests, sees every store into the status word of every run. Without a
+  // clock, the steady clock.
+  explicit SpeculativeAllMoves(std::function<void(std::int32_t)> statusObserver = {}, Clock clock = {});
+  // Stops and joins the runs, set aside ones included, before anything is released.
   ~SpeculativeAllMoves() override;
   SpeculativeAllMoves(const SpeculativeAllMoves&) = delete;
   SpeculativeAllMoves& operator=(const SpeculativeAllMoves&) = delete;
@@ -82,20 +103,25 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // Above 0 enables, else disables starts.
   void setEnabled(int enabled) override;
   // Remembers the key of the game's position, empties the table, sets up a new run and starts
-  // its thread. A model that still holds a thread is cleared first, so that the old record
-  // outlives its thread. A failure writes "startSpeculative " and its text (no end of line) and
-  // leaves no run; the new key stays.
+  // its thread. A run still held is let go first without a wait (clearWithin(0)), and the set-aside
+  // runs that have ended are joined. With MAX_SET_ASIDE_RUNS still ending, no run starts ("no
+  // thinking on the opponent's time: N runs set aside still end") and no key is kept. A failure
+  // writes "startSpeculative " and its text (no end of line) and leaves no run; the new key stays.
   void startSpeculative(std::shared_ptr<GameState> game, const SearchPlayer& searcher) override;
   void opponentMoved(Move move) override;
   void stopAll() override;
   hash::HashKey searchedKey() const override { return searched_key_; }
+  TimeLimits waitLimits(Move lastMove, TimeLimits limits) const override;
   // Nothing without a thread; else asks an unfinished run to stop, joins the thread out of the
-  // model mutex and drops the thread and the record. The table keeps its replies.
+  // model mutex and drops the thread and the record. The table keeps its replies. Not for a
+  // player on the clock (clearWithin).
   void clear() override;
-  // clear() for a player on the clock: the run is asked to stop and waited for at most `within`;
-  // a run not finished by then is set aside, unable to store any more replies, and joined once it
-  // has finished (at a later clear or start, at the latest when the model goes). Whether the run
-  // had finished.
+  void stopAllRuns() override;
+  // clear() for a player on the clock: the run is asked to stop and waited for at most `within`
+  // (nothing after an interruption of the wait); a run not finished by then is set aside, unable
+  // to store or print anything more, and joined once it has finished (at a later clearWithin or
+  // start, at the latest when the model goes). A joined record goes to the background deletion
+  // thread. The set-aside runs that have finished are joined first. Whether the run had finished.
   bool clearWithin(std::chrono::milliseconds within);
   // Runs set aside and not yet joined.
   std::size_t setAsideRuns() const { return set_aside_.size(); }
@@ -111,14 +137,17 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // whether the game has byoyomi, then waits for the run's reply to the opponent's real move.
   // A run searching exactly that move gets the limits, counted from now, until the deadline (the
   // maximum from now, to the millisecond; no pass of the wait sleeps past it), and is asked to
-  // stop then; any other run is asked to stop at once. The wait ends with the
-  // reply stored in the table (in USI mode its "info" line, unless a counted stop request came
-  // before), with the end of the run (no reply), with an interruption (taken as a passed
-  // deadline), or after 60 counted stop requests that the run ignored ("error stop now failed for
-  // 60 times", no reply), or at `giveUpMs` from now, when a run asked to stop has not yet
-  // ("the run is slow to stop", no reply; before that point no pass sleeps past it). On a reply
-  // that is a move, the run's thread is joined and the searcher takes over the run's
-  // transposition table.
+  // stop then; any other run is asked to stop at once, and waited for no longer than the stop
+  // grace. The wait ends with the
+  // reply stored in the table (in USI mode its "info" line, the run silenced first, so that the
+  // last scored line before the answer begins with it), with the end of the run (no reply), with
+  // an interruption (taken as a passed deadline, and the give-up point brought to at most
+  // PONDER_STOP_GRACE_MS later), or after 60 counted stop requests that the run ignored ("error
+  // stop now failed for 60 times", no reply), or at `giveUpMs` from now, when a run asked to stop
+  // has not yet ("the run is slow to stop", no reply; before that point no pass sleeps past it).
+  // With a reply the run is asked to stop and waited for until the give-up point at the latest:
+  // on a reply that is a move, a run ended by then is joined and the searcher takes over its
+  // transposition table; one still going keeps its table (and is set aside by the next clear).
   MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
                              int byoyomi, std::int64_t giveUpMs = NO_GIVING_UP) override;
   // Ends a wait under way, or the next one, as if its deadline had passed; callable from any
@@ -139,19 +168,28 @@ class SpeculativeAllMoves : public SpeculativeModel {
 
  private:
   void start(const GameState& game, const SearchPlayer& searcher);
+  // Milliseconds on the handed clock; a point in time of NEVER is none.
+  static constexpr std::int64_t NEVER = std::numeric_limits<std::int64_t>::max();
+  std::int64_t now() const { return clock_(); }
   // The wait loop of waitResult, from the first lookup on.
-  using WaitClock = std::chrono::steady_clock;
-  using Deadline = WaitClock::time_point;
-  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, Deadline giveUp, bool stopRequested,
-                           SearchPlayer& searcher);
-  // Joins the runs set aside that have finished; all of them when `all`.
+  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, std::int64_t deadline, std::int64_t giveUp,
+                           bool stopRequested, SearchPlayer& searcher);
+  // Joins the runs set aside that have finished; all of them when `all` (their records dropped
+  // here then, else on the background deletion thread).
   void joinSetAside(bool all);
-  MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, const MoveWithComment& reply, int stopCount,
+  MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply, std::int64_t giveUp,
                             SearchPlayer& searcher);
+  // Waits on the run's condition until it has finished or the clock reaches `until`; whether it
+  // has finished.
+  bool waitFinished(SearchAllMoves& run, std::int64_t until);
+  // The give-up point, brought forward to the stop grace once the wait was interrupted.
+  std::int64_t giveUpAfterInterruption(std::int64_t giveUp);
   void joinThread();
+  // Drops a record whose thread has been joined, on the background deletion thread.
+  static void dispose(std::shared_ptr<SearchAllMoves> record);
   // Sleeps one pass on the run's condition unless the run has finished, the reply is stored or
   // (before any stop request) the wait was interrupted, each tested with the run mutex held.
-  void sleepOnePass(SearchAllMoves& run, Move lastMove, bool stopRequested, std::chrono::milliseconds period);
+  void sleepOnePass(SearchAllMoves& run, Move lastMove, bool stopRequested, std::int64_t periodMs);
 
   // A run set aside by clearWithin, its thread still running.
   struct SetAside {
@@ -171,6 +209,9 @@ class SpeculativeAllMoves : public SpeculativeModel {
   std::function<void(std::int32_t)> status_observer_;
   WaitPeriods wait_periods_;
   std::atomic<bool> wait_interrupted_{false};
+  // The give-up point that an interruption of the wait under way set; NEVER before one.
+  std::int64_t interrupted_give_up_ = NEVER;
+  Clock clock_;
   // The run a wait sleeps on, for interruptWait to wake; guarded by waiting_mutex_.
   boost::mutex waiting_mutex_;
   SearchAllMoves* waiting_run_ = nullptr;

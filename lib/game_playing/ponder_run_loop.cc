@@ -68,8 +68,6 @@ void SearchAllMoves::runLoop() {
   for (;;) {
     boost::this_thread::yield();
     if (stop_flag_.load()) return;
-    while (misc::NonBlockDelete::deleteOne() && !stop_flag_.load()) {}
-    if (stop_flag_.load()) return;
     Move predicted;
     {
       ScopedStatus scope(status_, mutex_);

@@ -21,6 +21,8 @@ void SearchAllMoves::setUp(const GameState& game, const SearchPlayer& searcher, 
   try {
     searcher_.reset();
     searcher_ = cloneSearchPlayer(searcher);
+    // Nothing of a run is heard until the opponent's move makes its search the real one.
+    searcher_->setSilent(true);
     searcher_->setVerbose(1);
     searcher_->setNextIterationCoefficient(byoyomi ? 1.0 : 2.0);
     game_state_ = game.clone();
@@ -56,7 +58,7 @@ void SearchAllMoves::opponentMoved(Move move) {
     stopNow();
     return;
   }
-  if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
+  searcher_->setSilent(false);
   searcher_->setNextIterationCoefficient(4.0);
   searcher_->setVerbose(2);
 }
@@ -71,6 +73,10 @@ std::int64_t SearchAllMoves::searchStartTime() {
   if (!searcher_ || status_.load() == FINISHED) return 0;
   waitStarted();
   return searcher_->searchStartTime();
+}
+
+void SearchAllMoves::silence() {
+  if (searcher_) searcher_->setSilent(true);
 }
 
 Move SearchAllMoves::currentMove() const {

@@ -33,8 +33,8 @@ class SpeculativeAllMoves::SearchAllMoves {
   SearchAllMoves(const SearchAllMoves&) = delete;
   SearchAllMoves& operator=(const SearchAllMoves&) = delete;
 
-  // Clones the game and the searcher (verbosity 1, next-iteration coefficient 1.0 with byoyomi
-  // and 2.0 without) and makes the generator. With byoyomi a reply search gets half as much time
+  // Clones the game and the searcher (silent, verbosity 1, next-iteration coefficient 1.0 with
+  // byoyomi and 2.0 without) and makes the generator. With byoyomi a reply search gets half as much time
   // again, at most 30 seconds more. A failure empties the searcher, writes "setUp " and its text
   // and passes the exception on.
   void setUp(const GameState& game, const SearchPlayer& searcher, int seconds, bool byoyomi);
@@ -52,9 +52,12 @@ class SpeculativeAllMoves::SearchAllMoves {
   // none ran).
   void stopNow();
   // The opponent's real move: the reply search of exactly this move runs on as the engine's real
-  // search (coefficient 4.0, verbosity 2, "info" lines back on in USI mode); else stopNow. No
+  // search (coefficient 4.0, verbosity 2, its searcher's "info" lines back on); else stopNow. No
   // further prediction either way.
   void opponentMoved(Move move);
+  // The run's searches print no "info" line from now on (a run set aside, or whose reply was
+  // taken); the process-wide silence is left alone.
+  void silence();
   // Blocks until the run's thread has begun.
   void waitStarted();
   // From now on the run stores no reply in the result table (a run set aside while it ends).

@@ -16,19 +16,13 @@
 #include <stdexcept>
 
 namespace zuk::game_playing {
-namespace {
-
-// Standard times above this keep back the time of the wait and of the hand-over.
-constexpr std::int64_t UNREDUCED_STANDARD_MS = 2000;
-constexpr std::int64_t WAIT_ALLOWANCE_MS = 500;
-
-}  // namespace
 
 SpeculativeSearchPlayer::SpeculativeSearchPlayer(Player ownSide, std::unique_ptr<SearchPlayer> searcher, Clock clock)
     : searcher_(std::move(searcher)),
-      speculative_(std::make_unique<SpeculativeAllMoves>()),
       own_side_(ownSide),
-      clock_(clock ? std::move(clock) : Clock(misc::steadyMilliseconds)) {}
+      clock_(clock ? std::move(clock) : Clock(misc::steadyMilliseconds)) {
+  speculative_ = std::make_unique<SpeculativeAllMoves>(std::function<void(std::int32_t)>(), clock_);
+}
 
 SpeculativeSearchPlayer::~SpeculativeSearchPlayer() {
   speculative_.reset();
@@ -46,11 +40,11 @@ void SpeculativeSearchPlayer::pushMove(Move move) {
     return;
   }
   if (!saved_state_ || !speculative_search_allowed_) return;
-  // The run's searches print nothing until the opponent's move makes one of them the real one.
-  if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(true);
+  // The run's searches print nothing until the opponent's move makes one of them the real one
+  // (the run's own silence: the process-wide one is left alone).
   try {
     saved_state_->pushMove(move, 0);
-    // The model was cleared when the game was saved: no thread of an earlier run is left.
+    // The model was let go when the game was saved: no thread of an earlier run is held.
     assert(!speculative_->hasThread());
     speculative_->startSpeculative(saved_state_, *searcher_);
   } catch (const std::exception& e) {
@@ -65,6 +59,13 @@ void SpeculativeSearchPlayer::popMove() {
   speculative_->stopAll();
 }
 
+void SpeculativeSearchPlayer::allowSpeculativeSearch(bool allowed) {
+  ComputerPlayer::allowSpeculativeSearch(allowed);
+  // The game is over for this player (or it plays on without thinking on the opponent's time):
+  // every run stops now, and ends on its own time.
+  if (!allowed) speculative_->stopAllRuns();
+}
+
 void SpeculativeSearchPlayer::saveGameState(const GameState& game) {
   try {
     saved_state_ = game.clone();
@@ -72,16 +73,12 @@ void SpeculativeSearchPlayer::saveGameState(const GameState& game) {
     saved_state_.reset();
     std::cerr << e.what() << std::endl;
   }
-  speculative_->clear();
+  // On the move's clock: the run is let go without a wait.
+  speculative_->clearWithin(std::chrono::milliseconds(0));
 }
 
 TimeLimits SpeculativeSearchPlayer::assignTime(const GameState& game, const MoveClock& clock) const {
-  TimeLimits limits = searcher_->assignTime(game, clock);
-  if (limits.standard > UNREDUCED_STANDARD_MS) {
-    limits.standard -= WAIT_ALLOWANCE_MS;
-    limits.maximum -= WAIT_ALLOWANCE_MS;
-  }
-  return limits;
+  return ponderWaitLimits(searcher_->assignTime(game, clock));
 }
 
 MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, const MoveClock& clock) {
@@ -95,8 +92,13 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   const hash::HashKey previous = lastMove.isNormal() && keys.size() >= 2 ? keys[keys.size() - 2] : hash::HashKey();
   const bool matched = speculative_->searchedKey() == previous;
   TimeLimits limits{0, 0};
-  if (matched) limits = assignTime(game, clamped);
-  const std::int64_t giveUp = giveUpMilliseconds(searcher_->assignTime(game, clamped).maximum, limits);
+  // The give-up point comes from the limits the wait really uses: none when no run searches the
+  // opponent's move (time_control.h, #4 and #5).
+  if (matched) limits = speculative_->waitLimits(lastMove, assignTime(game, clamped));
+  std::int64_t giveUp = giveUpMilliseconds(searcher_->assignTime(game, clamped).maximum, limits);
+  // A run not searching the opponent's move has nothing to give: the wait and the end of the run
+  // take no more than the stop grace (#6).
+  if (limits == TimeLimits{0, 0}) giveUp = std::min(giveUp, PONDER_STOP_GRACE_MS);
   if (lastMove.isNormal())
     result = speculative_->waitResult(
         lastMove, limits.standard, limits.maximum, *searcher_,
@@ -119,7 +121,6 @@ MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, Move
   const std::int64_t left = std::max<std::int64_t>(startMs + giveUpMs - clock_(), 0);
   speculative_->clearWithin(std::chrono::milliseconds(left));
   saveGameState(game);
-  if (LibraryConfig::usiMode()) LibraryConfig::setUsiSilent(false);
   // The wait and the end of the run (stopping a run that searched another reply takes a while on
   // a loaded machine) are spent from this move's time: the searcher sees only what is left, and
   // answers with a short search, or without one, when that is little.
@@ -128,9 +129,7 @@ MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, Move
 }
 
 std::int64_t SpeculativeSearchPlayer::giveUpMilliseconds(std::int64_t searchMaximum, const TimeLimits& waitLimits) {
-  const std::int64_t end = std::max<std::int64_t>(searchMaximum, 0);
-  const std::int64_t wait = std::clamp<std::int64_t>(waitLimits.maximum, 0, end);
-  return wait + (end - wait) / 2;
+  return ponderGiveUpMilliseconds(searchMaximum, waitLimits);
 }
 
 bool SpeculativeSearchPlayer::stopSearchNow() {

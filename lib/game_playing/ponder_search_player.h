@@ -22,7 +22,8 @@ class SpeculativeAllMoves;
 // waits for the run's reply to that move and plays it without a search; otherwise, or without a
 // reply, it writes "search again " and the date on the error stream and lets the searcher search
 // on what is left of the move's time. Neither the wait nor the end of the run outlasts the point
-// where the player gives up on the run (giveUpMilliseconds).
+// where the player gives up on the run (giveUpMilliseconds), and nothing on the move's clock waits
+// for another run's end or for its tables to go: those go on the background deletion thread.
 //
 // Every operation but stopSearchNow runs on the game's search thread. stopSearchNow comes from
 // the command thread: it reaches the searcher and ends a wait for the run's reply as a passed
@@ -43,8 +44,8 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
 
   // Over a copy of the searcher, with a new model, nothing saved and speculation not allowed.
   std::unique_ptr<ComputerPlayer> clone() const override;
-  // The engine's own move starts a run on the saved copy (in USI mode with the "info" lines
-  // silenced); the opponent's move goes to the run.
+  // The engine's own move starts a run on the saved copy (its "info" lines silenced); the
+  // opponent's move goes to the run.
   void pushMove(Move move) override;
   void popMove() override;
   MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
@@ -52,16 +53,17 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   bool stopSearchNow() override;
   void clearStopRequest() override;
 
-  // Keeps a copy of the game for the next own move and clears the run.
+  // Not allowed any more (the game is over for it): every run, set aside ones included, is asked
+  // to stop, without a wait.
+  void allowSpeculativeSearch(bool allowed) override;
+  // Keeps a copy of the game for the next own move and lets the run go without a wait (a run not
+  // ended is set aside).
   void saveGameState(const GameState& game);
-  // The searcher's limits, both 500 ms shorter when the standard time is above 2 seconds: the
-  // wait and the hand-over of the run's reply take their time too.
+  // The wait's limits on the run's search of the opponent's move: the searcher's, both 500 ms
+  // shorter when the standard time is above 2 seconds (ponderWaitLimits, time_control.h #4).
   TimeLimits assignTime(const GameState& game, const MoveClock& clock) const;
-  // When, from the request, the player stops waiting for the run (for its reply, or for its end
-  // once it was asked to stop) and searches for itself: halfway from the wait's maximum to the
-  // maximum its own search would have now (searchMaximum: the move's allowance less what is spent
-  // and the margin), so that a run slow to end leaves the search time and never holds the answer
-  // past the point where it would come without the run.
+  // When, from the request, the player stops waiting for the run and searches for itself
+  // (ponderGiveUpMilliseconds, time_control.h #5), from the limits the wait uses.
   static std::int64_t giveUpMilliseconds(std::int64_t searchMaximum, const TimeLimits& waitLimits);
   void setSpeculativeEnabled(int enabled);
 

@@ -67,24 +67,29 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   seconds_ = secondsRoundedUp(standardMs);
   has_byoyomi_ = byoyomi > 0;
   const std::time_t startSecond = std::time(nullptr);
-  const std::int64_t startMs = misc::nowMilliseconds();
+  const std::int64_t start = now();
 
   // A run that is not searching the reply to this very move has nothing more to give: it is
-  // stopped from the first pass on.
+  // stopped from the first pass on (the player's give-up point is worked out from these limits,
+  // waitLimits).
   TimeLimits limits{standardMs, maxMs};
   const bool underSearch = run->currentMove() == lastMove;
   if (!underSearch) limits = {0, 0};
+  const auto after = [start](std::int64_t ms) {
+    const std::int64_t d = std::max<std::int64_t>(ms, 0);
+    return d > LONGEST_GIVING_UP_MS ? NEVER : start + d;
+  };
   // The wait ends at its maximum to the millisecond; its line names the whole second.
-  const Deadline deadline = WaitClock::now() + std::chrono::milliseconds(std::max<std::int64_t>(limits.maximum, 0));
-  // However the run ends, the wait does not outlast the move's time: past this it gives up.
-  const Deadline giveUp = giveUpMs > LONGEST_GIVING_UP_MS
-                              ? Deadline::max()
-                              : WaitClock::now() + std::chrono::milliseconds(std::max<std::int64_t>(giveUpMs, 0));
+  const std::int64_t deadline = after(limits.maximum);
+  // However the run ends, the wait does not outlast the move's time: past this it gives up. A run
+  // that has nothing to give is waited for no longer than the stop grace (time_control.h, #6).
+  std::int64_t giveUp = after(giveUpMs);
+  if (!underSearch) giveUp = std::min(giveUp, start + PONDER_STOP_GRACE_MS);
   const std::int64_t searchStart = run->searchStartTime();
   if (run->status() != FINISHED) {
     writeWaitLine(limits, startSecond + secondsRoundedUp(limits.maximum));
     // The search of the reply began earlier: it gets the whole budget from now on.
-    const std::int64_t elapsed = startMs - searchStart;
+    const std::int64_t elapsed = misc::nowMilliseconds() - searchStart;
     run->setTimeLimits({limits.standard + elapsed, limits.maximum + elapsed});
   }
 
@@ -102,62 +107,73 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   return waitLoop(*run, lastMove, deadline, giveUp, !underSearch, searcher);
 }
 
-MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, Deadline deadline, Deadline giveUp,
-                                              bool stopRequested, SearchPlayer& searcher) {
+std::int64_t SpeculativeAllMoves::giveUpAfterInterruption(std::int64_t giveUp) {
+  // A stop from the GUI wants the answer now: the run gets the grace to store its reply, no more.
+  if (!wait_interrupted_.load()) return giveUp;
+  if (interrupted_give_up_ == NEVER) interrupted_give_up_ = now() + PONDER_STOP_GRACE_MS;
+  return std::min(giveUp, interrupted_give_up_);
+}
+
+MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, std::int64_t deadline,
+                                              std::int64_t giveUp, bool stopRequested, SearchPlayer& searcher) {
   int stopCount = 0;
+  interrupted_give_up_ = NEVER;
   for (;;) {
     // The status is read before the lookup: a run seen finished has stored all its replies.
     const std::int32_t status = run.status();
     if (const MoveWithComment* reply = results_->find(lastMove))
-      return takeReply(run, lastMove, *reply, stopCount, searcher);
+      return takeReply(run, lastMove, *reply, giveUpAfterInterruption(giveUp), searcher);
     if (status == FINISHED) return MoveWithComment();
-    if (stopRequested && WaitClock::now() >= giveUp) {
-      // The player searches for itself on what is left of the move's time.
+    const std::int64_t t = now();
+    if (stopRequested && t >= giveUpAfterInterruption(giveUp)) {
+      // The player searches for itself on what is left of the move's time; the run says nothing
+      // more.
+      run.silence();
       std::cerr << "the run is slow to stop\n" << std::flush;
       return MoveWithComment();
     }
     if (stopRequested) {
       if (++stopCount > MAX_STOP_REQUESTS) {
         // The run ignores its stop requests: the player searches for itself instead.
+        run.silence();
         std::cerr << "error stop now failed for 60 times\n" << std::flush;
         return MoveWithComment();
       }
       run.stopNow();
-    } else if (WaitClock::now() >= deadline || wait_interrupted_.load()) {
+    } else if (t >= deadline || wait_interrupted_.load()) {
       run.stopNow();
       stopRequested = true;
     }
     const bool slow = stopCount > STOP_REQUESTS_BEFORE_SLOW_PASSES;
-    std::chrono::milliseconds period = slow ? wait_periods_.slow : wait_periods_.normal;
+    std::int64_t period = (slow ? wait_periods_.slow : wait_periods_.normal).count();
     // Before the deadline a pass ends at it at the latest: the reply is due then, not a pass later;
     // after it, a pass ends when the wait gives up at the latest.
-    const Deadline passEnd = stopRequested ? giveUp : deadline;
-    if (passEnd != Deadline::max()) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(passEnd - WaitClock::now());
-      period = std::clamp(left, std::chrono::milliseconds(stopRequested ? 1 : 0), period);
-    }
+    const std::int64_t passEnd = stopRequested ? giveUpAfterInterruption(giveUp) : deadline;
+    if (passEnd != NEVER) period = std::clamp<std::int64_t>(passEnd - now(), stopRequested ? 1 : 0, period);
     sleepOnePass(run, lastMove, stopRequested, period);
   }
 }
 
-void SpeculativeAllMoves::sleepOnePass(SearchAllMoves& run, Move lastMove, bool stopRequested,
-                                       std::chrono::milliseconds period) {
+void SpeculativeAllMoves::sleepOnePass(SearchAllMoves& run, Move lastMove, bool stopRequested, std::int64_t periodMs) {
   // The run stores FINISHED and notifies after each stored reply with its mutex held, and an
   // interruption notifies with it held too: tested here under the mutex, none is slept through.
   boost::unique_lock<boost::mutex> lock(run.mutex());
   if (run.status() == FINISHED || results_->find(lastMove) != nullptr) return;
   if (!stopRequested && wait_interrupted_.load()) return;
-  run.condition().timed_wait(lock, boost::get_system_time() + boost::posix_time::milliseconds(period.count()));
+  run.condition().timed_wait(lock, boost::get_system_time() + boost::posix_time::milliseconds(periodMs));
 }
 
-MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMove, const MoveWithComment& reply,
-                                               int stopCount, SearchPlayer& searcher) {
-  // After a counted stop request the reply was cut short: it goes to the player, not to the GUI.
-  if (stopCount == 0 && LibraryConfig::usiMode()) writeInfoLine(lastMove, reply);
+MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply,
+                                               std::int64_t giveUp, SearchPlayer& searcher) {
+  // The run's search has nothing more to show: the reply's line is the last one before the answer.
+  run.silence();
+  if (LibraryConfig::usiMode()) writeInfoLine(lastMove, reply);
   if (run.status() != FINISHED) run.stopNow();
-  if (reply.move.isNormal() && run.searcher()) {
-    // The run's search writes into its table until it returns: the table changes hands only
-    // after the run's thread has ended.
+  // The run's search writes into its table until it returns: the table changes hands only after
+  // the run's thread has ended. With the reply in hand the answer waits for that no longer than
+  // the stop grace, and never past the give-up point: a run still going keeps its table.
+  const std::int64_t tableDue = giveUp == NEVER ? NEVER : std::min(giveUp, now() + PONDER_STOP_GRACE_MS);
+  if (reply.move.isNormal() && run.searcher() && waitFinished(run, tableDue)) {
     joinThread();
     searcher.swapTable(*run.searcher());
   }

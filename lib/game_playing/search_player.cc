@@ -11,6 +11,7 @@
 #include "search/search_monitor.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
+#include "search/usi_monitor.h"
 #include "state/hash_key.h"
 #include "state/num_effect_state.h"
 #include "state/position_classifiers.h"
@@ -137,6 +138,12 @@ void SearchPlayer::setVerbose(int verbosity) {
   if (table_) table_->setVerbose(verbosity);
 }
 
+void SearchPlayer::setSilent(bool silent) {
+  config_.silent = silent;
+  std::lock_guard<std::mutex> guard(runningMutex_);
+  if (runningTimer_) runningTimer_->silent.store(silent);
+}
+
 void SearchPlayer::setNextIterationCoefficient(double coefficient) {
   config_.nextIterationCoefficient = coefficient;
   std::lock_guard<std::mutex> guard(runningMutex_);
@@ -200,16 +207,18 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
   if (!result.move.isNormal()) {
     const Move fallback = fallbackMove(game);
     if (fallback != MOVE_INVALID) {
+      // The last line the searcher reported began with its first move: a line of its own is shown
+      // for any other fallback, and for the loss a search proved.
+      const bool shown = fallback == lastReportedMove_ && result.mate == 0;
       result.move = fallback;
       result.moves.clear();
-      showLostAnswer(result, game.state().turn());
+      if (!shown) showFallbackAnswer(result, game.state().turn());
     }
   }
   return result;
 }
 
-void SearchPlayer::showLostAnswer(const MoveWithComment& answer, Player turn) const {
-  if (answer.mate == 0 || !runningSearcher_) return;
+void SearchPlayer::showFallbackAnswer(const MoveWithComment& answer, Player turn) const {
   const ShownScore black{answer.value, answer.mate};
   search::ShownLine line;
   line.depth = answer.root_limit / 200;
@@ -217,8 +226,14 @@ void SearchPlayer::showLostAnswer(const MoveWithComment& answer, Player turn) co
   line.seconds = answer.elapsed;
   line.score = turn == BLACK ? black : black.negated();
   line.current = answer.move;
-  for (const std::shared_ptr<search::SearchMonitor>& monitor : runningSearcher_->common->monitors)
-    monitor->showPV(line);
+  if (runningSearcher_ && !runningSearcher_->common->monitors.empty()) {
+    for (const std::shared_ptr<search::SearchMonitor>& monitor : runningSearcher_->common->monitors)
+      monitor->showPV(line);
+    return;
+  }
+  // No searcher ran for this answer (too little time, a stop before the set-up): in USI mode the
+  // line goes out directly.
+  if (LibraryConfig::usiMode() && !config_.silent) search::UsiMonitor::writePV(line, false);
 }
 
 Move SearchPlayer::fallbackMove(const GameState& game) const {
@@ -248,10 +263,25 @@ Move SearchPlayer::expectedMove(const GameState& game) const {
 MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
   const CallCount inSearch(moveRequestsInProgress_);
   lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
+  if (stopRequested_.load()) {
+    // The answer is due now (a stop from the GUI, a quit): no table is cleared or built for a
+    // search that would not run, and no earlier searcher's monitors show this answer.
+    MoveWithComment stopped;
+    stopped.root_key = hash::HashKey::fromState(game.state());
+    {
+      std::lock_guard<std::mutex> guard(runningMutex_);
+      runningTimer_.reset();
+    }
+    runningSearcher_.reset();
+    return stopped;
+  }
   const std::int64_t setUp = setUpTable(game, signedPawnValue(game.state()));
   limits = subtractSetUpTime(limits, setUp);
   MoveWithComment result;
   result.root_key = hash::HashKey::fromState(game.state());
+  // A stop that came during the set-up (a run on the opponent's time let go) ends the search
+  // before a searcher is built.
+  if (stopRequested_.load()) return result;
   if (!replaceSearcher(game)) return result;
 
   search::SearchTimer& searcher = *runningSearcher_;
@@ -298,6 +328,7 @@ bool SearchPlayer::replaceSearcher(const GameState& game) {
     return false;
   }
   std::lock_guard<std::mutex> guard(runningMutex_);
+  searcher->common->silent.store(config_.silent);
   runningTimer_ = searcher->common;
   runningSearcher_ = std::move(searcher);
   return true;

@@ -84,6 +84,8 @@ struct SearchConfig {
   int timeMarginMilliseconds = 0;
   // Observers added to the timer of every search.
   std::vector<std::shared_ptr<search::SearchMonitor>> monitors;
+  // While set, the searches' own USI monitors print nothing (a run on the opponent's time).
+  SharedSetting<bool> silent = false;
 };
 
 // The player that answers a move request by an alpha-beta search.
@@ -129,8 +131,10 @@ class SearchPlayer : public ComputerPlayer {
   // searcher reported, the move of its quiescence step, the move the search two plies back
   // expected to play now (when the opponent played the reply it expected), the best move by a
   // one-ply look (a mate at once that the quick mate test sees, else the largest static-exchange
-  // gain, the first generated among equals). MOVE_INVALID only without such a move. A byoyomi longer than the remaining main time lowers the next-iteration
-  // coefficient to 1.0 for good.
+  // gain, the first generated among equals). MOVE_INVALID only without such a move. A fallback
+  // other than the last line reported is shown as a line of its own (in USI mode, unless the
+  // player is silent), so that the last scored line before the answer begins with it. A byoyomi
+  // longer than the remaining main time lowers the next-iteration coefficient to 1.0 for good.
   MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
   // Latches the stop request; true when it reached a running search, came while a move request
   // or a search call was under way (the latch is read before the search runs), or was already
@@ -138,15 +142,17 @@ class SearchPlayer : public ComputerPlayer {
   bool stopSearchNow() override;
 
   // One search of the game's position within the limits: the table set-up, whose time is taken
-  // off the limits, a new searcher, then its iterative deepening unless a stop is requested. The
-  // result (MOVE_INVALID when nothing was found, always with the root key) is saved when the
-  // search ran. Exceptions of the searcher pass; a searcher that cannot be allocated gives the
+  // off the limits, a new searcher, then its iterative deepening unless a stop is requested (a
+  // stop latched before the call skips the set-up too: nothing is built or cleared for a search
+  // that will not run). The result (MOVE_INVALID when nothing was found, always with the root
+  // key) is saved when the search ran. Exceptions of the searcher pass; a searcher that cannot be allocated gives the
   // MOVE_INVALID result after a "panic." line.
   virtual MoveWithComment search(const GameState& game, TimeLimits limits);
 
   // The table set-up before a search: the table cleared (or built), the game's repeated positions
   // and, when the setting asks, the saved lines stored in it, and a new checkmate searcher that
-  // knows the game. A failed allocation is tried once more after the background deletion queue
+  // knows the game. A stop requested within a move request once the table is there ends it early,
+  // without the checkmate searcher (the search will not run). A failed allocation is tried once more after the background deletion queue
   // is drained; a second failure throws std::bad_alloc. Answers the milliseconds it took.
   std::int64_t setUpTable(const GameState& game, int signedPawnValue);
   // The time limits of the game's next move (changes nothing).
@@ -158,6 +164,8 @@ class SearchPlayer : public ComputerPlayer {
   // Drops the table, so that the next set-up builds one with these limits.
   void setTableLimit(std::uint32_t capacity, int minimumRecordLimit);
   void setVerbose(int verbosity);
+  // Also into the running searcher, from its next line on; from any thread.
+  void setSilent(bool silent);
   // Also into the running searcher, from its next iteration test on.
   void setNextIterationCoefficient(double coefficient);
   void setDrawValueFactor(int factor) { config_.drawValueFactor = factor; }
@@ -243,9 +251,9 @@ class SearchPlayer : public ComputerPlayer {
   // Runs the searcher into the result unless a stop is requested; whether it ran.
   bool runUnlessStopped(SearchRun& run, MoveWithComment& result);
   Move fallbackMove(const GameState& game) const;
-  // A search that proved the position lost answered no move; the fallback answer gets the loss
-  // as its line, so that the last line a GUI reads is the answer's.
-  void showLostAnswer(const MoveWithComment& answer, Player turn) const;
+  // A fallback answer gets a line of its own (the loss, when the search proved the position
+  // lost), so that the last line a GUI reads is the answer's.
+  void showFallbackAnswer(const MoveWithComment& answer, Player turn) const;
   // The move the search two plies back expected to play now, when the opponent played the reply
   // it expected; MOVE_INVALID otherwise.
   Move expectedMove(const GameState& game) const;

@@ -70,6 +70,9 @@ std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue
     std::lock_guard<std::mutex> guard(runningMutex_);
     table_ = std::move(table);
   }
+  // A stop that came while the table was being built (a run on the opponent's time let go) ends
+  // the set-up here: the search will not run, and the rest would only hold the processor.
+  if (stopRequested_.load() && moveRequestsInProgress_.load() > 0) return search::searchClockNow() - start;
   table_->setVerbose(config_.verbosity);
   primeTable(game, signedPawnValue);
   checkmateSearcher_ = allocateWithRetry(

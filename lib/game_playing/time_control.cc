@@ -121,4 +121,20 @@ TimeLimits subtractSetUpTime(TimeLimits limits, std::int64_t setUpMilliseconds) 
   return {std::min(limits.standard - limits.standard / 8, limits.maximum - spent), limits.maximum - spent};
 }
 
+// ---- Thinking on the opponent's time (the table in time_control.h, #4-#6) ----
+
+TimeLimits ponderWaitLimits(TimeLimits ownLimits) {
+  if (ownLimits.standard > PONDER_UNREDUCED_STANDARD_MS) {
+    ownLimits.standard -= PONDER_WAIT_ALLOWANCE_MS;
+    ownLimits.maximum -= PONDER_WAIT_ALLOWANCE_MS;
+  }
+  return ownLimits;
+}
+
+std::int64_t ponderGiveUpMilliseconds(std::int64_t searchMaximum, const TimeLimits& wait) {
+  const std::int64_t end = std::max<std::int64_t>(searchMaximum, 0);
+  const std::int64_t waited = std::clamp<std::int64_t>(wait.maximum, 0, end);
+  return waited + (end - waited) / 2;
+}
+
 }  // namespace zuk::game_playing

@@ -78,6 +78,52 @@ TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int v
 // seven eighths at most, and the node count the memory test trusts shrinks by a tenth.
 TimeLimits subtractSetUpTime(TimeLimits limits, std::int64_t setUpMilliseconds);
 
+// ---------------------------------------------------------------------------------------------
+// Who takes what of a move's time. Five places take time away from the allowance a
+// move is given (main time left plus byoyomi); the pondering player's wait adds two bounds. All of
+// it is listed here; the last three live in this section.
+//
+// | # | who                                   | takes                                                | off                         |
+// |---|---------------------------------------|------------------------------------------------------|-----------------------------|
+// | 1 | MoveClock::spent / charged()          | time gone before the player was asked (the way from  | main time left, then the    |
+// |   | (game/computer_player.h)              | the go's reading); the pondering player adds its     | byoyomi                     |
+// |   |                                       | wait and the end of the run before it searches       |                             |
+// | 2 | the margin (assignTimeLimits)         | at most marginMilliseconds, at most half of the      | the search's maximum        |
+// |   |                                       | allowance as given (before `spent`)                  |                             |
+// | 3 | subtractSetUpTime                     | the table set-up; a slow one an eighth of standard   | both limits of the search   |
+// | 4 | PONDER_WAIT_ALLOWANCE_MS              | 500 ms above a 2 s standard, for the wait and the    | both limits of the wait on  |
+// |   | (ponderWaitLimits)                    | hand-over of the run's reply                         | the run's search            |
+// | 5 | ponderGiveUpMilliseconds              | the point where the player stops waiting for the run | what the own search has     |
+// |   |                                       | and searches itself: halfway from the wait's maximum | left (#1, #2 applied)       |
+// |   |                                       | as the wait really uses it ({0, 0} for a run not     |                             |
+// |   |                                       | searching the real move) to the own search's maximum |                             |
+// | 6 | PONDER_STOP_GRACE_MS                  | after a stop, or for a run not searching the real    | the give-up point (#5)      |
+// |   |                                       | move: the most the wait still gives the run to store |                             |
+// |   |                                       | its reply or end before the player answers alone;    |                             |
+// |   |                                       | with a reply in hand: the most the answer waits for  |                             |
+// |   |                                       | the run to end, to take over its table               |                             |
+//
+// Nothing else on the move's clock waits for a run: its tables are built on its own thread and
+// torn down on the background deletion thread.
+// ---------------------------------------------------------------------------------------------
+
+// Standard times above this keep back the time of the wait and of the hand-over (#4).
+inline constexpr std::int64_t PONDER_UNREDUCED_STANDARD_MS = 2000;
+inline constexpr std::int64_t PONDER_WAIT_ALLOWANCE_MS = 500;
+// A stop from the GUI gives the run this much more, at most, to store its reply; a reply in hand
+// waits this long at most for its run to end (#6).
+inline constexpr std::int64_t PONDER_STOP_GRACE_MS = 50;
+
+// The limits of the wait on a run that searches the opponent's real move, from the limits the
+// player's own search would have (#4).
+TimeLimits ponderWaitLimits(TimeLimits ownLimits);
+
+// When, from the move request, the pondering player gives up on the run (#5): halfway from the
+// wait's maximum (clamped to the own search's) to the maximum the own search would have now, so
+// that a run slow to end leaves the search time and never holds the answer past the point where
+// it would come without the run. `wait` must be the limits the wait uses.
+std::int64_t ponderGiveUpMilliseconds(std::int64_t searchMaximum, const TimeLimits& wait);
+
 }  // namespace zuk::game_playing
 
 #endif

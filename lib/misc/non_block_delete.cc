@@ -38,6 +38,13 @@ void NonBlockDelete::Queue::append(boost::shared_ptr<void>& object) {
   condition.notify_one();
 }
 
+void NonBlockDelete::Queue::appendForBackground(boost::shared_ptr<void>& object) {
+  boost::lock_guard<boost::mutex> lock(mutex);
+  backgroundEntries.emplace_back();
+  backgroundEntries.back().swap(object);
+  condition.notify_one();
+}
+
 std::size_t NonBlockDelete::Queue::size() {
   boost::lock_guard<boost::mutex> lock(mutex);
   return entries.size();
@@ -73,6 +80,11 @@ void NonBlockDelete::Queue::deleteAll() {
 
 bool NonBlockDelete::Queue::takeOrWait(boost::shared_ptr<void>& taken) {
   boost::unique_lock<boost::mutex> lock(mutex);
+  if (!backgroundEntries.empty()) {
+    taken.swap(backgroundEntries.front());
+    backgroundEntries.pop_front();
+    if (taken) return true;
+  }
   if (!entries.empty()) {
     taken.swap(entries.front());
     entries.pop_front();
@@ -142,6 +154,19 @@ void NonBlockDelete::push(boost::shared_ptr<void>& object) {
     return;
   }
   queue->append(object);
+}
+
+void NonBlockDelete::resetInBackground(boost::shared_ptr<void>& object) {
+  if (tornDown.load()) {
+    object.reset();
+    return;
+  }
+  NonBlockDelete& service = instance();
+  if (tornDown.load()) {
+    object.reset();
+    return;
+  }
+  service.queue->appendForBackground(object);
 }
 
 bool NonBlockDelete::deleteOne() {

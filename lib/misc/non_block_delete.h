@@ -13,12 +13,18 @@
 // consistent atomics: a thread that sees the queue finished must also see the tear-down, or
 // its loop would keep testing the flags for ever.
 //
+// Some objects must go on the background thread alone: a player whose destruction joins threads
+// that may themselves drain the queue (a run on the opponent's time), so that no thread ever
+// releases the object that joins it. They wait in a queue of their own, which the drains of other
+// threads leave alone (resetInBackground).
+//
 // The queue does its own work (append, drains, the thread's loop) so that tests can run it on
 // private instances; the static operations below apply it to the process-wide one.
 
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <utility>
 
 #include <boost/shared_ptr.hpp>
 #include <boost/thread/condition_variable.hpp>
@@ -31,6 +37,8 @@ class NonBlockDelete {
  public:
   struct Queue {
     std::deque<boost::shared_ptr<void>> entries;
+    // Released by the background thread only (or at the tear-down); served before `entries`.
+    std::deque<boost::shared_ptr<void>> backgroundEntries;
     boost::mutex mutex;
     std::atomic<bool> finished{false};
     boost::condition_variable condition;
@@ -50,9 +58,12 @@ class NonBlockDelete {
     // the owner count unchanged) and wakes one waiter. An empty pointer becomes an empty
     // entry.
     void append(boost::shared_ptr<void>& object);
+    // The same into the background thread's own entries.
+    void appendForBackground(boost::shared_ptr<void>& object);
 
     // The drains: each entry leaves the front under the mutex and is dropped after it, in the
     // calling thread. deleteOne answers false only when it found no entry at its first look.
+    // Neither takes the background thread's own entries, nor does size count them.
     bool deleteOne();
     void deleteAll();
     std::size_t size();
@@ -81,6 +92,18 @@ class NonBlockDelete {
   // Hands the reference to the background thread; after the tear-down it is dropped here.
   static void reset(boost::shared_ptr<void>& object);
   void push(boost::shared_ptr<void>& object);
+  // Hands the reference to the background thread alone: no drain of another thread releases it.
+  // After the tear-down it is dropped here.
+  static void resetInBackground(boost::shared_ptr<void>& object);
+  // Whatever the caller owns, by a shared pointer of any kind or by a unique pointer.
+  template <class Owner>
+  static void resetInBackground(Owner owner) {
+    struct Holder {
+      Owner owned;
+    };
+    boost::shared_ptr<void> held(new Holder{std::move(owner)});
+    resetInBackground(held);
+  }
 
   // Drains of the process-wide queue in the calling thread. After the tear-down they find
   // nothing (false, nothing done, 0) instead of touching the destroyed instance.

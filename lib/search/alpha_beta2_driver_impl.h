@@ -247,8 +247,9 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
   const auto finish = [&] {
     if (verbose > 1) writeStatistics(result, false);
     AlphaBeta2AnswerLine answer = answerLine(result);
-    // Only what is shown needs the lone answer completed: a search without monitors spends nothing.
-    if (!this->common->monitors.empty()) completeLoneAnswer(answer);
+    // One result whatever is attached: the record (value, mate) that the player keeps and that a
+    // pondering reply's line is read from is the one the display shows.
+    completeLoneAnswer(answer);
     showAnswerLine(result, answer);
     tellOwnEnd(ownEnd);
     if (resultRecord) fillResult(*resultRecord, result, answer, start);

@@ -64,7 +64,7 @@ AlphaBeta2<Eval>::AlphaBeta2(const state::NumEffectState& root, checkmate::DualD
                              SimpleHashTable* hashTable, CountRecorder& nodeRecorder)
     : Tree(root, dualDfpn, hashTable, nodeRecorder) {
   MoveGenerator::initOnce();
-  if (LibraryConfig::usiMode()) this->addMonitor(std::make_shared<UsiMonitor>());
+  if (LibraryConfig::usiMode()) this->addMonitor(std::make_shared<UsiMonitor>(&this->common->silent));
 }
 
 template <class Eval>

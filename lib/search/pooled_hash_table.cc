@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <type_traits>
 #include <new>
 #include <utility>
 
@@ -62,16 +64,27 @@ class RecordMap {
     return entry;
   }
 
+  // Every entry back to the pool as one chain, with the pool's lock taken once: a table of
+  // millions of records is torn down without contending with the other tables' searches.
   void clear() {
-    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
-      for (Entry* e = buckets_[b]; e != nullptr;) {
-        Entry* next = e->next;
-        e->~Entry();
-        EntryPool::release(e);
-        e = next;
+    static_assert(offsetof(Entry, next) == 0, "the pool links free elements through their first word");
+    static_assert(std::is_trivially_destructible_v<Entry>, "entries go back to the pool without a destructor");
+    Entry* first = nullptr;
+    Entry* last = nullptr;
+    if (size_ != 0) {
+      for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+        Entry* e = buckets_[b];
+        if (e == nullptr) continue;
+        buckets_[b] = nullptr;
+        Entry* tail = e;
+        // Records hold nothing to destroy; the chain keeps its links for the pool.
+        while (tail->next != nullptr) tail = tail->next;
+        tail->next = first;
+        if (last == nullptr) last = tail;
+        first = e;
       }
-      buckets_[b] = nullptr;
     }
+    EntryPool::releaseChain(first, last);
     size_ = 0;
   }
 
@@ -80,11 +93,8 @@ class RecordMap {
   void setSize(std::uint32_t n) { size_ = n; }
 
  private:
-  static Entry** newBuckets(std::uint32_t n) {
-    Entry** buckets = static_cast<Entry**>(PointerPool::allocateArray(n));
-    std::fill(buckets, buckets + n, nullptr);
-    return buckets;
-  }
+  // Zeroed, so every bucket starts empty.
+  static Entry** newBuckets(std::uint32_t n) { return static_cast<Entry**>(PointerPool::allocateArray(n)); }
 
   std::uint32_t bucketOf(const hash::HashKey& key) const { return key[1] % bucketCount_; }
 

@@ -71,6 +71,9 @@ struct SearchTimerCommon {
   // While set the standard limit applies; the searcher clears it when the root move is unsettled.
   bool stable = true;
   std::vector<std::shared_ptr<SearchMonitor>> monitors;
+  // While set, the search's own USI monitor writes nothing (a run on the opponent's time that is
+  // not, or no longer, the move's search); the player sets it, from any thread.
+  std::atomic<bool> silent{false};
   SpinLock lock;
 };
 

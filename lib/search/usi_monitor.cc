@@ -27,25 +27,34 @@ std::int64_t rate(std::uint64_t nodes, double seconds) {
 
 }  // namespace
 
+bool UsiMonitor::quiet() const { return silent() || (silent_ != nullptr && silent_->load(std::memory_order_relaxed)); }
+
 void UsiMonitor::newDepth(int depth) {
-  writeDepth(depth);
+  if (!quiet()) writeDepth(depth);
   currentMove = MOVE_INVALID;
 }
 
-void UsiMonitor::showPV(const ShownLine& line) { writePV(line, false); }
+void UsiMonitor::showPV(const ShownLine& line) {
+  if (!quiet()) writePV(line, false);
+}
 
 void UsiMonitor::rootFirstMove(Move move) {
   currentMove = move;
-  writeCurrentMove(move, true);
+  if (!quiet()) writeCurrentMove(move, true);
 }
 
 void UsiMonitor::timeInfo(std::uint64_t nodes, double seconds) {
+  if (quiet()) return;
   writeTimeLine(nodes, seconds);
   writeCurrentMove(currentMove, false);
 }
 
+void UsiMonitor::hashStatus(double memoryUseRatio) {
+  if (!quiet()) writeHashFull(memoryUseRatio);
+}
+
 void UsiMonitor::memoryFull(std::uint64_t memoryLimitBytes) {
-  if (silent()) return;
+  if (quiet()) return;
   constexpr std::uint64_t BYTES_PER_MEBIBYTE = 1ull << 20;
   const std::uint64_t limit = memoryLimitBytes / BYTES_PER_MEBIBYTE;
   const std::uint64_t machine = misc::totalPhysicalMemoryBytes() / BYTES_PER_MEBIBYTE;
@@ -61,7 +70,7 @@ void UsiMonitor::memoryFull(std::uint64_t memoryLimitBytes) {
 }
 
 void UsiMonitor::endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure) {
-  if (silent()) return;
+  if (quiet()) return;
   std::string text = "info string search stopped: ";
   switch (cause) {
     case SearchEnd::DEPTH_LIMIT:

@@ -3,6 +3,7 @@
 
 #include "search/search_monitor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -11,8 +12,9 @@ namespace zuk::search {
 // The monitor that shows a running search to the GUI as USI "info" lines on standard output: the
 // depth of each iteration, the root move being searched, the principal variations, time, nodes
 // and memory use. Lines go through the library's whole-line writer, so they never interleave with
-// other output. Nothing is written while LibraryConfig::usiSilent is set (the speculative search
-// thinking on the opponent's time), read at every write.
+// other output. Nothing is written while LibraryConfig::usiSilent is set, nor, for a monitor made
+// with a search's own silence flag, while that flag is set (a run on the opponent's time that is
+// not the move's search), both read at every write.
 //
 // The periodic current-move line is throttled process-wide to one per half second; the first root
 // move of an iteration is announced at once. No current-move line is written while no root move
@@ -20,13 +22,15 @@ namespace zuk::search {
 class UsiMonitor : public SearchMonitor {
  public:
   UsiMonitor() = default;
+  // Quiet also while *silent is set; the flag outlives the monitor (the search's timer record).
+  explicit UsiMonitor(const std::atomic<bool>* silent) : silent_(silent) {}
 
   void newDepth(int depth) override;
   void showPV(const ShownLine& line) override;
   void rootMove(Move move) override { currentMove = move; }
   void rootFirstMove(Move move) override;
   void timeInfo(std::uint64_t nodes, double seconds) override;
-  void hashStatus(double memoryUseRatio) override { writeHashFull(memoryUseRatio); }
+  void hashStatus(double memoryUseRatio) override;
   // A search that memory stops goes quiet long before its time ("go infinite" waits for "stop"):
   // an "info string" says why, and what USI_Hash gives it more room.
   void memoryFull(std::uint64_t memoryLimitBytes) override;
@@ -47,6 +51,11 @@ class UsiMonitor : public SearchMonitor {
   static std::string scoreText(const ShownScore& score);
 
   Move currentMove = MOVE_INVALID;
+
+ private:
+  bool quiet() const;
+
+  const std::atomic<bool>* silent_ = nullptr;
 };
 
 // Test seam: forget when the last throttled current-move line was written.

@@ -286,7 +286,9 @@ TEST_F(SpeculativeAllMovesTest, TheOpponentsMoveKeepsOnlyTheSearchOfThatMove) {
       EXPECT_EQ(capture.text(), c.lines);
     }
     EXPECT_TRUE(record.stopRequested());
-    EXPECT_EQ(LibraryConfig::usiSilent(), !c.samePrediction);
+    // Only the run's own searcher is heard again; the process-wide silence is left alone.
+    EXPECT_TRUE(LibraryConfig::usiSilent());
+    EXPECT_EQ(record.searcher()->config().silent.get(), !c.samePrediction);
     // Otherwise the coefficient stays where the generator's move choice on byoyomi put it.
     EXPECT_EQ(record.searcher()->config().nextIterationCoefficient, c.samePrediction ? 4.0 : 1.0);
     EXPECT_EQ(record.searcher()->config().verbosity, c.samePrediction ? 2 : 1);
@@ -340,6 +342,7 @@ TEST_F(SpeculativeAllMovesTest, ClearAndDestructionJoinTheThread) {
   std::atomic<bool> stopped{false};
   replyUntilStopped(&stopped);
   test::StderrCapture capture;
+  std::weak_ptr<SearchAllMoves> firstRecord;
   {
     SpeculativeAllMoves model;
     model.startSpeculative(game, player);
@@ -351,22 +354,26 @@ TEST_F(SpeculativeAllMovesTest, ClearAndDestructionJoinTheThread) {
     EXPECT_FALSE(model.hasThread());
     EXPECT_EQ(model.current(), nullptr);
 
-    // A second start while a run searches: the old run is stopped and joined first.
+    // A second start while a run searches: the old run is asked to stop and set aside, not
+    // waited for (the start comes on the move's clock); it is joined once it has ended.
     stopped = false;
     searching.close();
     model.startSpeculative(game, player);
     ASSERT_TRUE(searching.waitOpen());
-    const std::weak_ptr<SearchAllMoves> firstRecord = model.current();
+    firstRecord = model.current();
     searching.close();
     model.startSpeculative(game, player);
-    EXPECT_TRUE(stopped.load());
-    EXPECT_TRUE(firstRecord.expired());
+    EXPECT_EQ(model.setAsideRuns(), 1u);
+    EXPECT_FALSE(firstRecord.expired());
     ASSERT_NE(model.current(), nullptr);
     ASSERT_TRUE(searching.waitOpen());
+    for (int i = 0; i < 20000 && !stopped.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(stopped.load());
     stopped = false;
   }
-  // The destructor stopped the search and joined the thread.
+  // The destructor stopped the search and joined both threads, the run set aside too.
   EXPECT_TRUE(stopped.load());
+  EXPECT_TRUE(firstRecord.expired());
   EXPECT_EQ(threadCount(), baseline);
 }
 

@@ -364,20 +364,22 @@ TEST_F(SpeculativeWaitTest, AReplyStoredBetweenTheLookupAndTheSleepEndsTheWait) 
 }
 
 // The run is searching another prediction when the reply to the real move is already stored: the
-// wait line shows zero limits, the reply is taken at the first lookup and the run is stopped, and
-// the tables change hands only once the run's thread has ended: its last search still sees the
-// player's own table where it was.
-TEST_F(SpeculativeWaitTest, AnotherSearchIsStoppedAndTheTablesChangeHandsAfterTheThreadEnded) {
+// wait line shows zero limits, the reply is taken at the first lookup and the run is stopped. The
+// answer waits for the run's end no longer than the stop grace: a run slow to stop
+// keeps its table, its last search still sees the player's own table where it was, and the run
+// ends on its own time.
+TEST_F(SpeculativeWaitTest, AnotherSearchIsStoppedAndTheReplyDoesNotWaitForItsEnd) {
   std::atomic<int> replySearches{0};
   std::atomic<bool> stoppedSeen{false};
   search::SimpleHashTable* const noTable = nullptr;
   std::atomic<search::SimpleHashTable*> playerTableSeen{reinterpret_cast<search::SimpleHashTable*>(1)};
+  test::Gate release;
   FakeSearchPlayer own;
   hook = [&](search::SearchTimer& timer) {
     if (++replySearches == 2) {
       searching.open();
       stoppedSeen = test::waitForStopRequest(timer);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      release.waitOpen();
       playerTableSeen = own.table();
     }
     return reply;
@@ -390,18 +392,21 @@ TEST_F(SpeculativeWaitTest, AnotherSearchIsStoppedAndTheTablesChangeHandsAfterTh
   ASSERT_NE(model.results().find(first), nullptr);
   const MoveWithComment answer = model.waitResult(first, 1500, 7500, own, 0);
   EXPECT_EQ(answer.move, reply);
+  EXPECT_EQ(own.table(), nullptr) << "the run still going keeps its table";
+  EXPECT_NE(run().status(), FINISHED);
+  release.open();
+  test::waitFinished(run());
   EXPECT_TRUE(stoppedSeen.load());
   EXPECT_EQ(playerTableSeen.load(), noTable);
-  EXPECT_NE(own.table(), nullptr);
-  EXPECT_EQ(run().status(), FINISHED);
   const std::string text = capture.text();
   EXPECT_EQ(text.rfind("wait for (0/0) "), text.find("wait for (")) << text;
   EXPECT_NE(text.find("wait for (0/0) "), std::string::npos) << text;
   EXPECT_EQ(test::countOccurrences(text, "stopNow 5\n"), 1) << text;
 }
 
-// A reply that comes only after a counted stop request is returned without its "info" line.
-TEST_F(SpeculativeWaitTest, AReplyAfterACountedStopRequestIsNotAnnounced) {
+// A reply that comes only after a counted stop request is announced all the same: whatever the
+// answer is, the last scored line before it begins with it.
+TEST_F(SpeculativeWaitTest, AReplyAfterACountedStopRequestIsAnnouncedToo) {
   hook = [&](search::SearchTimer&) {
     searching.open();
     // The first request, at the deadline, does not count; the second does.
@@ -419,18 +424,19 @@ TEST_F(SpeculativeWaitTest, AReplyAfterACountedStopRequestIsNotAnnounced) {
   const MoveWithComment answer = model.waitResult(predicted, 0, 0, player, 0);
   EXPECT_EQ(answer.move, reply);
   EXPECT_GE(stops->load() - stopsBefore, 2);
-  EXPECT_EQ(output.text, "");
+  EXPECT_EQ(output.text, "info depth 5 seldepth 0 time 0 score cp 123 nodes 4567 nps 0 pv 9i9h\n");
   EXPECT_NE(capture.text().find("wait for (0/0) "), std::string::npos);
 }
 
 // A run that ignores every stop request is given up after 60 counted ones: the line, no reply,
 // and the process goes on. Counted requests begin after the first request at the deadline when
-// the run searches the real move, at once when it searches another.
+// the run searches the real move. A run searching another move has nothing to give: it is given
+// up at the stop grace, before 60 requests (a pass lasts a millisecond at least).
 TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
   struct Case {
     bool underSearch;
-    int requests;
-  } cases[] = {{true, 61}, {false, 60}};
+    const char* line;
+  } cases[] = {{true, "error stop now failed for 60 times\n"}, {false, "the run is slow to stop\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.underSearch);
     SpeculativeAllMoves fresh;
@@ -453,10 +459,14 @@ TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
     release.open();
     test::waitFinished(*fresh.current());
     EXPECT_EQ(answer.move, MOVE_INVALID);
-    EXPECT_EQ(requests, c.requests);
+    if (c.underSearch) {
+      EXPECT_EQ(requests, 61);
+    } else {
+      EXPECT_LT(requests, 60);
+    }
     const std::string text = capture.text();
-    EXPECT_EQ(test::countOccurrences(text, "error stop now failed for 60 times\n"), 1) << text;
-    EXPECT_EQ(test::countOccurrences(text, "stopNow 5\n"), c.requests);
+    EXPECT_EQ(test::countOccurrences(text, c.line), 1) << text;
+    EXPECT_EQ(test::countOccurrences(text, "stopNow 5\n"), requests);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "search/search_monitor.h"
 #include "search/usi_monitor.h"
 #include "state/hash_key.h"
+#include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
@@ -253,15 +254,15 @@ TEST_F(SearchPlayerTest, IdleStopLatchesUntilCleared) {
     EXPECT_EQ(capture.text(), "");
   }
 
-  // The search is set up but does not run; its answer is the empty result with the root key,
-  // and nothing is saved.
+  // The search is neither set up nor run (nothing is built or cleared for a search that will
+  // not run); its answer is the empty result with the root key, and nothing is saved.
   const MoveWithComment stopped = player.search(game, {10000, 10000});
   EXPECT_TRUE(player.runs.empty());
   EXPECT_EQ(stopped.move, MOVE_INVALID);
   EXPECT_EQ(stopped.value, 0);
   EXPECT_TRUE(stopped.moves.empty());
   EXPECT_EQ(stopped.root_key, hash::HashKey::fromState(game.state()));
-  EXPECT_NE(player.table(), nullptr);
+  EXPECT_EQ(player.table(), nullptr);
   EXPECT_EQ(player.savedResults()[0].move, MOVE_INVALID);
   // A move request still answers a legal move.
   const MoveWithComment chosen = player.selectBestMove(game, MoveClock{600000, 0, 0});
@@ -678,6 +679,45 @@ TEST_F(SearchPlayerTest, CrossThreadOperationsDuringBackToBackSearches) {
   }
   done = true;
   other.join();
+}
+
+}  // namespace
+}  // namespace zuk::game_playing
+
+namespace zuk::game_playing {
+namespace {
+
+// Every answer is preceded by a scored line that begins with it: a move chosen
+// without a search (too little time, a stop before the search) gets a line of its own in USI mode,
+// and none while the player is silent (a run on the opponent's time).
+using test::FakeSearchPlayer;
+
+TEST(SearchPlayerFallbackLineTest, AnAnswerWithoutASearchHasALineOfItsOwn) {
+  const GameState game(test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 b - 1"));
+  struct Case {
+    bool silent;
+    bool stopped;
+  } cases[] = {{false, false}, {false, true}, {true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.silent);
+    SCOPED_TRACE(c.stopped);
+    LibraryConfig::setUsiMode(true);
+    FakeSearchPlayer player;
+    player.setSilent(c.silent);
+    test::StderrCapture quiet;
+    if (c.stopped) player.stopSearchNow();
+    std::string output;
+    misc::captureOutputLinesForTesting(&output);
+    // Without a stop the clock leaves no time for a search: 30 ms of byoyomi.
+    const MoveWithComment answer = player.selectBestMove(game, MoveClock{0, 0, c.stopped ? 10000 : 30});
+    misc::captureOutputLinesForTesting(nullptr);
+    LibraryConfig::setUsiMode(false);
+    ASSERT_TRUE(answer.move.isNormal());
+    EXPECT_TRUE(player.runs.empty());
+    const std::string line = "info depth 0 seldepth 0 time 0 score cp 0 nodes 0 nps 0 pv " +
+                             record::usi::moveToStr(answer.move) + "\n";
+    EXPECT_EQ(output, c.silent ? "" : line);
+  }
 }
 
 }  // namespace

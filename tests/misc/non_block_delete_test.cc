@@ -200,6 +200,48 @@ TEST(NonBlockDeleteThreadTest, ReleasesOnItsOwnThreadAndNotesAnObjectThatOthersS
   EXPECT_TRUE(std::regex_match(capture.text(), std::regex("NonBlockDelete 2 > 1 0x[0-9a-f]+\n")));
 }
 
+// Entries for the background thread alone (a player whose destruction joins threads that drain
+// the queue) are left by every drain of another thread and not counted by size; the served thread
+// releases them, before the ordinary entries queued with them.
+TEST(NonBlockDeleteThreadTest, BackgroundEntriesAreReleasedByTheServedThreadAlone) {
+  DeletionLog log;
+  {
+    Queue queue;
+    boost::shared_ptr<void> background = boost::make_shared<Tracked>('b', log);
+    queue.appendForBackground(background);
+    boost::shared_ptr<void> ordinary = boost::make_shared<Tracked>('o', log);
+    queue.append(ordinary);
+    EXPECT_EQ(queue.size(), 1u);
+    queue.deleteAll();
+    EXPECT_EQ(log.order(), "o") << "a drain leaves the background entry";
+    EXPECT_FALSE(queue.deleteOne());
+    EXPECT_EQ(queue.backgroundEntries.size(), 1u);
+  }
+  EXPECT_EQ(log.order(), "ob") << "the queue's end drops what is left";
+
+  DeletionLog served;
+  std::thread::id serving;
+  {
+    ServedQueue thread;
+    serving = thread.threadId();
+    boost::shared_ptr<void> ordinary = boost::make_shared<Tracked>('o', served);
+    boost::shared_ptr<void> background = boost::make_shared<Tracked>('b', served);
+    {
+      // Both queued at once: the background entry goes first.
+      boost::lock_guard<boost::mutex> hold(thread.queue().mutex);
+      thread.queue().entries.emplace_back();
+      thread.queue().entries.back().swap(ordinary);
+      thread.queue().backgroundEntries.emplace_back();
+      thread.queue().backgroundEntries.back().swap(background);
+      thread.queue().condition.notify_one();
+    }
+    served.waitForCount(2);
+    thread.stop();
+  }
+  EXPECT_EQ(served.order(), "bo");
+  for (std::thread::id id : served.threads()) EXPECT_EQ(id, serving);
+}
+
 // Waits until the queue holds the given number of entries, letting the served thread run.
 void waitForSize(Queue& queue, std::size_t size) {
   while (queue.size() != size) std::this_thread::yield();

@@ -1,0 +1,99 @@
+#include "core/fixed_size_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace zuk {
+namespace {
+
+struct Element {
+  Element* next;
+  std::uint64_t payload[3];
+};
+
+struct ChainTag {};
+using ChainPool = FixedSizePool<ChainTag, sizeof(Element), 16, 16>;
+
+// A chain given back in one step returns every element: the next allocations hand them out again
+// (first of the chain first), and the pool grows no block for them.
+TEST(FixedSizePoolTest, AChainGoesBackWholeInOneStep) {
+  std::vector<Element*> taken;
+  for (int i = 0; i < 40; ++i) taken.push_back(static_cast<Element*>(ChainPool::allocate()));
+  EXPECT_EQ(std::set<Element*>(taken.begin(), taken.end()).size(), taken.size());
+  for (std::size_t i = 0; i + 1 < taken.size(); ++i) taken[i]->next = taken[i + 1];
+  ChainPool::releaseChain(taken.front(), taken.back());
+  std::vector<Element*> again;
+  for (std::size_t i = 0; i < taken.size(); ++i) again.push_back(static_cast<Element*>(ChainPool::allocate()));
+  EXPECT_EQ(again, taken);
+  for (Element* e : again) ChainPool::release(e);
+  ChainPool::releaseChain(nullptr, nullptr);
+}
+
+struct SharedTag {};
+using SharedPool = FixedSizePool<SharedTag, sizeof(Element), 64>;
+
+// Threads that take and give back elements, one at a time and in chains, never share one.
+TEST(FixedSizePoolTest, ThreadsNeverShareAnElement) {
+  constexpr int ROUNDS = 200;
+  constexpr int COUNT = 500;
+  auto work = [](std::uint64_t mark, int& errors) {
+    for (int round = 0; round < ROUNDS; ++round) {
+      std::vector<Element*> held;
+      for (int i = 0; i < COUNT; ++i) {
+        auto* e = static_cast<Element*>(SharedPool::allocate());
+        e->payload[0] = mark;
+        held.push_back(e);
+      }
+      for (Element* e : held)
+        if (e->payload[0] != mark) ++errors;
+      if (round % 2 == 0) {
+        for (Element* e : held) SharedPool::release(e);
+      } else {
+        for (std::size_t i = 0; i + 1 < held.size(); ++i) held[i]->next = held[i + 1];
+        SharedPool::releaseChain(held.front(), held.back());
+      }
+    }
+  };
+  int errors[3] = {0, 0, 0};
+  std::thread a(work, 1, std::ref(errors[0]));
+  std::thread b(work, 2, std::ref(errors[1]));
+  work(3, errors[2]);
+  a.join();
+  b.join();
+  EXPECT_EQ(errors[0] + errors[1] + errors[2], 0);
+}
+
+// Arrays come zeroed, large ones too when their pages were kept from an array given back dirty.
+TEST(FixedSizePoolTest, ArraysComeZeroedWhetherNewOrKept) {
+  for (std::size_t n : {std::size_t{100}, std::size_t{3145739}}) {
+    SCOPED_TRACE(n);
+    auto* first = static_cast<std::uint64_t*>(PointerPool::allocateArray(n));
+    EXPECT_TRUE(std::all_of(first, first + n, [](std::uint64_t w) { return w == 0; }));
+    std::fill(first, first + n, ~std::uint64_t{0});
+    PointerPool::releaseArray(first, n);
+    auto* second = static_cast<std::uint64_t*>(PointerPool::allocateArray(n));
+    EXPECT_TRUE(std::all_of(second, second + n, [](std::uint64_t w) { return w == 0; }));
+    PointerPool::releaseArray(second, n);
+  }
+}
+
+TEST(FixedSizePoolTest, RefusedAllocationsThrow) {
+  refusePoolAllocationsForTesting(true);
+  EXPECT_THROW(SharedPool::allocate(), std::bad_alloc);
+  EXPECT_THROW(PointerPool::allocateArray(10), std::bad_alloc);
+  refusePoolAllocationsForTesting(false);
+  void* e = SharedPool::allocate();
+  EXPECT_NE(e, nullptr);
+  SharedPool::release(e);
+}
+
+}  // namespace
+}  // namespace zuk
