@@ -15,8 +15,11 @@
 
 namespace front_end {
 
-Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock)
-    : makePlayer_(std::move(makePlayer)), playersSearch_(playersSearch), clock_(std::move(clock)) {
+Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock, SearchPreparation prepareSearch)
+    : makePlayer_(std::move(makePlayer)),
+      playersSearch_(playersSearch),
+      clock_(std::move(clock)),
+      prepareSearch_(std::move(prepareSearch)) {
   // A home directory that cannot be inspected (no permission, a name too long) holds no learned
   // data: "isready" says so and ends the engine.
   try {
@@ -44,14 +47,27 @@ void Engine::isReady() {
   // reported.
   if (!homeNotice_.empty()) writeLine("info string " + oneLine(homeNotice_));
   homeNotice_.clear();
+  // Ready once: nothing is loaded or built again, and nothing waits for a search that runs.
+  if (ready_) {
+    writeLine("readyok");
+    return;
+  }
   if (!homeProblem_.empty()) throw EngineUnusable(homeProblem_);
   // The searcher of "go mate" comes first, so that the first question costs what later ones do.
   mateSearcher();
   loadPlayingData();
-  // Memory short now is met again, and told, by the game's first search: no reason to refuse.
-  try {
-    if (playersSearch_) zuk::game_playing::SearchPlayer::prepareSearchMemory();
-  } catch (const std::bad_alloc&) {}
+  // What the first game's first search would otherwise do on its clock: start its thread, and on
+  // that thread build its tables and run the searcher once. A game that runs already (a "go"
+  // before the first "isready") has done so.
+  if (!gameRuns()) {
+    try {
+      nextThread_ = SearchThread::ahead(playersSearch_ ? prepareSearch_ : nullptr);
+      nextThread_->waitPrepared();
+    } catch (const std::exception&) {
+      // No thread now: the first game starts its own.
+    }
+  }
+  ready_ = true;
   writeLine("readyok");
 }
 
@@ -154,14 +170,27 @@ void Engine::startGame(const UsiGameRecord& record, const GoRequest& request) {
   thread_.reset();
   context_ = std::move(game);
   control_.handedOver(request.holdsAnswer());
+  const ThreadRun run{GameThreadParts{*context_, queue_, control_, csaLog_, options_.usiPonder, clock_}, request};
   try {
-    thread_ = std::make_unique<SearchThread>(
-        ThreadRun{GameThreadParts{*context_, queue_, control_, csaLog_, options_.usiPonder, clock_}, request});
+    if (nextThread_) {
+      thread_ = std::move(nextThread_);
+      thread_->start(run);
+    } else {
+      thread_ = std::make_unique<SearchThread>(run);
+    }
   } catch (...) {
     // No thread will answer this "go".
     control_.answered();
     throw;
   }
+  startNextThread();
+}
+
+void Engine::startNextThread() {
+  // The thread waits for the next game; without one the next game starts its own.
+  try {
+    nextThread_ = SearchThread::ahead(nullptr);
+  } catch (const std::exception&) {}
 }
 
 void Engine::endGame() {

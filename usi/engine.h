@@ -11,6 +11,7 @@
 #include "search_control.h"
 #include "search_thread.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -38,15 +39,20 @@ class EngineUnusable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the first "isready" readies for the first search, run on the thread the first game will
+// search on (the engine program's: prepareFirstSearch).
+using SearchPreparation = std::function<void()>;
+
 class Engine {
  public:
   // Each new game's player comes from the maker: the engine program's is makePlayer. A maker
-  // whose players search has "isready" take the search tables' memory first (so that the first
-  // search of a game does not); one whose players never search leaves it. The clock is the one
-  // a "go" request's reading time is taken on (GoRequest::readAt): each search is told the time
-  // of its move spent from that reading to its start.
-  explicit Engine(PlayerMaker makePlayer, bool playersSearch = true,
-                  RequestClock clock = zuk::misc::steadyMilliseconds);
+  // whose players search has the first "isready" run the preparation on the first game's thread
+  // (so that the first search of the process does not build its tables on its clock); one whose
+  // players never search leaves it. The clock is the one a "go" request's reading time is taken
+  // on (GoRequest::readAt): each search is told the time of its move spent from that reading to
+  // its start.
+  explicit Engine(PlayerMaker makePlayer, bool playersSearch = true, RequestClock clock = zuk::misc::steadyMilliseconds,
+                  SearchPreparation prepareSearch = prepareFirstSearch);
   // Ends a running game; its search, if any, is stopped and answers first.
   ~Engine();
   Engine(const Engine&) = delete;
@@ -57,10 +63,11 @@ class Engine {
   OptionValues& options() { return options_; }
   // Handles a whole "setoption" line.
   void setOption(const std::string& line);
-  // "isready": what the engine has to tell before "readyok", then "readyok". Loads the learned
-  // evaluation and builds the move-rating model; a home that cannot be inspected, missing or
-  // damaged learned data and a failed model throw EngineUnusable (with the reason) and
-  // "readyok" is not sent.
+  // "isready": what the engine has to tell before "readyok", then "readyok". The first loads the
+  // learned evaluation, builds the move-rating model and the searcher of "go mate", and starts
+  // the thread of the first game with the preparation on it (unless a game runs already); a home that cannot be inspected, missing or damaged learned data and a
+  // failed model throw EngineUnusable (with the reason) and "readyok" is not sent. Once one has
+  // answered, the engine is ready: later ones answer at once, whatever runs.
   void isReady();
 
   // The game of a "position" command; the running game learns of it at the next "go".
@@ -107,9 +114,15 @@ class Engine {
   // The searcher of "go mate", built and prepared at its first use.
   zuk::checkmate::Dfpn& mateSearcher();
 
+  // The thread of the next game, started ahead.
+  void startNextThread();
+
   const PlayerMaker makePlayer_;
   const bool playersSearch_;
   const RequestClock clock_;
+  const SearchPreparation prepareSearch_;
+  // Set once an "isready" has answered "readyok".
+  bool ready_ = false;
   OptionValues options_;
   std::optional<UsiGameRecord> position_;
   bool positionRefused_ = false;
@@ -130,6 +143,8 @@ class Engine {
   // The thread uses the context: the thread goes first.
   std::unique_ptr<GameContext> context_;
   std::unique_ptr<SearchThread> thread_;
+  // Started ahead for the next game (the first by "isready", each next one as a game starts).
+  std::unique_ptr<SearchThread> nextThread_;
   // The searcher of every "go mate", built at the first "isready" (or the first "go mate").
   std::unique_ptr<zuk::checkmate::Dfpn> mateSearcher_;
   std::unique_ptr<MateSearchThread> mateSearch_;

@@ -8,6 +8,10 @@
 #include "game/book_tracer.h"
 #include "game_playing/alpha_beta2_player.h"
 #include "game_playing/ponder_search_player.h"
+#include "search/search_timer.h"
+#include "state/simple_state.h"
+
+#include <exception>
 
 namespace front_end {
 namespace {
@@ -49,6 +53,31 @@ bool startsFromStandardPosition(const UsiGameRecord& record) {
          zuk::game_playing::CompactBoard(zuk::state::SimpleState(zuk::state::HIRATE));
 }
 
+// The table and node limits of the games' search players, after whether the process can watch its
+// memory use.
+void setMemoryLimits(zuk::game_playing::SearchPlayer& player) {
+  const bool memoryWatched =
+      zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel && zuk::residentMemoryUse() != 0;
+  if (memoryWatched) {
+    // The searches stop as memory runs out: neither the table nor the node count needs a cap.
+    player.setTableLimit(~std::uint32_t{0}, TableMinimumRecordLimit);
+    player.setNodeLimit(~std::uint32_t{0});
+  } else {
+    player.setTableLimit(TableCapacityWithoutMemoryWatch, TableMinimumRecordLimit);
+  }
+}
+
+// The games' search player without its USI lines: it searches before any game, and says nothing.
+class SilentSearchPlayer : public zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer {
+ protected:
+  std::unique_ptr<zuk::search::SearchTimer> newSearcher(const zuk::game_playing::GameState& game) override {
+    std::unique_ptr<zuk::search::SearchTimer> searcher =
+        zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer::newSearcher(game);
+    searcher->common->monitors.clear();
+    return searcher;
+  }
+};
+
 }  // namespace
 
 zuk::game_playing::WeightedBook* OpeningBookSource::book() {
@@ -87,19 +116,23 @@ std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame&
   auto player = std::make_unique<zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer>();
   player->setMultiPVWidth(game.options.multiPVWidth);
   player->setNextIterationCoefficient(game.firstGo.byoyomi > 0 ? CoefficientWithByoyomi : CoefficientWithoutByoyomi);
-  const bool memoryWatched =
-      zuk::LibraryConfig::memoryUseLimit() != zuk::LibraryConfig::MemoryLimitSentinel && zuk::residentMemoryUse() != 0;
-  if (memoryWatched) {
-    // The searches stop as memory runs out: neither the table nor the node count needs a cap.
-    player->setTableLimit(~std::uint32_t{0}, TableMinimumRecordLimit);
-    player->setNodeLimit(~std::uint32_t{0});
-  } else {
-    player->setTableLimit(TableCapacityWithoutMemoryWatch, TableMinimumRecordLimit);
-  }
+  setMemoryLimits(*player);
   player->setVerbose(game.options.usiPonder.load() ? VerbosityWhilePondering : 0);
   player->setDepthLimit(game.options.limitDepth * DepthUnitsPerPly, InitialDepthLimit, DeepeningStep);
   player->setTimeMargin(TimeMargin);
   return player;
+}
+
+void prepareFirstSearch() {
+  SilentSearchPlayer player;
+  setMemoryLimits(player);
+  player.setDepthLimit(InitialDepthLimit, InitialDepthLimit, DeepeningStep);
+  // Preparing is a help, not a need: memory short now is met again, and told, by the game's first
+  // search, which builds what is missing.
+  try {
+    player.search(zuk::game_playing::GameState(zuk::state::SimpleState(zuk::state::HIRATE)), {});
+    player.keepForNextSetUp();
+  } catch (const std::exception&) {}
 }
 
 std::unique_ptr<ComputerPlayer> makePlayer(const NewGame& game) {

@@ -59,6 +59,14 @@ std::unique_ptr<zuk::game_playing::ComputerPlayer> makePlayer(const NewGame& gam
 // clock of each "go" reaches its own search).
 std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame& game);
 
+// Readies the first search of the process off the clock, on the thread that will run it: a short
+// search of the initial position by a player with the games' table limits, which says nothing,
+// then its table (cleared) and a new checkmate searcher kept for the first game's player
+// (SearchPlayer::keepForNextSetUp), so that the first game's first search neither builds them nor
+// meets fresh memory on the thread, nor runs the searcher's code the first time. Needs the learned
+// evaluation and the move-rating model loaded; a shortage of memory leaves it undone.
+void prepareFirstSearch();
+
 // The book layer over the player: a book player in front of it when a book is there and the game
 // starts from the standard initial position; the player alone otherwise.
 std::unique_ptr<zuk::game_playing::ComputerPlayer> underBook(const NewGame& game,

@@ -152,17 +152,54 @@ void ThreadRun::operator()() const {
   }
 }
 
-SearchThread::SearchThread(std::function<void()> body) {
+SearchThread::SearchThread(std::function<void()> body) : body_(std::move(body)), started_(true) { launch(nullptr); }
+
+std::unique_ptr<SearchThread> SearchThread::ahead(std::function<void()> preparation) {
+  std::unique_ptr<SearchThread> thread(new SearchThread);
+  thread->launch(std::move(preparation));
+  return thread;
+}
+
+void SearchThread::launch(std::function<void()> preparation) {
   boost::thread::attributes attributes;
   attributes.set_stack_size(StackBytes);
-  thread_ = std::make_unique<boost::thread>(attributes, [this, body = std::move(body)] {
+  thread_ = std::make_unique<boost::thread>(attributes, [this, preparation = std::move(preparation)] {
+    if (preparation) preparation();
+    std::function<void()> body;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      prepared_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return started_ || cancelled_; });
+      if (!started_) return;
+      body = std::move(body_);
+    }
     body();
     std::lock_guard<std::mutex> lock(mutex_);
     finished_ = true;
   });
 }
 
-SearchThread::~SearchThread() { join(); }
+SearchThread::~SearchThread() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cancelled_ = true;
+    changed_.notify_all();
+  }
+  if (thread_ && thread_->joinable()) thread_->join();
+}
+
+void SearchThread::waitPrepared() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return prepared_; });
+}
+
+void SearchThread::start(std::function<void()> body) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  body_ = std::move(body);
+  started_ = true;
+  changed_.notify_all();
+}
 
 bool SearchThread::finished() const {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -5,6 +5,7 @@
 #include "go_request.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -55,20 +56,41 @@ bool checkStackAlignment();
 // A search thread with a flag that tells when its body has returned. Joined at destruction.
 //
 // The thread asks for the stack every searching thread gets (search_thread_stack.h says why).
+//
+// A thread can be started ahead of its body: a new thread on a busy machine waits tens of
+// milliseconds for its first turn on a processor, which a game's first search would otherwise
+// spend on its clock, while a thread that waits for its body is woken at once. Started ahead it
+// runs its preparation first (what the first search on it needs, made off the clock), then waits
+// for start(); destroyed without a body it ends.
 class SearchThread {
  public:
   static constexpr std::size_t StackBytes = zuk::game_playing::SEARCH_THREAD_STACK_BYTES;
 
   explicit SearchThread(std::function<void()> body);
+  // Started ahead: runs the preparation (none when empty), then waits for its body.
+  static std::unique_ptr<SearchThread> ahead(std::function<void()> preparation);
   ~SearchThread();
   SearchThread(const SearchThread&) = delete;
   SearchThread& operator=(const SearchThread&) = delete;
 
+  // Waits until the preparation of a thread started ahead has returned.
+  void waitPrepared();
+  // The body of a thread started ahead; once.
+  void start(std::function<void()> body);
   bool finished() const;
+  // Waits for the body to return: only once the thread has one.
   void join();
 
  private:
+  SearchThread() = default;
+  void launch(std::function<void()> preparation);
+
   mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> body_;
+  bool prepared_ = false;
+  bool started_ = false;
+  bool cancelled_ = false;
   bool finished_ = false;
   std::unique_ptr<boost::thread> thread_;
 };

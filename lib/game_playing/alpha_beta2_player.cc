@@ -5,9 +5,13 @@
 #include "eval/progress_eval.h"
 #include "game/game_state.h"
 #include "search/alpha_beta2.h"
+#include "search/search_monitor.h"
+#include "search/search_timer.h"
 #include "state/num_effect_state.h"
 
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace zuk::game_playing {
@@ -33,6 +37,44 @@ template <class Eval>
 bool evaluationReady() {
   return Eval::initialized();
 }
+
+// Holds off a standard time shorter than the maximum until the search has something of its own to
+// answer: the searcher runs on the maximum alone until its first root iteration reports a line or
+// searches its root again, then the standard applies from the searcher's next poll. A search cut at
+// the standard before that answers without a line of its own, by the player's fallback, after
+// spending its time all the same. Events of the AlphaBeta2 searcher: each root search (the
+// quiescence step's at depth 0 first) begins with newDepth, and each best line found is shown.
+class FirstLineGuard : public search::SearchMonitor {
+ public:
+  FirstLineGuard(search::SearchTimerCommon& timer, const TimeLimits& limits) : timer_(timer), limits_(limits) {}
+
+  void newDepth(int depth) override {
+    if (depth == 0) return;
+    if (iterationBegun_) applyStandard();
+    iterationBegun_ = true;
+  }
+  void showPV(const search::ShownLine& line) override {
+    if (line.depth > 0) applyStandard();
+  }
+
+ private:
+  void applyStandard() {
+    if (applied_) return;
+    applied_ = true;
+    std::lock_guard<SpinLock> guard(timer_.lock);
+    // Limits another thread set meanwhile (a search on the opponent's time that became the move's
+    // own) stay as they are.
+    if (timer_.standardTime != limits_.maximum || timer_.maxTime != limits_.maximum) return;
+    timer_.standardTime = limits_.standard;
+    // The next poll tests the clock: the tests were aimed at the maximum.
+    timer_.nextTestMark = 0;
+  }
+
+  search::SearchTimerCommon& timer_;
+  const TimeLimits limits_;
+  bool iterationBegun_ = false;
+  bool applied_ = false;
+};
 
 }  // namespace
 
@@ -61,7 +103,11 @@ std::unique_ptr<search::SearchTimer> AlphaBeta2Player<Eval>::newSearcher(const G
 template <class Eval>
 Move AlphaBeta2Player<Eval>::runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) {
   auto& alphaBeta2 = dynamic_cast<search::AlphaBeta2<Eval>&>(searcher);
-  const std::pair<std::int64_t, std::int64_t> limits(run.limits.standard, run.limits.maximum);
+  std::pair<std::int64_t, std::int64_t> limits(run.limits.standard, run.limits.maximum);
+  if (run.limits.standard > 0 && run.limits.standard < run.limits.maximum) {
+    searcher.addMonitor(std::make_shared<FirstLineGuard>(*searcher.common, run.limits));
+    limits.first = run.limits.maximum;
+  }
   const Move move = alphaBeta2.iterativeDeepening(run.depthLimit, run.deepeningStep, run.initialLimit, run.nodeLimit,
                                                   limits, &result);
   const search::AlphaBeta2SharedRoot& root = *alphaBeta2.sharedRoot;

@@ -32,6 +32,18 @@ int deepeningStepFor(int step, const TimeLimits& limits) {
   return step;
 }
 
+// A short search (a standard time under SHORT_STANDARD_MILLISECONDS) begins at the limit of one
+// ply: the first line of a two-ply iteration can take a hundred thousand nodes of mate tests where
+// a king is under attack, hundreds of milliseconds on a busy machine, one ply's a few hundred
+// nodes, so that a short search still answers from a line of its own.
+constexpr std::int64_t SHORT_STANDARD_MILLISECONDS = 500;
+constexpr int ONE_PLY_LIMIT = 200;
+
+int initialLimitFor(int initialLimit, const TimeLimits& limits) {
+  if (limits.standard < SHORT_STANDARD_MILLISECONDS) return std::min(initialLimit, ONE_PLY_LIMIT);
+  return initialLimit;
+}
+
 // A search that memory stopped ended long before its limits; its monitors tell why once it has
 // returned (the timer stops it under its lock, where no output belongs).
 void tellMemoryStop(const search::SearchTimerCommon& common) {
@@ -294,7 +306,7 @@ MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
   SearchRun run;
   run.limits = limits;
   run.depthLimit = config_.depthLimit;
-  run.initialLimit = config_.initialLimit;
+  run.initialLimit = initialLimitFor(config_.initialLimit, limits);
   run.deepeningStep = deepeningStepFor(config_.deepeningStep, limits);
   run.nodeLimit = config_.nodeLimit;
   if (!runUnlessStopped(run, result)) return result;

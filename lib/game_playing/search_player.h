@@ -174,11 +174,12 @@ class SearchPlayer : public ComputerPlayer {
   void setMultiPVWidth(int width) { config_.multiPVWidth = width; }
   void setTimeMargin(int milliseconds) { config_.timeMarginMilliseconds = milliseconds; }
 
-  // Takes the process's first blocks of the pools behind every search table (the bucket array of
-  // a table without a cap, the first block of records) and touches the checkmate searcher's
-  // memory once. The first search of a game would otherwise pay for them on the clock; called
-  // where no clock runs, it leaves only the clearing of memory already owned to the set-up.
-  static void prepareSearchMemory();
+  // Called where no clock runs (the engine's first "isready"), after a search of this player:
+  // keeps its table, cleared, and a new checkmate searcher for the next set-up that would build
+  // them (newTable, newCheckmateSearcher). The table goes to a player whose table has the same
+  // limits. The first search of a game would otherwise build both on its clock, and with them take
+  // the process's first blocks of the pools behind the tables and touch fresh memory.
+  void keepForNextSetUp();
   void addMonitor(std::shared_ptr<search::SearchMonitor> monitor);
 
   // The running (or last) searcher's limits; nothing when there is none.
@@ -236,7 +237,8 @@ class SearchPlayer : public ComputerPlayer {
   // coefficient, the hard node limit and the monitors into the searcher's timer.
   virtual Move runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) = 0;
 
-  // The allocations of the set-up, and what frees memory before their second try.
+  // The allocations of the set-up, and what frees memory before their second try. The two take
+  // what keepForNextSetUp kept, when it fits, before they build anew.
   virtual std::unique_ptr<search::SimpleHashTable> newTable();
   virtual std::shared_ptr<CheckmateSearcher> newCheckmateSearcher();
   virtual void releaseWaitingObjects();

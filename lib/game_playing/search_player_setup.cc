@@ -13,6 +13,8 @@
 #include "state/num_effect_state.h"
 
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <new>
 
 namespace zuk::game_playing {
@@ -20,6 +22,19 @@ namespace {
 
 constexpr int BLACK_WIN_VALUE = 250000000;
 constexpr int WHITE_WIN_VALUE = -250000000;
+
+// What keepForNextSetUp keeps for the next set-up. Never destroyed: the pools behind the table may
+// be gone when the process ends.
+struct KeptForNextSetUp {
+  std::mutex mutex;
+  std::unique_ptr<search::SimpleHashTable> table;
+  std::shared_ptr<checkmate::DualDfpn> checkmateSearcher;
+};
+
+KeptForNextSetUp& kept() {
+  static auto* const kept = new KeptForNextSetUp;
+  return *kept;
+}
 
 // Objects waiting in the background deletion queue may hold much memory: a failed allocation
 // releases them in this thread and tries once more.
@@ -37,22 +52,47 @@ auto allocateWithRetry(const char* what, Make make, Release release) {
 }  // namespace
 
 std::unique_ptr<search::SimpleHashTable> SearchPlayer::newTable() {
+  {
+    KeptForNextSetUp& ready = kept();
+    std::lock_guard<std::mutex> guard(ready.mutex);
+    if (ready.table && ready.table->capacity() == config_.tableCapacity &&
+        ready.table->minimumRecordLimit() == config_.tableMinimumRecordLimit) {
+      ready.table->setVerbose(config_.verbosity);
+      return std::move(ready.table);
+    }
+  }
   return std::make_unique<search::SimpleHashTable>(config_.tableCapacity, config_.tableMinimumRecordLimit,
                                                    config_.verbosity);
 }
 
 std::shared_ptr<SearchPlayer::CheckmateSearcher> SearchPlayer::newCheckmateSearcher() {
+  {
+    KeptForNextSetUp& ready = kept();
+    std::lock_guard<std::mutex> guard(ready.mutex);
+    if (ready.checkmateSearcher) return std::move(ready.checkmateSearcher);
+  }
   return std::make_shared<CheckmateSearcher>(-1, -1);
 }
 
 void SearchPlayer::releaseWaitingObjects() { misc::NonBlockDelete::deleteAll(); }
 
-void SearchPlayer::prepareSearchMemory() {
-  // The pools keep their blocks until the process ends: the table's bucket array and its first
-  // record go back to them here, ready for the game's tables.
-  search::SimpleHashTable table(~std::uint32_t{0}, 0, 0);
-  table.allocate(hash::HashKey(), 0);
-  CheckmateSearcher checkmate(-1, -1);
+void SearchPlayer::keepForNextSetUp() {
+  // The searcher and the checkmate searcher of the last search go first: the new checkmate
+  // searcher takes the memory they leave, which the searches to come then reuse.
+  std::unique_ptr<search::SimpleHashTable> table;
+  {
+    std::lock_guard<std::mutex> guard(runningMutex_);
+    runningTimer_.reset();
+    table = std::move(table_);
+  }
+  runningSearcher_.reset();
+  checkmateSearcher_.reset();
+  if (table) table->clear();
+  auto checkmateSearcher = std::make_shared<CheckmateSearcher>(-1, -1);
+  KeptForNextSetUp& ready = kept();
+  std::lock_guard<std::mutex> guard(ready.mutex);
+  if (table) ready.table = std::move(table);
+  ready.checkmateSearcher = std::move(checkmateSearcher);
 }
 
 std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue) {

@@ -65,18 +65,25 @@ std::int64_t steppedMilliseconds(const GameState& game, const MoveClock& clock, 
 
 // With neither byoyomi nor increment nothing comes back to the clock: a move gets no more than the
 // time left over the side's moves still to come, half the plies before move 240 and never fewer
-// than SUDDEN_DEATH_MOVES_AT_LEAST, so that each move leaves time for the next.
-std::int64_t suddenDeathShare(const GameState& game, const MoveClock& clock) {
+// than SUDDEN_DEATH_MOVES_AT_LEAST, less the way of an answer (ANSWER_WAY_MILLISECONDS) that each
+// of them keeps, so that each move leaves time for the next. While a second or more is on the
+// clock as the move was given (secondOnClock) the share is never below a short search
+// (SHORT_SEARCH_MILLISECONDS); under a second, a share too short for a search (below half of
+// MINIMUM_SEARCH_MILLISECONDS) is none.
+std::int64_t suddenDeathShare(const GameState& game, const MoveClock& clock, bool secondOnClock) {
   const int played = game.moveStack().size();
   const int movesLeft = std::max((RESERVED_MOVES - played) / 2, SUDDEN_DEATH_MOVES_AT_LEAST);
-  return std::max<std::int64_t>(clock.remaining(), 0) / movesLeft;
+  const std::int64_t share = std::max<std::int64_t>(clock.remaining(), 0) / movesLeft - ANSWER_WAY_MILLISECONDS;
+  if (secondOnClock) return std::max(share, SHORT_SEARCH_MILLISECONDS);
+  return share >= MINIMUM_SEARCH_MILLISECONDS / 2 ? share : 0;
 }
 
-// The plan's standard time before the increment of this move.
-std::int64_t plannedMilliseconds(const GameState& game, const MoveClock& clock, int verbosity) {
+// The plan's standard time before the increment of this move, on the clock charged with its spent
+// time.
+std::int64_t plannedMilliseconds(const GameState& game, const MoveClock& clock, bool secondOnClock, int verbosity) {
   const std::int64_t stepped = steppedMilliseconds(game, clock, verbosity);
   if (clock.byoyomi != 0 || clock.increment != 0) return stepped;
-  return std::min(stepped, suddenDeathShare(game, clock));
+  return std::min(stepped, suddenDeathShare(game, clock, secondOnClock));
 }
 
 }  // namespace
@@ -84,7 +91,8 @@ std::int64_t plannedMilliseconds(const GameState& game, const MoveClock& clock, 
 std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock, int verbosity) {
   if (clock.byoyomi < 0) return -ONE_SECOND_MS;
   const MoveClock charged = clock.charged();
-  return plannedMilliseconds(game, charged, verbosity) + std::max<std::int64_t>(charged.increment, 0);
+  const bool secondOnClock = clock.remaining() >= SHORT_SEARCH_CLOCK_MILLISECONDS;
+  return plannedMilliseconds(game, charged, secondOnClock, verbosity) + std::max<std::int64_t>(charged.increment, 0);
 }
 
 std::ostream& operator<<(std::ostream& os, const TimeLimits& limits) {
@@ -98,7 +106,9 @@ TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int
   const std::int64_t remaining = clock.remaining();
   const std::int64_t allowance = remaining + clock.byoyomi;
   if (allowance < MINIMUM_SEARCH_MILLISECONDS) return {0, 0};
-  const std::int64_t standard = standardMilliseconds(game, clock, verbosity);
+  const std::int64_t standard = standardMilliseconds(game, request, verbosity);
+  // A sudden-death share too short for a search.
+  if (standard == 0) return {0, 0};
   std::int64_t maximum = standard;
   if (clock.byoyomi == 0 || clock.byoyomi <= remaining)
     maximum = std::min(std::max(standard, remaining / 2), 5 * standard);

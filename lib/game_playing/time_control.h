@@ -14,7 +14,9 @@
 // (a sixtieth of the main time, or about a fortieth while the kings are hardly touched in the
 // first 40 moves) and doubled in an end game that still has time. With neither byoyomi nor
 // increment (sudden death) it is at most the time left over the side's moves still to come (half
-// the plies before move 240, at least 30), so that the clock lasts the game. The increment of
+// the plies before move 240, at least 30), less the way of each of their answers, so that the
+// clock lasts the game; but while a second or more is left never less than a short search, and
+// under a second a share too short for a search gives none (the limits are then {0, 0}). The increment of
 // this move is added last: it is credited after the move, so spending it now keeps the clock where
 // it was. The maximum allows up to half the remaining time, never more than five standard times.
 //
@@ -56,10 +58,18 @@ std::ostream& operator<<(std::ostream& os, const TimeLimits& limits);
 inline constexpr std::int64_t MINIMUM_SEARCH_MILLISECONDS = 40;
 // The largest share of the allowance that the margin takes, in tenths.
 inline constexpr std::int64_t MARGIN_TENTHS_AT_MOST = 5;
+// In sudden death: the least standard time of a move while SHORT_SEARCH_CLOCK_MILLISECONDS or more
+// are left, time for the first iterations of a search on a busy machine; and what each move still
+// to come keeps for the way of its answer outside its search (the "go" and "bestmove" lines, the
+// set-up), unseen by the search's own limits.
+inline constexpr std::int64_t SHORT_SEARCH_MILLISECONDS = 60;
+inline constexpr std::int64_t SHORT_SEARCH_CLOCK_MILLISECONDS = 1000;
+inline constexpr std::int64_t ANSWER_WAY_MILLISECONDS = 10;
 
 // The standard milliseconds for the game's next move: -1000 for a negative byoyomi, the byoyomi
-// when it exceeds the remaining time, else at least a second, and in sudden death no more than the
-// time left over the moves still to come; the increment added to each. A
+// when it exceeds the remaining time, else at least a second, and in sudden death the share of the
+// moves still to come (at least SHORT_SEARCH_MILLISECONDS from a second on the clock, 0 for a
+// share too short for a search under it); the increment added to each. A
 // non-zero verbosity writes the lines of the opening and end-game rules ("  time control
 // progress0 limit 10000") to the error stream.
 std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock, int verbosity);
@@ -70,7 +80,7 @@ bool byoyomiExceedsMainTime(const MoveClock& clock);
 
 // The limits of the game's next search, capped at the clock less what is spent and the margin (at
 // most marginMilliseconds, at most half the allowance the move was given); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
-// of allowance, and a cap of 0 or less gives limits at which the search ends at its first test.
+// of allowance or for a sudden-death share of nothing, and a cap of 0 or less gives limits at which the search ends at its first test.
 TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds);
 
 // The limits left after a table set-up that took setUpMilliseconds. A set-up that took an eighth

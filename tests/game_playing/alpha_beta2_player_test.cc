@@ -246,6 +246,66 @@ TEST_F(AlphaBeta2PlayerTest, StopInTheFirstIterationAnswersTheQuiescenceMove) {
   EXPECT_EQ(std::cerr.precision(), precision);
 }
 
+// The search clock, moved by the test: the timers read it, and a monitor makes it jump.
+std::atomic<std::int64_t> searchClock{0};
+std::int64_t readSearchClock() { return searchClock.load(); }
+
+// Makes the search clock jump ahead as the quiescence step begins, and keeps the lines shown by the
+// iterations after it: their moves and depths.
+class JumpAtQuiescence : public search::SearchMonitor {
+ public:
+  explicit JumpAtQuiescence(std::int64_t jump) : jump_(jump) {}
+  void newDepth(int depth) override {
+    if (depth == 0) searchClock += jump_;
+  }
+  void showPV(const search::ShownLine& line) override {
+    if (line.depth > 0) lines.emplace_back(line.current, line.depth);
+  }
+  std::vector<std::pair<Move, int>> lines;
+
+ private:
+  std::int64_t jump_;
+};
+
+// A standard time that has passed when the search begins, with the maximum still ahead: the
+// search runs until its first line all the same, then the standard stops it within its first
+// iteration (once its root move is settled: a line may follow the first), and it answers its last
+// line's move. Cut at the standard before its first line, it would answer without a line of its
+// own, by the player's fallback. A short search (10 s a side, 73 ms of standard time, 365 at
+// most), whose first iteration is of one ply, and a longer one (600 s, 4.99 s and 24.95 s), whose
+// first is of two; the depth limit of five plies is reached only when nothing stops the search.
+TEST_F(AlphaBeta2PlayerTest, StandardTimeWaitsForTheFirstLine) {
+  struct Case {
+    MoveClock clock;
+    std::int64_t jump;
+    int firstDepth;
+  } clocks[] = {{{10000, 0, 0, 0}, 200, 1}, {{600000, 0, 0, 0}, 10000, 2}};
+  const char* const positions[] = {
+      FREE_ROOK,
+      "startpos",
+      "ln5kl/6g2/p1ppp1np1/5pp1p/9/2P1P1P2/PP1P1P2P/2G6/LN3K1NL b RBGSrbgs2p 1",
+  };
+  search::setTimerClockForTesting(&readSearchClock);
+  for (const Case& c : clocks) {
+    forBothEvaluations([&](auto&& player) {
+      player.setDepthLimit(1000, 400, 200);
+      auto monitor = std::make_shared<JumpAtQuiescence>(c.jump);
+      player.addMonitor(monitor);
+      for (const char* sfen : positions) {
+        SCOPED_TRACE(std::string(sfen) + ", main time " + std::to_string(c.clock.mainTime));
+        monitor->lines.clear();
+        searchClock = 0;
+        const GameState game(test::stateFromSfen(sfen));
+        const Move answer = player.selectBestMove(game, c.clock).move;
+        ASSERT_FALSE(monitor->lines.empty());
+        EXPECT_EQ(answer, monitor->lines.back().first);
+        for (const auto& [move, depth] : monitor->lines) EXPECT_EQ(depth, c.firstDepth) << record::usi::moveToStr(move);
+      }
+    });
+  }
+  search::setTimerClockForTesting(nullptr);
+}
+
 // A few plies of the player against itself at a small depth, every move legal; some positions
 // lack a king.
 TEST_F(AlphaBeta2PlayerTest, ShortSelfPlayPlaysOnlyLegalMoves) {

@@ -184,6 +184,42 @@ TEST_F(SearchPlayerSetUpTest, SecondFailureLeavesNothingHalfBuilt) {
   EXPECT_NE(player.checkmateSearcher(), nullptr);
 }
 
+// What a player keeps where no clock runs goes to the next set-up that would build it: its table,
+// emptied, to the first player whose table has the same limits, whatever it searches; a player of
+// other limits builds its own. The keeping player is left without either, and without a searcher.
+TEST_F(SearchPlayerSetUpTest, KeptTableGoesToTheNextPlayerOfItsLimits) {
+  player.setTableLimit(5000, 300);
+  player.search(game, {});
+  const search::SimpleHashTable* kept = player.table();
+  const hash::HashKey stray = hash::HashKey::fromState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"));
+  ASSERT_NE(player.table()->allocate(stray, 1000), nullptr);
+  player.keepForNextSetUp();
+  EXPECT_EQ(player.table(), nullptr);
+  EXPECT_EQ(player.checkmateSearcher(), nullptr);
+  EXPECT_EQ(player.runningSearcher(), nullptr);
+
+  FakeSearchPlayer other;
+  other.setTableLimit(5000, 0);
+  other.setUpTable(game, 100);
+  EXPECT_NE(other.table(), kept);
+  EXPECT_NE(other.checkmateSearcher(), nullptr);
+
+  FakeSearchPlayer same;
+  same.setTableLimit(5000, 300);
+  same.setVerbose(2);
+  same.setUpTable(game, 100);
+  EXPECT_EQ(same.table(), kept);
+  EXPECT_EQ(same.table()->verboseLevel(), 2);
+  EXPECT_EQ(recordOf(same, stray), nullptr);
+  EXPECT_EQ(same.allocations, "TC");
+
+  // Kept once: the next player of those limits builds its own.
+  FakeSearchPlayer next;
+  next.setTableLimit(5000, 300);
+  next.setUpTable(game, 100);
+  EXPECT_NE(next.table(), kept);
+}
+
 TEST_F(SearchPlayerSetUpTest, ReasonableMoveSetsUpTheTable) {
   EXPECT_TRUE(player.isReasonableMove(game, test::usiMove(game, "7g7f"), 0));
   EXPECT_NE(player.table(), nullptr);

@@ -136,6 +136,30 @@ TEST_F(SearchPlayerTest, DeepeningStepBelowTenSeconds) {
   }
 }
 
+// A short search (a standard time under half a second) begins at one ply, a longer one at the
+// player's first limit, and a player whose first limit is lower keeps it.
+TEST_F(SearchPlayerTest, ShortSearchBeginsAtOnePly) {
+  struct Case {
+    int initialLimit;
+    TimeLimits limits;
+    int expected;
+  } cases[] = {
+      {400, {60, 300}, 200},
+      {400, {499, 499}, 200},
+      {400, {500, 500}, 400},
+      {400, {TimeLimits::NO_LIMIT, TimeLimits::NO_LIMIT}, 400},
+      {100, {60, 300}, 100},
+  };
+  SteppingClock clock(0, 0);
+  for (const Case& c : cases) {
+    FakeSearchPlayer player;
+    player.setDepthLimit(2000, c.initialLimit, 200);
+    player.search(game, c.limits);
+    ASSERT_EQ(player.runs.size(), 1u);
+    EXPECT_EQ(player.runs[0].initialLimit, c.expected) << c.limits.standard;
+  }
+}
+
 TEST_F(SearchPlayerTest, SetUpTimeComesOffTheRun) {
   struct Case {
     std::int64_t setUp;
@@ -462,12 +486,12 @@ TEST_F(SearchPlayerTest, TimeLinesFollowTheTablesVerbosity) {
   {
     // No table yet: no lines.
     test::StderrCapture capture;
-    EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{5000, 25000}));
+    EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{4990, 24950}));
     EXPECT_EQ(capture.text(), "");
   }
   player.search(game, {10000, 10000});
   test::StderrCapture capture;
-  EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{5000, 25000}));
+  EXPECT_EQ(player.assignTime(game, MoveClock{600000, 0, 0}), (TimeLimits{4990, 24950}));
   EXPECT_EQ(capture.text(), "  time control progress0 limit 10000\n");
 }
 

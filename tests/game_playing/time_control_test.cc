@@ -27,13 +27,21 @@ std::pair<int, int> stagesOf(const GameState& game) {
   return {std::min((p0 + p1) / 8, 15), std::min(std::max(p0, p1) / 8, 15)};
 }
 
+// Moves that bring the initial position to the given ply: the kings step aside and back.
+std::string kingShuffle(int plies) {
+  static const char* const STEPS[] = {"5i4h", "5a4b", "4h5i", "4b5a"};
+  std::string moves;
+  for (int i = 0; i < plies; ++i) moves += std::string(i == 0 ? "" : " ") + STEPS[i % 4];
+  return moves;
+}
+
 // The whole plan as one table: main time, time used, byoyomi, increment and the time already spent
 // in milliseconds, the margin the player keeps, and the limits. The engine keeps a margin of 500 ms.
 TEST(TimeControlTest, LimitsFromTheClock) {
   struct Case {
     const char* name;
     const char* sfen;
-    const char* moves;
+    std::string moves;
     MoveClock clock;
     int margin;
     TimeLimits expected;
@@ -47,21 +55,42 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       // The end game doubles the standard while 40 % of the main time is left.
       {"end game", END_GAME, "", {600000, 0, 0, 100}, 0, {60100, 300000}},
       // Sudden death (neither byoyomi nor increment): at most the time left over the moves still
-      // to come, half the 240 plies less those played: 600 s / 120 = 5 s, not the opening's 10 s.
-      {"sudden death, opening", OPENING, "", {600000, 0, 0, 0}, 0, {5000, 25000}},
-      {"sudden death, long game", OPENING, "", {1500000, 0, 0, 0}, 0, {12500, 62500}},
-      {"sudden death, end game", END_GAME, "", {600000, 0, 0, 0}, 0, {5000, 25000}},
+      // to come, half the 240 plies less those played, less 10 ms for the way of each answer:
+      // 600 s / 120 - 10 ms = 4.99 s, not the opening's 10 s.
+      {"sudden death, opening", OPENING, "", {600000, 0, 0, 0}, 0, {4990, 24950}},
+      {"sudden death, long game", OPENING, "", {1500000, 0, 0, 0}, 0, {12490, 62450}},
+      {"sudden death, end game", END_GAME, "", {600000, 0, 0, 0}, 0, {4990, 24950}},
       // 329 - 240 = 89 s left: the step table's 1 s is below the share (2.7 s). One move played
-      // keeps one second less in reserve: 90 s, 4 s, above the share of 329 s / 119 = 2.764 s.
+      // keeps one second less in reserve: 90 s, 4 s, above the share of 329 s / 119 - 10 ms.
       {"reserve, no move played", OPENING, "", {329000, 0, 0, 0}, 0, {1000, 5000}},
-      {"reserve, one move played", OPENING, "7g7f", {329000, 0, 0, 0}, 0, {2764, 13820}},
+      {"reserve, one move played", OPENING, "7g7f", {329000, 0, 0, 0}, 0, {2754, 13770}},
       // Clocks that grew: 700 s remain.
-      {"negative time used", OPENING, "", {600000, -100000, 0, 0}, 0, {5833, 29165}},
-      // Short games last: 60 s and 10 s a side spend 0.5 s and 83 ms on the first move, not a second.
-      {"sudden death 60 s", OPENING, "", {60000, 0, 0, 0}, 500, {500, 2500}},
-      {"sudden death 10 s", OPENING, "", {10000, 0, 0, 0}, 500, {83, 415}},
-      {"one second on the clock", OPENING, "", {1000, 0, 0, 0}, 0, {8, 40}},
+      {"negative time used", OPENING, "", {600000, -100000, 0, 0}, 0, {5823, 29115}},
+      // Short games last: 60 s and 10 s a side spend 0.49 s and 73 ms on the first move, not a
+      // second; a clock of a second (a "go" without clock words) a short search of 60 ms.
+      {"sudden death 60 s", OPENING, "", {60000, 0, 0, 0}, 500, {490, 2450}},
+      {"sudden death 10 s", OPENING, "", {10000, 0, 0, 0}, 500, {73, 365}},
+      {"one second on the clock", OPENING, "", {1000, 0, 0, 0}, 0, {60, 300}},
+      {"one second, the margin", OPENING, "", {1000, 0, 0, 0}, 500, {60, 300}},
       {"nothing on the clock", OPENING, "", {0, 0, 0, 0}, 0, {0, 0}},
+      // Late in a sudden-death game of 10 s a side, the share of the moves still to come less the
+      // way of their answers: at ply 54 with 7.8 s, 7800 / 93 - 10 = 73 ms (up to five times that
+      // while the root move is unsettled); at ply 100 with 5 s and 3 s, 61 and 32 ms, the latter
+      // raised to the short search of 60 ms while a second or more is left; at ply 150 with 8 s,
+      // 167 ms, with 3 s 56 ms, raised to 60.
+      {"sudden death, ply 54, 7.8 s", OPENING, kingShuffle(54), {10000, 2200, 0, 0}, 500, {73, 365}},
+      {"sudden death, ply 100, 5 s", OPENING, kingShuffle(100), {10000, 5000, 0, 0}, 500, {61, 305}},
+      {"sudden death, ply 100, 3 s", OPENING, kingShuffle(100), {10000, 7000, 0, 0}, 500, {60, 300}},
+      {"sudden death, ply 150, 8 s", OPENING, kingShuffle(150), {10000, 2000, 0, 0}, 500, {167, 835}},
+      {"sudden death, ply 150, 3 s", OPENING, kingShuffle(150), {10000, 7000, 0, 0}, 500, {60, 300}},
+      // The second counts as the move was given: time spent before the search comes off the
+      // search, not off the short search.
+      {"sudden death, a second, spent", OPENING, kingShuffle(150), {10000, 9000, 0, 0, 30}, 500, {60, 300}},
+      // Under a second the share stands as long as it holds a search of 20 ms (at ply 180, 900 ms:
+      // 30 - 10), and below that there is none: the answer comes at once.
+      {"sudden death, ply 180, 0.9 s", OPENING, kingShuffle(180), {10000, 9100, 0, 0}, 500, {20, 100}},
+      {"sudden death, ply 180, 0.8 s", OPENING, kingShuffle(180), {10000, 9200, 0, 0}, 500, {0, 0}},
+      {"sudden death, ply 100, 999 ms", OPENING, kingShuffle(100), {10000, 9001, 0, 0}, 500, {0, 0}},
       // Byoyomi: no reserve; the byoyomi alone when it exceeds the main time left.
       {"byoyomi only", OPENING, "", {0, 0, 10000, 0}, 0, {10000, 10000}},
       {"byoyomi beyond the main time", OPENING, "", {600000, 590000, 30000, 0}, 0, {30000, 30000}},
@@ -73,7 +102,7 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       {"margin, byoyomi only", OPENING, "", {0, 0, 10000, 0}, 300, {9700, 9700}},
       {"margin, byoyomi 1.5 s", OPENING, "", {0, 0, 1500, 0}, 500, {1000, 1000}},
       {"margin, ample time", OPENING, "", {600000, 0, 0, 100}, 300, {10100, 50500}},
-      {"margin, the last second of main time", OPENING, "", {60000, 59000, 0, 0}, 500, {8, 40}},
+      {"margin, the last second of main time", OPENING, "", {60000, 59000, 0, 0}, 500, {60, 300}},
       // Main time gone, byoyomi of a second: no truncation margin takes the byoyomi.
       {"main time gone, byoyomi 1 s", OPENING, "7g7f 3c3d", {60000, 60000, 1000, 0}, 500, {500, 500}},
       // A byoyomi under a second is that many milliseconds.
@@ -82,9 +111,25 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       {"byoyomi 300 ms", OPENING, "", {0, 0, 300, 0}, 500, {150, 150}},
       {"byoyomi 299 ms", OPENING, "", {0, 0, 299, 0}, 500, {150, 150}},
       {"byoyomi 200 ms", OPENING, "", {0, 0, 200, 0}, 500, {100, 100}},
+      {"byoyomi 150 ms", OPENING, "", {0, 0, 150, 0}, 500, {75, 75}},
+      {"byoyomi 100 ms", OPENING, "", {0, 0, 100, 0}, 500, {50, 50}},
+      {"byoyomi 60 ms", OPENING, "", {0, 0, 60, 0}, 500, {30, 30}},
       {"byoyomi 40 ms", OPENING, "", {0, 0, 40, 0}, 500, {20, 20}},
       {"byoyomi 39 ms", OPENING, "", {0, 0, 39, 0}, 500, {0, 0}},
-      {"199 ms of main time", OPENING, "", {60000, 59801, 0, 0}, 500, {1, 5}},
+      // Later in a game the way from the "go" to the search is spent as at the first move.
+      {"byoyomi 150 ms, middle game", OPENING, kingShuffle(60), {0, 0, 150, 0, 4}, 500, {71, 71}},
+      {"byoyomi 100 ms, middle game", OPENING, kingShuffle(60), {0, 0, 100, 0, 4}, 500, {46, 46}},
+      {"byoyomi 60 ms, middle game", OPENING, kingShuffle(60), {0, 0, 60, 0, 4}, 500, {26, 26}},
+      // The first "go" of a process: what comes before its search (the game's start, the handing
+      // over to its thread) is spent as for any move, and its set-up comes off the limits as any
+      // search's (SetUpTimeComesOffTheLimits below): "isready" has readied both, so neither takes
+      // more than at a later move.
+      {"first go, byoyomi 100 ms", OPENING, "", {0, 0, 100, 0, 3}, 500, {47, 47}},
+      {"first go, byoyomi 200 ms", OPENING, "", {0, 0, 200, 0, 3}, 500, {97, 97}},
+      {"first go, a second a side", OPENING, "", {1000, 0, 0, 0, 3}, 500, {60, 300}},
+      {"first go, 200 ms and a second a move", OPENING, "", {200, 0, 0, 1000, 3}, 500, {97, 97}},
+      // Sudden death under a second: a share too short for a search gives none.
+      {"199 ms of main time", OPENING, "", {60000, 59801, 0, 0}, 500, {0, 0}},
       // Time spent before the search comes off the main time left, then off the byoyomi, and
       // shortens the search, not the margin, which stays sized to the allowance as given: the
       // answer is due 500 ms into a byoyomi of a second however much was spent before the search.
@@ -142,7 +187,7 @@ TEST(TimeControlTest, StandardTimeAndLines) {
       {EARLY_ATTACK, {600000, 0, 0, 100}, 15300, "  time control progress4 limit 15200\n"},
       {END_GAME, {600000, 0, 0, 100}, 60100, "  time control endgame ext\n"},
       // In sudden death the rules are told and the share of the moves to come caps them.
-      {OPENING, {600000, 0, 0, 0}, 5000, "  time control progress0 limit 10000\n"},
+      {OPENING, {600000, 0, 0, 0}, 4990, "  time control progress0 limit 10000\n"},
       // The increments to come pay for the reserve (600 s: 55 s), this move's comes on top.
       {END_GAME, {600000, 0, 0, 3000}, 113000, "  time control endgame ext\n"},
       {OPENING, {600000, 0, -1000, 0}, -1000, ""},

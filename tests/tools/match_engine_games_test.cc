@@ -1,5 +1,6 @@
 // The engine program plays short games against itself through the match driver, one side
-// thinking on the opponent's time: what a GUI would see must hold in every game, whoever wins.
+// thinking on the opponent's time, and a game of sudden death against the stand-in through the
+// match program: what a GUI would see must hold in every game, whoever wins.
 #include "match/referee.h"
 
 #include "eval/ml/generated_data.h"
@@ -9,9 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace zuk::test {
 namespace {
@@ -105,6 +114,98 @@ TEST(MatchEngineGames, SelfPlayGamesEndProperlyInTimeWithEverySearchAnsweredOnce
     const record::csa::CsaString readBack(played[i].record.c_str());
     EXPECT_EQ(static_cast<int>(readBack.record().moves().size()), result.moveCount) << played[i].record;
   }
+}
+
+// One engine answer as the match driver timed it (game-K.answers) with the lines the engine wrote
+// for it.
+struct TimedAnswer {
+  std::string move;
+  std::int64_t allowanceMs = 0;
+  std::vector<std::string> lines;
+};
+
+std::vector<std::string> wordsOf(const std::string& line) {
+  std::istringstream is(line);
+  std::vector<std::string> words;
+  for (std::string word; is >> word;) words.push_back(word);
+  return words;
+}
+
+// Whether the lines hold a scored line of a search (depth 1 or more) and the last scored line
+// begins with the move: an answer without a search shows "info depth 0" at most, or nothing.
+bool searchedWithItsOwnLine(const TimedAnswer& answer) {
+  bool searched = false;
+  std::vector<std::string> last;
+  for (const std::string& line : answer.lines) {
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.size() < 3 || words[0] != "info" || words[1] != "depth") continue;
+    if (std::find(words.begin(), words.end(), "score") == words.end()) continue;
+    if (std::stoi(words[2]) >= 1) searched = true;
+    last = words;
+  }
+  const auto pv = std::find(last.begin(), last.end(), "pv");
+  return searched && pv != last.end() && pv + 1 != last.end() && pv[1] == answer.move;
+}
+
+// Sudden death, 10 s a side, against the stand-in, through the match program as a GUI plays it,
+// to 200 plies at most: the engine answers in time, and every answer while a second or more is on
+// its clock comes from a search with a scored line of its own. Kings and pawns only: the engine
+// needs a hundred plies or more to mate the random mover, and leaves it with 4 to 6 s, so that
+// the sudden-death share of a game's middle and late moves is played. The engine's output passes
+// through tee into a file, the driver's answers file gives each answer's allowance.
+TEST(MatchEngineGames, SuddenDeathAgainstTheStandInSearchesEveryAnswerWhileASecondIsLeft) {
+  TemporaryDirectory directory;
+  const std::map<std::string, std::string> homes[2] = {engineGameHome(directory, "engine"),
+                                                       engineGameHome(directory, "stand-in")};
+  writeFile(directory.file("openings.txt"), "sfen 4k4/9/ppppppppp/9/9/9/PPPPPPPPP/9/4K4 b - 1\n");
+  const std::string output = directory.file("engine-output.txt");
+  std::string arguments = "--engine1 \"{ '" DRAVIK_ENGINE_PATH "' | tee -a '" + output +
+                          "' /dev/fd/3 >/dev/null; } 3>&1\" --engine2 '" STAND_IN_ENGINE_PATH "'";
+  for (int engine = 0; engine < 2; ++engine)
+    for (const auto& [name, value] : homes[engine])
+      arguments += " --env" + std::to_string(engine + 1) + " " + name + "='" + value + "'";
+  arguments += " --time 10000 --max-moves 200 --games 1 --openings '" + directory.file("openings.txt") + "' --out '" +
+               directory.file("out") + "'";
+  const std::string command = std::string("'") + MATCH_PATH + "' " + arguments + " >'" + directory.file("summary.txt") +
+                              "' 2>&1";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << readFile(directory.file("summary.txt"));
+  const std::string summary = readFile(directory.file("summary.txt"));
+  SCOPED_TRACE(summary);
+  EXPECT_NE(summary.find("game 1: engine 1 black, engine 2 white: "), std::string::npos);
+  EXPECT_NE(summary.find("time losses 0 (no answer 0)"), std::string::npos);
+  EXPECT_EQ(summary.find(" by time loss "), std::string::npos);
+  EXPECT_EQ(summary.find(" by crash "), std::string::npos);
+
+  // The driver's answers of engine 1, in turn, with the lines the engine wrote before each.
+  std::vector<TimedAnswer> answers;
+  for (const std::string& line : splitLines(readFile(directory.file("out/game-001.answers")))) {
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.size() < 6 || words[0] == "#" || words[1] != "1") continue;
+    answers.push_back({words[3], std::stoll(words[5]), {}});
+  }
+  std::size_t next = 0;
+  std::vector<std::string> lines;
+  for (const std::string& line : splitLines(readFile(output))) {
+    if (line.rfind("bestmove ", 0) != 0) {
+      lines.push_back(line);
+      continue;
+    }
+    ASSERT_LT(next, answers.size()) << line;
+    EXPECT_EQ(wordsOf(line)[1], answers[next].move);
+    answers[next++].lines = std::exchange(lines, {});
+  }
+  EXPECT_EQ(next, answers.size());
+  EXPECT_GE(answers.size(), 10u);
+  int withASecond = 0;
+  for (const TimedAnswer& answer : answers) {
+    if (answer.allowanceMs < 1000) continue;
+    ++withASecond;
+    std::string text;
+    for (const std::string& line : answer.lines) text += line + "\n";
+    EXPECT_TRUE(searchedWithItsOwnLine(answer)) << answer.move << " with " << answer.allowanceMs << " ms left:\n" << text;
+  }
+  EXPECT_GE(withASecond, 10);
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ InProcessEngine::Capture::Capture(std::string* sink) { misc::captureOutputLinesF
 
 InProcessEngine::Capture::~Capture() { misc::captureOutputLinesForTesting(nullptr); }
 
-InProcessEngine::InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock)
-    : clock_(clock), capture_(&output_), engine_(std::move(makePlayer), true, std::move(clock)) {}
+InProcessEngine::InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock,
+                                 front_end::SearchPreparation prepareSearch)
+    : clock_(clock), capture_(&output_), engine_(std::move(makePlayer), true, std::move(clock), std::move(prepareSearch)) {}
 
 InProcessEngine::~InProcessEngine() { engine_.quit(); }
 

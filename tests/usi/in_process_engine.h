@@ -15,9 +15,10 @@ namespace zuk::test {
 // While it lives, HOME is a directory of its own.
 class InProcessEngine {
  public:
-  // The clock is the engine's and the one each "go" line is read on.
-  explicit InProcessEngine(front_end::PlayerMaker makePlayer,
-                           front_end::RequestClock clock = zuk::misc::steadyMilliseconds);
+  // The clock is the engine's and the one each "go" line is read on; the preparation is what the
+  // engine's first "isready" runs on the first game's thread.
+  explicit InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock = zuk::misc::steadyMilliseconds,
+                           front_end::SearchPreparation prepareSearch = front_end::prepareFirstSearch);
   ~InProcessEngine();
   InProcessEngine(const InProcessEngine&) = delete;
   InProcessEngine& operator=(const InProcessEngine&) = delete;
