@@ -75,9 +75,9 @@ TEST(SleepCommandTest, ALineThatOnlyStartsWithSleepIsNoCommand) {
   engine->send("sleepy");
   engine->send("sleeping 3");
   engine->send("isready");
-  EXPECT_EQ(engine->nextLine(std::chrono::seconds(5)), "info string unknown command sleepy: ignored");
-  EXPECT_EQ(engine->nextLine(std::chrono::seconds(5)), "info string unknown command sleeping: ignored");
-  EXPECT_EQ(engine->nextLine(std::chrono::seconds(5)), "readyok");
+  EXPECT_EQ(engine->nextLine(), "info string unknown command sleepy: ignored");
+  EXPECT_EQ(engine->nextLine(), "info string unknown command sleeping: ignored");
+  EXPECT_EQ(engine->nextLine(), "readyok");
   engine->send("quit");
   EXPECT_EQ(engine->waitExit(), 0);
 }
