@@ -68,14 +68,15 @@ void* newZeroedArray(std::size_t n, std::size_t bytes) {
   const std::size_t total = (n == 0 ? 1 : n) * bytes;
 #if defined(__unix__)
   if (total >= OWN_PAGES_FROM_BYTES) {
-    // A kept array is cleared by the thread that takes it, out of every lock; a new one is touched
-    // the same way, so that its pages are there before a search needs them.
-    void* p = takeKept(total);
-    if (p == nullptr) {
-      p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) throw std::bad_alloc();
+    // A kept array is cleared by the thread that takes it, out of every lock. New pages come
+    // zeroed from the system, each on its first touch: clearing them here would fault in the
+    // whole array on the clock of the search that asked for it.
+    if (void* p = takeKept(total)) {
+      std::memset(p, 0, total);
+      return p;
     }
-    std::memset(p, 0, total);
+    void* p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
   }
 #endif
