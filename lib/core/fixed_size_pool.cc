@@ -69,13 +69,14 @@ void* newZeroedArray(std::size_t n, std::size_t bytes) {
 #if defined(__unix__)
   if (total >= OWN_PAGES_FROM_BYTES) {
     // A kept array is cleared by the thread that takes it, out of every lock. New pages come
-    // zeroed from the system, each on its first touch: clearing them here would fault in the
-    // whole array on the clock of the search that asked for it.
+    // zeroed from the system, all of them at once (MAP_POPULATE), so that the array is resident
+    // before a search needs it: clearing them here instead would fault them in one by one, ten
+    // times slower, on the clock of the search that asked for the table.
     if (void* p = takeKept(total)) {
       std::memset(p, 0, total);
       return p;
     }
-    void* p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* p = ::mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     return p;
   }
