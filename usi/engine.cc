@@ -4,14 +4,9 @@
 #include "playing_data.h"
 
 #include "core/library_config.h"
-#include "eval/ml/open_mid_ending_eval.h"
-#include "game_playing/search_player.h"
 #include "misc/non_block_delete.h"
-#include "rating/standard_feature_set.h"
 
-#include <filesystem>
-#include <new>
-#include <system_error>
+#include <exception>
 
 namespace front_end {
 
