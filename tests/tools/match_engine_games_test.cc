@@ -154,6 +154,11 @@ bool searchedWithItsOwnLine(const TimedAnswer& answer) {
 // the sudden-death share of a game's middle and late moves is played. The engine's output passes
 // through tee into a file, the driver's answers file gives each answer's allowance.
 TEST(MatchEngineGames, SuddenDeathAgainstTheStandInSearchesEveryAnswerWhileASecondIsLeft) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The shares of a real clock fit searches at the Release build's speed: a sanitizer build runs
+  // them several times slower, so a short share may end before its first line.
+  GTEST_SKIP() << "a game on a real clock says nothing at a sanitizer build's speed";
+#endif
   TemporaryDirectory directory;
   const std::map<std::string, std::string> homes[2] = {engineGameHome(directory, "engine"),
                                                        engineGameHome(directory, "stand-in")};
