@@ -200,8 +200,11 @@ void Engine::endGame() {
   // runs are asked to stop now; the player goes, with their threads and tables, on the background
   // deletion thread, so that no command waits for them (the next game's "go" on its clock,
   // "quit", which ends the process without them).
+  // Its table and checkmate searcher go back at once, so that the next game's first search takes
+  // them rather than making its own on its clock.
   if (context_ && context_->player) {
     context_->player->allowSpeculativeSearch(false);
+    context_->player->giveBackSearchResources();
     zuk::misc::NonBlockDelete::resetInBackground(std::move(context_->player));
   }
 }

@@ -7,7 +7,10 @@
 #include "game/book_player.h"
 #include "game/book_tracer.h"
 #include "game_playing/alpha_beta2_player.h"
+#include "game_playing/ponder_all_moves.h"
 #include "game_playing/ponder_search_player.h"
+#include "game_playing/run_thread.h"
+#include "game_playing/search_resources.h"
 #include "search/search_timer.h"
 #include "state/simple_state.h"
 
@@ -47,6 +50,13 @@ constexpr int VerbosityWhilePondering = 2;
 // time, and none of it is counted. The clock reaches the search to the millisecond, so nothing
 // more is kept; the time plan lowers the margin for allowances too short to spare it whole.
 constexpr int TimeMargin = 500;
+
+// Checkmate searchers made ahead: the game's player and its run on the opponent's time each find
+// an empty one while the one they gave back with the last move is still being emptied.
+constexpr std::size_t CheckmateSearchersStocked = 3;
+// Threads for the runs on the opponent's time: the running one and those set aside while they end.
+constexpr std::size_t RunThreadsStocked =
+    zuk::game_playing::SpeculativeAllMoves::MAX_SET_ASIDE_RUNS + 1;
 
 bool startsFromStandardPosition(const UsiGameRecord& record) {
   return zuk::game_playing::CompactBoard(record.initialState) ==
@@ -131,7 +141,9 @@ void prepareFirstSearch() {
   // search, which builds what is missing.
   try {
     player.search(zuk::game_playing::GameState(zuk::state::SimpleState(zuk::state::HIRATE)), {});
-    player.keepForNextSetUp();
+    player.giveBackSearchResources();
+    player.resourceStore()->stockCheckmateSearchers(CheckmateSearchersStocked);
+    zuk::game_playing::RunThread::stock(RunThreadsStocked);
   } catch (const std::exception&) {}
 }
 

@@ -61,9 +61,10 @@ std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame&
 
 // Readies the first search of the process off the clock, on the thread that will run it: a short
 // search of the initial position by a player with the games' table limits, which says nothing,
-// then its table (cleared) and a new checkmate searcher kept for the first game's player
-// (SearchPlayer::keepForNextSetUp), so that the first game's first search neither builds them nor
-// meets fresh memory on the thread, nor runs the searcher's code the first time. Needs the learned
+// then its table and checkmate searcher given back to the process's store
+// (SearchPlayer::giveBackSearchResources), with two more checkmate searchers made for the store, so
+// that no game's search builds them or meets their fresh memory on its clock, and the first does
+// not run the searcher's code the first time. Needs the learned
 // evaluation and the move-rating model loaded; a shortage of memory leaves it undone.
 void prepareFirstSearch();
 

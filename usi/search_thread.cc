@@ -43,6 +43,9 @@ class Cycle {
     writeLine(line);
     if (ponder) writeError("sent: " + line);
     parts_.control.answered();
+    // The player learns of its move only now: with it starts the thinking on the opponent's time,
+    // which must not hold the answer back.
+    if (hasDestination(move)) context_.player->pushMove(move);
   }
 
   // Enters the opponent's move taken from the queue: the move the opponent played, or the one
@@ -91,8 +94,8 @@ class Cycle {
     return result;
   }
 
-  // Enters the engine's move into the game, the player and the record, and returns the move to
-  // answer: the player's when it is playable, another legal move when not. A move the game
+  // Enters the engine's move into the game and the record (the player learns of it once the answer
+  // is out), and returns the move to answer: the player's when it is playable, another legal move when not. A move the game
   // refuses all the same is answered as a resignation rather than sent to the GUI.
   Move enterOwnMove(const MoveWithComment& playerAnswer) {
     std::lock_guard<std::mutex> lock(context_.mutex);
@@ -107,7 +110,6 @@ class Cycle {
       return zuk::MOVE_INVALID;
     }
     context_.record.moves.push_back(result.move);
-    context_.player->pushMove(result.move);
     parts_.log.ownMove(result);
     return result.move;
   }

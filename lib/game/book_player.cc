@@ -70,4 +70,6 @@ bool BookPlayer::stopSearchNow() { return searcher_->stopSearchNow(); }
 
 void BookPlayer::clearStopRequest() { searcher_->clearStopRequest(); }
 
+void BookPlayer::giveBackSearchResources() { searcher_->giveBackSearchResources(); }
+
 }  // namespace zuk::game_playing

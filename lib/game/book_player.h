@@ -48,6 +48,7 @@ class BookPlayer : public ComputerPlayer {
   bool stopSearchNow() override;
   // Passed on to the player behind, whose search keeps the request.
   void clearStopRequest() override;
+  void giveBackSearchResources() override;
 
  private:
   // The searcher is released before the tracer.

@@ -31,6 +31,8 @@ bool ComputerPlayer::stopSearchNow() { return true; }
 
 void ComputerPlayer::clearStopRequest() {}
 
+void ComputerPlayer::giveBackSearchResources() {}
+
 std::unique_ptr<ComputerPlayer> ResignPlayer::clone() const { return std::make_unique<ResignPlayer>(); }
 
 void ResignPlayer::pushMove(Move) {}

@@ -84,6 +84,10 @@ class ComputerPlayer {
   // that came as a search was ending must not cut short the search of the next move. Players
   // that keep no request have nothing to forget.
   virtual void clearStopRequest();
+  // The game is over for this player, and no search of it runs: what its searches were made with
+  // (tables, checkmate searchers) goes back for the next game's player at once, rather than with
+  // the player, which may go later. Players without a search have nothing to give back.
+  virtual void giveBackSearchResources();
 
   bool speculativeSearchAllowed() const { return speculative_search_allowed_; }
 

@@ -76,9 +76,7 @@ void SpeculativeAllMoves::start(const GameState& game, const SearchPlayer& searc
   current_ = std::make_shared<SearchAllMoves>(results_.get());
   if (status_observer_) current_->setStatusObserver(status_observer_);
   current_->setUp(game, searcher, seconds_, has_byoyomi_);
-  boost::thread::attributes attributes;
-  attributes.set_stack_size(THREAD_STACK_SIZE);
-  thread_ = std::make_unique<boost::thread>(attributes, Runner{current_.get()});
+  thread_ = std::make_unique<RunThread>(Runner{current_.get()});
 }
 
 void SpeculativeAllMoves::opponentMoved(Move move) {
@@ -116,7 +114,7 @@ void SpeculativeAllMoves::clear() {
     if (current_ && current_->status() != FINISHED) current_->stopNow();
   }
   joinThread();
-  std::unique_ptr<boost::thread> joined = std::move(thread_);
+  std::unique_ptr<RunThread> joined = std::move(thread_);
   joined.reset();
   current_.reset();
 }

@@ -3,6 +3,7 @@
 
 #include "core/basic_type.h"
 #include "game_playing/ponder_result_table.h"
+#include "game_playing/run_thread.h"
 #include "game_playing/search_thread_stack.h"
 #include "game_playing/time_control.h"
 #include "state/hash_key.h"
@@ -57,7 +58,8 @@ class SpeculativeModel {
   static constexpr std::int64_t NO_GIVING_UP = std::numeric_limits<std::int64_t>::max();
 };
 
-// Thinks on the opponent's time with one background thread per run: the thread predicts the
+// Thinks on the opponent's time with one background thread per run (a kept thread of the
+// process, RunThread): the thread predicts the
 // opponent's moves one after another and searches the engine's reply to each (the run record,
 // SearchAllMoves), and keeps the replies in the result table.
 //
@@ -77,9 +79,6 @@ class SpeculativeAllMoves : public SpeculativeModel {
  public:
   using ResultTable = SpeculativeResultTable;
   class SearchAllMoves;
-
-  // The stack of the run's thread: the size the game's search thread gets.
-  static constexpr std::size_t THREAD_STACK_SIZE = SEARCH_THREAD_STACK_BYTES;
 
   // The body of the run's thread: runs its record, which outlives the thread.
   struct Runner {
@@ -145,9 +144,8 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // PONDER_STOP_GRACE_MS later), or after 60 counted stop requests that the run ignored ("error
   // stop now failed for 60 times", no reply), or at `giveUpMs` from now, when a run asked to stop
   // has not yet ("the run is slow to stop", no reply; before that point no pass sleeps past it).
-  // With a reply the run is asked to stop and waited for until the give-up point at the latest:
-  // on a reply that is a move, a run ended by then is joined and the searcher takes over its
-  // transposition table; one still going keeps its table (and is set aside by the next clear).
+  // With a reply the run is asked to stop and the reply is answered at once: the run ends on its
+  // own time (and is set aside by the next clear when it has not ended by then).
   MoveWithComment waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs, SearchPlayer& searcher,
                              int byoyomi, std::int64_t giveUpMs = NO_GIVING_UP) override;
   // Ends a wait under way, or the next one, as if its deadline had passed; callable from any
@@ -173,12 +171,11 @@ class SpeculativeAllMoves : public SpeculativeModel {
   std::int64_t now() const { return clock_(); }
   // The wait loop of waitResult, from the first lookup on.
   MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, std::int64_t deadline, std::int64_t giveUp,
-                           bool stopRequested, SearchPlayer& searcher);
+                           bool stopRequested);
   // Joins the runs set aside that have finished; all of them when `all` (their records dropped
   // here then, else on the background deletion thread).
   void joinSetAside(bool all);
-  MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply, std::int64_t giveUp,
-                            SearchPlayer& searcher);
+  MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply);
   // Waits on the run's condition until it has finished or the clock reaches `until`; whether it
   // has finished.
   bool waitFinished(SearchAllMoves& run, std::int64_t until);
@@ -193,12 +190,12 @@ class SpeculativeAllMoves : public SpeculativeModel {
 
   // A run set aside by clearWithin, its thread still running.
   struct SetAside {
-    std::unique_ptr<boost::thread> thread;
+    std::unique_ptr<RunThread> thread;
     std::shared_ptr<SearchAllMoves> record;
   };
 
   std::shared_ptr<SearchAllMoves> current_;
-  std::unique_ptr<boost::thread> thread_;
+  std::unique_ptr<RunThread> thread_;
   std::vector<SetAside> set_aside_;
   std::unique_ptr<ResultTable> results_;
   mutable boost::mutex mutex_;

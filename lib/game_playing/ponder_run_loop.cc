@@ -39,7 +39,12 @@ void SearchAllMoves::run() {
     status_.store(RUNNING);
     condition_.notify_all();
   }
-  FinishOnExit atExit([this] { finish(); });
+  // The run's table and checkmate searcher go back as it ends, for the next run or search; the
+  // store empties them on its background thread.
+  FinishOnExit atExit([this] {
+    if (searcher_) searcher_->giveBackSearchResources();
+    finish();
+  });
   if (searcher_) runLoop();
 }
 

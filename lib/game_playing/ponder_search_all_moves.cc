@@ -44,10 +44,10 @@ void SearchAllMoves::waitStarted() {
 }
 
 void SearchAllMoves::stopNow() {
+  // Never waits for the run's thread: a run not yet begun reads the flag before anything else.
   stop_flag_.store(true);
-  waitStarted();
   const std::int32_t status = status_.load();
-  if (!searcher_ || status == FINISHED) return;
+  if (!searcher_ || status == FINISHED || status == NOT_STARTED) return;
   std::cerr << "stopNow " << status << "\n";
   if (!searcher_->stopSearchNow()) std::cerr << "stop search failed\n";
 }

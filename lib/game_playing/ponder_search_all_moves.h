@@ -49,7 +49,7 @@ class SpeculativeAllMoves::SearchAllMoves {
 
   // Raises the stop flag and, once the run has begun and while it has not finished, writes
   // "stopNow " and the status and asks the running search to stop ("stop search failed" when
-  // none ran).
+  // none ran). Never waits for the run's thread to begin: a run not begun stops at its first step.
   void stopNow();
   // The opponent's real move: the reply search of exactly this move runs on as the engine's real
   // search (coefficient 4.0, verbosity 2, its searcher's "info" lines back on); else stopNow. No

@@ -143,6 +143,8 @@ void SpeculativeSearchPlayer::clearStopRequest() {
   speculative_->clearInterruption();
 }
 
+void SpeculativeSearchPlayer::giveBackSearchResources() { searcher_->giveBackSearchResources(); }
+
 void SpeculativeSearchPlayer::setSpeculativeEnabled(int enabled) { speculative_->setEnabled(enabled); }
 
 }  // namespace zuk::game_playing

@@ -52,6 +52,8 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   // True when the searcher's search or a wait for the run's reply was stopped.
   bool stopSearchNow() override;
   void clearStopRequest() override;
+  // The searcher's; the runs give back their own as they end.
+  void giveBackSearchResources() override;
 
   // Not allowed any more (the game is over for it): every run, set aside ones included, is asked
   // to stop, without a wait.

@@ -57,7 +57,7 @@ void writeInfoLine(Move lastMove, const MoveWithComment& reply) {
 }  // namespace
 
 MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t standardMs, std::int64_t maxMs,
-                                                SearchPlayer& searcher, int byoyomi, std::int64_t giveUpMs) {
+                                                SearchPlayer&, int byoyomi, std::int64_t giveUpMs) {
   SearchAllMoves* run;
   {
     boost::lock_guard<boost::mutex> guard(mutex_);
@@ -104,7 +104,7 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
       model.waiting_run_ = nullptr;
     }
   } unregister{*this};
-  return waitLoop(*run, lastMove, deadline, giveUp, !underSearch, searcher);
+  return waitLoop(*run, lastMove, deadline, giveUp, !underSearch);
 }
 
 std::int64_t SpeculativeAllMoves::giveUpAfterInterruption(std::int64_t giveUp) {
@@ -115,14 +115,14 @@ std::int64_t SpeculativeAllMoves::giveUpAfterInterruption(std::int64_t giveUp) {
 }
 
 MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, std::int64_t deadline,
-                                              std::int64_t giveUp, bool stopRequested, SearchPlayer& searcher) {
+                                              std::int64_t giveUp, bool stopRequested) {
   int stopCount = 0;
   interrupted_give_up_ = NEVER;
   for (;;) {
     // The status is read before the lookup: a run seen finished has stored all its replies.
     const std::int32_t status = run.status();
     if (const MoveWithComment* reply = results_->find(lastMove))
-      return takeReply(run, lastMove, *reply, giveUpAfterInterruption(giveUp), searcher);
+      return takeReply(run, lastMove, *reply);
     if (status == FINISHED) return MoveWithComment();
     const std::int64_t t = now();
     if (stopRequested && t >= giveUpAfterInterruption(giveUp)) {
@@ -163,20 +163,13 @@ void SpeculativeAllMoves::sleepOnePass(SearchAllMoves& run, Move lastMove, bool 
   run.condition().timed_wait(lock, boost::get_system_time() + boost::posix_time::milliseconds(periodMs));
 }
 
-MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply,
-                                               std::int64_t giveUp, SearchPlayer& searcher) {
+MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply) {
   // The run's search has nothing more to show: the reply's line is the last one before the answer.
   run.silence();
   if (LibraryConfig::usiMode()) writeInfoLine(lastMove, reply);
+  // The answer goes at once: the run ends on its own time, and gives its table back to the store as
+  // it ends.
   if (run.status() != FINISHED) run.stopNow();
-  // The run's search writes into its table until it returns: the table changes hands only after
-  // the run's thread has ended. With the reply in hand the answer waits for that no longer than
-  // the stop grace, and never past the give-up point: a run still going keeps its table.
-  const std::int64_t tableDue = giveUp == NEVER ? NEVER : std::min(giveUp, now() + PONDER_STOP_GRACE_MS);
-  if (reply.move.isNormal() && run.searcher() && waitFinished(run, tableDue)) {
-    joinThread();
-    searcher.swapTable(*run.searcher());
-  }
   return reply;
 }
 

@@ -1,5 +1,7 @@
 #include "game_playing/search_player.h"
 
+#include "game_playing/search_resources.h"
+
 #include "checkmate/dual_dfpn.h"
 #include "checkmate/immediate_checkmate.h"
 #include "core/library_config.h"
@@ -106,21 +108,23 @@ Move bestByOnePly(const state::NumEffectState& position, const move_generation::
 
 }  // namespace
 
-SearchPlayer::SearchPlayer() : countRecorder_(std::make_unique<search::CountRecorder>()) {}
+SearchPlayer::SearchPlayer()
+    : store_(SearchResourceStore::processStore()), countRecorder_(std::make_unique<search::CountRecorder>()) {}
 
 SearchPlayer::SearchPlayer(const SearchPlayer& other)
     : ComputerPlayer(other),
       config_(other.config_),
+      store_(other.store_),
       countRecorder_(std::make_unique<search::CountRecorder>()),
       savedResults_(other.savedResults_) {
   speculative_search_allowed_ = other.speculative_search_allowed_;
 }
 
-SearchPlayer::~SearchPlayer() = default;
+SearchPlayer::~SearchPlayer() { giveBackSearchResources(); }
 
-void SearchPlayer::pushMove(Move) { checkmateSearcher_.reset(); }
+void SearchPlayer::pushMove(Move) { store_->giveBack(std::move(checkmateSearcher_)); }
 
-void SearchPlayer::popMove() { checkmateSearcher_.reset(); }
+void SearchPlayer::popMove() { store_->giveBack(std::move(checkmateSearcher_)); }
 
 bool SearchPlayer::isReasonableMove(const GameState& game, Move, int) {
   setUpTable(game, signedPawnValue(game.state()));
@@ -138,8 +142,12 @@ void SearchPlayer::setNodeLimit(std::uint32_t nodeLimit) { config_.nodeLimit = n
 void SearchPlayer::setTableLimit(std::uint32_t capacity, int minimumRecordLimit) {
   config_.tableCapacity = capacity;
   config_.tableMinimumRecordLimit = minimumRecordLimit;
-  std::lock_guard<std::mutex> guard(runningMutex_);
-  table_.reset();
+  std::unique_ptr<search::SimpleHashTable> table;
+  {
+    std::lock_guard<std::mutex> guard(runningMutex_);
+    table = std::move(table_);
+  }
+  store_->giveBack(std::move(table));
 }
 
 void SearchPlayer::setVerbose(int verbosity) {

@@ -31,6 +31,8 @@ class NumEffectState;
 
 namespace zuk::game_playing {
 
+class SearchResourceStore;
+
 // A setting that another thread may change while a search reads it (the speculative search
 // lowers the coefficient, the front end changes the verbosity): an atomic word that copies by
 // value, so that the settings stay one plain record.
@@ -91,12 +93,16 @@ struct SearchConfig {
 // The player that answers a move request by an alpha-beta search.
 //
 // It owns what outlives one search: the transposition table (cleared and primed from the game
-// before each search), the checkmate searcher (made anew by each set-up, since it learns the
+// before each search), the checkmate searcher (emptied for each set-up, since it learns the
 // game's history), the node counters, the last searcher (kept after its search, so that other
 // threads still reach its limits), and the results of the last eight searches (whose lines the
-// next set-up stores in the table). What it leaves to a concrete player is the searcher itself:
-// the four operations of its searcher seam below build one on the game and run its iterative
-// deepening.
+// next set-up stores in the table). Tables and checkmate searchers come from a store
+// (SearchResourceStore, the process's unless another is handed in) and go back to it, so that
+// they are made once per process: a checkmate searcher goes back with each move played (it is
+// emptied on the background thread while the opponent thinks) and the set-up takes an empty one;
+// both go back when the player goes or gives them back. What it leaves to a concrete player is
+// the searcher itself: the four operations of its searcher seam below build one on the game and
+// run its iterative deepening.
 //
 // One thread searches with a player at a time. Other threads may stop the search and read or
 // change its time (stopSearchNow, setTimeLimits, searchStartTime, setNextIterationCoefficient):
@@ -117,10 +123,11 @@ class SearchPlayer : public ComputerPlayer {
   // results; no table, checkmate searcher or searcher, no stop request, no root moves skipped.
   SearchPlayer(const SearchPlayer& other);
   SearchPlayer& operator=(const SearchPlayer&) = delete;
-  // No search of the player may run.
+  // No search of the player may run. The table and the checkmate searcher go back to the store.
   ~SearchPlayer() override;
 
-  // Both release the checkmate searcher (it knows the game's history); the next search makes one.
+  // Both give the checkmate searcher back (it knows the game's history); the next set-up takes
+  // an empty one.
   void pushMove(Move move) override;
   void popMove() override;
   // Sets up the table as a search would; every move is reasonable.
@@ -149,9 +156,9 @@ class SearchPlayer : public ComputerPlayer {
   // MOVE_INVALID result after a "panic." line.
   virtual MoveWithComment search(const GameState& game, TimeLimits limits);
 
-  // The table set-up before a search: the table cleared (or built), the game's repeated positions
-  // and, when the setting asks, the saved lines stored in it, and a new checkmate searcher that
-  // knows the game. A stop requested within a move request once the table is there ends it early,
+  // The table set-up before a search: the table cleared (or taken from the store), the game's
+  // repeated positions and, when the setting asks, the saved lines stored in it, and an empty
+  // checkmate searcher from the store (the last one given back) that knows the game. A stop requested within a move request once the table is there ends it early,
   // without the checkmate searcher (the search will not run). A failed allocation is tried once more after the background deletion queue
   // is drained; a second failure throws std::bad_alloc. Answers the milliseconds it took.
   std::int64_t setUpTable(const GameState& game, int signedPawnValue);
@@ -161,7 +168,7 @@ class SearchPlayer : public ComputerPlayer {
   const SearchConfig& config() const { return config_; }
   void setDepthLimit(int depthLimit, int initialLimit, int deepeningStep);
   void setNodeLimit(std::uint32_t nodeLimit);
-  // Drops the table, so that the next set-up builds one with these limits.
+  // Gives the table back, so that the next set-up takes one with these limits.
   void setTableLimit(std::uint32_t capacity, int minimumRecordLimit);
   void setVerbose(int verbosity);
   // Also into the running searcher, from its next line on; from any thread.
@@ -174,19 +181,20 @@ class SearchPlayer : public ComputerPlayer {
   void setMultiPVWidth(int width) { config_.multiPVWidth = width; }
   void setTimeMargin(int milliseconds) { config_.timeMarginMilliseconds = milliseconds; }
 
-  // Called where no clock runs (the engine's first "isready"), after a search of this player:
-  // keeps its table, cleared, and a new checkmate searcher for the next set-up that would build
-  // them (newTable, newCheckmateSearcher). The table goes to a player whose table has the same
-  // limits. The first search of a game would otherwise build both on its clock, and with them take
-  // the process's first blocks of the pools behind the tables and touch fresh memory.
-  void keepForNextSetUp();
+  // The table and the checkmate searcher go back to the store now (the last searcher goes), for
+  // the next player or set-up that takes them; the table goes only to a player whose table has
+  // the same limits. No search of the player may run. The engine's first "isready" hands what its
+  // preparing search made to the first game this way, and a game's end to the next game.
+  void giveBackSearchResources() override;
+  // The store the player takes its table and checkmate searcher from (copies share it).
+  void setResourceStore(std::shared_ptr<SearchResourceStore> store);
+  const std::shared_ptr<SearchResourceStore>& resourceStore() const { return store_; }
   void addMonitor(std::shared_ptr<search::SearchMonitor> monitor);
 
   // The running (or last) searcher's limits; nothing when there is none.
   void setTimeLimits(TimeLimits limits);
   // The start of the running (or last) search on the search clock; 0 before the first search.
   std::int64_t searchStartTime() const;
-  void swapTable(SearchPlayer& other) { table_.swap(other.table_); }
   // Saved at the number of moves played modulo 8.
   void saveSearchResult(const GameState& game, const MoveWithComment& result);
   // Root moves that searches leave out; the list must outlive every search started while it is
@@ -238,7 +246,7 @@ class SearchPlayer : public ComputerPlayer {
   virtual Move runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) = 0;
 
   // The allocations of the set-up, and what frees memory before their second try. The two take
-  // what keepForNextSetUp kept, when it fits, before they build anew.
+  // from the store, which makes new ones only when it keeps none that fits.
   virtual std::unique_ptr<search::SimpleHashTable> newTable();
   virtual std::shared_ptr<CheckmateSearcher> newCheckmateSearcher();
   virtual void releaseWaitingObjects();
@@ -261,6 +269,7 @@ class SearchPlayer : public ComputerPlayer {
   Move expectedMove(const GameState& game) const;
 
   SearchConfig config_;
+  std::shared_ptr<SearchResourceStore> store_;
   std::unique_ptr<search::SimpleHashTable> table_;
   std::shared_ptr<CheckmateSearcher> checkmateSearcher_;
   std::unique_ptr<search::CountRecorder> countRecorder_;

@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "game/time_keeper.h"
 #include "game_playing/search_player.h"
+#include "game_playing/search_resources.h"
 #include "misc/non_block_delete.h"
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
@@ -23,19 +24,6 @@ namespace {
 constexpr int BLACK_WIN_VALUE = 250000000;
 constexpr int WHITE_WIN_VALUE = -250000000;
 
-// What keepForNextSetUp keeps for the next set-up. Never destroyed: the pools behind the table may
-// be gone when the process ends.
-struct KeptForNextSetUp {
-  std::mutex mutex;
-  std::unique_ptr<search::SimpleHashTable> table;
-  std::shared_ptr<checkmate::DualDfpn> checkmateSearcher;
-};
-
-KeptForNextSetUp& kept() {
-  static auto* const kept = new KeptForNextSetUp;
-  return *kept;
-}
-
 // Objects waiting in the background deletion queue may hold much memory: a failed allocation
 // releases them in this thread and tries once more.
 template <class Make, class Release>
@@ -52,47 +40,28 @@ auto allocateWithRetry(const char* what, Make make, Release release) {
 }  // namespace
 
 std::unique_ptr<search::SimpleHashTable> SearchPlayer::newTable() {
-  {
-    KeptForNextSetUp& ready = kept();
-    std::lock_guard<std::mutex> guard(ready.mutex);
-    if (ready.table && ready.table->capacity() == config_.tableCapacity &&
-        ready.table->minimumRecordLimit() == config_.tableMinimumRecordLimit) {
-      ready.table->setVerbose(config_.verbosity);
-      return std::move(ready.table);
-    }
-  }
-  return std::make_unique<search::SimpleHashTable>(config_.tableCapacity, config_.tableMinimumRecordLimit,
-                                                   config_.verbosity);
+  return store_->takeTable(config_.tableCapacity, config_.tableMinimumRecordLimit, config_.verbosity);
 }
 
 std::shared_ptr<SearchPlayer::CheckmateSearcher> SearchPlayer::newCheckmateSearcher() {
-  {
-    KeptForNextSetUp& ready = kept();
-    std::lock_guard<std::mutex> guard(ready.mutex);
-    if (ready.checkmateSearcher) return std::move(ready.checkmateSearcher);
-  }
-  return std::make_shared<CheckmateSearcher>(-1, -1);
+  return store_->takeCheckmateSearcher();
 }
 
 void SearchPlayer::releaseWaitingObjects() { misc::NonBlockDelete::deleteAll(); }
 
-void SearchPlayer::keepForNextSetUp() {
-  // The searcher and the checkmate searcher of the last search go first: the new checkmate
-  // searcher takes the memory they leave, which the searches to come then reuse.
+void SearchPlayer::setResourceStore(std::shared_ptr<SearchResourceStore> store) { store_ = std::move(store); }
+
+void SearchPlayer::giveBackSearchResources() {
   std::unique_ptr<search::SimpleHashTable> table;
   {
     std::lock_guard<std::mutex> guard(runningMutex_);
     runningTimer_.reset();
     table = std::move(table_);
   }
+  // The searcher points at both: it goes first.
   runningSearcher_.reset();
-  checkmateSearcher_.reset();
-  if (table) table->clear();
-  auto checkmateSearcher = std::make_shared<CheckmateSearcher>(-1, -1);
-  KeptForNextSetUp& ready = kept();
-  std::lock_guard<std::mutex> guard(ready.mutex);
-  if (table) ready.table = std::move(table);
-  ready.checkmateSearcher = std::move(checkmateSearcher);
+  store_->giveBack(std::move(checkmateSearcher_));
+  store_->giveBack(std::move(table));
 }
 
 std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue) {
@@ -100,7 +69,9 @@ std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue
   if (table_ && table_->verboseLevel() > 2) {
     std::cerr << "setUpTable " << currentCTime() << std::flush;
   }
-  checkmateSearcher_.reset();
+  // The last search's checkmate searcher (when no move came since) knows what that search found:
+  // it goes back to be emptied, and the set-up takes an empty one.
+  store_->giveBack(std::move(checkmateSearcher_));
   const auto release = [this] { releaseWaitingObjects(); };
   if (table_) {
     table_->clear();

@@ -186,8 +186,9 @@ TEST_F(SpeculativeWaitTest, TheNextRunsSecondsAreTheStandardTimeRoundedUp) {
 
 // A finished run's reply is taken at once, without a line of the wait or a stop request; in USI
 // mode its "info" line is forced out (silent or not), with the score seen from the replying side
-// and no division by the zero seconds it took; the player's searcher takes the run's table.
-TEST_F(SpeculativeWaitTest, AFinishedRunsReplyIsTakenWithItsTable) {
+// and no division by the zero seconds it took. The run gave its table back as it ended: the
+// player's searcher keeps its own.
+TEST_F(SpeculativeWaitTest, AFinishedRunsReplyIsTakenAtOnce) {
   struct Case {
     const char* sfen;
     const char* opponentMove;
@@ -212,8 +213,7 @@ TEST_F(SpeculativeWaitTest, AFinishedRunsReplyIsTakenWithItsTable) {
     fresh.startSpeculative(game, player);
     SearchAllMoves& record = *fresh.current();
     test::waitFinished(record);
-    search::SimpleHashTable* runTable = record.searcher()->table();
-    ASSERT_NE(runTable, nullptr);
+    EXPECT_EQ(record.searcher()->table(), nullptr);
     const int stopsBefore = stops->load();
     OutputCapture output;
     const MoveWithComment answer = fresh.waitResult(move(c.opponentMove), 1500, 7500, own, 0);
@@ -221,8 +221,7 @@ TEST_F(SpeculativeWaitTest, AFinishedRunsReplyIsTakenWithItsTable) {
     EXPECT_EQ(answer.value, 123);
     EXPECT_EQ(output.text, c.info);
     EXPECT_EQ(stops->load(), stopsBefore);
-    EXPECT_EQ(own.table(), runTable);
-    EXPECT_EQ(record.searcher()->table(), nullptr);
+    EXPECT_EQ(own.table(), nullptr);
     const std::string text = capture.text();
     EXPECT_EQ(text.find("wait for"), std::string::npos) << text;
     EXPECT_EQ(text.find("stopNow"), std::string::npos) << text;
@@ -365,9 +364,8 @@ TEST_F(SpeculativeWaitTest, AReplyStoredBetweenTheLookupAndTheSleepEndsTheWait) 
 
 // The run is searching another prediction when the reply to the real move is already stored: the
 // wait line shows zero limits, the reply is taken at the first lookup and the run is stopped. The
-// answer waits for the run's end no longer than the stop grace: a run slow to stop
-// keeps its table, its last search still sees the player's own table where it was, and the run
-// ends on its own time.
+// answer does not wait for the run's end: a run slow to stop keeps its table, its last search
+// still sees the player's own table where it was, and the run ends on its own time.
 TEST_F(SpeculativeWaitTest, AnotherSearchIsStoppedAndTheReplyDoesNotWaitForItsEnd) {
   std::atomic<int> replySearches{0};
   std::atomic<bool> stoppedSeen{false};

@@ -2,6 +2,8 @@
 
 #include "game/game_fixture.h"
 #include "game_playing/fake_search_player.h"
+#include "game_playing/search_resources.h"
+#include "checkmate/dfpn_record.h"
 #include "search/simple_hash_record.h"
 #include "state/hash_key.h"
 #include "support/stderr_capture.h"
@@ -72,12 +74,20 @@ TEST_F(SearchPlayerSetUpTest, TableIsEmptiedAndRebuiltAfterNewLimits) {
   EXPECT_EQ(player.allocations, "TCCTC");
 }
 
-TEST_F(SearchPlayerSetUpTest, CheckmateSearcherLivesUntilTheNextMove) {
+// The checkmate searcher of a set-up knows the game's history: it goes back to the store with the
+// next move played or taken back, and each set-up takes an empty one (the one given back, once
+// emptied, when the store keeps no other), while the table stays with the player.
+TEST_F(SearchPlayerSetUpTest, CheckmateSearcherGoesBackWithEachMove) {
+  player.setResourceStore(std::make_shared<SearchResourceStore>());
   player.setUpTable(game, 100);
   ASSERT_EQ(player.checkmateSearchers.size(), 1u);
+  const hash::HashKey start = hash::HashKey::fromState(game.state());
+  checkmate::DfpnRecord record;
+  player.checkmateSearcher()->tableFor(BLACK).store(start, record);
+  ASSERT_NE(player.checkmateSearcher()->tableFor(BLACK).size(), 0u);
   player.setUpTable(game, 100);
-  EXPECT_TRUE(player.checkmateSearchers[0].expired());
   EXPECT_EQ(player.checkmateSearchers[1].lock().get(), player.checkmateSearcher());
+  EXPECT_EQ(player.checkmateSearcher()->tableFor(BLACK).size(), 0u) << "the searcher taken is empty";
 
   player.pushMove(test::usiMove(game, "7g7f"));
   EXPECT_EQ(player.checkmateSearcher(), nullptr);
@@ -86,6 +96,7 @@ TEST_F(SearchPlayerSetUpTest, CheckmateSearcherLivesUntilTheNextMove) {
   player.popMove();
   EXPECT_EQ(player.checkmateSearcher(), nullptr);
   EXPECT_NE(player.table(), nullptr);
+  EXPECT_EQ(player.resourceStore()->checkmateSearchersMade(), 1);
 }
 
 TEST_F(SearchPlayerSetUpTest, DrawValueIsAPawnAgainstTheSideToMove) {
@@ -193,7 +204,7 @@ TEST_F(SearchPlayerSetUpTest, KeptTableGoesToTheNextPlayerOfItsLimits) {
   const search::SimpleHashTable* kept = player.table();
   const hash::HashKey stray = hash::HashKey::fromState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"));
   ASSERT_NE(player.table()->allocate(stray, 1000), nullptr);
-  player.keepForNextSetUp();
+  player.giveBackSearchResources();
   EXPECT_EQ(player.table(), nullptr);
   EXPECT_EQ(player.checkmateSearcher(), nullptr);
   EXPECT_EQ(player.runningSearcher(), nullptr);

@@ -1,0 +1,108 @@
+#include "game_playing/search_resources.h"
+
+#include "checkmate/dual_dfpn.h"
+#include "game/game_fixture.h"
+#include "game_playing/fake_search_player.h"
+#include "search/simple_hash_table.h"
+#include "state/hash_key.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace zuk::game_playing {
+namespace {
+
+using test::FakeSearchPlayer;
+
+// Every player here takes from a store of its own, so that what the counts show is theirs.
+class SearchResourcesTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<FakeSearchPlayer> newPlayer() {
+    auto player = std::make_unique<FakeSearchPlayer>();
+    player->setResourceStore(store);
+    player->setTableLimit(5000, 0);
+    return player;
+  }
+
+  std::shared_ptr<SearchResourceStore> store = std::make_shared<SearchResourceStore>();
+  GameState game{test::stateFromSfen("startpos")};
+};
+
+// The first search makes a table and a checkmate searcher; the searches of later moves, and a new
+// game's player once the last one gave back what it had, make none.
+TEST_F(SearchResourcesTest, OnlyTheFirstSearchMakesATableAndACheckmateSearcher) {
+  auto player = newPlayer();
+  player->search(game, {});
+  EXPECT_EQ(store->tablesMade(), 1);
+  EXPECT_EQ(store->checkmateSearchersMade(), 1);
+  for (const char* move : {"7g7f", "3c3d", "2g2f"}) {
+    const Move played = test::usiMove(game, move);
+    game.pushMove(played);
+    player->pushMove(played);
+    player->search(game, {});
+  }
+  // Two searches of one position: the second takes an empty searcher too.
+  player->search(game, {});
+  EXPECT_EQ(store->tablesMade(), 1);
+  EXPECT_EQ(store->checkmateSearchersMade(), 1);
+
+  player->giveBackSearchResources();
+  EXPECT_EQ(player->table(), nullptr);
+  EXPECT_EQ(player->checkmateSearcher(), nullptr);
+  auto nextGame = newPlayer();
+  nextGame->search(GameState(test::stateFromSfen("startpos")), {});
+  EXPECT_EQ(store->tablesMade(), 1);
+  EXPECT_EQ(store->checkmateSearchersMade(), 1);
+
+  // A player that goes gives back what it had.
+  nextGame.reset();
+  EXPECT_EQ(store->tablesKept(), 1u);
+  EXPECT_EQ(store->checkmateSearchersKept(), 1u);
+}
+
+// A table kept goes only to a player whose table has the same limits, and comes back empty.
+TEST_F(SearchResourcesTest, AKeptTableComesBackEmptyToTheSameLimitsOnly) {
+  const hash::HashKey stray = hash::HashKey::fromState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"));
+  auto player = newPlayer();
+  player->setUpTable(game, 100);
+  const search::SimpleHashTable* first = player->table();
+  ASSERT_NE(player->table()->allocate(stray, 1000), nullptr);
+  player->giveBackSearchResources();
+
+  auto other = newPlayer();
+  other->setTableLimit(7000, 0);
+  other->setUpTable(game, 100);
+  EXPECT_NE(other->table(), first);
+  EXPECT_EQ(store->tablesMade(), 2);
+
+  auto same = newPlayer();
+  same->setVerbose(2);
+  same->setUpTable(game, 100);
+  EXPECT_EQ(same->table(), first);
+  EXPECT_EQ(same->table()->find(stray), nullptr);
+  EXPECT_EQ(same->table()->verboseLevel(), 2);
+  EXPECT_EQ(store->tablesMade(), 2);
+}
+
+// Whatever is given back, the store keeps a few of each, and a searcher still shared stays with
+// its other owner.
+TEST_F(SearchResourcesTest, TheStoreKeepsAFewOfEachAndNothingShared) {
+  std::vector<std::shared_ptr<checkmate::DualDfpn>> searchers;
+  for (std::size_t i = 0; i < SearchResourceStore::KEPT_AT_MOST + 2; ++i)
+    searchers.push_back(store->takeCheckmateSearcher());
+  const std::shared_ptr<checkmate::DualDfpn> shared = searchers.front();
+  for (std::shared_ptr<checkmate::DualDfpn>& searcher : searchers) store->giveBack(std::move(searcher));
+  EXPECT_EQ(store->checkmateSearchersKept(), SearchResourceStore::KEPT_AT_MOST);
+  EXPECT_EQ(shared.use_count(), 1);
+
+  store->stockCheckmateSearchers(SearchResourceStore::KEPT_AT_MOST + 3);
+  EXPECT_EQ(store->checkmateSearchersKept(), SearchResourceStore::KEPT_AT_MOST);
+  store->cleanAll();
+  for (std::size_t i = 0; i < SearchResourceStore::KEPT_AT_MOST; ++i) searchers[i] = store->takeCheckmateSearcher();
+  EXPECT_EQ(store->checkmateSearchersMade(), static_cast<int>(SearchResourceStore::KEPT_AT_MOST + 2));
+}
+
+}  // namespace
+}  // namespace zuk::game_playing
