@@ -103,6 +103,7 @@ MoveWithComment SearchAllMoves::searchPrediction(Move move) {
   std::cerr << "\nprediction (" << seconds_ << ") " << record::csa::moveToStr(move) << " " << (date ? date : "\n")
             << std::flush;
   const MoveWithComment result = searchReply();
+  watchReplyLines(MOVE_INVALID);
   game_state_->popMove();
   searcher_->popMove();
   setCurrentMove(MOVE_INVALID);
@@ -113,6 +114,7 @@ MoveWithComment SearchAllMoves::searchReply() {
   try {
     ScopedStatus scope(status_, mutex_);
     scope.set(PREDICTION_SEARCHING);
+    watchReplyLines(currentMove());
     if (seconds_ <= 0) seconds_ = 120;
     const std::int64_t standard = std::int64_t{seconds_} * 1000;
     return searcher_->search(*game_state_, TimeLimits{standard, 5 * standard});

@@ -3,17 +3,47 @@
 #include "core/library_config.h"
 #include "game/game_state.h"
 #include "game_playing/search_player.h"
+#include "search/search_monitor.h"
 
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <stdexcept>
 
 namespace zuk::game_playing {
 
 using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
 
-SearchAllMoves::SearchAllMoves(ResultTable* results) : results_(results) {}
+// The last line a reply search showed (silent or not): its move and line, from the searching
+// thread, read by the player's.
+class SearchAllMoves::LastLine : public search::SearchMonitor {
+ public:
+  // A new reply search begins: nothing shown yet.
+  void reset(Move reply) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    reply_ = reply;
+    line_ = MoveWithComment();
+  }
+  void showPV(const search::ShownLine& line) override {
+    if (line.depth < 1 || !line.current.isNormal()) return;
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!reply_.isNormal()) return;
+    line_ = MoveWithComment(line.current);
+    line_.moves.assign(line.first, line.last);
+  }
+  MoveWithComment lineOf(Move reply) const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return reply == reply_ ? line_ : MoveWithComment();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  Move reply_ = MOVE_INVALID;
+  MoveWithComment line_;
+};
+
+SearchAllMoves::SearchAllMoves(ResultTable* results) : results_(results), last_line_(std::make_shared<LastLine>()) {}
 
 SearchAllMoves::~SearchAllMoves() = default;
 
@@ -25,6 +55,7 @@ void SearchAllMoves::setUp(const GameState& game, const SearchPlayer& searcher, 
     searcher_->setSilent(true);
     searcher_->setVerbose(1);
     searcher_->setNextIterationCoefficient(byoyomi ? 1.0 : 2.0);
+    searcher_->addMonitor(last_line_);
     game_state_ = game.clone();
     generator_ = std::make_unique<Generator>(*game_state_, *searcher_, status_, mutex_, seconds, byoyomi);
     seconds_ = byoyomi ? seconds + std::min(seconds / 2, 30) : seconds;
@@ -77,6 +108,13 @@ std::int64_t SearchAllMoves::searchStartTime() {
 
 void SearchAllMoves::silence() {
   if (searcher_) searcher_->setSilent(true);
+}
+
+void SearchAllMoves::watchReplyLines(Move reply) { last_line_->reset(reply); }
+
+MoveWithComment SearchAllMoves::lastLineOfReply(Move lastMove) const {
+  if (!lastMove.isNormal() || currentMove() != lastMove) return MoveWithComment();
+  return last_line_->lineOf(lastMove);
 }
 
 Move SearchAllMoves::currentMove() const {

@@ -66,6 +66,10 @@ class SpeculativeAllMoves::SearchAllMoves {
   void setTimeLimits(TimeLimits limits);
   std::int64_t searchStartTime();
   Move currentMove() const;
+  // The move of the last line (of depth 1 or more) that the search of the reply to lastMove has
+  // shown, with its line; MOVE_INVALID when the run does not search that reply or has shown no such
+  // line yet. A wait that gives up on a run slow to stop answers with it: the line was shown.
+  MoveWithComment lastLineOfReply(Move lastMove) const;
 
   std::int32_t status() const { return status_.load(); }
   bool stopRequested() const { return stop_flag_.load(); }
@@ -87,6 +91,11 @@ class SpeculativeAllMoves::SearchAllMoves {
   void setCurrentMove(Move move);
   MoveWithComment searchReply();
 
+  // From now on the lines shown are those of the reply to this move (none: no reply search runs).
+  void watchReplyLines(Move reply);
+  // Watches the lines of the run's reply searches.
+  class LastLine;
+  std::shared_ptr<LastLine> last_line_;
   std::shared_ptr<GameState> game_state_;
   std::shared_ptr<SearchPlayer> searcher_;
   std::unique_ptr<Generator> generator_;

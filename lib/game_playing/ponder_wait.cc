@@ -130,14 +130,14 @@ MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove
       // more.
       run.silence();
       std::cerr << "the run is slow to stop\n" << std::flush;
-      return MoveWithComment();
+      return run.lastLineOfReply(lastMove);
     }
     if (stopRequested) {
       if (++stopCount > MAX_STOP_REQUESTS) {
         // The run ignores its stop requests: the player searches for itself instead.
         run.silence();
         std::cerr << "error stop now failed for 60 times\n" << std::flush;
-        return MoveWithComment();
+        return run.lastLineOfReply(lastMove);
       }
       run.stopNow();
     } else if (t >= deadline || wait_interrupted_.load()) {
