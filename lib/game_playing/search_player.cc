@@ -218,7 +218,15 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
   const TimeLimits limits = assignTime(game, clock);
   MoveWithComment result;
   if (limits.maximum > 0) {
-    result = search(game, limits);
+    // A search that cannot run (no evaluation loaded yet: a "go" before the first "isready") or
+    // fails still owes a legal move: the fallback gives it.
+    try {
+      result = search(game, limits);
+    } catch (const std::exception& e) {
+      std::cerr << "search failed: " << e.what() << "\n";
+      result = MoveWithComment();
+      result.root_key = hash::HashKey::fromState(game.state());
+    }
   } else {
     // Too little time for the table's set-up: the fallback answers, with nothing of an earlier
     // position's search among its candidates.

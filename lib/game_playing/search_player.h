@@ -133,7 +133,8 @@ class SearchPlayer : public ComputerPlayer {
   // Sets up the table as a search would; every move is reasonable.
   bool isReasonableMove(const GameState& game, Move move, int threshold) override;
   // A declarable win at once; otherwise search() with the clock's limits (no search when they
-  // leave no time, below the least allowance for one), and when that found no move, the first of
+  // leave no time, below the least allowance for one; a search that throws, as without a loaded
+  // evaluation, is told on the error stream), and when that found no move, the first of
   // these that is legal and not a skipped root move: the first move of the last line the
   // searcher reported, the move of its quiescence step, the move the search two plies back
   // expected to play now (when the opponent played the reply it expected), the best move by a

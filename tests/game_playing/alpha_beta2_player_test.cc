@@ -14,6 +14,7 @@
 #include "state/num_effect_state.h"
 #include "support/learned_piece_values.h"
 #include "support/mate_reference.h"
+#include "support/stderr_capture.h"
 #include "support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -455,6 +456,19 @@ TEST_F(AlphaBeta2PlayerWithoutDataTest, SearchRefusesUntilTheEvaluationIsLoaded)
       EXPECT_STREQ(error.what(), "evaluation function not initialized");
     }
     EXPECT_FALSE(player.searchInProgress());
+  });
+}
+
+// A move request owes a legal move all the same (a "go" before the data are loaded): the one-ply
+// look needs no evaluation.
+TEST_F(AlphaBeta2PlayerWithoutDataTest, MoveRequestAnswersALegalMoveWithoutTheEvaluation) {
+  forBothEvaluations([](auto&& player) {
+    const GameState game(test::stateFromSfen("lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1"));
+    test::StderrCapture capture;
+    const MoveWithComment answer = player.selectBestMove(game, MoveClock{0, 0, 1000});
+    EXPECT_EQ(game.isIllegal(answer.move), GameState::LEGAL) << answer.move;
+    EXPECT_NE(capture.text().find("search failed: evaluation function not initialized"), std::string::npos)
+        << capture.text();
   });
 }
 
