@@ -54,9 +54,9 @@ constexpr int TimeMargin = 500;
 // Checkmate searchers made ahead: the game's player and its run on the opponent's time each find
 // an empty one while the one they gave back with the last move is still being emptied.
 constexpr std::size_t CheckmateSearchersStocked = 3;
-// Threads for the runs on the opponent's time: the running one and those set aside while they end.
-constexpr std::size_t RunThreadsStocked =
-    zuk::game_playing::SpeculativeAllMoves::MAX_SET_ASIDE_RUNS + 1;
+// Kept threads: a game's and the next game's started ahead, and the runs on the opponent's time,
+// the running one and those set aside while they end.
+constexpr std::size_t RunThreadsStocked = 2 + zuk::game_playing::SpeculativeAllMoves::MAX_SET_ASIDE_RUNS + 1;
 
 bool startsFromStandardPosition(const UsiGameRecord& record) {
   return zuk::game_playing::CompactBoard(record.initialState) ==

@@ -9,7 +9,6 @@
 
 #include "record/usi.h"
 
-#include <boost/thread/thread.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -163,9 +162,7 @@ std::unique_ptr<SearchThread> SearchThread::ahead(std::function<void()> preparat
 }
 
 void SearchThread::launch(std::function<void()> preparation) {
-  boost::thread::attributes attributes;
-  attributes.set_stack_size(StackBytes);
-  thread_ = std::make_unique<boost::thread>(attributes, [this, preparation = std::move(preparation)] {
+  thread_ = std::make_unique<zuk::game_playing::RunThread>([this, preparation = std::move(preparation)] {
     if (preparation) preparation();
     std::function<void()> body;
     {
@@ -188,7 +185,7 @@ SearchThread::~SearchThread() {
     cancelled_ = true;
     changed_.notify_all();
   }
-  if (thread_ && thread_->joinable()) thread_->join();
+  if (thread_) thread_->join();
 }
 
 void SearchThread::waitPrepared() {
@@ -209,7 +206,7 @@ bool SearchThread::finished() const {
 }
 
 void SearchThread::join() {
-  if (thread_ && thread_->joinable()) thread_->join();
+  if (thread_) thread_->join();
 }
 
 }  // namespace front_end

@@ -1,6 +1,7 @@
 #ifndef ZUK_USI_SEARCH_THREAD_H
 #define ZUK_USI_SEARCH_THREAD_H
 
+#include "game_playing/run_thread.h"
 #include "game_playing/search_thread_stack.h"
 #include "go_request.h"
 
@@ -57,6 +58,9 @@ bool checkStackAlignment();
 //
 // The thread asks for the stack every searching thread gets (search_thread_stack.h says why).
 //
+// The thread is a kept one of the process (zuk::game_playing::RunThread): a game's thread goes back
+// when the game ends, so that the next game neither makes a thread nor meets a fresh stack.
+//
 // A thread can be started ahead of its body: a new thread on a busy machine waits tens of
 // milliseconds for its first turn on a processor, which a game's first search would otherwise
 // spend on its clock, while a thread that waits for its body is woken at once. Started ahead it
@@ -92,7 +96,7 @@ class SearchThread {
   bool started_ = false;
   bool cancelled_ = false;
   bool finished_ = false;
-  std::unique_ptr<boost::thread> thread_;
+  std::unique_ptr<zuk::game_playing::RunThread> thread_;
 };
 
 }  // namespace front_end
