@@ -90,6 +90,11 @@ int AlphaBeta2Player<Eval>::signedPawnValue(const state::NumEffectState& positio
 }
 
 template <class Eval>
+bool AlphaBeta2Player<Eval>::searcherReady() const {
+  return evaluationReady<Eval>();
+}
+
+template <class Eval>
 std::unique_ptr<search::SearchTimer> AlphaBeta2Player<Eval>::newSearcher(const GameState& game) {
   if (!evaluationReady<Eval>()) throw std::runtime_error("evaluation function not initialized");
   auto searcher =

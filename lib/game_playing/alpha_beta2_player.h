@@ -35,6 +35,7 @@ class AlphaBeta2Player : public SearchPlayer {
  protected:
   // Half the capture value of a pawn on the evaluation's scale, signed by the side to move.
   int signedPawnValue(const state::NumEffectState& position) const override;
+  bool searcherReady() const override;
   const char* searcherName() const override { return "AlphaBeta2"; }
   std::unique_ptr<search::SearchTimer> newSearcher(const GameState& game) override;
   Move runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) override;

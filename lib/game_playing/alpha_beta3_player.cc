@@ -76,6 +76,8 @@ int AlphaBeta3OpenMidEndingEvalPlayer::signedPawnValue(const state::NumEffectSta
   return position.turn() == BLACK ? half : -half;
 }
 
+bool AlphaBeta3OpenMidEndingEvalPlayer::searcherReady() const { return eval::ml::OpenMidEndingEval::initialized(); }
+
 std::unique_ptr<search::SearchTimer> AlphaBeta3OpenMidEndingEvalPlayer::newSearcher(const GameState& game) {
   auto searcher = std::make_unique<search::AlphaBeta3>(game.state(), checkmateSearcher(), table(), &countRecorder());
   if (!eval::ml::OpenMidEndingEval::initialized()) throw std::runtime_error("evaluation function not initialized");

@@ -37,6 +37,7 @@ class AlphaBeta3OpenMidEndingEvalPlayer : public SearchPlayer {
  protected:
   // Half the learned capture value of a pawn, signed by the side to move.
   int signedPawnValue(const state::NumEffectState& position) const override;
+  bool searcherReady() const override;
   const char* searcherName() const override { return "AlphaBeta3"; }
   std::unique_ptr<search::SearchTimer> newSearcher(const GameState& game) override;
   Move runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) override;

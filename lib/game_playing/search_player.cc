@@ -217,19 +217,13 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
   if (byoyomiExceedsMainTime(clock) && config_.nextIterationCoefficient > 1.0) setNextIterationCoefficient(1.0);
   const TimeLimits limits = assignTime(game, clock);
   MoveWithComment result;
-  if (limits.maximum > 0) {
-    // A search that cannot run (no evaluation loaded yet: a "go" before the first "isready") or
-    // fails still owes a legal move: the fallback gives it.
-    try {
-      result = search(game, limits);
-    } catch (const std::exception& e) {
-      std::cerr << "search failed: " << e.what() << "\n";
-      result = MoveWithComment();
-      result.root_key = hash::HashKey::fromState(game.state());
-    }
+  if (limits.maximum > 0 && searcherReady()) {
+    result = search(game, limits);
   } else {
-    // Too little time for the table's set-up: the fallback answers, with nothing of an earlier
-    // position's search among its candidates.
+    // Too little time for the table's set-up, or no evaluation to search with yet (a "go" before
+    // the data are loaded): the fallback answers, with nothing of an earlier position's search
+    // among its candidates.
+    if (!searcherReady()) std::cerr << "no search: evaluation function not initialized\n";
     lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
   }
   if (!result.move.isNormal()) {

@@ -133,8 +133,8 @@ class SearchPlayer : public ComputerPlayer {
   // Sets up the table as a search would; every move is reasonable.
   bool isReasonableMove(const GameState& game, Move move, int threshold) override;
   // A declarable win at once; otherwise search() with the clock's limits (no search when they
-  // leave no time, below the least allowance for one; a search that throws, as without a loaded
-  // evaluation, is told on the error stream), and when that found no move, the first of
+  // leave no time, below the least allowance for one, or when the searcher is not ready: without
+  // its evaluation, said on the error stream), and when that found no move, the first of
   // these that is legal and not a skipped root move: the first move of the last line the
   // searcher reported, the move of its quiescence step, the move the search two plies back
   // expected to play now (when the opponent played the reply it expected), the best move by a
@@ -234,6 +234,8 @@ class SearchPlayer : public ComputerPlayer {
   // The value of a pawn on the evaluation's scale, positive with BLACK to move and negative with
   // WHITE to move; the table set-up derives the draw value from it.
   virtual int signedPawnValue(const state::NumEffectState& position) const = 0;
+  // Whether a searcher can be built (its evaluation is loaded); newSearcher throws when not.
+  virtual bool searcherReady() const { return true; }
   // The searcher's name in the allocation failure line.
   virtual const char* searcherName() const = 0;
   // A searcher on the game's current position over this player's table, checkmate searcher and

@@ -467,7 +467,7 @@ TEST_F(AlphaBeta2PlayerWithoutDataTest, MoveRequestAnswersALegalMoveWithoutTheEv
     test::StderrCapture capture;
     const MoveWithComment answer = player.selectBestMove(game, MoveClock{0, 0, 1000});
     EXPECT_EQ(game.isIllegal(answer.move), GameState::LEGAL) << answer.move;
-    EXPECT_NE(capture.text().find("search failed: evaluation function not initialized"), std::string::npos)
+    EXPECT_NE(capture.text().find("no search: evaluation function not initialized"), std::string::npos)
         << capture.text();
   });
 }

@@ -328,9 +328,12 @@ TEST_F(SpeculativeAllMovesTest, AFailedReplySearchStopsTheRunAndTakesTheMoveBack
   ASSERT_EQ(model.results().size(), 1u);
 }
 
+// Runs take kept threads: a run starts on an idle one, and a thread is made only while every kept
+// one still has a run.
 TEST_F(SpeculativeAllMovesTest, ClearAndDestructionJoinTheThread) {
   {
-    // The library's background deletion runs on a thread of its own for good.
+    // The library's background deletion runs on a thread of its own for good, and so does the
+    // kept thread of the warm-up's run.
     script_({});
     SpeculativeAllMoves warmUp;
     test::StderrCapture quiet;
@@ -347,7 +350,7 @@ TEST_F(SpeculativeAllMovesTest, ClearAndDestructionJoinTheThread) {
     SpeculativeAllMoves model;
     model.startSpeculative(game, player);
     ASSERT_TRUE(searching.waitOpen());
-    EXPECT_EQ(threadCount(), baseline + 1);
+    EXPECT_EQ(threadCount(), baseline);
     model.clear();
     EXPECT_EQ(threadCount(), baseline);
     EXPECT_TRUE(stopped.load());
@@ -367,14 +370,22 @@ TEST_F(SpeculativeAllMovesTest, ClearAndDestructionJoinTheThread) {
     EXPECT_FALSE(firstRecord.expired());
     ASSERT_NE(model.current(), nullptr);
     ASSERT_TRUE(searching.waitOpen());
+    // The run set aside still has its thread: the new one needs another.
+    EXPECT_EQ(threadCount(), baseline + 1);
     for (int i = 0; i < 20000 && !stopped.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(stopped.load());
     stopped = false;
   }
-  // The destructor stopped the search and joined both threads, the run set aside too.
+  // The destructor stopped the search and joined both runs, the one set aside too; their threads
+  // are kept for the next runs.
   EXPECT_TRUE(stopped.load());
   EXPECT_TRUE(firstRecord.expired());
-  EXPECT_EQ(threadCount(), baseline);
+  EXPECT_EQ(threadCount(), baseline + 1);
+  const std::size_t made = RunThread::threadsMade();
+  SpeculativeAllMoves next;
+  next.startSpeculative(game, player);
+  next.clear();
+  EXPECT_EQ(RunThread::threadsMade(), made);
 }
 
 TEST_F(SpeculativeAllMovesTest, ManyStartsStopsAndClears) {

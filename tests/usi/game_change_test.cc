@@ -8,6 +8,7 @@
 
 #include "game/computer_player.h"
 #include "move_generation/all_moves.h"
+#include "rating/standard_set_fixture.h"
 #include "usi/engine_fixture.h"
 #include "usi/go_request.h"
 #include "usi/usi_game_record_fixture.h"
