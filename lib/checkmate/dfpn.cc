@@ -16,6 +16,15 @@ Dfpn::Dfpn() : tree_(std::make_unique_for_overwrite<DfpnSearchTree>()) {}
 
 Dfpn::~Dfpn() = default;
 
+void Dfpn::clear() {
+  path_table_.clear();
+  table_ = nullptr;
+  node_count_ = 0;
+  node_limit_ = 0;
+  stopped_by_poll_ = false;
+  verify_full_escapes_ = true;
+}
+
 void Dfpn::prepareRoot(const NumEffectState& state, const hash::HashKey& key, const PathEncoding& path,
                        std::uint32_t limit, Move lastMove) {
   path_table_.clear();

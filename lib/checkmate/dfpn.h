@@ -91,6 +91,16 @@ class Dfpn {
   Dfpn(const Dfpn&) = delete;
   Dfpn& operator=(const Dfpn&) = delete;
 
+  // Returns the searcher to its state after construction as far as any later answer, count or
+  // distance is concerned, keeping its memory: the path table of the last root search emptied
+  // (in time proportional to what it holds), the node count and limit 0, no table attached, full
+  // escape verification on, not stopped by a poll. The search tree is kept as it is: every root
+  // search writes each frame's fields before it reads them (the root's in the root entry, a
+  // child's by its parent and its own node entry, a node's lists and child slots by the node),
+  // so no frame left by an earlier search is ever read. The stop poll, the proof simulations and
+  // the test scripts are the caller's settings and stay.
+  void clear();
+
   // The table of the attacker of the next questions (not owned; null: no search).
   void setTable(DfpnTable* table) { table_ = table; }
   DfpnTable* table() const { return table_; }

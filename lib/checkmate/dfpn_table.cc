@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bitset>
-#include <cstring>
+#include <cstddef>
 #include <iostream>
 #include <new>
+#include <type_traits>
+#include <vector>
 
 #include "core/fixed_size_pool.h"
 
@@ -40,11 +42,8 @@ using BucketPool = FixedSizePool<DfpnBucketPoolTag, sizeof(BoardEntry*), FIRST_B
 
 RecordNode* takeRecordNode() { return static_cast<RecordNode*>(RecordPool::allocate()); }
 BoardEntry* takeBoardEntry() { return static_cast<BoardEntry*>(BoardPool::allocate()); }
-BoardEntry** takeBuckets(std::size_t count) {
-  auto** buckets = static_cast<BoardEntry**>(BucketPool::allocateArray(count));
-  std::fill(buckets, buckets + count, nullptr);
-  return buckets;
-}
+// Zeroed by the pool: every bucket starts empty.
+BoardEntry** takeBuckets(std::size_t count) { return static_cast<BoardEntry**>(BucketPool::allocateArray(count)); }
 void giveBuckets(BoardEntry** buckets, std::size_t count) { BucketPool::releaseArray(buckets, count); }
 
 // Bucket counts: the usual hash-map prime list; a map starts at the first prime not below 100.
@@ -84,13 +83,40 @@ constexpr std::uint32_t UNKNOWN_DISPROOF_CAP = 110;
 
 }  // namespace
 
+// The buckets that hold a board are listed (used), so that emptying the table, growing its
+// array and collecting walk what the table holds, not every bucket: the array of a table that
+// once held many boards stays large, and a searcher cleared for every search of a game would
+// otherwise walk all of it each time. The list has room for every bucket from the moment the
+// array is taken, so that adding a board never allocates for it.
 struct DfpnTable::SubTable {
   BoardEntry** buckets = nullptr;
   std::size_t bucket_count = 0;
   std::uint32_t board_count = 0;
   Player attack = BLACK;
+  std::vector<std::uint32_t> used;  // each bucket that holds a board once, in no order
 
   std::size_t bucketOf(const HashKey& key) const { return key[1] % bucket_count; }
+
+  // Takes an empty array of count buckets, with room in the list for all of them, and moves the
+  // boards into it. When either cannot be had, the table stays as it was.
+  void moveTo(std::size_t count) {
+    std::vector<std::uint32_t> list;
+    list.reserve(count);
+    BoardEntry** const fresh = takeBuckets(count);
+    BoardEntry** const old = buckets;
+    const std::size_t old_count = bucket_count;
+    list.swap(used);
+    buckets = fresh;
+    bucket_count = count;
+    for (const std::uint32_t b : list) {
+      for (BoardEntry* e = old[b]; e != nullptr;) {
+        BoardEntry* next = e->next;
+        link(e);
+        e = next;
+      }
+    }
+    if (old != nullptr) giveBuckets(old, old_count);
+  }
 
   const BoardEntry* find(const HashKey& key) const {
     for (const BoardEntry* e = buckets[bucketOf(key)]; e != nullptr; e = e->next)
@@ -98,31 +124,24 @@ struct DfpnTable::SubTable {
     return nullptr;
   }
 
+  // Puts the board at the head of its bucket's chain.
+  void link(BoardEntry* e) {
+    const std::size_t b = e->value.board[1] % bucket_count;
+    if (buckets[b] == nullptr) used.push_back(static_cast<std::uint32_t>(b));
+    e->next = buckets[b];
+    buckets[b] = e;
+  }
+
   void growIfFull() {
-    if (board_count + 1ul <= bucket_count) return;
-    const std::size_t count = primeNotBelow(board_count + 1ul);
-    BoardEntry** grown = takeBuckets(count);
-    for (std::size_t b = 0; b < bucket_count; ++b) {
-      for (BoardEntry* e = buckets[b]; e != nullptr;) {
-        BoardEntry* next = e->next;
-        BoardEntry*& head = grown[e->value.board[1] % count];
-        e->next = head;
-        head = e;
-        e = next;
-      }
-    }
-    giveBuckets(buckets, bucket_count);
-    buckets = grown;
-    bucket_count = count;
+    if (board_count + 1ul > bucket_count) moveTo(primeNotBelow(board_count + 1ul));
   }
 
   BoardEntry* findOrAdd(const HashKey& key) {
     growIfFull();
     if (const BoardEntry* found = find(key)) return const_cast<BoardEntry*>(found);
     BoardEntry* entry = takeBoardEntry();
-    BoardEntry*& head = buckets[bucketOf(key)];
-    new (entry) BoardEntry{head, BoardValue{key.boardKey(), nullptr}};
-    head = entry;
+    new (entry) BoardEntry{nullptr, BoardValue{key.boardKey(), nullptr}};
+    link(entry);
     ++board_count;
     return entry;
   }
@@ -156,9 +175,7 @@ DfpnTable::DfpnTable() : DfpnTable(BLACK) {}
 
 DfpnTable::DfpnTable(Player attack) : sub_tables_(new SubTable[SUB_TABLE_COUNT]) {
   try {
-    const std::size_t count = primeNotBelow(INITIAL_BUCKETS_AT_LEAST);
-    sub_tables_[0].buckets = takeBuckets(count);
-    sub_tables_[0].bucket_count = count;
+    sub_tables_[0].moveTo(primeNotBelow(INITIAL_BUCKETS_AT_LEAST));
     sub_tables_[0].attack = attack;
   } catch (...) {
     delete[] sub_tables_;
@@ -289,25 +306,50 @@ void DfpnTable::setRepeatedPathChildren(const HashKey& key, const DfpnRecord& re
     found->record.repeated_path_children = record.repeated_path_children;
 }
 
+// Every board and record goes back to its pool as one chain, each pool's lock taken once, and
+// only the buckets that hold a board are visited: clearing costs what the table holds.
 void DfpnTable::clear() {
-  total_size_ = 0;
+  static_assert(offsetof(RecordNode, next) == 0 && offsetof(BoardEntry, next) == 0,
+                "the pools link free elements through their first word");
+  static_assert(std::is_trivially_destructible_v<RecordNode> && std::is_trivially_destructible_v<BoardEntry>,
+                "records and boards go back to their pools without a destructor");
   SubTable& sub = sub_tables_[0];
-  for (std::size_t b = 0; b < sub.bucket_count; ++b) {
-    for (BoardEntry* e = sub.buckets[b]; e != nullptr;) {
-      BoardEntry* next = e->next;
-      giveRecords(e->value.records);
-      giveBoard(e);
-      e = next;
-    }
+  BoardEntry* first_board = nullptr;
+  BoardEntry* last_board = nullptr;
+  RecordNode* first_record = nullptr;
+  RecordNode* last_record = nullptr;
+  for (const std::uint32_t b : sub.used) {
+    BoardEntry* head = sub.buckets[b];
     sub.buckets[b] = nullptr;
+    if (head == nullptr) continue;
+    BoardEntry* tail = head;
+    for (;; tail = tail->next) {
+      if (RecordNode* records = tail->value.records) {
+        RecordNode* end = records;
+        while (end->next != nullptr) end = end->next;
+        end->next = first_record;
+        if (last_record == nullptr) last_record = end;
+        first_record = records;
+      }
+      if (tail->next == nullptr) break;
+    }
+    tail->next = first_board;
+    if (last_board == nullptr) last_board = tail;
+    first_board = head;
   }
+  RecordPool::releaseChain(first_record, last_record);
+  BoardPool::releaseChain(first_board, last_board);
+  sub.used.clear();
   sub.board_count = 0;
+  total_size_ = 0;
 }
 
+// Visits the buckets that hold a board, and keeps in the list those that still do.
 std::size_t DfpnTable::runGC(std::uint32_t threshold) {
   SubTable& sub = sub_tables_[0];
   std::size_t removed = 0;
-  for (std::size_t b = 0; b < sub.bucket_count; ++b) {
+  std::size_t kept_buckets = 0;
+  for (const std::uint32_t b : sub.used) {
     BoardEntry** link = &sub.buckets[b];
     while (BoardEntry* board = *link) {
       RecordNode** record_link = &board->value.records;
@@ -329,7 +371,9 @@ std::size_t DfpnTable::runGC(std::uint32_t threshold) {
         link = &board->next;
       }
     }
+    if (sub.buckets[b] != nullptr) sub.used[kept_buckets++] = b;
   }
+  sub.used.resize(kept_buckets);
   total_size_ -= static_cast<std::uint32_t>(removed);
   return removed;
 }

@@ -63,10 +63,12 @@ class DfpnTable {
   void leaveWorking(const HashKey& key, int thread_index);
   void setRepeatedPathChildren(const HashKey& key, const DfpnRecord& record);
 
-  // Removes every board and record; keeps the bucket array and the attacker.
+  // Removes every board and record; keeps the bucket array and the attacker. Takes time in
+  // proportion to the boards and records held, not to the buckets: a cleared table answers as a
+  // new one does, at the cost of what it held.
   void clear();
   // Removes the unsolved records whose node_count is below threshold, and the boards left
-  // empty; returns the number of records removed.
+  // empty; returns the number of records removed. Visits the records held, not every bucket.
   std::size_t runGC(std::uint32_t threshold);
 
   // "total N" and one "DfpnTable i boards" line per sub-table on std::cerr; nothing when empty.

@@ -51,6 +51,24 @@ DualDfpn::DualDfpn(const DualDfpn& other) : shared_(other.shared_), worker_(std:
 // The worker goes first, while the tables its searcher may still point at are alive.
 DualDfpn::~DualDfpn() { worker_.reset(); }
 
+void DualDfpn::clear() {
+  Shared& shared = *shared_;
+  for (const Player p : {BLACK, WHITE}) {
+    const int index = playerToIndex(p);
+    shared.tables[index].clear();
+    shared.tables[index].setAttack(p);
+    shared.oracle_stores[index].entries.clear();
+    shared.oracle_stores[index].defender = alt(p);
+    shared.verify_full_escapes[index] = true;
+    worker_->small_tables[index].clear();
+    worker_->small_tables[index].setAttack(p);
+  }
+  shared.main_node_count = 0;
+  shared.oracle_node_count = 0;
+  shared.loop_keys.clear();
+  worker_->clear();
+}
+
 HashKey DualDfpn::regionKey5x3(const state::SimpleState& state, Position king) {
   return regionKey(state, Centering5x3Table::centre(king), 2);
 }

@@ -104,6 +104,26 @@ class DualDfpn {
   DualDfpn& operator=(const DualDfpn&) = delete;
   ~DualDfpn();
 
+  // Forgets everything learnt, keeping the memory, so that one service can serve every search of
+  // a process: building a new one costs a 16 MB search tree and fresh tables on the clock of the
+  // search that asks for it. Afterwards the service answers every sequence of questions (and
+  // markGameHistory, runGC, distance) exactly as a new DualDfpn(-1, -1) would, with the same
+  // answers, best moves and node counts: both shared tables, both oracle stores and the loop
+  // record emptied, both node counts 0, full escape verification on for both attackers, and the
+  // worker's private tables, path table, count and attached table as new. Costs time in
+  // proportion to what the service holds (the records, oracles and loop paths of the searches
+  // since the last clear, and the oracle and loop maps' bucket arrays, which grow with the most
+  // they ever held), never the size of the search tree or of the tables' bucket arrays, which
+  // are kept as they are: the tree because a search never reads a frame it has not written
+  // (Dfpn::clear), the arrays because a bucket count changes no answer. The stop poll set by
+  // setStopPoll stays, as the caller's setting.
+  //
+  // On a copy: the Shared block is emptied for every copy that shares it, and only this copy's
+  // worker is reset; the other copies' workers keep their private tables (budgets below 80) and
+  // the path table of their last search, so they answer as new only once cleared themselves or
+  // rebuilt. No copy may be searching while any copy clears.
+  void clear();
+
   // Whether the side to move, P, is proven to mate within the budget; best then holds the first
   // move of the mate (after false it must not be read). A negative limit counts as 0.
   template <Player P>

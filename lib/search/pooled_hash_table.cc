@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <type_traits>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace zuk::search {
 namespace {
@@ -31,10 +32,15 @@ struct EntryPoolTag {};
 using EntryPool = FixedSizePool<EntryPoolTag, sizeof(Entry), 74899, 74899>;
 
 // One division of the table: the bucket array and the chains hanging from it.
+//
+// The buckets that hold an entry are listed (used_), so that clearing and growing walk what the
+// table holds, not every bucket: a table is cleared before every search, and its array, sized
+// for millions of records, would otherwise be walked whole each time even after a search that
+// stored a few thousand. The list has room for every bucket from the moment the array is taken,
+// so that inserting never allocates for it; its pages are touched only as buckets fill.
 class RecordMap {
  public:
-  explicit RecordMap(std::uint32_t initialBuckets)
-      : buckets_(newBuckets(initialBuckets)), bucketCount_(initialBuckets) {}
+  explicit RecordMap(std::uint32_t initialBuckets) { moveTo(initialBuckets); }
   ~RecordMap() {
     clear();
     PointerPool::releaseArray(buckets_, bucketCount_);
@@ -52,14 +58,13 @@ class RecordMap {
   void makeRoomForOneMore() {
     const std::uint64_t wanted = static_cast<std::uint64_t>(size_) + 1;
     if (wanted <= bucketCount_) return;
-    rehash(PooledHashTable::bucketCountFor(wanted));
+    moveTo(PooledHashTable::bucketCountFor(wanted));
   }
 
   Entry* insertNew(const hash::HashKey& key) {
     void* memory = EntryPool::allocate();
-    Entry** head = &buckets_[bucketOf(key)];
-    Entry* entry = new (memory) Entry{*head, key, SimpleHashRecord()};
-    *head = entry;
+    Entry* entry = new (memory) Entry{nullptr, key, SimpleHashRecord()};
+    link(entry);
     ++size_;
     return entry;
   }
@@ -71,20 +76,18 @@ class RecordMap {
     static_assert(std::is_trivially_destructible_v<Entry>, "entries go back to the pool without a destructor");
     Entry* first = nullptr;
     Entry* last = nullptr;
-    if (size_ != 0) {
-      for (std::uint32_t b = 0; b < bucketCount_; ++b) {
-        Entry* e = buckets_[b];
-        if (e == nullptr) continue;
-        buckets_[b] = nullptr;
-        Entry* tail = e;
-        // Records hold nothing to destroy; the chain keeps its links for the pool.
-        while (tail->next != nullptr) tail = tail->next;
-        tail->next = first;
-        if (last == nullptr) last = tail;
-        first = e;
-      }
+    for (const std::uint32_t b : used_) {
+      Entry* e = buckets_[b];
+      buckets_[b] = nullptr;
+      Entry* tail = e;
+      // Records hold nothing to destroy; the chain keeps its links for the pool.
+      while (tail->next != nullptr) tail = tail->next;
+      tail->next = first;
+      if (last == nullptr) last = tail;
+      first = e;
     }
     EntryPool::releaseChain(first, last);
+    used_.clear();
     size_ = 0;
   }
 
@@ -98,25 +101,39 @@ class RecordMap {
 
   std::uint32_t bucketOf(const hash::HashKey& key) const { return key[1] % bucketCount_; }
 
-  void rehash(std::uint32_t newCount) {
-    Entry** fresh = newBuckets(newCount);
-    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
-      for (Entry* e = buckets_[b]; e != nullptr;) {
+  // Puts the entry at the head of its bucket's chain.
+  void link(Entry* entry) {
+    const std::uint32_t b = bucketOf(entry->key);
+    if (buckets_[b] == nullptr) used_.push_back(b);
+    entry->next = buckets_[b];
+    buckets_[b] = entry;
+  }
+
+  // Takes an empty array of newCount buckets, with room in the list for all of them, and moves
+  // the entries into it. When either cannot be had, the map stays as it was.
+  void moveTo(std::uint32_t newCount) {
+    std::vector<std::uint32_t> list;
+    list.reserve(newCount);
+    Entry** const fresh = newBuckets(newCount);
+    Entry** const old = buckets_;
+    const std::uint32_t oldCount = bucketCount_;
+    list.swap(used_);
+    buckets_ = fresh;
+    bucketCount_ = newCount;
+    for (const std::uint32_t b : list) {
+      for (Entry* e = old[b]; e != nullptr;) {
         Entry* next = e->next;
-        Entry** head = &fresh[e->key[1] % newCount];
-        e->next = *head;
-        *head = e;
+        link(e);
         e = next;
       }
     }
-    PointerPool::releaseArray(buckets_, bucketCount_);
-    buckets_ = fresh;
-    bucketCount_ = newCount;
+    if (old != nullptr) PointerPool::releaseArray(old, oldCount);
   }
 
-  Entry** buckets_;
-  std::uint32_t bucketCount_;
+  Entry** buckets_ = nullptr;
+  std::uint32_t bucketCount_ = 0;
   std::uint32_t size_ = 0;
+  std::vector<std::uint32_t> used_;  // each bucket that holds an entry once, in no order
 };
 
 }  // namespace

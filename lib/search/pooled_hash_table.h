@@ -40,6 +40,8 @@ class PooledHashTable {
   SimpleHashRecord* find(const hash::HashKey& key);
   const SimpleHashRecord* find(const hash::HashKey& key) const;
   // Every record back to the pool, both counters 0; the bucket array and the capacity stay.
+  // Takes time in proportion to the records held, not to the buckets, so that a table sized for
+  // millions of records is cleared before each search at the cost of what the last one stored.
   void clear();
 
   std::uint32_t size() const;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -194,6 +195,72 @@ TEST(DfpnSearchTest, TheDepthLimitAbandonsTheSearchAndTheNextRootIsSound) {
     const Answer a = attackOf(s, 100000);
     EXPECT_EQ(verdictOf(a.result), Verdict::DISPROVEN) << describeDfpnSearch(s, a);
   }
+}
+
+// Every root search writes a frame's fields before it reads them, so a searcher kept from
+// search to search (and cleared between them) answers as a new one: here its tree is filled with
+// values no search writes before every search, against a searcher built for the test. Attack
+// roots on the frozen endgames with their mating lines, escape roots after their mating checks
+// (which replay the proofs of interpositions), both players, small and large budgets.
+TEST(DfpnSearchTest, NoSearchReadsAFrameItHasNotWritten) {
+  struct Told {
+    ProofDisproof result;
+    Move best;
+    PieceStand pieces;
+    std::vector<Move> line;
+    std::uint32_t nodes;
+    std::uint32_t records;
+    bool operator==(const Told&) const = default;
+  };
+  const auto attack = [](Dfpn& dfpn, const SimpleState& s, std::uint32_t limit) {
+    DfpnTable table(s.turn());
+    dfpn.setTable(&table);
+    const NumEffectState state(s);
+    Told told{ProofDisproof(), MOVE_INVALID, PieceStand(), {}, 0, 0};
+    told.result = dfpn.hasCheckmateMoveWithProofPieces(state, HashKey::fromState(state), PathEncoding(s.turn()), limit,
+                                                       told.best, told.pieces, MOVE_INVALID, &told.line);
+    told.nodes = dfpn.nodeCount();
+    told.records = table.size();
+    dfpn.setTable(nullptr);
+    return told;
+  };
+  const auto escape = [](Dfpn& dfpn, const SimpleState& s, Move lastMove, std::uint32_t limit) {
+    DfpnTable table(alt(s.turn()));
+    dfpn.setTable(&table);
+    const NumEffectState state(s);
+    Told told{ProofDisproof(), MOVE_INVALID, PieceStand(), {}, 0, 0};
+    told.result = dfpn.hasEscapeMove(state, HashKey::fromState(state), PathEncoding(s.turn()), limit, lastMove);
+    told.nodes = dfpn.nodeCount();
+    told.records = table.size();
+    dfpn.setTable(nullptr);
+    return told;
+  };
+  // The reference is built anew for every search, so that no frame of it was ever written.
+  std::unique_ptr<Dfpn> fresh;
+  Dfpn& kept = searcherDfpnSearch();
+  int escapes = 0;
+  for (const test::MateFixture& f : test::MATE_FIXTURES) {
+    for (const bool turned : {false, true}) {
+      const SimpleState base = test::stateFromSfen(f.sfen);
+      const SimpleState s = turned ? test::flipped(base) : base;
+      for (const std::uint32_t limit : {30u, 300u, 20000u}) {
+        test::poisonTree(kept);
+        fresh = std::make_unique<Dfpn>();
+        const Told expected = attack(*fresh, s, limit);
+        const Told told = attack(kept, s, limit);
+        ASSERT_EQ(told, expected) << f.sfen << (turned ? " turned " : " ") << limit;
+        if (!expected.result.isProven()) continue;
+        NumEffectState after(s);
+        after.makeMove(expected.best);
+        test::poisonTree(kept);
+        fresh = std::make_unique<Dfpn>();
+        ASSERT_EQ(escape(kept, after, expected.best, limit), escape(*fresh, after, expected.best, limit))
+            << f.sfen << (turned ? " turned " : " ") << limit;
+        ++escapes;
+      }
+    }
+  }
+  EXPECT_GT(escapes, 10);
 }
 
 // Seeded endgames against the reference: proofs are sound and found within 5 plies, no

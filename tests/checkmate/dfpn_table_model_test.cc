@@ -167,7 +167,10 @@ std::string describeDfpnTableModel(const DfpnRecord& r) {
 // disagreement, or an empty string.
 class Differential {
  public:
-  Differential(Player attack, std::uint32_t seed) : table_(attack), model_(attack), random_(seed) {}
+  // boards: how many boards the operations choose from; clearOneIn: a step that would clear
+  // clears only once in that many, so that many boards can gather between clears.
+  Differential(Player attack, std::uint32_t seed, int boards = 5, int clearOneIn = 1)
+      : table_(attack), model_(attack), random_(seed), boards_(boards), clearOneIn_(clearOneIn) {}
 
   std::string run(int steps) {
     for (int step = 0; step < steps; ++step) {
@@ -197,7 +200,7 @@ class Differential {
 
   HashKey keyOf(int board, int code) const {
     // Boards 3 and 4 share a bucket with each other.
-    return table_fixture::keyOf(board, blackHand(code), board >= 3 ? 777u : 0u);
+    return table_fixture::keyOf(board, blackHand(code), board == 3 || board == 4 ? 777u : 0u);
   }
   Move someMove() {
     static const Move moves[] = {MOVE_INVALID, Move(Position(5, 5), PAWN, BLACK), Move(Position(2, 3), GOLD, WHITE),
@@ -229,7 +232,7 @@ class Differential {
   }
 
   std::string oneStep() {
-    const int board = below(5), code = below(24);
+    const int board = below(boards_), code = below(24);
     const HashKey key = keyOf(board, code);
     const int op = below(100);
     const int thread = below(5) - 1;
@@ -263,7 +266,7 @@ class Differential {
       const std::uint32_t threshold = below(21);
       const std::size_t got = table_.runGC(threshold), want = model_.runGC(threshold);
       if (got != want) return "collected " + std::to_string(got) + " instead of " + std::to_string(want);
-    } else {
+    } else if (clearOneIn_ == 1 || below(clearOneIn_) == 0) {
       table_.clear();
       model_.clear();
     }
@@ -275,6 +278,8 @@ class Differential {
   DfpnTable table_;
   TableModel model_;
   std::mt19937 random_;
+  int boards_;
+  int clearOneIn_;
 };
 
 TEST(DfpnTableModelTest, RandomOperationSequencesAgreeWithThePlainModel) {
@@ -283,6 +288,19 @@ TEST(DfpnTableModelTest, RandomOperationSequencesAgreeWithThePlainModel) {
       SCOPED_TRACE(std::to_string(seed) + (attack == BLACK ? " BLACK" : " WHITE"));
       Differential differential(attack, seed);
       EXPECT_EQ(differential.run(20000), "");
+    }
+  }
+}
+
+// Over a thousand boards the bucket array grows several times between clears, and collections
+// empty buckets that later boards fill again: clearing and collecting, which visit only the
+// buckets that hold a board, must still reach every board.
+TEST(DfpnTableModelTest, TablesThatGrowBetweenClearsAgreeWithThePlainModel) {
+  for (Player attack : {BLACK, WHITE}) {
+    for (std::uint32_t seed : {7u, 8u}) {
+      SCOPED_TRACE(std::to_string(seed) + (attack == BLACK ? " BLACK" : " WHITE"));
+      Differential differential(attack, seed, 1200, 12);
+      EXPECT_EQ(differential.run(40000), "");
     }
   }
 }

@@ -358,7 +358,8 @@ TEST(DfpnTableTest, ClearEmptiesTheTableButKeepsTheAttackerAndTheBuckets) {
   EXPECT_EQ(table.boardCount(), 0u);
   EXPECT_EQ(table.attack(), WHITE);
   EXPECT_EQ(table.bucketCount(), buckets);
-  EXPECT_EQ(table.probe(keyOf(7, hand("P")), hand("G")), DfpnRecord(hand("P"), hand("G")));
+  for (std::uint32_t board = 0; board < 300; ++board)
+    ASSERT_EQ(table.probe(keyOf(board, hand("P")), hand("G")), DfpnRecord(hand("P"), hand("G"))) << board;
   zuk::test::StderrCapture capture;
   table.showStats();
   table.dumpWorking();

@@ -132,6 +132,45 @@ TEST(DfpnRootTest, RootsSetUpFrameZeroAndStartFromAnEmptyPathTable) {
   dfpn.setTable(nullptr);
 }
 
+// Clearing forgets the last search (its path table, counts, table and poll verdict) and the
+// escape check setting, as a new searcher has them; the caller's poll and settings stay.
+TEST(DfpnRootTest, ClearForgetsTheLastSearchAndKeepsTheCallersSettings) {
+  struct Poll {
+    int calls = 0;
+    static bool stop(void* context) { return ++static_cast<Poll*>(context)->calls >= 1; }
+  };
+  Dfpn& dfpn = searcherDfpn();
+  DfpnTable table;
+  const Root root("k8/9/9/9/9/9/9/2K6/9 b RBL 1");  // a mate of seven plies: the search descends
+  Poll poll;
+  dfpn.setTable(&table);
+  dfpn.setVerifyFullEscapes(false);
+  dfpn.setSimulateProofs(false);
+  dfpn.setStopPoll(&Poll::stop, &poll, 4);
+  Move best;
+  EXPECT_FALSE(dfpn.hasCheckmateMove(root.state, root.key, root.path, 100000, best, MOVE_INVALID).isProven());
+  ASSERT_TRUE(dfpn.stoppedByPoll());
+  ASSERT_GT(dfpn.nodeCount(), 0u);
+  ASSERT_EQ(dfpn.pathTableDistance(root.key), 7);
+  dfpn.clear();
+  EXPECT_EQ(dfpn.table(), nullptr);
+  EXPECT_EQ(dfpn.nodeCount(), 0u);
+  EXPECT_EQ(dfpn.nodeLimit(), 0u);
+  EXPECT_FALSE(dfpn.stoppedByPoll());
+  EXPECT_TRUE(dfpn.verifyFullEscapes());
+  EXPECT_EQ(dfpn.pathTableDistance(root.key), -1);
+  EXPECT_EQ(dfpn.pathTable().boardCount(), 0u);
+  EXPECT_FALSE(dfpn.simulateProofs());
+  EXPECT_GT(table.size(), 0u) << "the table is the owner's";
+  // The poll stays set: the next search is stopped again.
+  dfpn.setTable(&table);
+  EXPECT_FALSE(dfpn.hasCheckmateMove(root.state, root.key, root.path, 100000, best, MOVE_INVALID).isProven());
+  EXPECT_EQ(poll.calls, 2);
+  dfpn.setStopPoll(nullptr, nullptr, 0);
+  dfpn.setSimulateProofs(true);
+  dfpn.clear();
+}
+
 TEST(DfpnPathTableTest, EntriesSurviveGrowthAndClearingEmptiesTheTable) {
   DfpnPathTable table;
   EXPECT_EQ(table.bucketCount(), 193u);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <ostream>
 #include <random>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "checkmate/dual_dfpn.h"
 #include "game/move_stack.h"
 #include "game/repetition_counter.h"
+#include "mate_fixtures.h"
 #include "record/usi.h"
 #include "support/flip.h"
 #include "support/mate_reference.h"
@@ -615,6 +617,204 @@ TEST(DualDfpnTest, RegionKeysCoverTheBlockAroundTheKing) {
   const SimpleState b = test::stateFromSfen("3lkl3/9/4P4/9/9/9/9/9/4K4 w R2p 1");
   EXPECT_EQ(DualDfpn::regionKey5x3(a, Position(5, 1)), DualDfpn::regionKey5x3(b, Position(5, 1)));
   EXPECT_EQ(DualDfpn::regionKey3x3(a, Position(5, 1)), DualDfpn::regionKey3x3(b, Position(5, 1)));
+}
+
+// What a service tells of one question: the answer, the mate's first move, and every count and
+// size that a later question could depend on.
+struct Told {
+  bool answer = false;
+  Move best;
+  std::uint32_t total = 0, main = 0, oracle = 0;
+  std::uint32_t tables[2] = {0, 0}, small[2] = {0, 0};
+  std::size_t oracles[2] = {0, 0};
+  std::size_t loops = 0;
+  int distance = -1;
+  bool operator==(const Told&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Told& t) {
+  return os << (t.answer ? "yes " : "no ") << t.best << " nodes " << t.total << "/" << t.main << "/" << t.oracle
+            << " tables " << t.tables[0] << "," << t.tables[1] << " small " << t.small[0] << "," << t.small[1]
+            << " oracles " << t.oracles[0] << "," << t.oracles[1] << " loops " << t.loops << " distance " << t.distance;
+}
+
+bool sideToMoveInCheck(const NumEffectState& s) {
+  const Position king = s.kingSquareOf(s.turn());
+  return king.isOnBoard() && s.hasEffectAt(alt(s.turn()), king);
+}
+
+// Asks the side to move's question: mated when in check, else mating.
+Told ask(DualDfpn& service, const SimpleState& s, int limit) {
+  const Question q(s);
+  const Player turn = s.turn();
+  const bool inCheck = sideToMoveInCheck(q.state);
+  Told told;
+  if (inCheck) {
+    told.answer = service.isLosingState(limit, q.state, q.key, q.path, MOVE_INVALID);
+  } else {
+    told.answer = wins(service, q, limit, &told.best);
+    if (!told.answer) told.best = Move();
+  }
+  told.total = service.totalNodeCount();
+  told.main = service.mainNodeCount();
+  told.oracle = service.shared().oracle_node_count;
+  for (const Player p : {BLACK, WHITE}) {
+    const int i = playerToIndex(p);
+    told.tables[i] = service.tableFor(p).size();
+    told.small[i] = service.smallTableFor(p).size();
+    told.oracles[i] = service.shared().oracle_stores[i].entries.size();
+  }
+  told.loops = service.shared().loop_keys.size();
+  told.distance = service.distance(inCheck ? alt(turn) : turn, q.key);
+  return told;
+}
+
+// The positions of the questions: mates and no mates, a rook that checks for ever (a loop), a
+// mated king and one in check with an escape, then the frozen seeded endgames; each as it is and
+// turned round, so that both players attack.
+std::vector<SimpleState> sequencePositions() {
+  std::vector<const char*> sfens = {GOLD_MATE,
+                                    GOLD_MATE_FAR_PAWN,
+                                    ROOK_MATE,
+                                    DRAGON_MATE,
+                                    LONG_MATE,
+                                    NO_MATE,
+                                    "9/9/3K5/9/9/9/7k1/9/9 b R 1",
+                                    "3lkl3/4G4/4P4/9/9/9/9/9/4K4 w - 1",
+                                    "4k4/4P4/3G5/9/9/9/9/9/4K4 w - 1"};
+  for (const test::MateFixture& f : test::MATE_FIXTURES) sfens.push_back(f.sfen);
+  std::vector<SimpleState> positions;
+  for (const char* sfen : sfens)
+    for (const bool turned : {false, true}) positions.push_back(orientedDualDfpn(sfen, turned));
+  return positions;
+}
+
+// A search's use of its service: the history of a game with a run of checks marked for each
+// attacker, then every position at every budget, and the game's positions too. With `poison`
+// the worker's tree is filled with values no search writes before each question.
+std::vector<Told> askSequence(DualDfpn& service, bool poison) {
+  const Game games[] = {historyGame(false), historyGame(true)};
+  markHistory(service, games[0], 5, BLACK);
+  markHistory(service, games[1], 7, WHITE);
+  std::vector<SimpleState> positions = sequencePositions();
+  for (const Game& game : games) positions.insert(positions.end(), game.positions.begin(), game.positions.end());
+  std::vector<Told> told;
+  // Before any search: what the marking left, and only that, is met at distance 0.
+  for (const SimpleState& s : positions) {
+    Told distances;
+    distances.distance = service.distance(BLACK, HashKey::fromState(s));
+    told.push_back(distances);
+  }
+  for (const int limit : {0, 20, 79, 200, 1000, 5000}) {
+    for (const SimpleState& s : positions) {
+      // Any entry point attaches the worker to a table before it searches, so reaching the tree
+      // this way changes no answer.
+      if (poison) test::poisonTree(service.prepareDfpn(BLACK));
+      told.push_back(ask(service, s, limit));
+    }
+    service.runGC();
+  }
+  return told;
+}
+
+// Everything a service can hold: seeded endgames at three budgets, tables filled past several
+// growths of their bucket arrays, a loop path, the escape check turned off, the attackers'
+// tables swapped, a history marked.
+void useHard(DualDfpn& service) {
+  std::mt19937 rng(4242);
+  for (int i = 0; i < 60; ++i) {
+    const SimpleState s = test::randomEndgame(rng);
+    for (const int limit : {20, 300, 3000}) wins(service, s, limit);
+  }
+  fillTable(service.tableFor(BLACK), 5000, 1000000);
+  fillTable(service.tableFor(WHITE), 5000, 2000000);
+  fillTable(service.smallTableFor(BLACK), 3000, 3000000);
+  fillTable(service.smallTableFor(WHITE), 3000, 4000000);
+  const SimpleState gold = test::stateFromSfen(GOLD_MATE);
+  service.shared().loop_keys[HashKey::fromState(gold)].push_back(PathEncoding(BLACK));
+  service.shared().verify_full_escapes[1] = false;
+  service.tableFor(BLACK).setAttack(WHITE);
+  service.smallTableFor(WHITE).setAttack(BLACK);
+  service.shared().oracle_stores[0].defender = BLACK;
+  markHistory(service, historyGame(false), 7, BLACK);
+}
+
+// A service cleared after heavy use answers a search's sequence of questions exactly as a new
+// one does (answers, mating moves, node counts, what its tables and stores hold), even with its
+// tree filled with junk before every question, and again when cleared after that sequence. It
+// keeps its bucket arrays and its tree.
+TEST(DualDfpnTest, AClearedServiceAnswersAsANewOne) {
+  std::vector<Told> expected;
+  {
+    DualDfpn fresh(-1, -1);
+    expected = askSequence(fresh, false);
+  }
+  // The sequence reaches every source of answers: searches of both tables, replays, loops.
+  const auto count = [&](auto what) { return std::count_if(expected.begin(), expected.end(), what); };
+  EXPECT_GT(count([](const Told& t) { return t.answer; }), 50);
+  EXPECT_GT(count([](const Told& t) { return !t.answer; }), 50);
+  EXPECT_GT(expected.back().oracle, 0u);
+  EXPECT_GT(expected.back().loops, 0u);
+  EXPECT_GT(count([](const Told& t) { return t.small[0] > 0 && t.small[1] > 0; }), 0);
+  EXPECT_GT(count([](const Told& t) { return t.distance >= 0; }), 50);
+  DualDfpn service(-1, -1);
+  useHard(service);
+  const std::size_t buckets = service.tableFor(BLACK).bucketCount();
+  const DfpnSearchTree* tree = &service.prepareDfpn(BLACK).tree();
+  test::poisonTree(service.prepareDfpn(BLACK));
+  service.clear();
+  EXPECT_EQ(service.tableFor(BLACK).bucketCount(), buckets);
+  EXPECT_EQ(&service.prepareDfpn(BLACK).tree(), tree);
+  for (const bool poison : {true, false}) {
+    const std::vector<Told> told = askSequence(service, poison);
+    ASSERT_EQ(told.size(), expected.size());
+    for (std::size_t i = 0; i < told.size(); ++i) ASSERT_EQ(told[i], expected[i]) << "question " << i;
+    service.clear();
+  }
+  EXPECT_EQ(service.totalNodeCount(), 0u);
+  for (const Player p : {BLACK, WHITE}) {
+    EXPECT_EQ(service.tableFor(p).attack(), p);
+    EXPECT_EQ(service.smallTableFor(p).attack(), p);
+    EXPECT_EQ(service.shared().oracle_stores[playerToIndex(p)].defender, alt(p));
+  }
+}
+
+// Copies share the Shared block, so clearing one empties it for all; the other copies' workers
+// keep their private tables until they are cleared too. Then the pair answers as a new pair.
+TEST(DualDfpnTest, ClearingACopyEmptiesWhatTheCopiesShareAndOnlyItsOwnWorker) {
+  const auto askInTurn = [](DualDfpn& first, DualDfpn& second) {
+    std::vector<Told> told;
+    const std::vector<SimpleState> positions = sequencePositions();
+    for (const int limit : {50, 1000})
+      for (std::size_t i = 0; i < positions.size(); ++i)
+        told.push_back(ask(i % 2 == 0 ? first : second, positions[i], limit));
+    return told;
+  };
+  std::vector<Told> expected;
+  {
+    DualDfpn fresh;
+    DualDfpn freshCopy(fresh);
+    expected = askInTurn(fresh, freshCopy);
+  }
+  DualDfpn first;
+  DualDfpn copy(first);
+  askInTurn(first, copy);
+  ASSERT_GT(first.smallTableFor(BLACK).size() + first.smallTableFor(WHITE).size(), 0u);
+  ASSERT_GT(copy.smallTableFor(BLACK).size() + copy.smallTableFor(WHITE).size(), 0u);
+  const std::uint32_t firstSmall = first.smallTableFor(BLACK).size() + first.smallTableFor(WHITE).size();
+  copy.clear();
+  EXPECT_EQ(first.totalNodeCount(), 0u);
+  for (const Player p : {BLACK, WHITE}) {
+    EXPECT_EQ(first.tableFor(p).size(), 0u);
+    EXPECT_TRUE(first.shared().oracle_stores[playerToIndex(p)].entries.empty());
+    EXPECT_EQ(copy.smallTableFor(p).size(), 0u);
+  }
+  EXPECT_TRUE(first.shared().loop_keys.empty());
+  EXPECT_EQ(first.smallTableFor(BLACK).size() + first.smallTableFor(WHITE).size(), firstSmall);
+  first.clear();
+  const std::vector<Told> told = askInTurn(first, copy);
+  ASSERT_EQ(told.size(), expected.size());
+  for (std::size_t i = 0; i < told.size(); ++i) ASSERT_EQ(told[i], expected[i]) << "question " << i;
 }
 
 }  // namespace

@@ -158,6 +158,75 @@ TEST(SimpleHashTableTest, BucketArrayGrowsWhenRecordsOutnumberBuckets) {
   EXPECT_EQ(table.bucketCount(), 6291469u) << "clearing keeps the array";
 }
 
+// The engine's table has no record limit (capacity ~0), so its bucket array covers three million
+// records while a search stores a few thousand. Cleared after few records, after many, after
+// records sharing one bucket's chain and after its array grew, it holds none of the keys it held,
+// keeps its capacity and its buckets, and stores each key afresh with the defaults.
+TEST(SimpleHashTableTest, AClearedTableHoldsNoneOfItsKeysAndStoresAfresh) {
+  SimpleHashTable table(~std::uint32_t{0});
+  EXPECT_EQ(table.bucketCount(), 3145739u);
+  std::uint32_t next = 1;
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<HashKey> held;
+    const std::uint32_t count = round == 1 ? 40000 : 3000;
+    for (std::uint32_t i = 0; i < count; ++i, ++next) {
+      // Every tenth key of the round in one bucket.
+      held.push_back(i % 10 == 0 ? HashKey(BoardKey(next * 2, 12345, next, 3), 0) : keyOf(next));
+      SimpleHashRecord* record = allocated(table, held.back());
+      ASSERT_NE(record, nullptr);
+      record->node_count = next;
+      record->lower_limit = 5;
+    }
+    if (round == 3) {
+      // As if the table held three million records: the next one grows the array.
+      table.setRecordCountForTesting(3145739);
+      ASSERT_NE(allocated(table, keyOf(next++)), nullptr);
+      held.push_back(keyOf(next - 1));
+      EXPECT_EQ(table.bucketCount(), 6291469u);
+    }
+    ASSERT_NE(table.find(held[0]), nullptr);
+    const std::uint32_t buckets = table.bucketCount();
+    table.clear();
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.cacheHitCount(), 0);
+    EXPECT_EQ(table.tableFullCount(), 0);
+    EXPECT_EQ(table.capacity(), ~std::uint32_t{0});
+    EXPECT_EQ(table.bucketCount(), buckets);
+    for (const HashKey& key : held) ASSERT_EQ(table.find(key), nullptr);
+    for (std::size_t k = 0; k < held.size(); k += 7) {
+      SimpleHashRecord* record = allocated(table, held[k]);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->node_count, 0u);
+      EXPECT_EQ(record->lower_limit, -1);
+      EXPECT_EQ(table.find(held[k]), record);
+    }
+    EXPECT_EQ(table.size(), (held.size() + 6) / 7);
+    EXPECT_EQ(table.find(held[1]), nullptr);
+    table.clear();
+  }
+}
+
+// Whatever a table of limited capacity held and refused, each clear brings back the room for as
+// many records as at first and the throw on the first refusal.
+TEST(SimpleHashTableTest, EveryClearRearmsTheFirstRefusal) {
+  constexpr std::uint32_t CAPACITY = 1000;
+  SimpleHashTable table(CAPACITY);
+  for (std::uint32_t round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    // Half the keys of each round were held in the round before.
+    const std::uint32_t first = round * CAPACITY / 2;
+    for (std::uint32_t n = first; n < first + CAPACITY; ++n) ASSERT_NE(allocated(table, keyOf(n)), nullptr);
+    EXPECT_EQ(table.size(), CAPACITY);
+    EXPECT_THROW(table.allocate(keyOf(first + CAPACITY), 0), container::TableFull);
+    EXPECT_EQ(allocated(table, keyOf(first + CAPACITY + 1)), nullptr);
+    EXPECT_NE(allocated(table, keyOf(first)), nullptr) << "a held key is still found when full";
+    EXPECT_EQ(table.tableFullCount(), 2);
+    table.clear();
+    EXPECT_EQ(table.bucketCount(), PooledHashTable::bucketCountFor(CAPACITY));
+  }
+}
+
 TEST(SimpleHashTableTest, StatisticsLineOnlyAtVerbosityTwoWithRecords) {
   const struct {
     int verbose;
