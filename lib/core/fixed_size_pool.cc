@@ -21,7 +21,7 @@ std::atomic<bool> refusing{false};
 namespace pool_detail {
 bool refusingAllocations() { return refusing.load(std::memory_order_relaxed); }
 
-void* newBlock(std::size_t bytes) { return ::operator new(bytes); }
+void* SystemBlocks::tryAllocate(std::size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
 
 namespace {
 // Arrays from this size on are pages of their own, and kept for the next array of the same size

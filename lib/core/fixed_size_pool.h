@@ -20,9 +20,13 @@ struct FreeElement {
   FreeElement* next;
 };
 
-// A block of `bytes` for a pool, aligned for any element; throws std::bad_alloc. Blocks are never
-// given back: a pool keeps what it took until the process ends.
-void* newBlock(std::size_t bytes);
+// Where a pool's blocks come from: the general heap. A pool takes its upstream as a template
+// argument (any class with this static function), so that a test can hand in one that refuses.
+// tryAllocate gives `bytes` aligned for any element, or null when the system refuses them. Blocks
+// are never given back: a pool keeps what it took until the process ends.
+struct SystemBlocks {
+  static void* tryAllocate(std::size_t bytes) noexcept;
+};
 // The blocks of one pool, in pages of 63: add allocates only for every 63rd block.
 class BlockList {
  public:
@@ -69,13 +73,20 @@ void freeArray(void* first, std::size_t n, std::size_t bytes);
 // The first block holds 74899 elements unless the pool's user asks for another size. A user may
 // also cap the block size (0: no cap); a pool whose growth is watched against a memory limit does,
 // since one doubled block can by itself carry the use far past the limit between two readings.
-template <class Tag, std::size_t ElementSize, unsigned FirstBlockElements = 74899, unsigned MaxBlockElements = 0>
+//
+// A block the system refuses is asked for again at half the size, and so on down to one element,
+// since memory too short for a large block often still has room for a smaller one; only when even
+// one element is refused does allocate throw. A refusal does not double the next request: the
+// next block asked for is the size that was served (the refused size when none was), and only a
+// block served at the size asked for doubles the next.
+template <class Tag, std::size_t ElementSize, unsigned FirstBlockElements = 74899, unsigned MaxBlockElements = 0,
+          class Upstream = pool_detail::SystemBlocks>
 class FixedSizePool {
  public:
   static constexpr unsigned FIRST_BLOCK_ELEMENTS = FirstBlockElements;
   // Elements lie this many bytes apart: the size rounded up to a whole number of pointers.
-  static constexpr std::size_t STRIDE = (std::max(ElementSize, sizeof(void*)) + sizeof(void*) - 1) / sizeof(void*) *
-                                        sizeof(void*);
+  static constexpr std::size_t STRIDE =
+      (std::max(ElementSize, sizeof(void*)) + sizeof(void*) - 1) / sizeof(void*) * sizeof(void*);
 
   FixedSizePool() = delete;
 
@@ -142,13 +153,25 @@ class FixedSizePool {
     return MaxBlockElements == 0 ? doubled : std::min<std::size_t>(doubled, MaxBlockElements);
   }
 
-  // Takes a block and links its elements outside the lock, then splices them in.
-  static void addBlock(State& s, std::size_t elements) {
-    char* block = static_cast<char*>(pool_detail::newBlock(elements * STRIDE));
+  // Takes a block of the elements asked for, or the largest half of it the system gives, and
+  // links its elements outside the lock, then splices them in. Throws std::bad_alloc when even
+  // one element is refused.
+  static void addBlock(State& s, std::size_t asked) {
+    std::size_t elements = asked;
+    void* taken = Upstream::tryAllocate(elements * STRIDE);
+    while (taken == nullptr && elements > 1) {
+      elements /= 2;
+      taken = Upstream::tryAllocate(elements * STRIDE);
+    }
+    char* block = static_cast<char*>(taken);
     {
       std::lock_guard<SpinLock> guard(s.lock);
-      s.blocks.add(block);
+      // allocate doubled the next request when it asked for this block; a refusal takes that
+      // back (another thread may have lowered it meanwhile: the smaller stands).
+      if (elements != asked) s.nextBlock = std::min(s.nextBlock, block != nullptr ? elements : asked);
+      if (block != nullptr) s.blocks.add(block);
     }
+    if (block == nullptr) throw std::bad_alloc();
     for (std::size_t i = 0; i + 1 < elements; ++i)
       reinterpret_cast<pool_detail::FreeElement*>(block + i * STRIDE)->next =
           reinterpret_cast<pool_detail::FreeElement*>(block + (i + 1) * STRIDE);

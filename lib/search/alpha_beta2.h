@@ -100,8 +100,9 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
   // An answer without a line of its own, after which the opponent mates within a small budget,
   // gets the mate's first move and the value of a loss: a lost position shown as one.
   void completeLoneAnswer(AlphaBeta2AnswerLine& answer);
-  // Shows the answer's line unless the last line shown (the best one, with a multi-PV width)
-  // began with it: a GUI shows the last scored line as the answer's.
+  // Shows the answer's line unless the last line shown began with it: a GUI shows the last scored
+  // line as the answer's. With a multi-PV width the last line shown is the worst of its group, so
+  // the answer's line comes again after a group of more than one line, as a group of its own.
   void showAnswerLine(Move move, const AlphaBeta2AnswerLine& answer);
   // The value at which a root move of P counts as within the multi-PV width of best.
   template <Player P>
@@ -124,7 +125,7 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
 
   // The best value of the root search under way, kept for its error handler.
   int lastSearchBest_ = 0;
-  // The root move of the last line shown (of the best one, with a multi-PV width).
+  // The root move of the last line shown (with a multi-PV width, of the last line of its group).
   Move lastShownMove_ = MOVE_INVALID;
   // What failed in this search, if an error that is no stop ended a root search; empty otherwise.
   std::string failure_;

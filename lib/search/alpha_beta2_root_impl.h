@@ -429,7 +429,7 @@ void AlphaBeta2<Eval>::showHeldLines() {
     shown.current = held.moves.front();
     shown.first = held.moves.data();
     shown.last = held.moves.data() + held.moves.size();
-    if (shown.multiPV == 1) lastShownMove_ = shown.current;
+    lastShownMove_ = shown.current;
     for (const auto& monitor : this->common->monitors) monitor->showPV(shown);
   }
   heldLines_.clear();

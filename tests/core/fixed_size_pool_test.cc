@@ -85,6 +85,64 @@ TEST(FixedSizePoolTest, ArraysComeZeroedWhetherNewOrKept) {
   }
 }
 
+// An upstream that refuses every block above a size, and notes the size of each block asked for.
+struct StingyUpstream {
+  static constexpr std::size_t NO_LIMIT = ~std::size_t{0};
+  static inline std::size_t largestBytes = NO_LIMIT;
+  static inline std::vector<std::size_t> askedBytes;
+  static void* tryAllocate(std::size_t bytes) noexcept {
+    askedBytes.push_back(bytes);
+    return bytes > largestBytes ? nullptr : ::operator new(bytes, std::nothrow);
+  }
+};
+
+struct StingyTag {};
+using StingyPool = FixedSizePool<StingyTag, sizeof(Element), 64, 0, StingyUpstream>;
+
+// Refused blocks, phase by phase on one pool: the pool serves with the largest half the system
+// gives, the next block is not doubled after a refusal, and only when one element is refused does
+// the pool throw. The blocks asked for are counted in elements.
+TEST(FixedSizePoolTest, ARefusedBlockIsAskedForInHalvesAndDoesNotDoubleTheNext) {
+  static_assert(StingyPool::STRIDE == sizeof(Element));
+  struct Phase {
+    const char* name;
+    std::size_t largestElements;  // the largest block the system gives; 0: none
+    int allocations;
+    std::vector<std::size_t> asked;
+    bool throws;
+  };
+  constexpr std::size_t ANY = StingyUpstream::NO_LIMIT / sizeof(Element);
+  const Phase phases[] = {
+      {"the first block, as asked", ANY, 64, {64}, false},
+      {"the doubled block refused: its half serves", 100, 1, {128, 64}, false},
+      {"after a refusal the next block is the size that served, not doubled", 100, 64, {64}, false},
+      {"served as asked: the next is doubled again", ANY, 64, {128}, false},
+      {"every size refused, down to one element: the pool throws", 0, 128, {256, 128, 64, 32, 16, 8, 4, 2, 1}, true},
+      {"the next block after a failure is the refused size, not doubled", ANY, 1, {256}, false},
+      {"a refusal down to a few elements still serves", 6, 260, {512, 256, 128, 64, 32, 16, 8, 4, 4}, false},
+  };
+  std::vector<void*> held;
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.name);
+    StingyUpstream::largestBytes =
+        phase.largestElements == ANY ? StingyUpstream::NO_LIMIT : phase.largestElements * sizeof(Element);
+    StingyUpstream::askedBytes.clear();
+    bool threw = false;
+    try {
+      for (int i = 0; i < phase.allocations; ++i) held.push_back(StingyPool::allocate());
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, phase.throws);
+    std::vector<std::size_t> asked;
+    for (const std::size_t bytes : StingyUpstream::askedBytes) asked.push_back(bytes / sizeof(Element));
+    EXPECT_EQ(asked, phase.asked);
+  }
+  EXPECT_EQ(std::set<void*>(held.begin(), held.end()).size(), held.size()) << "every element served once";
+  for (void* e : held) StingyPool::release(e);
+  StingyUpstream::largestBytes = StingyUpstream::NO_LIMIT;
+}
+
 TEST(FixedSizePoolTest, RefusedAllocationsThrow) {
   refusePoolAllocationsForTesting(true);
   EXPECT_THROW(SharedPool::allocate(), std::bad_alloc);

@@ -548,6 +548,67 @@ TEST_F(AlphaBeta2Test, MultiPVLinesOutsideTheFinalWidthAreNotShown) {
   }
 }
 
+// A GUI takes the last scored line before the answer for the answer's. With a multi-PV width a
+// root search's lines end with the worst of them: when that is not the answer's, the answer's line
+// comes again after the group, as a group of its own (a depth line, then line 1), with the value
+// the answer was chosen with. A group whose last line begins with the answer is not repeated.
+struct DepthsMovesLines : Recording {
+  std::string events;  // in order: 'd' a depth line, 'm' a root move searched, 'l' a line shown
+  void newDepth(int depth) override {
+    Recording::newDepth(depth);
+    events += 'd';
+  }
+  void rootMove(Move m) override {
+    Recording::rootMove(m);
+    events += 'm';
+  }
+  void showPV(const ShownLine& line) override {
+    Recording::showPV(line);
+    events += 'l';
+  }
+};
+
+TEST_F(AlphaBeta2Test, WithAMultiPVWidthTheLastLineShownIsTheAnswers) {
+  struct Case {
+    int width;
+    bool repeated;  // the last root search shows several lines, so the answer's comes again
+  };
+  const Case cases[] = {{1000, true}, {1, false}, {0, false}};
+  for (const bool mirrored : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "width " << c.width << (mirrored ? " mirrored" : ""));
+      auto monitor = std::make_shared<DepthsMovesLines>();
+      Root<ProgressEval> root(orientedForRoot(QUIET, WHITE, mirrored), 0, 0, monitor);
+      root.searcher->multiPVWidth = c.width;
+      game_playing::MoveWithComment result;
+      root.deepen(600, 200, 600, &result);
+      ASSERT_TRUE(result.move.isNormal());
+      const std::vector<ShownLine>& lines = monitor->shownLines;
+      ASSERT_FALSE(lines.empty());
+      const std::size_t last = lines.size() - 1;
+      EXPECT_EQ(lines[last].current, result.move);
+      EXPECT_EQ(monitor->shownMoves[last].front(), result.move);
+      const ShownScore black = mirrored ? lines[last].score.negated() : lines[last].score;
+      EXPECT_EQ(black, (ShownScore{result.value, result.mate}));
+      EXPECT_EQ(lines[last].multiPV, c.width != 0 ? 1 : 0);
+      // A line shown again comes right after a depth line of its own, with no root move between.
+      const std::string& events = monitor->events;
+      const bool shownAgain = events.size() >= 2 && events.compare(events.size() - 2, 2, "dl") == 0;
+      EXPECT_EQ(shownAgain, c.repeated) << events;
+      if (!c.repeated) continue;
+      // The group before: numbered from 1, its line 1 the answer's, its last another move's.
+      std::size_t groupStart = last - 1;
+      while (groupStart > 0 && lines[groupStart].multiPV > 1) --groupStart;
+      ASSERT_EQ(lines[groupStart].multiPV, 1);
+      ASSERT_GT(last - groupStart, 1u) << "the ending shows several moves within ten pawns";
+      EXPECT_NE(lines[last - 1].current, result.move);
+      EXPECT_EQ(monitor->shownMoves[last], monitor->shownMoves[groupStart]) << "line 1 of the group, again";
+      EXPECT_EQ(lines[last].score, lines[groupStart].score);
+      EXPECT_EQ(monitor->depths.back(), lines[last].depth);
+    }
+  }
+}
+
 // A proven mate is shown as one, with its length when the line reaches the mated position; the
 // result record (what the pondering player shows for a stored reply) carries the same score,
 // from BLACK's side. Learned data the loader accepts with a pawn worth 2 and a progress maximum
