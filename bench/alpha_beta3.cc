@@ -11,6 +11,7 @@
 // the one of the generated rating data.
 
 #include "search/alpha_beta3.h"
+#include "bench_arguments.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
@@ -68,7 +69,8 @@ double stopLatency(const zuk::rating::FeatureSet& model) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "alpha_beta3");
   if (!loadRandomWeights()) {
     std::fprintf(stderr, "alpha_beta3: could not generate and load the weights\n");
     return 1;

@@ -5,6 +5,7 @@
 // Each figure is the median of several repetitions; the checksums keep the work from being
 // optimised away and change only when the answers do.
 // The df-pn table: stores and probes per second over a fixed seeded stream of keys.
+#include "bench_arguments.h"
 #include "checkmate/dfpn_table.h"
 #include "checkmate/fixed_depth_searcher.h"
 #include "checkmate/immediate_checkmate.h"
@@ -158,7 +159,8 @@ void benchDfpnTable() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "checkmate");
   std::vector<NumEffectState> corpus = seededCorpus();
   benchMateInOne(corpus);
   benchFixedDepth(corpus);

@@ -3,6 +3,7 @@
 // position. Reports the median of several repetitions: generator calls and checks per second,
 // ns per call and the mean number of checks per call; the checksum keeps the work from being
 // optimised away and changes only when the generated lists do.
+#include "bench_arguments.h"
 #include "move_generation/generate_checks.h"
 #include "state/num_effect_state.h"
 #include "state/simple_state.h"
@@ -69,7 +70,8 @@ void measure(const char* label, const std::vector<NumEffectState>& states) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "checks");
   for (const int handPercent : {30, 60, 85}) {
     std::vector<NumEffectState> states;
     std::mt19937 rng(static_cast<unsigned>(handPercent));

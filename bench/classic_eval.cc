@@ -4,6 +4,7 @@
 // seeded random games. The pair table is read as start-up leaves it (zero): the cost of a read
 // does not depend on the values.
 
+#include "bench_arguments.h"
 #include "eval/progress_eval.h"
 #include "median_timing.h"
 #include "positions_and_replies.h"
@@ -20,7 +21,8 @@ using After = zuk::bench::PositionAfterMove;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "classic_eval");
   const zuk::bench::PositionsAndReplies sample = zuk::bench::seededPositionsAndReplies();
   const auto& positions = sample.positions;
   const auto& afters = sample.afters;

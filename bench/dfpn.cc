@@ -10,6 +10,7 @@
 // standard error. The default budget is 100000 nodes per position. --no-simulation turns off the
 // proof simulations of the defence nodes, to measure the nodes they save.
 #include "checkmate/dfpn.h"
+#include "bench_arguments.h"
 #include "record/usi.h"
 #include "state/hash_key.h"
 #include "state/num_effect_state.h"
@@ -21,7 +22,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
@@ -92,29 +92,33 @@ void report(const Totals& totals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zuk::bench::Arguments arguments(argc, argv,
+                                  "usage: dfpn [--nodes N] [--no-simulation] [--suite | POSITION]   (N 1..4294967295)");
   std::uint32_t limit = 100000;
   std::string position;
-  bool suite = argc == 1;
+  bool suite = arguments.none();
   bool simulate = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--nodes" && i + 1 < argc) {
-      char* end = nullptr;
-      const unsigned long value = std::strtoul(argv[++i], &end, 10);
-      if (end == argv[i] || *end != '\0' || value > 0xffffffffu) {
-        std::fprintf(stderr, "dfpn: --nodes wants a number, not \"%s\"\n", argv[i]);
-        return 2;
-      }
-      limit = static_cast<std::uint32_t>(value);
-    } else if (word == "--suite") {
+  while (!arguments.done()) {
+    if (arguments.take("--nodes")) {
+      limit = static_cast<std::uint32_t>(arguments.takeNumber("--nodes N", 1, 0xffffffffLL));
+    } else if (arguments.take("--suite")) {
       suite = true;
-    } else if (word == "--no-simulation") {
+    } else if (arguments.take("--no-simulation")) {
       simulate = false;
-    } else if (word.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "usage: dfpn [--nodes N] [--no-simulation] [--suite | POSITION]\n");
-      return 2;
+    } else if (arguments.nextIsFlag()) {
+      arguments.refuseNext();
     } else {
-      position += (position.empty() ? "" : " ") + word;
+      position += (position.empty() ? "" : " ") + arguments.takeWord();
+    }
+  }
+  if (suite && !position.empty()) arguments.refuse("--suite and a POSITION exclude each other");
+  // A position of the command line is read before anything runs: one that cannot be is refused.
+  if (!position.empty()) {
+    state::SimpleState read;
+    try {
+      record::usi::parse(position, read);
+    } catch (const std::exception& e) {
+      arguments.refuse("cannot read position \"" + misc::shownWords(position) + "\": " + misc::shownWords(e.what()));
     }
   }
   checkmate::Dfpn dfpn;

@@ -3,6 +3,7 @@
 // move at its end, as a searcher asks it before each move. Random games rarely repeat, so most
 // calls walk the whole path, which is the cost that matters.
 
+#include "bench_arguments.h"
 #include "legal_moves_by_make.h"
 #include "median_timing.h"
 #include "search/position_difference.h"
@@ -49,7 +50,8 @@ std::vector<Node> nodes(int plies) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "dominance");
   std::printf("%-8s %12s %12s %10s\n", "plies", "calls", "dominated", "ns/call");
   for (int plies : {2, 8, 20, 40}) {
     const std::vector<Node> sample = nodes(plies);

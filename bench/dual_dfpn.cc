@@ -10,6 +10,7 @@
 // output: microseconds per question (median of several runs), mates found, and the share of
 // questions (and of the mates) answered by replaying a stored proof: the oracle hit rate.
 #include "checkmate/dual_dfpn.h"
+#include "bench_arguments.h"
 #include "state/hash_key.h"
 #include "state/num_effect_state.h"
 
@@ -69,11 +70,8 @@ Run askAll(const std::vector<Question>& questions, int limit) {
 
 }  // namespace
 
-int main(int argc, char**) {
-  if (argc > 1) {
-    std::fprintf(stderr, "usage: dual_dfpn (no arguments: the fixed set)\n");
-    return 2;
-  }
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "dual_dfpn");
   std::mt19937 rng(27);
   std::vector<Question> questions;
   int bases = 0;

@@ -3,6 +3,7 @@
 // cell) on fixed seeded positions. Reports the median of several repetitions in ns per
 // operation; the checksum keeps the work from being optimised away and changes only when the
 // bookkeeping does.
+#include "bench_arguments.h"
 #include "state/effect_table.h"
 #include "state/num_effect_state.h"
 #include "state/simple_state.h"
@@ -30,7 +31,8 @@ std::uint64_t checksum(const EffectTable& t) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "effect_update");
   std::vector<SimpleState> positions;
   positions.push_back(SimpleState(HIRATE));
   // Forty pieces at seeded random squares, about one in six in a hand and a third of them

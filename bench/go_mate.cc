@@ -17,6 +17,7 @@
 // memory.
 #include "usi/go_mate.h"
 
+#include "bench_arguments.h"
 #include "checkmate/mate_fixtures.h"
 #include "core/platform.h"
 #include "record/usi.h"
@@ -30,7 +31,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
@@ -120,16 +120,22 @@ void solve(const state::SimpleState& position, int seconds, Totals& totals) {
   std::fflush(stdout);
 }
 
-bool solveText(const std::string& text, int seconds, Totals& totals) {
-  state::SimpleState position;
+// Why the text is no question to ask ("" when it is one), with the position it gives.
+std::string questionRefusal(const std::string& text, state::SimpleState& position) {
   try {
     record::usi::parse(text, position);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "go_mate: cannot read position \"%s\": %s\n", text.c_str(), e.what());
-    return false;
+    return "cannot read position \"" + misc::shownWords(text) + "\": " + misc::shownWords(e.what());
   }
-  if (!position.kingSquareOf(alt(position.turn())).isOnBoard()) {
-    std::fprintf(stderr, "go_mate: no king to mate in \"%s\"\n", text.c_str());
+  if (!position.kingSquareOf(alt(position.turn())).isOnBoard())
+    return "no king to mate in \"" + misc::shownWords(text) + "\"";
+  return "";
+}
+
+bool solveText(const std::string& text, int seconds, Totals& totals) {
+  state::SimpleState position;
+  if (const std::string refusal = questionRefusal(text, position); !refusal.empty()) {
+    std::fprintf(stderr, "go_mate: %s\n", refusal.c_str());
     return false;
   }
   solve(position, seconds, totals);
@@ -217,8 +223,9 @@ void report(const char* part, const Totals& totals) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zuk::bench::Arguments arguments(argc, argv, "usage: go_mate [SECONDS [POSITION]]   (SECONDS 1..60)");
   Totals totals;
-  if (argc == 1) {
+  if (arguments.none()) {
     reportFirstCall();
     runSuite(totals);
     report("suite", totals);
@@ -227,21 +234,20 @@ int main(int argc, char** argv) {
     report("hard disproofs", disproofs);
     return 0;
   }
-  char* end = nullptr;
-  const long seconds = std::strtol(argv[1], &end, 10);
-  if (end == argv[1] || *end != '\0' || seconds < 1 || seconds > 60) {
-    std::fprintf(stderr, "usage: go_mate [SECONDS [POSITION]]   (SECONDS from 1 to 60)\n");
-    return 2;
+  const int seconds = static_cast<int>(arguments.takeNumber("SECONDS", 1, 60));
+  std::string position;
+  while (!arguments.done()) position += (position.empty() ? "" : " ") + arguments.takeWord();
+  // A position of the command line is read before anything runs: one that cannot be is refused.
+  if (state::SimpleState question; !position.empty()) {
+    if (const std::string refusal = questionRefusal(position, question); !refusal.empty()) arguments.refuse(refusal);
   }
   bool ok = true;
-  if (argc > 2) {
-    std::string position;
-    for (int i = 2; i < argc; ++i) position += (position.empty() ? "" : " ") + std::string(argv[i]);
-    ok = solveText(position, static_cast<int>(seconds), totals);
+  if (!position.empty()) {
+    ok = solveText(position, seconds, totals);
   } else {
     std::string line;
     while (std::getline(std::cin, line))
-      if (!line.empty()) ok = solveText(line, static_cast<int>(seconds), totals) && ok;
+      if (!line.empty()) ok = solveText(line, seconds, totals) && ok;
   }
   report("positions", totals);
   return ok ? 0 : 1;

@@ -4,6 +4,7 @@
 // two 8 MiB king-relative tables (only the rows of board kings are ever written).
 
 #include "eval/king_relative_term.h"
+#include "bench_arguments.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
 #include "positions_and_replies.h"
@@ -35,7 +36,8 @@ long residentKilobytes() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "king_relative_term");
   std::printf("resident memory at start: %ld kB\n", residentKilobytes());
   const zuk::bench::PositionsAndReplies sample = zuk::bench::seededPositionsAndReplies();
   const auto& positions = sample.positions;

@@ -12,6 +12,7 @@
 //                                      starts, handicap boards included, every move and now and
 //                                      then a pass compared field by field and by score
 
+#include "bench_arguments.h"
 #include "core/platform.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/new_progress.h"
@@ -27,10 +28,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -228,21 +227,16 @@ int runDifferential(long games) {
   return 0;
 }
 
-int usage() {
-  std::fprintf(stderr, "usage: learned_eval [--differential GAMES]\n");
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string_view(argv[1]) == "--differential") {
-    char* end = nullptr;
-    const long games = std::strtol(argv[2], &end, 10);
-    if (*end != '\0' || games <= 0) return usage();
+  zuk::bench::Arguments arguments(argc, argv, "usage: learned_eval [--differential GAMES]   (GAMES 1..1000000000)");
+  if (arguments.take("--differential")) {
+    const long games = static_cast<long>(arguments.takeNumber("--differential GAMES", 1, 1000000000));
+    arguments.finish();
     return runDifferential(games);
   }
-  if (argc != 1) return usage();
+  arguments.finish();
   LoadFigures load;
   if (!loadWeights(load)) {
     std::fprintf(stderr, "learned_eval: could not generate and load the weights\n");

@@ -4,6 +4,7 @@
 // the game history. The positions and moves are the same on every run, so figures compare
 // across changes.
 
+#include "bench_arguments.h"
 #include "legal_moves_by_make.h"
 
 #include <chrono>
@@ -63,7 +64,8 @@ void makeUnmakeAll(NumEffectState& s, const std::vector<Move>& moves, Counter& c
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "make_unmake");
   std::vector<Sample> samples = samplePositions();
   const int rounds = 2000;
   std::printf("%zu positions from seeded random games, %d rounds\n", samples.size(), rounds);

@@ -7,6 +7,7 @@
 // and the engine's own model built from the generated data, which adds the rating features.
 
 #include "search/move_generator.h"
+#include "bench_arguments.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
 #include "rating/scripted_features.h"
@@ -136,7 +137,8 @@ void measure(const char* modelName, const zuk::rating::FeatureSet& model, const 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "move_generator");
   const std::vector<Sample> samples = middleGameNodes();
   std::printf("%zu middle-game nodes, generator %zu bytes\n", samples.size(), sizeof(MoveGenerator));
   const HashedModel model;

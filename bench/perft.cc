@@ -18,6 +18,7 @@
 // run: name, depth, counting, nodes, seconds, nodes per second, and whether the count matches
 // the known one.
 #include "move_generation/perft.h"
+#include "bench_arguments.h"
 #include "record/usi.h"
 #include "state/num_effect_state.h"
 
@@ -41,44 +42,34 @@ struct Options {
   std::string position;  // empty: read positions from standard input
 };
 
-void printUsage() {
-  std::cerr << "usage: perft DEPTH [--divide] [--full] [startpos | sfen BOARD SIDE HANDS [NUMBER]] "
-               "[moves MOVE...]\n"
-               "       without a position, one position per line is read from standard input\n";
-}
+constexpr char USAGE[] =
+    "usage: perft DEPTH [--divide] [--full] [startpos | sfen BOARD SIDE HANDS [NUMBER]] [moves MOVE...]   (DEPTH "
+    "0..99)\n"
+    "       without a position, one position per line is read from standard input";
 
-bool parseDepth(const std::string& text, int& depth) {
-  if (text.empty() || text.size() > 2) return false;
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  depth = std::stoi(text);
-  return true;
-}
-
-bool parseOptions(int argc, char** argv, Options& options) {
+// The options of the command line, in any order: the first number is the depth, the words
+// after it the position.
+Options parseOptions(zuk::bench::Arguments& arguments) {
+  Options options;
   bool haveDepth = false;
   std::vector<std::string> positionWords;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = argv[i];
-    if (word == "--divide") {
+  while (!arguments.done()) {
+    if (arguments.take("--divide")) {
       options.divide = true;
-    } else if (word == "--full") {
+    } else if (arguments.take("--full")) {
       options.counting = move_generation::PerftCounting::FULL;
-    } else if (word == "--help" || word == "-h") {
-      return false;
+    } else if (arguments.nextIsFlag() && !arguments.nextIsNumber()) {
+      arguments.refuseNext();
     } else if (!haveDepth) {
-      if (!parseDepth(word, options.depth)) {
-        std::cerr << "perft: bad depth: " << word << "\n";
-        return false;
-      }
+      options.depth = static_cast<int>(arguments.takeNumber("the depth", 0, 99));
       haveDepth = true;
     } else {
-      positionWords.push_back(word);
+      positionWords.push_back(arguments.takeWord());
     }
   }
-  if (!haveDepth) return false;
+  if (!haveDepth) arguments.refuse("the depth is missing");
   for (const std::string& word : positionWords) options.position += (options.position.empty() ? "" : " ") + word;
-  return true;
+  return options;
 }
 
 // The position after the text's moves. Positions in which the side that has just moved stands
@@ -162,13 +153,19 @@ int runSuite() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 1) return runSuite();
-  Options options;
-  if (!parseOptions(argc, argv, options)) {
-    printUsage();
-    return 2;
+  zuk::bench::Arguments arguments(argc, argv, USAGE);
+  if (arguments.none()) return runSuite();
+  const Options options = parseOptions(arguments);
+  if (!options.position.empty()) {
+    // Read before anything runs: a position of the command line that cannot be is refused.
+    try {
+      readPosition(options.position);
+    } catch (const std::exception& e) {
+      arguments.refuse("cannot read position \"" + misc::shownWords(options.position) +
+                       "\": " + misc::shownWords(e.what()));
+    }
+    return runPosition(options.position, options) ? 0 : 1;
   }
-  if (!options.position.empty()) return runPosition(options.position, options) ? 0 : 1;
   bool allRead = true;
   std::string line;
   while (std::getline(std::cin, line)) {

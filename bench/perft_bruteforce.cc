@@ -6,12 +6,12 @@
 // Usage: perft_bruteforce [depth]   (default 4; the initial position gives 30, 900, 25470,
 // 719731, 19861490 for depths 1-5)
 
+#include "bench_arguments.h"
 #include "legal_moves_by_make.h"
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -34,11 +34,9 @@ std::uint64_t perft(NumEffectState& s, int depth) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int depth = argc > 1 ? std::atoi(argv[1]) : 4;
-  if (depth < 1 || depth > 6) {
-    std::fprintf(stderr, "depth must be 1..6\n");
-    return 2;
-  }
+  zuk::bench::Arguments arguments(argc, argv, "usage: perft_bruteforce [DEPTH]   (DEPTH 1..6, 4 without)");
+  const int depth = arguments.none() ? 4 : static_cast<int>(arguments.takeNumber("the depth", 1, 6));
+  arguments.finish();
   const std::uint64_t expected[] = {0, 30, 900, 25470, 719731, 19861490, 0};
   NumEffectState state;
   const auto start = std::chrono::steady_clock::now();

@@ -3,6 +3,7 @@
 // every legal move of a fixed set of positions from seeded random games. The tables are read as
 // start-up leaves them (zero): the cost of a read does not depend on the values.
 
+#include "bench_arguments.h"
 #include "eval/piece_pair_tables.h"
 #include "eval/piece_pair_term.h"
 #include "median_timing.h"
@@ -22,7 +23,8 @@ using After = zuk::bench::PositionAfterMove;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "piece_pair");
   const zuk::bench::PositionsAndReplies sample = zuk::bench::seededPositionsAndReplies();
   const auto& positions = sample.positions;
   const auto& afters = sample.afters;

@@ -14,6 +14,7 @@
 // The learned weights are generated at random (fixed seed) and the move-rating data neutral,
 // into a temporary home, so that every term of the evaluation costs what it costs in play.
 
+#include "bench_arguments.h"
 #include "usi/player_factory.h"
 
 #include "core/library_config.h"
@@ -214,7 +215,8 @@ Situation fileAnswer(const std::string& text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "ponder");
   const zuk::test::TemporaryDirectory home;
   ErrorText errors;
   if (!setUpHome(home)) {

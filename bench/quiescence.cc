@@ -29,6 +29,7 @@
 //                         return, a table too small says TableFull at most once, and the root
 //                         rebuilt after it searches normally. Exits 1 on the first failure.
 
+#include "bench_arguments.h"
 #include "checkmate/dual_dfpn.h"
 #include "core/table_full.h"
 #include "eval/ml/generated_data.h"
@@ -61,7 +62,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -456,13 +456,10 @@ bool soak(const char* name, int positions) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zuk::bench::Arguments arguments(argc, argv, "usage: quiescence [--soak POSITIONS]   (POSITIONS 1..1000000)");
   int soakPositions = 0;
-  if (argc == 3 && std::strcmp(argv[1], "--soak") == 0) {
-    soakPositions = std::atoi(argv[2]);
-  } else if (argc != 1) {
-    std::fprintf(stderr, "usage: quiescence [--soak POSITIONS]\n");
-    return 2;
-  }
+  if (arguments.take("--soak")) soakPositions = static_cast<int>(arguments.takeNumber("--soak POSITIONS", 1, 1000000));
+  arguments.finish();
   zuk::test::TemporaryDirectory home;
   zuk::eval::ml::generateLearnedData(home.path(), zuk::eval::ml::GeneratedDataOptions{});
   if (!zuk::eval::ProgressEval::setUp(home.file("data/sibling-attack.pair")) ||

@@ -3,6 +3,7 @@
 // threatened-piece list for the last move's destination. Each source is called for the side
 // to move with an empty list, as the quiescence search does.
 
+#include "bench_arguments.h"
 #include "eval/ml/generated_data.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
@@ -84,7 +85,8 @@ using Gen = std::remove_pointer_t<G>;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "quiescence_moves");
   // The classic evaluation's capture values weigh the threats; its set-up needs a pair file,
   // whose values play no part here, so one of zeros is written for it.
   zuk::test::TemporaryDirectory directory;

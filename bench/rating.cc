@@ -3,6 +3,7 @@
 // its feature, the mate-threat group's filter and full test apart, and generateRating and
 // generateLogProb per position. The model is built from our generated data (every rating 0, so
 // nothing is pruned); the build-and-load time and the memory it takes come first.
+#include "bench_arguments.h"
 #include "core/library_config.h"
 #include "move_generation/all_moves.h"
 #include "rating/move_rating_context.h"
@@ -89,7 +90,8 @@ void measurePerPosition(const char* label, std::vector<RatedPosition>& positions
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "rating");
   const std::unique_ptr<rating::StandardFeatureSet> model = buildModel();
   const rating::StandardFeatureSet& set = *model;
   std::vector<RatedPosition> positions = ratedPositions();

@@ -19,6 +19,7 @@
 // behaviour changes it, so a commit that changes it says so.
 #include "usi/benchmark.h"
 
+#include "bench_arguments.h"
 #include "core/library_config.h"
 #include "eval/ml/new_progress.h"
 #include "eval/ml/open_mid_ending_eval.h"
@@ -44,7 +45,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 using namespace zuk;
@@ -59,9 +59,9 @@ constexpr int LIMIT_PER_DEPTH = 200;
 constexpr int ALPHA_BETA2_INITIAL_LIMIT = 400;
 // AlphaBeta3's own deepening step.
 constexpr int ALPHA_BETA3_STEP = 100;
-constexpr int BAD_ARGUMENT = 2;
 constexpr int FAILED = 1;
-constexpr char USAGE[] = "usage: search [DEPTH] [--positions N] [--alpha-beta3]\n";
+// The largest count --positions takes; a count beyond the set's size takes the whole set.
+constexpr int MAX_POSITIONS = 999999;
 
 using Clock = std::chrono::steady_clock;
 
@@ -179,40 +179,20 @@ struct Options {
   bool alphaBeta3 = false;
 };
 
-std::optional<int> parseNumber(std::string_view text) {
-  if (text.empty() || text.size() > 6) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-std::optional<Options> parseOptions(int argc, char** argv) {
+// The options of the command line, in any order.
+Options parseOptions(zuk::bench::Arguments& arguments) {
   Options options;
   bool depthGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--alpha-beta3") {
+  while (!arguments.done()) {
+    if (arguments.take("--alpha-beta3")) {
       options.alphaBeta3 = true;
-    } else if (argument == "--positions") {
-      const std::optional<int> count = i + 1 < argc ? parseNumber(argv[++i]) : std::nullopt;
-      if (!count || *count < 1) {
-        std::fprintf(stderr, "search: --positions needs a count of 1 or more\n");
-        return std::nullopt;
-      }
-      options.positions = static_cast<std::size_t>(*count);
-    } else if (const std::optional<int> depth = parseNumber(argument); depth && !depthGiven) {
-      if (*depth < 1 || *depth > MAX_DEPTH) {
-        std::fprintf(stderr, "search: the depth must lie in 1..%d\n", MAX_DEPTH);
-        return std::nullopt;
-      }
-      options.depth = *depth;
+    } else if (arguments.take("--positions")) {
+      options.positions = static_cast<std::size_t>(arguments.takeNumber("--positions N", 1, MAX_POSITIONS));
+    } else if (!depthGiven && arguments.nextIsNumber()) {
+      options.depth = static_cast<int>(arguments.takeNumber("the depth", 1, MAX_DEPTH));
       depthGiven = true;
     } else {
-      std::fprintf(stderr, "search: unexpected argument '%s'\n", argv[i]);
-      return std::nullopt;
+      arguments.refuseNext();
     }
   }
   return options;
@@ -361,15 +341,14 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Options> options = parseOptions(argc, argv);
-  if (!options) {
-    std::fputs(USAGE, stderr);
-    return BAD_ARGUMENT;
-  }
+  zuk::bench::Arguments arguments(argc, argv,
+                                  "usage: search [DEPTH] [--positions N] [--alpha-beta3]   (DEPTH 1.." +
+                                      std::to_string(MAX_DEPTH) + ", N 1.." + std::to_string(MAX_POSITIONS) + ")");
+  const Options options = parseOptions(arguments);
   // The build's data, whatever home the environment names.
   ::setenv("VELMORA_HOME", HOME, 1);
   try {
-    return run(*options);
+    return run(options);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "search: %s\n", error.what());
     return FAILED;

@@ -4,6 +4,7 @@
 // searches, and the deepest byte overwritten is found afterwards: the high-water mark, beside the
 // stack given.
 
+#include "bench_arguments.h"
 #include "engine_home.h"
 #include "seeded_random_games.h"
 
@@ -81,7 +82,8 @@ std::vector<Sample> stackSamples() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "search_stack");
   const zuk::test::TemporaryDirectory home;
   if (!zuk::bench::setUpEngineHome(home)) return 1;
   const std::vector<Sample> samples = stackSamples();

@@ -5,6 +5,7 @@
 // counted through the global operator new and reported; there should be none.
 
 #include "eval/see.h"
+#include "bench_arguments.h"
 #include "eval/king_area_progress.h"
 #include "median_timing.h"
 #include "move_generation/all_moves.h"
@@ -64,7 +65,8 @@ auto counted(F&& body) {
   };
 }
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "see");
   const std::vector<Sample> samples = middleGamePositions();
   long moveCount = 0;
   for (const Sample& s : samples) moveCount += static_cast<long>(s.moves.size());

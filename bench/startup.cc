@@ -1,6 +1,7 @@
 // Reports the time of the start-up table construction sequence. The sequence runs once per
 // process, before main, so the program measures fresh processes: it starts itself again a
 // number of times and reports the spread, then the per-step times of its own start-up.
+#include "bench_arguments.h"
 #include "core/global_tables.h"
 
 #include <unistd.h>
@@ -38,7 +39,11 @@ double toMilliseconds(long long nanoseconds) { return static_cast<double>(nanose
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "--child") {
+  // "--child" is the program's own call of itself, one fresh process to measure.
+  zuk::bench::Arguments arguments(argc, argv, "usage: startup   (no arguments: runs its fixed suite)");
+  const bool child = arguments.take("--child");
+  arguments.finish();
+  if (child) {
     std::printf("%lld\n", static_cast<long long>(zuk::globalTablesSetUpNanoseconds()));
     return 0;
   }

@@ -6,6 +6,7 @@
 // byoyomi of one second without main time, each also a new game, from "go" to "bestmove": what
 // is left of the second at worst, the room the engine's time margin keeps.
 
+#include "bench_arguments.h"
 #include "engine_home.h"
 #include "seeded_random_games.h"
 
@@ -84,7 +85,8 @@ double percentile(std::vector<double> values, double share) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "stop_latency");
   const zuk::test::TemporaryDirectory home;
   if (!zuk::bench::setUpEngineHome(home)) return 1;
   zuk::LibraryConfig::setUsiMode(true);
@@ -101,8 +103,8 @@ int main() {
     for (int i = 0; i < TRIALS; ++i) {
       const std::size_t index = static_cast<std::size_t>(i) % samples.size();
       const Sample& sample = samples[index];
-      const int delay = i % 3 == 0 ? static_cast<int>(rng() % EARLY_MILLISECONDS)
-                                   : static_cast<int>(rng() % LATE_MILLISECONDS);
+      const int delay =
+          i % 3 == 0 ? static_cast<int>(rng() % EARLY_MILLISECONDS) : static_cast<int>(rng() % LATE_MILLISECONDS);
       output.clear();
       engine.setPosition(sample.record);
       engine.go(front_end::parseGo("go infinite"));
@@ -145,9 +147,10 @@ int main() {
     std::printf(" %.2f ms after %d ms, #%zu;", worst[i].latencyMilliseconds, worst[i].delayMilliseconds,
                 worst[i].sample);
   std::printf("\nillegal answers: %d\n", illegal);
-  std::printf("%d searches at byoyomi 1 s: think median %.1f ms, worst %.1f ms, spare at worst %.1f ms, "
-              "illegal answers %d\n",
-              TIMED_SEARCHES, percentile(thinks, 0.5), percentile(thinks, 1.0),
-              BYOYOMI_MILLISECONDS - percentile(thinks, 1.0), illegalTimed);
+  std::printf(
+      "%d searches at byoyomi 1 s: think median %.1f ms, worst %.1f ms, spare at worst %.1f ms, "
+      "illegal answers %d\n",
+      TIMED_SEARCHES, percentile(thinks, 0.5), percentile(thinks, 1.0), BYOYOMI_MILLISECONDS - percentile(thinks, 1.0),
+      illegalTimed);
   return illegal + illegalTimed == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // shows what the shared entry and bucket pools (and their spin locks) cost under contention.
 // Keys come from a seeded generator, so runs compare across changes.
 
+#include "bench_arguments.h"
 #include "median_timing.h"
 #include "search/simple_hash_table.h"
 
@@ -85,7 +86,8 @@ void print(const char* title, const Figures& figures) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "table");
   std::printf("table of %u records, entry %zu bytes\n", CAPACITY, zuk::search::PooledHashTable::entryBytes());
   print("one thread", measure(1));
   Figures second{};

@@ -4,6 +4,7 @@
 // where the filters let more through). Reports the median of several repetitions in ns per
 // rated move, the share of moves that pass each filter and the number of moves each test
 // accepts (a checksum of the answers: it changes only when an answer does).
+#include "bench_arguments.h"
 #include "move_generation/all_moves.h"
 #include "rating/checkmate_if_capture.h"
 #include "rating/move_rating_context.h"
@@ -73,7 +74,8 @@ void measureAll(const char* set, std::vector<RatedPosition>& positions) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "threat_features");
   std::vector<RatedPosition> games = withLegalMoves(bench::seededPositionsAndReplies().positions);
   measureAll("middle games", games);
   std::mt19937 rng(2026);

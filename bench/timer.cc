@@ -2,13 +2,15 @@
 // node) and per full test (clock readings, rate and next mark; every fourth one also the memory
 // reading of the process), with the real clock and memory reading.
 
+#include "bench_arguments.h"
 #include "median_timing.h"
 #include "search/search_timer.h"
 
 #include <cstdint>
 #include <cstdio>
 
-int main() {
+int main(int argc, char** argv) {
+  zuk::bench::takeNoArguments(argc, argv, "timer");
   using zuk::search::SearchTimer;
   using zuk::search::SearchTimerCommon;
   constexpr long POLLS = 20000000;

@@ -1,5 +1,6 @@
 #include "game/book_maker.h"
 
+#include "core/shown_words.h"
 #include "game/book_writer.h"
 #include "move_generation/all_moves.h"
 #include "record/csa_record.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <istream>
 #include <map>
 #include <ostream>
 #include <stdexcept>
@@ -71,6 +74,22 @@ std::vector<Move> readCsaGame(const std::string& text) {
   return moves;
 }
 
+// The next line of the text without its end, into `line`: false at the text's end. A line
+// longer than MAX_GAMES_LINE_BYTES throws BookRefused once the bound is passed, so that a text
+// without line ends (a device, a binary file) is never read further or held whole.
+bool readLine(std::istream& input, std::string& line, int number) {
+  line.clear();
+  std::streambuf& text = *input.rdbuf();
+  for (int c = text.sbumpc(); c != std::char_traits<char>::eof(); c = text.sbumpc()) {
+    if (c == '\n') return true;
+    if (line.size() == MAX_GAMES_LINE_BYTES)
+      throw BookRefused("line " + std::to_string(number) + " is longer than " + std::to_string(MAX_GAMES_LINE_BYTES) +
+                        " bytes: no games file holds such a line");
+    line.push_back(static_cast<char>(c));
+  }
+  return !line.empty();
+}
+
 // Reads the games of the text; the bad ones are reported and counted.
 std::vector<Game> readGames(std::istream& input, std::ostream& messages, int& skipped) {
   std::vector<Game> games;
@@ -80,7 +99,8 @@ std::vector<Game> readGames(std::istream& input, std::ostream& messages, int& sk
     try {
       games.push_back(Game{line, read()});
     } catch (const std::exception& e) {
-      messages << "line " << line << ": " << e.what() << ": skipped\n";
+      // The parsers quote the words they refuse, which come from the games file as they are.
+      messages << "line " << line << ": " << misc::shownWords(e.what()) << ": skipped\n";
       ++skipped;
     }
   };
@@ -90,7 +110,7 @@ std::vector<Game> readGames(std::istream& input, std::ostream& messages, int& sk
     csaLine = 0;
   };
   std::string line;
-  for (int number = 1; std::getline(input, line); ++number) {
+  for (int number = 1; readLine(input, line, number); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (isUsiLine(line)) {
       endCsaRecord();
@@ -99,17 +119,30 @@ std::vector<Game> readGames(std::istream& input, std::ostream& messages, int& sk
       endCsaRecord();
     } else if (!isBlank(line)) {
       if (csaLine == 0) csaLine = number;
-      csaText += line + "\n";
+      if (csaText.size() + line.size() + 1 > MAX_CSA_RECORD_BYTES)
+        throw BookRefused("the CSA record from line " + std::to_string(csaLine) + " is longer than " +
+                          std::to_string(MAX_CSA_RECORD_BYTES) + " bytes at line " + std::to_string(number) +
+                          ": no games file holds such a record");
+      csaText += line;
+      csaText += '\n';
     }
   }
   endCsaRecord();
   return games;
 }
 
+void refuseOutput(const std::string& outputFile) {
+  const std::string refusal = bookOutputRefusal(outputFile);
+  if (!refusal.empty()) throw BookRefused(refusal);
+}
+
 void writeAtomically(const WeightedBookBuilder& builder, const std::string& outputFile) {
   const std::string temporary = outputFile + ".tmp" + std::to_string(::getpid());
   try {
     builder.writeFile(temporary);
+    // Again at the last moment: the reading may have taken long, and a rename replaces
+    // whatever holds the name, a device too.
+    refuseOutput(outputFile);
   } catch (...) {
     std::remove(temporary.c_str());
     throw;
@@ -120,9 +153,33 @@ void writeAtomically(const WeightedBookBuilder& builder, const std::string& outp
   }
 }
 
+const char* kindOf(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory: return "a directory";
+    case std::filesystem::file_type::fifo: return "a FIFO";
+    case std::filesystem::file_type::character: return "a character device";
+    case std::filesystem::file_type::block: return "a block device";
+    case std::filesystem::file_type::socket: return "a socket";
+    default: return "not a regular file";
+  }
+}
+
 }  // namespace
 
+std::string bookOutputRefusal(const std::string& outputFile) {
+  std::error_code error;
+  // Through links: a link to a device is refused as the device is.
+  const std::filesystem::file_status status = std::filesystem::status(outputFile, error);
+  const std::filesystem::file_type type = status.type();
+  // A link that leads nowhere counts as a new name: the book takes the link's place.
+  if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::regular) return "";
+  if (type == std::filesystem::file_type::none || type == std::filesystem::file_type::unknown)
+    return outputFile + " cannot be inspected (" + error.message() + ")";
+  return outputFile + " exists and is " + kindOf(type) + ", not a regular file: it is left as it is";
+}
+
 BookMakingResult makeBook(std::istream& input, const std::string& outputFile, std::ostream& messages) {
+  refuseOutput(outputFile);
   BookMakingResult result;
   const std::vector<Game> games = readGames(input, messages, result.skipped);
   result.games = static_cast<int>(games.size());

@@ -1,6 +1,7 @@
 #include "rating/feature_set.h"
 
 #include "core/platform.h"
+#include "core/shown_words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,11 @@ constexpr StatisticsField STATISTICS_FIELDS[] = {
     {"frequency", 0.0, 1.0},
 };
 
-std::string fieldText(const std::string& token) { return token.empty() ? "missing" : "\"" + token + "\""; }
+// Words of the file as a reason quotes them: a damaged file (zero bytes, 0xFF bytes, one word of
+// thousands of bytes) must give a readable line, never raw bytes or a line cut at a NUL.
+std::string fieldText(const std::string& token) {
+  return token.empty() ? "missing" : "\"" + misc::shownWords(token) + "\"";
+}
 
 // The number a whole token spells, if it does: "12abc" is not one.
 bool readNumber(const std::string& token, double& value) {
@@ -66,13 +71,14 @@ std::string readStatistics(const std::string& path, std::uint64_t maxBytes,
       const StatisticsField& field = STATISTICS_FIELDS[i];
       std::string token;
       is >> token;
-      const std::string place = path + ": record " + std::to_string(record) + " (" + name + "): " + field.name;
+      const std::string place =
+          path + ": record " + std::to_string(record) + " (" + misc::shownWords(name) + "): " + field.name;
       if (!readNumber(token, numbers[i]) || !std::isfinite(numbers[i]))
         return place + " " + fieldText(token) + " is not a finite number";
       if (numbers[i] < field.low || numbers[i] > field.high) {
         std::ostringstream range;
         range << field.low << ".." << field.high;
-        return place + " " + token + " is outside " + range.str();
+        return place + " " + misc::shownWords(token) + " is outside " + range.str();
       }
     }
     records[name] = {numbers[0], numbers[1] * numbers[1], numbers[4]};

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -105,6 +108,81 @@ TEST(BookMakerTest, AnOutputThatCannotBeWrittenThrowsAndLeavesNothing) {
   std::istringstream input("startpos moves 7g7f\n");
   std::ostringstream messages;
   EXPECT_THROW(makeBook(input, directory.file("no/such/dir/book.dat"), messages), std::runtime_error);
+}
+
+// A text that is no games file ends the reading at the reader's bound, not at its end: nothing
+// is written, an old book is kept, and what is held stays within the bound. A line or a record
+// of exactly the bound is still read (as a game that cannot be used).
+TEST(BookMakerTest, ALineOrACsaRecordBeyondItsBoundIsRefusedAndNothingWritten) {
+  const std::string game = "position startpos moves 7g7f\n";
+  const std::string csaLine(1000, 'x');
+  // As many lines of 1001 bytes as the bound holds: 16760.
+  std::string csaRecord;
+  while (csaRecord.size() + csaLine.size() + 1 <= MAX_CSA_RECORD_BYTES) csaRecord += csaLine + "\n";
+  const struct {
+    const char* label;
+    std::string text;
+    const char* refusal;  // empty: read, the long text skipped as one bad game
+  } rows[] = {
+      {"a line of the bound", game + std::string(MAX_GAMES_LINE_BYTES, 'x') + "\n", ""},
+      {"a line of the bound without its end", game + std::string(MAX_GAMES_LINE_BYTES, 'x'), ""},
+      {"a line past the bound", game + std::string(MAX_GAMES_LINE_BYTES + 1, 'x') + "\n" + game,
+       "line 2 is longer than 1048576 bytes: no games file holds such a line"},
+      {"a line of zero bytes without an end", game + std::string(MAX_GAMES_LINE_BYTES + 1, '\0'),
+       "line 2 is longer than 1048576 bytes: no games file holds such a line"},
+      {"a CSA record within the bound", game + csaRecord + "/\n", ""},
+      {"a CSA record past the bound", game + csaRecord + csaLine + "\n/\n" + game,
+       "the CSA record from line 2 is longer than 16777216 bytes at line 16762: no games file holds such a record"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    TemporaryDirectory directory;
+    const std::string path = directory.file("book.dat");
+    test::writeFile(path, "old book");
+    std::istringstream input(row.text);
+    std::ostringstream messages;
+    if (*row.refusal == '\0') {
+      const BookMakingResult result = makeBook(input, path, messages);
+      EXPECT_EQ(result.games, 1);
+      EXPECT_EQ(result.skipped, 1);
+      // The skipped game's reason quotes a cut piece of it, not the whole text.
+      EXPECT_LT(messages.str().size(), 1000u);
+      continue;
+    }
+    try {
+      makeBook(input, path, messages);
+      ADD_FAILURE() << "not refused";
+    } catch (const BookRefused& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(row.refusal, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(test::readFile(path), "old book");
+    // No temporary file beside it either.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()), {}), 1);
+  }
+}
+
+// The output's kind is checked before the games are read, so a name that is not a regular file
+// is never replaced, and a FIFO never opened.
+TEST(BookMakerTest, AnOutputThatExistsAndIsNoRegularFileIsRefusedBeforeReading) {
+  TemporaryDirectory directory;
+  std::filesystem::create_directory(directory.file("dir"));
+  std::filesystem::create_symlink("/dev/null", directory.file("device"));
+  ASSERT_EQ(::mkfifo(directory.file("fifo").c_str(), 0600), 0);
+  for (const char* name : {"dir", "device", "fifo"}) {
+    SCOPED_TRACE(name);
+    const std::string path = directory.file(name);
+    EXPECT_NE(bookOutputRefusal(path), "");
+    std::istringstream input("startpos moves 7g7f\n");
+    std::ostringstream messages;
+    EXPECT_THROW(makeBook(input, path, messages), BookRefused);
+    EXPECT_EQ(input.tellg(), 0) << "the games were read";
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(directory.file("dir")));
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.file("device")));
+  EXPECT_TRUE(std::filesystem::is_fifo(directory.file("fifo")));
+  EXPECT_EQ(bookOutputRefusal(directory.file("new.dat")), "");
+  test::writeFile(directory.file("old.dat"), "old");
+  EXPECT_EQ(bookOutputRefusal(directory.file("old.dat")), "");
 }
 
 }  // namespace

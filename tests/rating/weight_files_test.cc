@@ -54,6 +54,13 @@ std::string withDirectory(std::string text, const std::string& dir) {
   return text;
 }
 
+// The text repeated: the escapes a damaged file's bytes are quoted with.
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
 // Every group file with a weight of 1 (rating 0) for each of its features.
 void writeWeightsOfOne(const TemporaryDirectory& dir) {
   for (std::size_t g = 0; g < SIZES.size(); ++g) {
@@ -168,6 +175,22 @@ TEST(WeightFiles, LoadCases) {
        "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 7 (G1): the fourth field missing is "
        "not a finite number\n",
        all120},
+      // A damaged file's bytes are quoted as escapes, cut after 80 bytes: the reason is one
+      // readable line, not cut at the first NUL and not a run of raw bytes.
+      {"a file of zero bytes",
+       {},
+       std::string(1000, '\0'),
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 1 (" + repeated("\\x00", 80) +
+           "... (1000 bytes)): average missing is not a finite number\n",
+       all120},
+      {"a file of 0xFF bytes",
+       {},
+       std::string(1371, '\xff'),
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 1 (" + repeated("\\xff", 80) +
+           "... (1371 bytes)): average missing is not a finite number\n",
+       all120},
       {"a record of a group nobody has is ignored",
        {},
        std::string(COMPLETE_STATISTICS) + "Other 1 2 3 4 0.5\n",
@@ -266,6 +289,7 @@ TEST(WeightFiles, StatisticsOutOfRangeAreRefusedByRecordAndField) {
       {"G2 nan 10 0 0 1", "record 3 (G2): average \"nan\" is not a finite number"},
       {"G2 0 10 inf 0 1", "record 3 (G2): the fourth field \"inf\" is not a finite number"},
       {"G2 0 10 0 0 1x", "record 3 (G2): frequency \"1x\" is not a finite number"},
+      {"G2 0 10 0 0 \x1b[2J", "record 3 (G2): frequency \"\\x1b[2J\" is not a finite number"},
   };
   for (const auto& row : rows) {
     TemporaryDirectory dir;

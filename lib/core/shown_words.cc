@@ -1,0 +1,70 @@
+#include "core/shown_words.h"
+
+namespace zuk::misc {
+namespace {
+
+bool isControlByte(unsigned char byte) { return byte < 32 || byte == 127; }
+
+bool inRange(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
+
+// The length of the valid UTF-8 character of two or more bytes at the start of the text, or 0
+// when none starts there (an ASCII byte, a stray continuation byte, an overlong form, a
+// surrogate, a value beyond U+10FFFF, a character cut short).
+std::size_t characterLength(std::string_view text) {
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = at(0);
+  std::size_t length = 0;
+  // The range of the second byte, which rules out overlong forms, surrogates and values past
+  // U+10FFFF; every later byte is a plain continuation byte.
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (inRange(lead, 0xC2, 0xDF)) {
+    length = 2;
+  } else if (inRange(lead, 0xE0, 0xEF)) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (inRange(lead, 0xF0, 0xF4)) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || !inRange(at(1), low, high)) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (!inRange(at(i), 0x80, 0xBF)) return 0;
+  return length;
+}
+
+void appendEscaped(std::string& shown, unsigned char byte) {
+  constexpr const char* DIGITS = "0123456789abcdef";
+  shown += "\\x";
+  shown += DIGITS[byte >> 4];
+  shown += DIGITS[byte & 15];
+}
+
+}  // namespace
+
+std::string shownWords(std::string_view text) {
+  std::string shown;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t character = characterLength(text.substr(at));
+    const std::size_t length = character == 0 ? 1 : character;
+    // A character that would cross the bound is left out whole.
+    if (text.size() > LONGEST_SHOWN_WORDS && at + length > LONGEST_SHOWN_WORDS) break;
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (character != 0)
+      shown.append(text.substr(at, character));
+    else if (isControlByte(byte) || byte >= 0x80)
+      appendEscaped(shown, byte);
+    else
+      shown += static_cast<char>(byte);
+    at += length;
+  }
+  if (at < text.size()) shown += "... (" + std::to_string(text.size()) + " bytes)";
+  return shown;
+}
+
+}  // namespace zuk::misc
