@@ -54,6 +54,8 @@ constexpr int TimeMargin = 500;
 // Checkmate searchers made ahead: the game's player and its run on the opponent's time each find
 // an empty one while the one they gave back with the last move is still being emptied.
 constexpr std::size_t CheckmateSearchersStocked = 3;
+// Tables made ahead: the game's player's and its run's on the opponent's time.
+constexpr std::size_t TablesStocked = 2;
 // Kept threads: a game's and the next game's started ahead, and the runs on the opponent's time,
 // the running one and those set aside while they end.
 constexpr std::size_t RunThreadsStocked = 2 + zuk::game_playing::SpeculativeAllMoves::MAX_SET_ASIDE_RUNS + 1;
@@ -143,6 +145,8 @@ void prepareFirstSearch() {
     player.search(zuk::game_playing::GameState(zuk::state::SimpleState(zuk::state::HIRATE)), {});
     player.giveBackSearchResources();
     player.resourceStore()->stockCheckmateSearchers(CheckmateSearchersStocked);
+    player.resourceStore()->stockTables(player.config().tableCapacity, player.config().tableMinimumRecordLimit,
+                                        TablesStocked);
     zuk::game_playing::RunThread::stock(RunThreadsStocked);
   } catch (const std::exception&) {}
 }

@@ -62,9 +62,10 @@ std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame&
 // Readies the first search of the process off the clock, on the thread that will run it: a short
 // search of the initial position by a player with the games' table limits, which says nothing,
 // then its table and checkmate searcher given back to the process's store
-// (SearchPlayer::giveBackSearchResources), with two more checkmate searchers made for the store, so
-// that no game's search builds them or meets their fresh memory on its clock, and the first does
-// not run the searcher's code the first time. Needs the learned
+// (SearchPlayer::giveBackSearchResources), with a second table and two more checkmate searchers
+// made for the store and the kept threads of games and runs started, so that no game's search or
+// run on the opponent's time builds them or meets their fresh memory, and the first search does not
+// run the searcher's code the first time. Needs the learned
 // evaluation and the move-rating model loaded; a shortage of memory leaves it undone.
 void prepareFirstSearch();
 

@@ -113,17 +113,32 @@ void SearchResourceStore::giveBack(std::shared_ptr<CheckmateSearcher> searcher) 
   put(checkmateSearchers_, std::move(searcher));
 }
 
-void SearchResourceStore::stockCheckmateSearchers(std::size_t count) {
+template <class Item, class Fits, class Make>
+void SearchResourceStore::stock(Shelf<Item>& shelf, int& made, std::size_t count, Fits fits, Make make) {
   count = std::min(count, KEPT_AT_MOST);
-  while (checkmateSearchersKept() < count) {
-    auto searcher = std::make_shared<CheckmateSearcher>(-1, -1);
+  for (;;) {
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      ++checkmateSearchersMade_;
-      checkmateSearchers_.push_back(Kept<std::shared_ptr<CheckmateSearcher>>{std::move(searcher), State::Clean});
+      const auto fitting = std::count_if(shelf.begin(), shelf.end(), [&](const Kept<Item>& kept) { return fits(*kept.item); });
+      if (static_cast<std::size_t>(fitting) >= count || shelf.size() >= KEPT_AT_MOST) return;
     }
-    cleaned_.notify_all();
+    Item item = make();
+    std::lock_guard<std::mutex> guard(mutex_);
+    ++made;
+    shelf.push_back(Kept<Item>{std::move(item), State::Clean});
   }
+}
+
+void SearchResourceStore::stockCheckmateSearchers(std::size_t count) {
+  stock(checkmateSearchers_, checkmateSearchersMade_, count, [](const CheckmateSearcher&) { return true; },
+        [] { return std::make_shared<CheckmateSearcher>(-1, -1); });
+}
+
+void SearchResourceStore::stockTables(std::uint32_t capacity, int minimumRecordLimit, std::size_t count) {
+  stock(
+      tables_, tablesMade_, count,
+      [&](const Table& kept) { return kept.capacity() == capacity && kept.minimumRecordLimit() == minimumRecordLimit; },
+      [&] { return std::make_unique<Table>(capacity, minimumRecordLimit, 0); });
 }
 
 void SearchResourceStore::scheduleCleaning() {

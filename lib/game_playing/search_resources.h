@@ -65,6 +65,8 @@ class SearchResourceStore : public std::enable_shared_from_this<SearchResourceSt
   // runs: the player of a game and its runs on the opponent's time then each find an empty one
   // while the one they gave back is still being emptied.
   void stockCheckmateSearchers(std::size_t count);
+  // The same for tables of these limits: a game's player and its run each keep one.
+  void stockTables(std::uint32_t capacity, int minimumRecordLimit, std::size_t count);
 
   // What this store has made so far, and keeps now.
   int tablesMade() const;
@@ -90,6 +92,9 @@ class SearchResourceStore : public std::enable_shared_from_this<SearchResourceSt
   Item takeFrom(Shelf<Item>& shelf, Fits fits);
   template <class Item>
   void put(Shelf<Item>& shelf, Item item);
+  // Makes items until the shelf holds `count` that the test accepts (at most KEPT_AT_MOST).
+  template <class Item, class Fits, class Make>
+  void stock(Shelf<Item>& shelf, int& made, std::size_t count, Fits fits, Make make);
   // Empties one dirty entry of each shelf; false when none was left.
   bool cleanOne();
   template <class Item>

@@ -102,6 +102,19 @@ TEST_F(SearchResourcesTest, TheStoreKeepsAFewOfEachAndNothingShared) {
   store->cleanAll();
   for (std::size_t i = 0; i < SearchResourceStore::KEPT_AT_MOST; ++i) searchers[i] = store->takeCheckmateSearcher();
   EXPECT_EQ(store->checkmateSearchersMade(), static_cast<int>(SearchResourceStore::KEPT_AT_MOST + 2));
+
+  // Tables stocked ahead serve players of their limits only.
+  store->stockTables(5000, 0, 2);
+  store->stockTables(5000, 0, 2);
+  EXPECT_EQ(store->tablesMade(), 2);
+  auto player = newPlayer();
+  player->setUpTable(game, 100);
+  auto run = newPlayer();
+  run->setUpTable(game, 100);
+  EXPECT_EQ(store->tablesMade(), 2);
+  run->setTableLimit(6000, 0);
+  run->setUpTable(game, 100);
+  EXPECT_EQ(store->tablesMade(), 3);
 }
 
 }  // namespace
