@@ -5,6 +5,8 @@
 #include "game_playing/ponder_fixture.h"
 #include "game_playing/ponder_search_all_moves.h"
 #include "misc/line_output.h"
+#include "search/search_monitor.h"
+#include "search/search_timer.h"
 #include "search/simple_hash_table.h"
 #include "support/stderr_capture.h"
 
@@ -280,6 +282,8 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
   releaser.join();
   EXPECT_EQ(answer.move, reply);
   // The run was stopped as soon as the reply was stored: a next search, if one began, was stopped.
+  // The answer does not wait for the run to end; the test does.
+  test::waitFinished(run());
   EXPECT_TRUE(replySearches.load() == 1 || nextStopped.load());
   // The reply search began at the still search clock's 1000000.
   EXPECT_GE(standard, 1500 + beforeMs - 1000000);
@@ -520,6 +524,47 @@ TEST_F(SpeculativeWaitTest, ARunSlowToStopIsGivenUpAndSetAside) {
   EXPECT_EQ(model.results().find(predicted), nullptr);
   EXPECT_TRUE(model.clearWithin(std::chrono::milliseconds(0)));
   EXPECT_EQ(model.setAsideRuns(), 0u);
+}
+
+// A run given up while it searches the reply to the real move answers with the line it showed
+// for that reply, when one of depth 1 or more came: a finished iteration is never dropped for the
+// player's fallback. A line at depth 0 (the quiescence step) or none leaves no reply.
+TEST_F(SpeculativeWaitTest, ARunGivenUpAnswersWithTheLineItShowedForTheReply) {
+  struct Case {
+    int depth;
+    bool answered;
+  } cases[] = {{2, true}, {1, true}, {0, false}, {-1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    SpeculativeAllMoves fresh;
+    fresh.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+    test::Gate entered;
+    test::Gate release;
+    const Move shown = move("+9998OU");
+    hook = [&](search::SearchTimer& timer) {
+      if (c.depth >= 0) {
+        search::ShownLine line;
+        line.depth = c.depth;
+        line.current = shown;
+        line.first = &shown;
+        line.last = &shown + 1;
+        for (const auto& monitor : timer.common->monitors) monitor->showPV(line);
+      }
+      entered.open();
+      release.waitOpen();
+      return reply;
+    };
+    test::StderrCapture capture;
+    fresh.startSpeculative(game, player);
+    ASSERT_TRUE(entered.waitOpen());
+    const Move predicted = fresh.current()->currentMove();
+    const MoveWithComment answer = fresh.waitResult(predicted, 0, 0, player, 1, 20);
+    release.open();
+    test::waitFinished(*fresh.current());
+    EXPECT_EQ(answer.move, c.answered ? shown : MOVE_INVALID);
+    if (c.answered) EXPECT_EQ(answer.moves, std::vector<Move>{shown});
+    EXPECT_EQ(test::countOccurrences(capture.text(), "the run is slow to stop\n"), 1) << capture.text();
+  }
 }
 
 // A run that ends within the time given is joined and dropped as clear() would.
