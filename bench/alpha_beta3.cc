@@ -2,9 +2,9 @@
 // from seeded random games, each searched by iterative deepening to a fixed limit without a time
 // limit. Per position the nodes entered over all iterations (node and leaf searches), the time,
 // the rate and the size the best-move memory reached; then the totals, whose node count changes with any change of the
-// search's behaviour. Last, how long a search takes to end after a stop request (the time test
-// that reads the request runs every 2^18 evaluations): the median and the longest of a few stops
-// one second into a search of the initial position.
+// search's behaviour. Last, how long a search takes to end after a stop request (read at the
+// next evaluation): the median and the longest of a few stops one second into a search of the
+// initial position.
 //
 // The learned weights are generated at random (fixed seed) into a temporary directory and
 // loaded, so that every term of the evaluation costs what it costs in play; the rating model is

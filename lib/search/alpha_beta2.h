@@ -112,7 +112,6 @@ class AlphaBeta2 : public AlphaBeta2Tree<Eval> {
   void showHeldLines();
   int rootSearch(rating::MoveLogProb& bestMove, int limit);
   int searchIteration(rating::MoveLogProb& bestMove, int limit, int budget, std::int64_t start);
-  void testTimer();
   bool stopSeen() const { return this->stopTree || this->stopping(); }
   void writeStatistics(Move move, bool percent) const;
   void listPrebounds() const;

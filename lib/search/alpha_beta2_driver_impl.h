@@ -33,14 +33,13 @@ inline double memoryPercent() {
 
 // While alive, the mate searches of a search answer to its clock: a root mate test takes a budget
 // of up to a few hundred thousand nodes, and the mate pass over the line tens of thousands per
-// position, which can run for a second or more on a loaded machine, well past a time limit.
+// position, which can run for a second or more on a loaded machine, well past a time limit. The
+// poll comes every few mate-search nodes and costs two flag tests there, so that the timer
+// thread's flag ends the mate search at the next poll whatever its node rate.
 class MateSearchesOnTheClock {
  public:
-  // Mate-search nodes between two polls: a few milliseconds.
-  static constexpr std::uint32_t POLL_INTERVAL = 4096;
-
   MateSearchesOnTheClock(checkmate::DualDfpn& searcher, SearchTimer& timer) : searcher_(searcher) {
-    searcher_.setStopPoll(&SearchTimer::pollMateSearch, &timer, POLL_INTERVAL);
+    searcher_.setStopPoll(&SearchTimer::pollMateSearch, &timer, SearchTimer::MATE_POLL_INTERVAL);
   }
   ~MateSearchesOnTheClock() { searcher_.setStopPoll(nullptr, nullptr, 0); }
   MateSearchesOnTheClock(const MateSearchesOnTheClock&) = delete;
@@ -140,19 +139,6 @@ int AlphaBeta2<Eval>::searchIteration(rating::MoveLogProb& bestMove, int limit, 
     throw;
   }
   return value;
-}
-
-template <class Eval>
-void AlphaBeta2<Eval>::testTimer() {
-  const std::uint64_t nodes = this->recorder.totalNodeCount();
-  std::int64_t standard;
-  {
-    std::lock_guard<SpinLock> guard(this->common->lock);
-    standard = this->common->standardTime;
-  }
-  if (this->stopping() || (nodes >= this->common->nextTestMark && standard != SearchTimerCommon::NOT_SET))
-    this->SearchTimer::testStop(nodes);
-  if (this->stopTree) throw BetaCut();
 }
 
 template <class Eval>
@@ -308,7 +294,7 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
         if (nodeStop) ownEnd = SearchEnd::NODE_LIMIT;
         return finish();
       }
-      testTimer();
+      this->testStop();
       current += step;
       finalIteration = current >= limit || stopSeen();
     }
@@ -326,7 +312,7 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
       this->updateCheckmateCount();
       this->recorder.report(result, secondsSince(start), verbose != 0);
       if (result.to() != Position()) break;
-      testTimer();
+      this->testStop();
       if (limit > 1999) break;
       limit += 200;
       if (verbose != 0) std::cerr << "  extend limit to " << limit << " before resign\n";

@@ -106,18 +106,23 @@ void AlphaBeta3::refreshGains() {
 }
 
 int AlphaBeta3::evaluate() {
-  if (++shared_->evaluationCount % TIME_TEST_PERIOD == 0) timeTest();
+  const SearchTimerCommon& c = *common;
+  if (++shared_->evaluationCount % TIME_TEST_PERIOD == 0 || c.stopFlag.load(std::memory_order_relaxed) ||
+      c.testNow.load(std::memory_order_relaxed)) [[unlikely]]
+    timeTest();
   return stack_[ply_].eval.value();
 }
 
 // Only the standard time counts here; a stop request ends the search as a time-out does.
 void AlphaBeta3::timeTest() {
+  if (firstIteration_) return;
   SearchTimerCommon& c = *common;
   if (c.stopFlag.load(std::memory_order_acquire)) throw misc::NoMoreTime("time limit over");
   std::int64_t standard;
   std::int64_t start;
   {
     std::lock_guard<SpinLock> guard(c.lock);
+    c.testNow.store(false, std::memory_order_relaxed);
     standard = c.standardTime;
     start = c.startTime;
   }

@@ -49,16 +49,19 @@ class SimpleHashTable;
 //
 // Values are from BLACK's side and even, bounds are odd (a side that reaches v moves its bound to
 // v + 1 for BLACK, v - 1 for WHITE), limits count 100 per nominal ply. The searcher stops by
-// throwing NoMoreTime from its evaluation: the time test runs every 2^18 evaluations and ends the
-// search 0.3 seconds before the standard time, or at once when a stop was requested. The move
-// being searched stays made; the driver puts the root position back.
+// throwing NoMoreTime from its evaluation: the time test reads the clock every TIME_TEST_PERIOD
+// evaluations and when the timer thread raises the timer's testNow (the standard time reached),
+// and ends the search 0.3 seconds before the standard time; a stop request ends it at the next
+// evaluation. The first iteration (limit 0) always finishes, so that a search stopped at once
+// still answers a move. The move being searched stays made; the driver puts the root position
+// back.
 class AlphaBeta3 : public SearchTimer {
  public:
   // Records of the node stack and plies of the killer table. A node at the last record gets no
   // moves and answers its static value, so no sequence of checks runs past the stack.
   static constexpr int MAX_PLY = 64;
   static constexpr int LAST_PLY = MAX_PLY - 1;
-  static constexpr int TIME_TEST_PERIOD = 262144;
+  static constexpr int TIME_TEST_PERIOD = static_cast<int>(CLOCK_INTERVAL);
   static constexpr double TIME_TEST_MARGIN_SECONDS = 0.3;
   static constexpr int MOVE_COST = 100;
   // Best-move memory entries are read and written at this limit and above.
@@ -256,6 +259,9 @@ class AlphaBeta3 : public SearchTimer {
   state::NumEffectState state_;
   state::NumEffectState rootState_;
   int ply_ = 0;
+  // While set (the first iteration, a few hundred evaluations at most) the time test waits: the
+  // search always finishes it, so that it has a move to answer however soon it is stopped.
+  bool firstIteration_ = false;
   SimpleHashTable* table_;
   CountRecorder* recorder_;
   const rating::FeatureSet* model_;

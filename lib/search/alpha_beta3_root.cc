@@ -165,19 +165,23 @@ Move AlphaBeta3::iterativeDeepening(int maxLimit, std::int64_t standardMilliseco
       if (verbose > 1)
         std::cerr << limit << " sec " << previousDuration << " " << elapsed << " mpn " << s.movesPerNodeMean.average()
                   << " " << s.cutMoveIndexMean.average() << " " << s.improvingMoveIndexMean.average() << "\n";
+      firstIteration_ = limit == 0;
       best = searchRootUnlocked(limit);
-      // A stop requested during the iteration ends the search here rather than at the next time
-      // test, which may lie 2^18 evaluations ahead.
+      firstIteration_ = false;
+      // A stop requested after the iteration's last evaluation ends the search here rather than
+      // in the next iteration.
       if (common->stopFlag.load(std::memory_order_acquire)) break;
       if (nextIterationWouldOverrun(iterationStart, start)) break;
     }
   } catch (const NoMoreMemory&) {
     if (verbose > 1) std::cerr << "memory full\n";
+    firstIteration_ = false;
     restoreRoot();
   } catch (const misc::NoMoreTime&) {
     if (verbose > 1) std::cerr << "timeover\n";
     restoreRoot();
   } catch (...) {
+    firstIteration_ = false;
     restoreRoot();
     throw;
   }

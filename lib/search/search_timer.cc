@@ -4,6 +4,7 @@
 #include "core/no_more_memory.h"
 #include "core/no_more_time.h"
 #include "core/platform.h"
+#include "search/deadline_timer.h"
 #include "search/search_monitor.h"
 
 #include <algorithm>
@@ -30,21 +31,6 @@ std::int32_t nextTestIncrement(double share, double nodesPerSecond) {
   return static_cast<std::int32_t>(increment);
 }
 
-// Nodes, at the given rate, to halfway to the nearest limit that can still stop the search (the
-// standard limit while the root move is settled and it is ahead, else the hard maximum), plus a
-// millisecond: the rate is a forecast, and a test aimed at the limit itself comes late by all
-// that the rate falls short, so the tests close in on the limit by halves and the last comes just
-// past it. At least a millisecond of nodes, so that a test just short of a limit is not followed
-// by one at every node until the clock moves on.
-double nodesToNextLimit(const SearchTimerCommon& c, std::int64_t now, double nodesPerSecond) {
-  const std::int64_t elapsed = now - c.startTime;
-  std::int64_t limit = c.maxTime;
-  if (c.stable && c.standardTime > elapsed) limit = std::min(limit, c.standardTime);
-  if (limit == SearchTimerCommon::NOT_SET) return 2147483647.0;
-  const double milliseconds = static_cast<double>((limit - elapsed) / 2 + 1);
-  return std::max(milliseconds, 1.0) * nodesPerSecond / 1000.0;
-}
-
 // Whether the clock has passed the hard limit, or the standard one while the root move is settled.
 bool pastTimeLimit(const SearchTimerCommon& c, std::int64_t now) {
   const double elapsed = static_cast<double>(now - c.startTime) / 1000.0;
@@ -52,9 +38,9 @@ bool pastTimeLimit(const SearchTimerCommon& c, std::int64_t now) {
          (c.stable && elapsed > static_cast<double>(c.standardTime) / 1000.0);
 }
 
-// Measures the rate since the last sample once the interval is long enough to tell (the tests
-// close to a limit come a millisecond or two apart), and returns the latest measured rate, or
-// none (infinity) before the first.
+// Measures the rate since the last sample once the interval is long enough to tell (a filling
+// table brings the full tests to a few milliseconds apart), and returns the latest measured rate,
+// or none (infinity) before the first.
 double updateRecentRate(SearchTimerCommon& c, std::uint64_t nodes, std::int64_t now) {
   constexpr std::int64_t SHORTEST_INTERVAL = 10;
   const std::int64_t interval = now - c.rateSampleTime;
@@ -68,12 +54,32 @@ double updateRecentRate(SearchTimerCommon& c, std::uint64_t nodes, std::int64_t 
 
 }  // namespace
 
-SearchTimerCommon::SearchTimerCommon() : startTime(now()) {}
+SearchTimerCommon::SearchTimerCommon() : startTime(now()), startSteadyTime(deadline_timer::steadyNow()) {}
+
+SearchTimerCommon::~SearchTimerCommon() { deadline_timer::cancel(testNow); }
+
+void SearchTimerCommon::scheduleDeadlines() {
+  // The first millisecond past the limit (the limits are compared strictly), one more for the two
+  // clocks' start readings, each truncated to a millisecond: a flag raised before the search's
+  // clock has passed the limit would be spent on a test that finds nothing.
+  const auto deadline = [&](std::int64_t limit) {
+    constexpr std::int64_t FAR = std::int64_t{1} << 50;
+    if (limit == NOT_SET || limit > FAR || limit < -FAR) return deadline_timer::NONE;
+    return startSteadyTime + limit + 2;
+  };
+  if (standardTime == NOT_SET)
+    deadline_timer::schedule(testNow, deadline_timer::NONE, deadline_timer::NONE);
+  else
+    deadline_timer::schedule(testNow, deadline(standardTime), deadline(maxTime));
+}
 
 void SearchTimerCommon::startSearch() {
   std::lock_guard<SpinLock> guard(lock);
   startTime = now();
+  startSteadyTime = deadline_timer::steadyNow();
   nextTestMark = 0;
+  nextFullTestMark = 0;
+  testNow.store(false, std::memory_order_relaxed);
   nodesPerSecond = 0.0;
   lastTestTime = startTime;
   recentNodesPerSecond = 0.0;
@@ -82,12 +88,14 @@ void SearchTimerCommon::startSearch() {
   memoryGrowthNodes = 0;
   memoryGrowthUse = 0;
   memoryBytesPerNode = 0.0;
+  scheduleDeadlines();
 }
 
 void SearchTimerCommon::setTimeLimits(std::int64_t standard, std::int64_t maximum) {
   std::lock_guard<SpinLock> guard(lock);
   standardTime = standard;
   maxTime = maximum;
+  scheduleDeadlines();
 }
 
 void SearchTimerCommon::setNextIterationCoefficient(double coefficient) {
@@ -110,7 +118,7 @@ void SearchTimer::throwStop() const {
   throw misc::NoMoreTime("time limit over");
 }
 
-void SearchTimer::testStop(std::uint64_t nodes) {
+void SearchTimer::runTest(std::uint64_t nodes, bool polled) {
   // The lock guards the measurements only: what a test has to say is written after it is
   // released, so that an output that blocks (a GUI that stops reading for a while) leaves no
   // other thread spinning on the lock.
@@ -120,7 +128,7 @@ void SearchTimer::testStop(std::uint64_t nodes) {
   bool memoryFull = false;
   {
     std::lock_guard<SpinLock> guard(common->lock);
-    report = testUnderLock(nodes, elapsed, ratio, memoryFull);
+    report = testUnderLock(nodes, polled, elapsed, ratio, memoryFull);
   }
   if (memoryFull) {
     std::cerr << "stop by memory full " << ratio << " " << nodes << "\n";
@@ -133,31 +141,39 @@ void SearchTimer::testStop(std::uint64_t nodes) {
   }
 }
 
-bool SearchTimer::testUnderLock(std::uint64_t nodes, double& elapsed, double& ratio, bool& memoryFull) {
+bool SearchTimer::testUnderLock(std::uint64_t nodes, bool polled, double& elapsed, double& ratio, bool& memoryFull) {
   SearchTimerCommon& c = *common;
   if (c.stopFlag.load(std::memory_order_acquire)) throwStop();
-  if (c.nextTestMark > nodes) return false;
+  c.testNow.store(false, std::memory_order_relaxed);
+  if (polled && c.standardTime == SearchTimerCommon::NOT_SET) return false;
 
-  const std::int64_t first = now();
-  elapsed = static_cast<double>(first - c.startTime) / 1000.0;
-  if (pastTimeLimit(c, first) || nodes > c.nodeLimit) {
+  const std::int64_t time = now();
+  elapsed = static_cast<double>(time - c.startTime) / 1000.0;
+  if (pastTimeLimit(c, time) || nodes > c.nodeLimit) {
     c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
     c.stopFlag.store(true, std::memory_order_release);
     throwStop();
   }
-  const std::int64_t second = now();
-  c.nodesPerSecond = static_cast<double>(nodes) / (static_cast<double>(second - c.startTime) / 1000.0 + 0.1);
+  c.nextTestMark = nodes + SearchTimer::CLOCK_INTERVAL;
+  // The full test a quarter of a second after the last one by the clock (a hundredth with a node
+  // limit), or sooner when the node rate or the memory growth brought its mark forward.
+  const std::int64_t fullTestPeriod = c.nodeLimit != SearchTimerCommon::NO_NODE_LIMIT ? 10 : 250;
+  bool report = false;
+  if (nodes >= c.nextFullTestMark || time - c.lastTestTime >= fullTestPeriod)
+    report = fullTest(nodes, time, ratio, memoryFull);
+  c.nextTestMark = std::min(c.nextTestMark, c.nextFullTestMark);
+  return report;
+}
+
+bool SearchTimer::fullTest(std::uint64_t nodes, std::int64_t time, double& ratio, bool& memoryFull) {
+  SearchTimerCommon& c = *common;
+  c.nodesPerSecond = static_cast<double>(nodes) / (static_cast<double>(time - c.startTime) / 1000.0 + 0.1);
   const bool nodeLimited = c.nodeLimit != SearchTimerCommon::NO_NODE_LIMIT;
   const int period = nodeLimited ? 100 : 4;
   const double share = nodeLimited ? 1.0 : 25.0;
-  // The regular interval is a quarter of a second of nodes; a limit nearer than that brings the
-  // tests forward, so that a search does not run on far past its limit when its rate falls.
-  const double rate = std::min(c.nodesPerSecond, updateRecentRate(c, nodes, second));
-  const double toLimit = nodesToNextLimit(c, second, rate);
-  const std::int32_t regular = nextTestIncrement(share, rate);
-  const std::int32_t increment = toLimit < static_cast<double>(regular) ? static_cast<std::int32_t>(toLimit) : regular;
-  c.nextTestMark = nodes + static_cast<std::uint64_t>(increment);
-  c.lastTestTime = second;
+  const double rate = std::min(c.nodesPerSecond, updateRecentRate(c, nodes, time));
+  c.nextFullTestMark = nodes + static_cast<std::uint64_t>(nextTestIncrement(share, rate));
+  c.lastTestTime = time;
 
   // The memory test at every full test; the reports about once a second (every hundredth test
   // with a node limit).
@@ -170,6 +186,7 @@ bool SearchTimer::mustStopNow() {
   SearchTimerCommon& c = *common;
   if (c.stopFlag.load(std::memory_order_acquire)) return true;
   std::lock_guard<SpinLock> guard(c.lock);
+  c.testNow.store(false, std::memory_order_relaxed);
   if (c.standardTime == SearchTimerCommon::NOT_SET || !pastTimeLimit(c, now())) return false;
   c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
   c.stopFlag.store(true, std::memory_order_release);
@@ -230,7 +247,7 @@ void SearchTimer::scheduleByMemoryGrowth(std::uint64_t nodes, std::uint64_t use,
   if (c.memoryBytesPerNode <= 0.0) return;
   const double step = MEMORY_GROWTH_PER_TEST * static_cast<double>(limit) / c.memoryBytesPerNode;
   const std::uint64_t increment = step < 1.0 ? 1 : step > 2147483647.0 ? 2147483647 : static_cast<std::uint64_t>(step);
-  c.nextTestMark = std::min(c.nextTestMark, nodes + increment);
+  c.nextFullTestMark = std::min(c.nextFullTestMark, nodes + increment);
 }
 
 std::uint64_t memoryNodeMark() { return nodeMark.load(std::memory_order_relaxed); }

@@ -74,9 +74,10 @@ TEST_F(AlphaBeta3Test, EvaluateReadsTheNodesCachedValue) {
   EXPECT_EQ(s.evaluate(), 1234);
 }
 
-// The remaining standard time is tested at every 2^18th evaluation: below 0.3 seconds the
-// search ends; without a standard time never.
-TEST_F(AlphaBeta3TimeTest, TheTimeTestRunsAtEveryMultipleOf262144Evaluations) {
+// The remaining standard time is tested at every TIME_TEST_PERIODth evaluation, and at the next
+// one once the timer thread raises testNow: below 0.3 seconds the search ends; without a standard
+// time never.
+TEST_F(AlphaBeta3TimeTest, TheTimeTestRunsAtEveryPeriodAndWhenTheTimerRaisesItsFlag) {
   struct Case {
     std::int64_t standard;
     std::int64_t elapsed;
@@ -88,24 +89,34 @@ TEST_F(AlphaBeta3TimeTest, TheTimeTestRunsAtEveryMultipleOf262144Evaluations) {
       {20000, 19950, true},                            // 0.05 left
       {SearchTimerCommon::NOT_SET, 1000000000, false}  // no standard time
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.elapsed);
-    AlphaBeta3& s = startedSearcher(c.standard);
-    fakeNowAlphaBeta3 = c.elapsed;
-    for (int i = 1; i < AlphaBeta3::TIME_TEST_PERIOD; ++i) s.evaluate();
-    if (c.stops)
-      EXPECT_THROW(s.evaluate(), misc::NoMoreTime);
-    else
-      EXPECT_NO_THROW(s.evaluate());
+  for (const bool raised : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.elapsed);
+      SCOPED_TRACE(raised ? "raised" : "periodic");
+      AlphaBeta3& s = startedSearcher(c.standard);
+      fakeNowAlphaBeta3 = c.elapsed;
+      for (int i = 1; i < AlphaBeta3::TIME_TEST_PERIOD / 2; ++i) s.evaluate();
+      if (raised) {
+        s.common->testNow = true;
+      } else {
+        for (int i = AlphaBeta3::TIME_TEST_PERIOD / 2; i < AlphaBeta3::TIME_TEST_PERIOD; ++i) s.evaluate();
+      }
+      if (c.stops) {
+        EXPECT_THROW(s.evaluate(), misc::NoMoreTime);
+      } else {
+        EXPECT_NO_THROW(s.evaluate());
+        EXPECT_FALSE(s.common->testNow);
+      }
+    }
   }
 }
 
-// A stop request (the player's "stop") ends the search at the next time test, even with time
-// to spare.
-TEST_F(AlphaBeta3TimeTest, AStopRequestEndsTheSearchAtTheNextTimeTest) {
+// A stop request (the player's "stop") ends the search at the next evaluation, even with time to
+// spare.
+TEST_F(AlphaBeta3TimeTest, AStopRequestEndsTheSearchAtTheNextEvaluation) {
   AlphaBeta3& s = startedSearcher(SearchTimerCommon::NOT_SET);
+  s.evaluate();
   s.common->requestStop();
-  for (int i = 1; i < AlphaBeta3::TIME_TEST_PERIOD; ++i) s.evaluate();
   EXPECT_THROW(s.evaluate(), misc::NoMoreTime);
 }
 

@@ -120,23 +120,33 @@ TEST_F(SearchTimerTest, LimitComparisonsAreStrict) {
   }
 }
 
+// The mate search's poll reads the clock at every MATE_POLLS_PER_CLOCK_READth call, and at the
+// first call once the timer thread raised testNow; a stop request ends it at the first call.
 TEST_F(SearchTimerTest, MateSearchPollStopsPastATimeLimitAndOnARequest) {
+  constexpr int READ = static_cast<int>(SearchTimer::MATE_POLLS_PER_CLOCK_READ);
   const struct {
     const char* name;
     std::int64_t standard, maximum;
     bool stable;
     std::int64_t elapsedMs;
     bool requested;
-    bool stops;
+    bool raised;  // testNow raised before the first call
+    int stopsAt;  // the call that says stop (0: none)
     int reason;
   } cases[] = {
-      {"before both limits", 1000, 2000, true, 1000, false, false, SearchTimerCommon::NOT_STOPPED},
-      {"settled, past the standard limit", 1000, 2000, true, 1001, false, true, SearchTimerCommon::TIME_OR_NODES},
-      {"unsettled, past the standard limit", 1000, 2000, false, 1001, false, false, SearchTimerCommon::NOT_STOPPED},
-      {"unsettled, past the maximum", 1000, 2000, false, 2001, false, true, SearchTimerCommon::TIME_OR_NODES},
-      {"no standard time, past the maximum", SearchTimerCommon::NOT_SET, 1, true, 5000, false, false,
+      {"before both limits", 1000, 2000, true, 1000, false, false, 0, SearchTimerCommon::NOT_STOPPED},
+      {"before both limits, raised", 1000, 2000, true, 1000, false, true, 0, SearchTimerCommon::NOT_STOPPED},
+      {"settled, past the standard limit", 1000, 2000, true, 1001, false, false, READ,
+       SearchTimerCommon::TIME_OR_NODES},
+      {"settled, past the standard limit, raised", 1000, 2000, true, 1001, false, true, 1,
+       SearchTimerCommon::TIME_OR_NODES},
+      {"unsettled, past the standard limit", 1000, 2000, false, 1001, false, true, 0, SearchTimerCommon::NOT_STOPPED},
+      {"unsettled, past the maximum", 1000, 2000, false, 2001, false, false, READ, SearchTimerCommon::TIME_OR_NODES},
+      {"unsettled, past the maximum, raised", 1000, 2000, false, 2001, false, true, 1,
+       SearchTimerCommon::TIME_OR_NODES},
+      {"no standard time, past the maximum", SearchTimerCommon::NOT_SET, 1, true, 5000, false, true, 0,
        SearchTimerCommon::NOT_STOPPED},
-      {"stop requested", SearchTimerCommon::NOT_SET, SearchTimerCommon::NOT_SET, true, 0, true, true,
+      {"stop requested", SearchTimerCommon::NOT_SET, SearchTimerCommon::NOT_SET, true, 0, true, false, 1,
        SearchTimerCommon::REQUESTED},
   };
   for (const auto& c : cases) {
@@ -144,13 +154,19 @@ TEST_F(SearchTimerTest, MateSearchPollStopsPastATimeLimitAndOnARequest) {
     auto timer = started(c.standard, c.maximum);
     timer->common->stable = c.stable;
     if (c.requested) timer->common->requestStop();
+    if (c.raised) timer->common->testNow = true;
     fakeNow = START + c.elapsedMs;
-    bool stops = false;
-    EXPECT_NO_THROW(stops = SearchTimer::pollMateSearch(timer.get())) << c.name;
-    EXPECT_EQ(stops, c.stops) << c.name;
+    int stopsAt = 0;
+    for (int call = 1; call <= 2 * READ && stopsAt == 0; ++call) {
+      bool stops = false;
+      EXPECT_NO_THROW(stops = SearchTimer::pollMateSearch(timer.get())) << c.name;
+      if (stops) stopsAt = call;
+    }
+    EXPECT_EQ(stopsAt, c.stopsAt) << c.name;
     EXPECT_EQ(timer->common->stopReason, c.reason) << c.name;
+    EXPECT_FALSE(timer->common->testNow) << c.name << ": the reading clears the flag";
     expectLockFree(*timer);
-    if (c.stops) {
+    if (c.stopsAt != 0) {
       EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime) << c.name << ": the searcher's next poll stops it";
     }
   }
@@ -193,39 +209,84 @@ TEST_F(SearchTimerTest, NextMarkFollowsTheNodeRate) {
     fakeNow = START + 900;
     timer->pollStop(100000);
     EXPECT_DOUBLE_EQ(timer->common->nodesPerSecond, 100000.0);
-    EXPECT_EQ(timer->common->nextTestMark, c.nextMark);
+    EXPECT_EQ(timer->common->nextFullTestMark, c.nextMark);
+    EXPECT_EQ(timer->common->nextTestMark, 100000 + SearchTimer::CLOCK_INTERVAL) << "the clock is read sooner";
     EXPECT_EQ(timer->common->lastTestTime, START + 900);
     const int before = timerTestCount();
     timer->pollStop(c.nextMark - 1);
     EXPECT_EQ(timerTestCount(), before) << "below the mark no full test";
+    EXPECT_EQ(timer->common->nextTestMark, c.nextMark) << "the next test is the full one";
   }
 }
 
-TEST_F(SearchTimerTest, NextTestComesNoLaterThanTheNearestLimit) {
-  // 100000 nodes in 0.9 s: 100000 nodes per second, a regular interval of 25000 nodes; a limit
-  // N ms ahead brings the test to (N / 2 + 1) ms of nodes, never below one millisecond of them.
+// The clock is read every CLOCK_INTERVAL nodes whatever the node rate forecasts: a search whose
+// nodes come a thousand a millisecond and then, from a given node on, one every 25 ms (a process
+// that lost its processor) stops within one interval of nodes of the node at which its clock
+// passes the limit that applies; aimed by the fast rate, the next test would come a quarter of a
+// second of fast nodes later, hours on the slow clock.
+TEST_F(SearchTimerTest, StarvedSearchStopsWithinOneClockIntervalPastItsLimit) {
   const struct {
     const char* name;
     std::int64_t standard, maximum;
     bool stable;
-    std::uint64_t nextMark;
+    std::uint64_t starvedFrom;
+    std::int64_t limit;  // the limit that stops it
   } cases[] = {
-      {"both limits far", 60000, 60000, true, 125000},
-      {"maximum 100 ms ahead", 60000, 1000, true, 105100},
-      {"maximum 300 ms ahead", 60000, 1200, true, 115100},
-      {"maximum 600 ms ahead", 60000, 1500, true, 125000},
-      {"settled, standard limit 100 ms ahead", 1000, 60000, true, 105100},
-      {"unsettled, standard limit 100 ms ahead", 1000, 60000, false, 125000},
-      {"unsettled, standard passed, maximum 50 ms ahead", 800, 950, false, 102600},
-      {"maximum reached", 900, 900, false, 100100},
+      {"starved from the start", 3000, 3000, true, 0, 3000},
+      {"starved after 20 ms", 3000, 3000, true, 20000, 3000},
+      {"starved after 2 s", 3000, 3000, true, 2000000, 3000},
+      {"settled, the standard limit", 1000, 3000, true, 20000, 1000},
+      {"unsettled, the maximum", 1000, 3000, false, 20000, 3000},
   };
   for (const auto& c : cases) {
+    const auto elapsedAt = [&](std::uint64_t nodes) {
+      return nodes <= c.starvedFrom ? static_cast<std::int64_t>(nodes / 1000)
+                                    : static_cast<std::int64_t>(c.starvedFrom / 1000 + (nodes - c.starvedFrom) * 25);
+    };
+    std::uint64_t firstPast = 0;
+    while (elapsedAt(firstPast) <= c.limit) ++firstPast;
     fakeNow = START;
     auto timer = started(c.standard, c.maximum);
     timer->common->stable = c.stable;
-    fakeNow = START + 900;
-    EXPECT_NO_THROW(timer->pollStop(100000)) << c.name;
-    EXPECT_EQ(timer->common->nextTestMark, c.nextMark) << c.name;
+    std::uint64_t stoppedAt = 0;
+    for (std::uint64_t nodes = 0; nodes < firstPast + 100000; ++nodes) {
+      fakeNow = START + elapsedAt(nodes);
+      try {
+        timer->pollStop(nodes);
+      } catch (const misc::NoMoreTime&) {
+        stoppedAt = nodes;
+        break;
+      }
+    }
+    EXPECT_GE(stoppedAt, firstPast) << c.name;
+    EXPECT_LE(stoppedAt, firstPast + SearchTimer::CLOCK_INTERVAL) << c.name;
+    EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::TIME_OR_NODES) << c.name;
+  }
+}
+
+// The timer thread's flag makes the next poll read the clock, however far the node mark: past a
+// limit the search stops there; before it the poll clears the flag and goes on.
+TEST_F(SearchTimerTest, RaisedFlagMakesTheNextPollReadTheClock) {
+  const struct {
+    const char* name;
+    std::int64_t elapsedMs;
+    bool stops;
+  } cases[] = {{"past the maximum", 2001, true}, {"at the maximum", 2000, false}, {"before it", 100, false}};
+  for (const auto& c : cases) {
+    fakeNow = START;
+    auto timer = started(2000, 2000);
+    timer->pollStop(0);
+    timer->common->nextTestMark = ~std::uint64_t{0};
+    fakeNow = START + c.elapsedMs;
+    EXPECT_NO_THROW(timer->pollStop(1)) << c.name << ": no mark reached, no flag";
+    timer->common->testNow = true;
+    if (c.stops) {
+      EXPECT_THROW(timer->pollStop(2), misc::NoMoreTime) << c.name;
+      EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::TIME_OR_NODES) << c.name;
+    } else {
+      EXPECT_NO_THROW(timer->pollStop(2)) << c.name;
+      EXPECT_FALSE(timer->common->testNow) << c.name;
+    }
   }
 }
 
@@ -273,7 +334,7 @@ TEST_F(SearchTimerTest, NextMarkFollowsTheSlowerOfAverageAndRecentRate) {
     fakeNow = START + 1900;
     const std::uint64_t nodes = 100000 + c.nodesSinceFirst;
     timer->pollStop(nodes);
-    EXPECT_EQ(timer->common->nextTestMark, nodes + c.nextMarkIncrement) << c.name;
+    EXPECT_EQ(timer->common->nextFullTestMark, nodes + c.nextMarkIncrement) << c.name;
   }
 }
 
@@ -346,14 +407,15 @@ TEST_F(SearchTimerTest, MonitorsHearEveryFourthTestInOrder) {
                                            "B time " + count + " 1.000000", "B hash 0.500000"}))
       << "the whole node count";
 
-  // With a node limit the reports come every hundredth test.
+  // With a node limit the full tests come every hundredth of a second, and the reports every
+  // hundredth test.
   log.clear();
   setMemoryTestStateForTesting(0, 0.0, 0);
   auto limited = started(60000, 60000);
   limited->common->nodeLimit = ~0ull - 1;
   limited->addMonitor(std::make_shared<RecordingMonitor>("C", log));
   for (int test = 1; test <= 100; ++test) {
-    limited->common->nextTestMark = 0;
+    fakeNow += 10;
     limited->testStop(static_cast<std::uint64_t>(test) * 1000000);
     if (test < 100) {
       ASSERT_TRUE(log.empty()) << test;
