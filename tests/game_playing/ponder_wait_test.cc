@@ -562,7 +562,9 @@ TEST_F(SpeculativeWaitTest, ARunGivenUpAnswersWithTheLineItShowedForTheReply) {
     release.open();
     test::waitFinished(*fresh.current());
     EXPECT_EQ(answer.move, c.answered ? shown : MOVE_INVALID);
-    if (c.answered) EXPECT_EQ(answer.moves, std::vector<Move>{shown});
+    if (c.answered) {
+      EXPECT_EQ(answer.moves, std::vector<Move>{shown});
+    }
     EXPECT_EQ(test::countOccurrences(capture.text(), "the run is slow to stop\n"), 1) << capture.text();
   }
 }
