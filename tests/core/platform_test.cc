@@ -136,5 +136,32 @@ TEST(BoundedFileTest, ReadsAtOffsetsAndWhole) {
   EXPECT_EQ(text, "0123456789");
 }
 
+// A file that grows between its opening and its reading is read as it is then while it stays
+// within the bound, and refused, unread, once it has grown past it.
+TEST(BoundedFileTest, AFileThatGrowsAfterItsOpeningKeepsToTheBound) {
+  using Refusal = misc::BoundedFile::Refusal;
+  const test::TemporaryDirectory directory;
+  const struct {
+    const char* label;
+    std::size_t grownBy;
+    bool read;
+  } cases[] = {{"up to the bound", 6, true}, {"one byte past it", 7, false}, {"far past it", 100000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test::writeFile(directory.file("growing"), "0123");
+    misc::BoundedFile file(directory.file("growing"), 10);
+    ASSERT_TRUE(file.isOpen());
+    test::writeFile(directory.file("growing"), "0123" + std::string(c.grownBy, 'x'));
+    std::string text;
+    EXPECT_EQ(file.readAll(text), c.read);
+    if (c.read) {
+      EXPECT_EQ(text, "0123" + std::string(c.grownBy, 'x'));
+    } else {
+      EXPECT_EQ(text, "");
+      EXPECT_EQ(file.refusal(), Refusal::TooLarge);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zuk
