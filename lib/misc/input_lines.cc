@@ -86,6 +86,10 @@ InputLine LineReader::next() {
   }
 }
 
+bool LineReader::holdsNextLine() const {
+  return ended_ || std::memchr(block_.data() + begin_, '\n', end_ - begin_) != nullptr;
+}
+
 struct InputLines::Shared {
   std::mutex mutex;
   std::condition_variable changed;
@@ -100,20 +104,26 @@ struct InputLines::Shared {
 
 void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine) {
   LineReader reader(descriptor, longestLine);
-  for (;;) {
-    InputLine line = reader.next();
-    const bool end = line.kind == InputLine::Kind::End;
+  std::vector<InputLine> batch;
+  for (bool end = false; !end;) {
+    // Every line of the block read, queued at once.
+    batch.clear();
+    do {
+      batch.push_back(reader.next());
+      end = batch.back().kind == InputLine::Kind::End;
+    } while (!end && reader.holdsNextLine());
     std::unique_lock<std::mutex> lock(shared->mutex);
     shared->changed.wait(lock, [&] {
       return shared->abandoned || shared->lines.empty() ||
              (shared->lines.size() < InputLines::MostLinesAhead && shared->bytes < InputLines::MostBytesAhead);
     });
     if (shared->abandoned) break;
-    shared->bytes += line.text.size();
-    if (!end) ++shared->come;
-    shared->lines.push_back(std::move(line));
+    for (InputLine& line : batch) {
+      shared->bytes += line.text.size();
+      if (line.kind != InputLine::Kind::End) ++shared->come;
+      shared->lines.push_back(std::move(line));
+    }
     shared->changed.notify_all();
-    if (end) break;
   }
   ::close(descriptor);
 }

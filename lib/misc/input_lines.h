@@ -42,6 +42,9 @@ class LineReader {
   LineReader(int descriptor, std::size_t longestLine);
 
   InputLine next();
+  // Whether next() has its line without reading: a line end is in the block taken, or the input
+  // has ended.
+  bool holdsNextLine() const;
 
  private:
   // Takes the next block; false at the end of the input or on an error.
@@ -63,7 +66,8 @@ class LineReader {
 
 // The lines of a descriptor read ahead on a thread of their own, so that the thread that carries
 // the commands out can look at what has come while it is busy: a "quit" sent while a long
-// command runs is seen at once, not once the command is done. The reader takes the descriptor
+// command runs is seen at once, not once the command is done. The lines of one read come
+// together: what was sent at once is never seen half come. The reader takes the descriptor
 // and closes it when the input ends. It reads ahead a bounded amount (a GUI that writes faster
 // than commands are carried out waits, as it would on a pipe) and outlives this object if it
 // must: a read that waits for input is never interrupted, and the process may end under it.
