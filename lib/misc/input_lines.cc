@@ -14,11 +14,11 @@
 namespace zuk::misc {
 
 LineReader::LineReader(int descriptor, std::size_t longestLine)
-    : descriptor_(descriptor), longestLine_(longestLine), block_(BlockBytes) {}
+    : descriptor_(descriptor), longestLine_(longestLine), block_(SkippingBlockBytes) {}
 
 bool LineReader::fill() {
   for (;;) {
-    const ssize_t got = ::read(descriptor_, block_.data(), block_.size());
+    const ssize_t got = ::read(descriptor_, block_.data(), tooLong_ ? SkippingBlockBytes : BlockBytes);
     if (got > 0) {
       begin_ = 0;
       end_ = static_cast<std::size_t>(got);

@@ -36,6 +36,9 @@ struct InputLine {
 class LineReader {
  public:
   static constexpr std::size_t BlockBytes = 4096;
+  // Bytes read at once while a line past the bound is skipped: gigabytes without a line end pass
+  // in a second, not in a read call every 4 KiB.
+  static constexpr std::size_t SkippingBlockBytes = 64 * 1024;
   // The first bytes of a line past the bound that are kept to name it.
   static constexpr std::size_t KeptBytesOfALongLine = 256;
 
