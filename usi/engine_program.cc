@@ -55,8 +55,10 @@ void lowerThreadsWithoutMemoryWatch() {
 
 // The end of the process after "quit" (or the end of the input): the loop has stopped the searches
 // and written every answer, and the records are written line by line. Whatever still runs on the
-// opponent's time, and every table, goes with the process: nothing a process ending does not need
-// is torn down first. A sanitizer build ends as usual, so that its checks at exit run.
+// opponent's time, a loading that a "quit" left behind, the input's reader and every table go with
+// the process: nothing a process ending does not need is torn down first or waited for. A
+// sanitizer build ends as usual (the engine's destruction waits for a loading left behind), so that
+// its checks at exit run.
 void endProcess(int status, Engine* engine) {
   std::cout.flush();
   std::cerr.flush();
@@ -125,7 +127,7 @@ int runUsi(const std::string& commandFile, const EngineProgram& program) {
 }
 
 // The benchmark modes: the data loaded, one benchmark player built and set up, then the single
-// benchmark or the series (a count of 0 or less runs no problem). Whatever fails ends the mode
+// benchmark or the series (a count of 0 runs no problem). Whatever fails ends the mode
 // in order with one line on standard error: a benchmark is run by hand, and its failures (a
 // missing problem file, missing data) are the user's to mend.
 int runBenchmark(bool single, int count, int seconds) {

@@ -143,17 +143,17 @@ class CommandLoop {
   // that line and every later one; a "setoption" takes effect at the next start. Lines are added
   // to what the log holds, whole, so that engines sharing it keep every line.
   void openInputLog() {
-    const std::string& name = engine_.options().inputLogFileName;
-    if (name.empty()) return;
-    inputLog_ = zuk::misc::LineAppendFile(name);
+    inputLogName_ = engine_.options().inputLogFileName;
+    if (inputLogName_.empty()) return;
+    inputLog_ = zuk::misc::LineAppendFile(inputLogName_);
     if (!inputLog_.isOpen())
-      startNotices_.push_back("cannot open the input log " + shownInput(name) + ": " + inputLog_.reason());
+      startNotices_.push_back("cannot open the input log " + shownInput(inputLogName_) + ": " + inputLog_.reason());
   }
 
   // A log that cannot be written (a full disk) is told once and closed.
   void logInput(const std::string& line) {
     if (!inputLog_.isOpen() || inputLog_.append(line)) return;
-    tellUser("cannot write the input log " + shownInput(engine_.options().inputLogFileName));
+    tellUser("cannot write the input log " + shownInput(inputLogName_));
     inputLog_.close();
   }
 
@@ -316,6 +316,8 @@ class CommandLoop {
   zuk::misc::InputLines input_;
   const bool readFromFile_;
   zuk::misc::LineAppendFile inputLog_;
+  // The name the log was opened under (a "setoption" names the next start's).
+  std::string inputLogName_;
   // What the option file and the input log could not take, told to the GUI once "usi" is answered.
   std::vector<std::string> startNotices_;
   bool unusable_ = false;
