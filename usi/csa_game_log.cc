@@ -4,6 +4,7 @@
 #include "version.h"
 
 #include "core/platform.h"
+#include "misc/own_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,10 +23,21 @@ namespace {
 // How many names a game's record tries, from the one it wants on, before it goes unrecorded.
 constexpr int MostNamesTried = 100000;
 
-// A device ("/dev/null") is written to as it always was: writing replaces no file there.
-bool isDevice(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+// A device ("/dev/null") is written to as it always was: writing replaces no file there. The
+// name is looked at first (opening some devices acts on them), then what was opened, without
+// waiting; -1 for anything else.
+int openDevice(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return -1;
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  if (::fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode)) {
+    ::close(descriptor);
+    return -1;
+  }
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  return descriptor;
 }
 
 }  // namespace
@@ -56,23 +68,18 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
     path_.clear();
     gameOpen_ = true;
     writeFailureTold_ = false;
+    logger_.reset();
+    stream_ = std::make_unique<zuk::misc::DescriptorStream>(claimFile());
   } else if (!stream_) {
     // The game started without a record; it stays without one.
     return;
+  } else {
+    // A new start within the game writes the game's file again, through the descriptor it was
+    // created with for the whole game: whatever its name leads to now is not touched.
+    logger_.reset();
+    stream_->restart();
   }
-  logger_.reset();
-  stream_.reset();
-  // The game's file is created once; a new start within the game writes it again.
-  if (path_.empty()) claimFile();
   const std::string path = path_.empty() ? fileNameOfGame(name_, gameNumber_) : path_;
-  stream_ = std::make_unique<std::ofstream>();
-  if (!path_.empty()) stream_->open(path, std::ios::out | std::ios::trunc);
-  // Said once per game, however often its file is written afresh: the game goes unrecorded.
-  if (!stream_->is_open() && !writeFailureTold_) tellUser("cannot open the CSA record " + path);
-  if (!stream_->is_open()) {
-    stream_->setstate(std::ios::failbit);
-    writeFailureTold_ = true;
-  }
   logger_ = std::make_unique<zuk::game_playing::CsaGameLogger>(*stream_);
   const char* otherName = "human";
   const bool black = engineSide == zuk::BLACK;
@@ -85,30 +92,42 @@ void CsaGameLog::start(const std::string& fileName, Player engineSide, const zuk
   checkWritten(path);
 }
 
-void CsaGameLog::claimFile() {
+int CsaGameLog::claimFile() {
   const std::string wanted = fileNameOfGame(name_, gameNumber_);
+  // A directory's name would only lead the games beside it ("dir-2", "/-2"): no record.
+  const std::string refused = "cannot open the CSA record " + shownInput(name_) + ": ";
+  if (name_.back() == '/') return refuseFile(refused + "the name ends in /, as only a directory's name does");
+  if (zuk::misc::fileKindAt(name_) == zuk::misc::FileKind::Directory)
+    return refuseFile(refused + "it is a directory, not a file");
   for (int number = gameNumber_; number < gameNumber_ + MostNamesTried; ++number) {
     const std::string path = fileNameOfGame(name_, number);
     // Created here or not at all: another engine, or another run, never loses a file to this one.
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    // A name that cannot be created for another reason than its being taken (a missing
-    // directory) is told by the caller.
-    if (descriptor < 0 && errno != EEXIST) return;
-    if (descriptor >= 0)
-      ::close(descriptor);
-    else if (!isDevice(path))
-      continue;
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0 && errno != EEXIST)
+      return refuseFile("cannot open the CSA record " + shownInput(path) + ": " + zuk::misc::systemReason(errno));
+    if (descriptor < 0) descriptor = openDevice(path);
+    if (descriptor < 0) continue;
     path_ = path;
     gameNumber_ = number;
-    if (path != wanted) tellUser("the CSA record " + wanted + " exists: this game is written to " + path);
-    return;
+    if (path != wanted)
+      tellUser("the CSA record " + shownInput(wanted) + " exists: this game is written to " + shownInput(path));
+    return descriptor;
   }
+  return refuseFile("cannot open the CSA record " + shownInput(wanted) + ": the next " +
+                    std::to_string(MostNamesTried) + " names of its row are taken");
+}
+
+int CsaGameLog::refuseFile(const std::string& reason) {
+  // Said once per game, however often its file is written afresh: the game goes unrecorded.
+  tellUser(reason);
+  writeFailureTold_ = true;
+  return -1;
 }
 
 void CsaGameLog::checkWritten(const std::string& path) {
   if (*stream_ || writeFailureTold_) return;
   writeFailureTold_ = true;
-  tellUser("cannot write the CSA record " + path);
+  tellUser("cannot write the CSA record " + shownInput(path));
 }
 
 int CsaGameLog::secondsSinceLastMove() {

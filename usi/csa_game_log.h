@@ -4,11 +4,11 @@
 #include "game/computer_player.h"
 #include "game/csa_logger.h"
 #include "game/sennichite.h"
+#include "misc/own_files.h"
 #include "state/simple_state.h"
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +42,11 @@ struct GameEnding {
 // sharing a directory never take the same name), and when its name is taken (by an earlier
 // run, another engine, anything) the game takes the next free one of the same row ("-2",
 // "-3", ... before the extension) and says so in an "info string"; the next game of the run is
-// numbered on from there. A device named as the record ("/dev/null") is written to.
+// numbered on from there. A device named as the record ("/dev/null") is written to. The game is
+// written through the descriptor its file was created with, to its end: a new start within the
+// game empties that file through it, so a link or another file put under the name meanwhile is
+// never followed nor emptied. A name that is a directory, or ends in "/", is refused with a
+// reason: the game goes unrecorded.
 //
 // Used by the command loop while no search thread runs (start, ending) and by the search thread
 // while it plays (the moves); never by both at once.
@@ -72,9 +76,12 @@ class CsaGameLog {
   static std::string fileNameOfGame(const std::string& name, int number);
 
  private:
-  // Creates the game's file under the first free name from the game's number on and sets path_
-  // and gameNumber_ to it; leaves path_ empty when the file cannot be created.
-  void claimFile();
+  // Creates the game's file under the first free name from the game's number on, sets path_ and
+  // gameNumber_ to it and returns its descriptor; tells why and returns -1 (path_ left empty)
+  // when no file can be had.
+  int claimFile();
+  // Tells the user why the game goes unrecorded; -1.
+  int refuseFile(const std::string& reason);
   // Whole seconds since the last logged move, at least one.
   int secondsSinceLastMove();
   // Tells the user, once per file, that the record could not be written.
@@ -94,7 +101,7 @@ class CsaGameLog {
   int gameNumber_ = 0;
   bool gameOpen_ = false;
   bool writeFailureTold_ = false;
-  std::unique_ptr<std::ofstream> stream_;
+  std::unique_ptr<zuk::misc::DescriptorStream> stream_;
   std::unique_ptr<zuk::game_playing::CsaGameLogger> logger_;
   std::int64_t lastMoveTime_ = 0;
 };

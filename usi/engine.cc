@@ -6,7 +6,10 @@
 #include "core/library_config.h"
 #include "misc/non_block_delete.h"
 
+#include <chrono>
 #include <exception>
+#include <future>
+#include <thread>
 
 namespace front_end {
 
@@ -26,14 +29,26 @@ Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock, S
   }
 }
 
+// The loading of the first "isready" and what it made: the searcher of "go mate" (when none was
+// made before) and the first game's thread with its preparation done (when no game ran). The
+// thread fills in the parts, then readies `done`; only then are they taken over.
+struct Engine::Loading {
+  std::unique_ptr<zuk::checkmate::Dfpn> mateSearcher;
+  std::unique_ptr<SearchThread> nextThread;
+  std::shared_future<void> done;
+  std::thread thread;
+};
+
 Engine::~Engine() {
   endMateSearch();
   endGame();
+  // A loading left behind by "quit" is waited for: what it builds belongs to it.
+  if (loading_ && loading_->thread.joinable()) loading_->thread.join();
 }
 
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
-void Engine::isReady() {
+void Engine::isReady(const QuitWatch& quitSent) {
   // The learned evaluation and its progress weights load once per process, then the move-rating
   // model. Without any of them the engine cannot play: missing, damaged or unusable data, and a
   // home that cannot be inspected (it holds no files to load), end the engine here with the
@@ -48,22 +63,72 @@ void Engine::isReady() {
     return;
   }
   if (!homeProblem_.empty()) throw EngineUnusable(homeProblem_);
-  // The searcher of "go mate" comes first, so that the first question costs what later ones do.
-  mateSearcher();
-  loadPlayingData();
-  // What the first game's first search would otherwise do on its clock: start its thread, and on
-  // that thread build its tables and run the searcher once. A game that runs already (a "go"
-  // before the first "isready") has done so.
-  if (!gameRuns()) {
-    try {
-      nextThread_ = SearchThread::ahead(playersSearch_ ? prepareSearch_ : nullptr);
-      nextThread_->waitPrepared();
-    } catch (const std::exception&) {
-      // No thread now: the first game starts its own.
-    }
-  }
+  if (!loading_) startLoading();
+  if (!waitLoaded(quitSent)) return;
+  Loading& loaded = *loading_;
+  // Failed: the reason goes to the command loop (EngineUnusable), as it would have on this thread.
+  loaded.done.get();
+  if (loaded.thread.joinable()) loaded.thread.join();
+  if (!mateSearcher_) mateSearcher_ = std::move(loaded.mateSearcher);
+  if (!gameRuns() && loaded.nextThread) nextThread_ = std::move(loaded.nextThread);
   ready_ = true;
   writeLine("readyok");
+}
+
+void Engine::startLoading() {
+  loading_ = std::make_unique<Loading>();
+  Loading& loading = *loading_;
+  std::promise<void> done;
+  loading.done = done.get_future().share();
+  // What to make is decided here, before the loading runs: no other command runs until it has
+  // been taken over. A game that runs already (a "go" before the first "isready") has its thread.
+  const bool makeMateSearcher = !mateSearcher_;
+  const bool startThread = !gameRuns();
+  const SearchPreparation preparation = playersSearch_ ? prepareSearch_ : nullptr;
+  auto load = [&loading, done = std::move(done), makeMateSearcher, startThread, preparation]() mutable {
+    try {
+      // The searcher of "go mate" comes first, so that the first question costs what later ones do.
+      if (makeMateSearcher) {
+        loading.mateSearcher = std::make_unique<zuk::checkmate::Dfpn>();
+        prepareGoMate(*loading.mateSearcher);
+      }
+      loadPlayingData();
+      // What the first game's first search would otherwise do on its clock: start its thread,
+      // and on that thread build its tables and run the searcher once.
+      if (startThread) {
+        try {
+          loading.nextThread = SearchThread::ahead(preparation);
+          loading.nextThread->waitPrepared();
+        } catch (const std::exception&) {
+          // No thread now: the first game starts its own.
+          loading.nextThread.reset();
+        }
+      }
+      done.set_value();
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  };
+  try {
+    loading.thread = std::thread(std::move(load));
+  } catch (...) {
+    // No thread for it: the next "isready" tries again.
+    loading_.reset();
+    throw;
+  }
+}
+
+bool Engine::waitLoaded(const QuitWatch& quitSent) {
+  using namespace std::chrono_literals;
+  // The loading's end is seen at once; a "quit" behind the "isready" within a few milliseconds.
+  constexpr auto QuitLook = 5ms;
+  if (!quitSent) {
+    loading_->done.wait();
+    return true;
+  }
+  while (loading_->done.wait_for(QuitLook) != std::future_status::ready)
+    if (quitSent()) return false;
+  return true;
 }
 
 void Engine::setPosition(const UsiGameRecord& record) {

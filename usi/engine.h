@@ -43,6 +43,10 @@ class EngineUnusable : public std::runtime_error {
 // search on (the engine program's: prepareFirstSearch).
 using SearchPreparation = std::function<void()>;
 
+// Whether the GUI's next command, come while the first "isready" loads, is "quit" (it must not
+// wait): the command loop's look at its input.
+using QuitWatch = std::function<bool()>;
+
 class Engine {
  public:
   // Each new game's player comes from the maker: the engine program's is makePlayer. A maker
@@ -68,7 +72,12 @@ class Engine {
   // the thread of the first game with the preparation on it (unless a game runs already); a home that cannot be inspected, missing or damaged learned data and a
   // failed model throw EngineUnusable (with the reason) and "readyok" is not sent. Once one has
   // answered, the engine is ready: later ones answer at once, whatever runs.
-  void isReady();
+  //
+  // The loading runs on a thread of its own while this one waits for it or for the GUI's "quit"
+  // (the watch, when given): a "quit" sent during the loading returns at once, without
+  // "readyok", and leaves the loading behind (the process may end under it; the engine's
+  // destruction waits for it). A later "isready" waits for the same loading.
+  void isReady(const QuitWatch& quitSent = {});
 
   // The game of a "position" command; the running game learns of it at the next "go".
   void setPosition(const UsiGameRecord& record);
@@ -117,6 +126,12 @@ class Engine {
   // The thread of the next game, started ahead.
   void startNextThread();
 
+  // What the first "isready" loads, on a thread of its own; taken over once it is done.
+  struct Loading;
+  void startLoading();
+  // Waits for the loading, or for a "quit" the watch sees first (false).
+  bool waitLoaded(const QuitWatch& quitSent);
+
   const PlayerMaker makePlayer_;
   const bool playersSearch_;
   const RequestClock clock_;
@@ -149,6 +164,7 @@ class Engine {
   std::unique_ptr<zuk::checkmate::Dfpn> mateSearcher_;
   std::unique_ptr<MateSearchThread> mateSearch_;
   bool mateSearchUnlimited_ = false;
+  std::unique_ptr<Loading> loading_;
 };
 
 }  // namespace front_end

@@ -3,14 +3,20 @@
 #include "output.h"
 
 #include "core/library_config.h"
+#include "core/platform.h"
+#include "misc/own_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace front_end {
 namespace {
@@ -103,6 +109,22 @@ void lowerMemoryLimit(std::int32_t mebibytes) {
   zuk::LibraryConfig::setMemoryUseLimit(std::min(zuk::LibraryConfig::memoryUseLimit(), bytes));
 }
 
+// Why a file option's value cannot name the file it is for; empty when it can. The record of a
+// game (CSAFile) is a file of its own or a device ("/dev/null"), never a directory, whose name
+// would only lead the games beside it; the input log is appended to, and only a regular file can
+// take lines without waiting for a reader (a FIFO) or losing them (a device).
+std::string fileValueProblem(const std::string& name, const std::string& value) {
+  if (value.empty()) return "";
+  if (name == "CSAFile") {
+    if (value.back() == '/') return "ends in /, as only a directory's name does";
+    if (zuk::misc::fileKindAt(value) == zuk::misc::FileKind::Directory) return "names a directory, not a file";
+    return "";
+  }
+  const zuk::misc::FileKind kind = zuk::misc::fileKindAt(value);
+  const std::string kindName = zuk::misc::fileKindName(kind);
+  return kindName.empty() ? "" : "names " + kindName + ", not a regular file";
+}
+
 // The option file's path; nothing when the home it lies in cannot be inspected.
 std::optional<std::string> optionFilePath() {
   try {
@@ -114,53 +136,103 @@ std::optional<std::string> optionFilePath() {
 
 }  // namespace
 
-void readOptionFile(OptionValues& options) {
+std::vector<std::string> readOptionFile(OptionValues& options) {
+  std::vector<std::string> notices;
   const std::optional<std::string> path = optionFilePath();
-  if (!path) return;
-  std::ifstream file(*path);
-  if (!file) return;
+  if (!path) return notices;
+  // Read as the home's data files are: never a FIFO (whose opening waits for a writer), a device
+  // (endless bytes) or a directory, never more bytes than an option file can hold.
+  zuk::misc::BoundedFile file(*path, OptionFileBytes);
+  std::string text;
+  if (file.refusal() == zuk::misc::BoundedFile::Refusal::Missing) return notices;
+  if (!file.isOpen() || !file.readAll(text)) {
+    const std::string kindName = zuk::misc::fileKindName(zuk::misc::fileKindAt(*path));
+    const std::string reason = file.refusal() == zuk::misc::BoundedFile::Refusal::NotRegular && !kindName.empty()
+                                   ? "it is " + kindName + ", not a regular file"
+                                   : file.reason();
+    notices.push_back("option file " + shownInput(*path) + " not read (" + reason +
+                      "): the engine starts on its defaults");
+    return notices;
+  }
+  std::istringstream lines(text);
   std::string line;
-  while (std::getline(file, line)) {
+  while (std::getline(lines, line)) {
     std::istringstream is(line);
     std::string name;
     if (!(is >> name)) continue;
     if (const SpinOption* spin = findSpin(name)) {
       // Whatever follows the number is ignored.
-      std::string text;
-      is >> text;
-      if (const std::optional<std::int32_t> value = spinValue(*spin, text))
+      std::string word;
+      is >> word;
+      if (const std::optional<std::int32_t> value = spinValue(*spin, word))
         options.*(spin->value) = *value;
       else
-        writeError("option file: " + name + " " + shownInput(text) + " ignored: the value must be " + rangeText(*spin));
+        writeError("option file: " + name + " " + shownInput(word) + " ignored: the value must be " + rangeText(*spin));
     } else if (std::string* fileName = findFileName(name, options)) {
       // The writer leaves the value out when it is empty: such a line keeps what is set.
       const std::string value = restOfLine(is);
-      if (holdsControlByte(value))
+      if (holdsControlByte(value)) {
         writeError("option file: " + name + " " + shownInput(value) + " ignored: the value " + ControlByteReason);
-      else if (!value.empty())
+      } else if (const std::string problem = fileValueProblem(name, value); !problem.empty()) {
+        notices.push_back("option file: " + name + " " + shownInput(value) + " ignored: the value " + problem);
+      } else if (!value.empty()) {
         *fileName = value;
+      }
     }
   }
+  return notices;
 }
+
+namespace {
+
+// Why the option file's place cannot take a new file: only a missing file or one the engine
+// could read as its option file is replaced, so that a FIFO, a device, a directory or a large
+// file that stands under its name is kept as it is.
+std::string optionFilePlaceProblem(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return "";
+  if (!S_ISREG(status.st_mode))
+    return "it is " + zuk::misc::fileKindName(zuk::misc::fileKindAt(path)) + ", not a regular file";
+  if (static_cast<std::uint64_t>(status.st_size) > OptionFileBytes)
+    return "it holds " + std::to_string(status.st_size) + " bytes, more than any option file";
+  return "";
+}
+
+// Writes the text to a new file at the path; the system's reason when it cannot.
+std::string writeNewFile(const std::string& path, const std::string& text) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return zuk::misc::systemReason(errno);
+  const bool written = zuk::misc::writeAll(descriptor, text.data(), text.size());
+  const int error = errno;
+  if (::close(descriptor) != 0 || !written) return zuk::misc::systemReason(written ? errno : error);
+  return "";
+}
+
+}  // namespace
 
 void writeOptionFile(const OptionValues& options) {
   const std::optional<std::string> path = optionFilePath();
   if (!path) return;
-  // Written aside and renamed into place: another engine sharing the home directory reads
-  // either the old file or the new one, never half of one.
-  const std::string temporary = *path + ".tmp" + std::to_string(::getpid());
-  std::ofstream file(temporary, std::ios::out | std::ios::trunc);
-  file << "LimitDepth " << options.limitDepth << "\n"
+  const std::string told = "cannot write the option file " + shownInput(*path);
+  if (const std::string problem = optionFilePlaceProblem(*path); !problem.empty()) {
+    tellUser(told + " (" + problem + "): the change holds for this run only");
+    return;
+  }
+  std::ostringstream text;
+  text << "LimitDepth " << options.limitDepth << "\n"
        << "BookDepth " << options.bookDepth << "\n"
        << "MultiPVWidth " << options.multiPVWidth << "\n"
        << "CSAFile " << options.csaFileName << "\n"
        << "InputLogFile " << options.inputLogFileName << "\n"
        << "Thread " << zuk::LibraryConfig::threadCount() << "\n";
-  file.close();
-  if (!file || std::rename(temporary.c_str(), path->c_str()) != 0) {
-    std::remove(temporary.c_str());
-    writeError("cannot write the option file " + *path);
-  }
+  // Written aside and renamed into place: another engine sharing the home directory reads
+  // either the old file or the new one, never half of one.
+  const std::string temporary = *path + ".tmp" + std::to_string(::getpid());
+  std::string problem = writeNewFile(temporary, text.str());
+  if (problem.empty() && std::rename(temporary.c_str(), path->c_str()) != 0) problem = zuk::misc::systemReason(errno);
+  if (problem.empty()) return;
+  std::remove(temporary.c_str());
+  tellUser(told + " (" + problem + "): the change holds for this run only");
 }
 
 namespace {
@@ -229,6 +301,10 @@ void setOption(OptionValues& options, const std::string& line) {
     const std::string text = restOfLine(is);
     if (holdsControlByte(text)) {
       refuseValue(name, text, ControlByteReason);
+      return;
+    }
+    if (const std::string problem = fileValueProblem(name, text); !problem.empty()) {
+      refuseValue(name, text, problem);
       return;
     }
     *fileName = text;

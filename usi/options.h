@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The engine's options. They come from three places: the start values below, the option file
 // (which keeps what the user set in earlier runs) and the USI "setoption" command. The option
@@ -27,14 +28,24 @@ struct OptionValues {
   std::atomic<bool> usiPonder{false};
 };
 
-// Applies the option file (LibraryConfig::configFilePath). A missing file changes nothing; the
-// "Thread" line is written for the user's information and not read back. A number outside its
-// option's range is ignored with a message on standard error (the default stays and is
+// The most bytes an option file may hold: six lines, two of them file names of up to 4,096 bytes
+// (the system's longest path), fit many times over. A larger file is no option file.
+inline constexpr std::uint64_t OptionFileBytes = 64 * 1024;
+
+// Applies the option file (LibraryConfig::configFilePath), read through the bounded reader of the
+// home's data files. A missing file changes nothing. A file that is not a regular file (a FIFO,
+// a device, a directory) or holds more than OptionFileBytes is not read: the values stay the
+// start values, and the returned notices say why, for the user to hear once "usi" is answered.
+// The "Thread" line is written for the user's information and not read back. A number outside
+// its option's range is ignored with a message on standard error (the default stays and is
 // announced), and so is a file name that holds a control byte; a file name is the whole rest of
-// its line.
-void readOptionFile(OptionValues& options);
-// Replaces the option file's content with the six kept options. A file that cannot be written
-// is reported on standard error; the values in memory stay.
+// its line. A file name that cannot name its file (a CSAFile that is a directory or ends in
+// "/", an InputLogFile that is a FIFO, a device or a directory) is ignored with a notice.
+std::vector<std::string> readOptionFile(OptionValues& options);
+// Replaces the option file's content with the six kept options. The file is written aside and
+// renamed into place, and only over a missing file or one that readOptionFile could read: a
+// FIFO, a device, a directory or an oversized file under the name is kept. A file that cannot be
+// written is told to the user (standard error and "info string"); the values in memory stay.
 void writeOptionFile(const OptionValues& options);
 // Handles a whole "setoption name N value V" line. A line without the keyword "name" before the
 // option's name, or with another word than "value" after it, is refused with an "info string"
@@ -44,7 +55,9 @@ void writeOptionFile(const OptionValues& options);
 // the option and its range, and is not stored; so is a "USI_Ponder" value other than "true" and
 // "false"; an unknown option gets an "info string" too. A file name is the whole rest of the
 // line, blanks included, and "<empty>" (the default the handshake announces) means no file; a
-// name that holds a control byte is refused. Words of the line are echoed through shownInput.
+// name that holds a control byte is refused, and so is one that cannot name its file (a CSAFile
+// that is a directory or ends in "/", an InputLogFile that is a FIFO, a device or a directory).
+// Words of the line are echoed through shownInput.
 // The option file is rewritten after every stored value but "USI_Hash" and "USI_Ponder".
 void setOption(OptionValues& options, const std::string& line);
 

@@ -30,7 +30,9 @@ bool holdsControlByte(std::string_view text) {
   return false;
 }
 
-std::string shownInput(std::string_view text) {
+std::string shownInput(std::string_view text) { return shownInput(text, text.size()); }
+
+std::string shownInput(std::string_view text, std::uint64_t wholeBytes) {
   std::size_t kept = text.size();
   if (kept > LongestShownInput) {
     kept = LongestShownInput;
@@ -48,7 +50,7 @@ std::string shownInput(std::string_view text) {
       shown += c;
     }
   }
-  if (kept < text.size()) shown += "... (" + std::to_string(text.size()) + " bytes)";
+  if (kept < wholeBytes) shown += "... (" + std::to_string(wholeBytes) + " bytes)";
   return shown;
 }
 

@@ -2,6 +2,7 @@
 #define ZUK_USI_OUTPUT_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ inline constexpr std::size_t LongestShownInput = 80;
 // LongestShownInput bytes cut there (never inside a UTF-8 character) and marked with its whole
 // length: "abc... (1048576 bytes)". Every echo of input goes through it.
 std::string shownInput(std::string_view text);
+// The same for the first bytes of a text too long to be kept whole (a line past its bound, read
+// no further than its start): shown as above and marked with the whole text's length.
+std::string shownInput(std::string_view start, std::uint64_t wholeBytes);
 // Whether the text holds a control byte (below 32, or 127).
 bool holdsControlByte(std::string_view text);
 

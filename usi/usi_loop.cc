@@ -6,15 +6,18 @@
 #include "position_check.h"
 #include "version.h"
 
+#include "misc/input_lines.h"
+#include "misc/own_files.h"
 #include "record/usi.h"
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace front_end {
 namespace {
@@ -23,14 +26,12 @@ using namespace std::chrono_literals;
 
 constexpr int LongestMateSeconds = 60;
 constexpr auto SleepCommandDuration = 60s;
-constexpr auto EndOfFileGrace = 60s;
 
 // A line without its line end. Input from a Windows GUI ends its lines with a carriage return
 // too, which is not part of any command.
-bool readLine(std::istream& input, std::string& line) {
-  if (!std::getline(input, line)) return false;
+std::string withoutCarriageReturn(std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
+  return line;
 }
 
 // A line as its words: a command is its whole first word, and words are parted by any run of
@@ -68,6 +69,12 @@ CommandWords wordsOf(const std::string& line) {
   return words;
 }
 
+// A raw input line that is the command "quit", whatever follows its word.
+bool isQuitLine(const std::string& line) {
+  std::size_t at = 0;
+  return wordAt(withoutCarriageReturn(line), at) == "quit";
+}
+
 std::string defaultText(const std::string& value) { return value.empty() ? "<empty>" : value; }
 
 // The answer to "usi": the "id" lines, the options with their current values, "usiok". The
@@ -86,22 +93,30 @@ void announce(const OptionValues& options) {
 
 class CommandLoop {
  public:
-  CommandLoop(Engine& target, std::istream& source, bool fromFile)
-      : engine_(target), input_(source), readFromFile_(fromFile) {}
+  CommandLoop(Engine& target, int inputDescriptor, bool fromFile)
+      : engine_(target), input_(inputDescriptor, LongestCommandLine), readFromFile_(fromFile) {}
 
   // Every line is the command it says, the first as any other. The option file is read when the
   // first line has come, before that line is carried out: whatever it is ("usi", "setoption",
   // "isready", "go"), it finds the values the user kept.
   bool run() {
-    std::string line;
     bool first = true;
-    while (readLine(input_, line)) {
+    for (;;) {
+      const zuk::misc::InputLine input = input_.next();
+      if (input.kind == zuk::misc::InputLine::Kind::End) {
+        if (input.error != 0) tellUser("the input cannot be read (" + zuk::misc::systemReason(input.error) + ")");
+        break;
+      }
+      const std::string line = withoutCarriageReturn(input.text);
       if (first) {
-        readOptionFile(engine_.options());
-        openInputLog();
+        startUp(input.kind == zuk::misc::InputLine::Kind::Line && wordsOf(line).command == "usi");
         first = false;
       }
-      if (inputLog_.is_open()) logInput(line);
+      if (input.kind == zuk::misc::InputLine::Kind::TooLong) {
+        refuseLongLine(input);
+        continue;
+      }
+      logInput(line);
       if (!dispatch(line)) return !unusable_;
     }
     endOfInput();
@@ -109,21 +124,43 @@ class CommandLoop {
   }
 
  private:
+  // What the first line finds: the option file's values and the input log they name. What could
+  // not be taken is told on standard error at once, and to the GUI once it has had its "usi"
+  // answer (`heldForUsi`: the first line is that "usi"), or at once.
+  void startUp(bool heldForUsi) {
+    startNotices_ = readOptionFile(engine_.options());
+    openInputLog();
+    for (const std::string& notice : startNotices_) writeError(notice);
+    if (!heldForUsi) tellStartNotices();
+  }
+
+  void tellStartNotices() {
+    for (const std::string& notice : startNotices_) writeLine("info string " + oneLine(notice));
+    startNotices_.clear();
+  }
+
   // The input log opens under the option file's name when the first line has come, and logs
-  // that line and every later one; a "setoption" takes effect at the next start.
+  // that line and every later one; a "setoption" takes effect at the next start. Lines are added
+  // to what the log holds, whole, so that engines sharing it keep every line.
   void openInputLog() {
-    const std::string& name = engine_.options().inputLogFileName;
-    if (name.empty()) return;
-    inputLog_.open(name, std::ios::out | std::ios::trunc);
-    if (!inputLog_) tellUser("cannot open the input log " + name);
+    inputLogName_ = engine_.options().inputLogFileName;
+    if (inputLogName_.empty()) return;
+    inputLog_ = zuk::misc::LineAppendFile(inputLogName_);
+    if (!inputLog_.isOpen())
+      startNotices_.push_back("cannot open the input log " + shownInput(inputLogName_) + ": " + inputLog_.reason());
   }
 
   // A log that cannot be written (a full disk) is told once and closed.
   void logInput(const std::string& line) {
-    inputLog_ << line << "\n" << std::flush;
-    if (inputLog_) return;
-    tellUser("cannot write the input log " + engine_.options().inputLogFileName);
+    if (!inputLog_.isOpen() || inputLog_.append(line)) return;
+    tellUser("cannot write the input log " + shownInput(inputLogName_));
     inputLog_.close();
+  }
+
+  // A line past the bound is no command: refused with its start and length, its rest unread.
+  void refuseLongLine(const zuk::misc::InputLine& input) {
+    tellUser("line refused: " + shownInput(input.text, input.length) + " is longer than the " +
+             std::to_string(LongestCommandLine) + " bytes a command line may hold");
   }
 
   // One command; false after "quit".
@@ -151,10 +188,19 @@ class CommandLoop {
     const std::string& command = words.command;
     if (command == "usi") {
       announce(engine_.options());
+      tellStartNotices();
       return true;
     }
     if (command == "isready") {
-      engine_.isReady();
+      // A GUI that waits for "readyok" and then gives up sends "quit": the first "isready"'s
+      // loading does not hold it up. Lines read before the loading began were sent without
+      // waiting for it, and a file's commands come all at once: each waits its turn.
+      if (readFromFile_) {
+        engine_.isReady();
+      } else {
+        const std::uint64_t mark = input_.linesCome();
+        engine_.isReady([this, mark] { return input_.cameSince(mark, isQuitLine); });
+      }
       return true;
     }
     if (command == "setoption") {
@@ -179,7 +225,7 @@ class CommandLoop {
       engine_.quit();
       return false;
     }
-    if (command == "sleep") std::this_thread::sleep_for(SleepCommandDuration);
+    if (command == "sleep") sleep();
     // Commands read from a file come faster than any search: each waits for the last answer.
     if (readFromFile_) engine_.waitForAnswer();
     if (command == "position") {
@@ -242,10 +288,22 @@ class CommandLoop {
     engine_.goMate(limit);
   }
 
+  // "sleep" holds the commands behind it for a while, but not a "quit" sent meanwhile.
+  void sleep() {
+    if (readFromFile_) {
+      std::this_thread::sleep_for(SleepCommandDuration);
+      return;
+    }
+    const std::uint64_t mark = input_.linesCome();
+    input_.waitForLineSince(mark, isQuitLine, SleepCommandDuration);
+  }
+
+  // The end of the input ends the engine as "quit" does. A file's end is its "quit": it comes
+  // right behind the file's last command, so a timed search still runs to its answer.
   void endOfInput() {
     if (readFromFile_) {
       writeError("end of input");
-      std::this_thread::sleep_for(EndOfFileGrace);
+      engine_.finishSearches();
     }
     engine_.quit();
   }
@@ -255,16 +313,20 @@ class CommandLoop {
   }
 
   Engine& engine_;
-  std::istream& input_;
+  zuk::misc::InputLines input_;
   const bool readFromFile_;
-  std::ofstream inputLog_;
+  zuk::misc::LineAppendFile inputLog_;
+  // The name the log was opened under (a "setoption" names the next start's).
+  std::string inputLogName_;
+  // What the option file and the input log could not take, told to the GUI once "usi" is answered.
+  std::vector<std::string> startNotices_;
   bool unusable_ = false;
 };
 
 }  // namespace
 
-bool usiLoop(Engine& engine, std::istream& input, bool readFromFile) {
-  return CommandLoop(engine, input, readFromFile).run();
+bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile) {
+  return CommandLoop(engine, inputDescriptor, readFromFile).run();
 }
 
 }  // namespace front_end

@@ -73,26 +73,40 @@ struct ErrorCase {
 
 class CommandLineErrorTest : public ::testing::TestWithParam<ErrorCase> {};
 
-// A bad command line runs no mode: three parts on standard error and a failure status.
+// A bad command line runs no mode, neither a benchmark nor the protocol (the "usi" sent is not
+// answered): the reason, a usage line and the options on standard error, and status 2.
 TEST_P(CommandLineErrorTest, ReportsAndFails) {
   EngineWorld world(enginePath());
   const EngineRun run = world.run("usi\n", GetParam().arguments);
   ASSERT_TRUE(run.status.has_value());
-  EXPECT_NE(*run.status, 0);
+  EXPECT_EQ(*run.status, 2);
   EXPECT_TRUE(run.lines.empty());
   const std::vector<std::string> errors = splitLines(run.errors);
-  ASSERT_GE(errors.size(), 3u);
+  ASSERT_GE(errors.size(), 4u);
   EXPECT_EQ(errors[0], "error in parsing options");
   EXPECT_NE(errors[1].find(GetParam().message), std::string::npos) << errors[1];
-  EXPECT_EQ(errors[2], "Options:");
+  EXPECT_EQ(errors[2].rfind("usage: dravik [--benchmark] ", 0), 0u) << errors[2];
+  EXPECT_EQ(errors[3], "Options:");
+  EXPECT_EQ(run.errors.find("benchmark start"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CommandLineErrorTest,
-                         ::testing::Values(ErrorCase{{"--no-such-option"}, "no-such-option"},
-                                           ErrorCase{{"--benchmark-more", "many"}, "benchmark-more"},
-                                           ErrorCase{{"--benchmark-more", "1", "--benchmark-more", "2"},
-                                                     "benchmark-more"},
-                                           ErrorCase{{"--benchmark-seconds"}, "benchmark-seconds"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineErrorTest,
+    ::testing::Values(
+        ErrorCase{{"--no-such-option"}, "no-such-option"}, ErrorCase{{"--benchmark-more", "many"}, "benchmark-more"},
+        // The parser's reason shows the argument escaped.
+        ErrorCase{{"--benchmark-more", "\x1b[2J"}, "('\\x1b[2J') for option '--benchmark-more'"},
+        ErrorCase{{"--benchmark-more", "1", "--benchmark-more", "2"}, "benchmark-more"},
+        ErrorCase{{"--benchmark-seconds"}, "benchmark-seconds"},
+        // Stray words are refused by name, the first of them, escaped.
+        ErrorCase{{"foo", "bar"}, "'foo' is no option"}, ErrorCase{{"--benchmark", "foo"}, "'foo' is no option"},
+        ErrorCase{{"\x1b[2J"}, "'\\x1b[2J' is no option"},
+        // Numbers out of their range, whatever mode they would select.
+        ErrorCase{{"--benchmark-more", "-1"}, "('-1') for option '--benchmark-more' is not a number from 0"},
+        ErrorCase{{"--benchmark-more", "-3", "--benchmark"}, "('-3') for option '--benchmark-more'"},
+        ErrorCase{{"--benchmark-seconds", "-5"},
+                  "('-5') for option '--benchmark-seconds' is not a number from 0 to 2147483"},
+        ErrorCase{{"--benchmark", "--benchmark-seconds=2147484"}, "('2147484') for option"}));
 
 // The benchmark series' problem files as the engine names them, in the order it runs them:
 // sixteen chosen problems, then every bad-move and every good-move problem.
@@ -127,10 +141,18 @@ std::vector<std::string> firstBenchmarkFiles(std::size_t count) {
 
 // The built-in position's board as the engine writes it.
 const std::vector<std::string> BuiltInBenchmarkBoard = {
-    "P1-KY-KE *  *  *  *  * -KE-OU", "P2 *  *  * +UM-KY-GI * -GI-KY", "P3 *  *  *  *  * -FU *  *  * ",
-    "P4 *  * -FU-FU-FU *  *  * -FU", "P5-FU+KE * +FU *  *  *  *  * ", "P6 *  *  *  *  * +FU+FU * +FU",
-    "P7+FU+FU *  * +KI * +KE+FU * ", "P8 *  *  *  * +FU * +GI+OU * ", "P9-RY-HI *  *  * +KI *  * +KY",
-    "P+00KA00KI00KI00FU00FU",        "P-00GI00FU00FU",                "+",
+    "P1-KY-KE *  *  *  *  * -KE-OU",
+    "P2 *  *  * +UM-KY-GI * -GI-KY",
+    "P3 *  *  *  *  * -FU *  *  * ",
+    "P4 *  * -FU-FU-FU *  *  * -FU",
+    "P5-FU+KE * +FU *  *  *  *  * ",
+    "P6 *  *  *  *  * +FU+FU * +FU",
+    "P7+FU+FU *  * +KI * +KE+FU * ",
+    "P8 *  *  *  * +FU * +GI+OU * ",
+    "P9-RY-HI *  *  * +KI *  * +KY",
+    "P+00KA00KI00KI00FU00FU",
+    "P-00GI00FU00FU",
+    "+",
 };
 
 // A home laid out as the build lays out its own: the library's home holds the learned data, the
@@ -198,7 +220,8 @@ struct BenchmarkReportLine {
 bool takeBenchmarkNumber(const std::string& text, std::size_t& at, std::uint64_t& value) {
   const std::size_t start = at;
   value = 0;
-  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) value = value * 10 + (text[at++] - '0');
+  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+    value = value * 10 + (text[at++] - '0');
   return at > start;
 }
 
@@ -302,7 +325,7 @@ void PrintTo(const ModeCase& mode, std::ostream* os) {
 
 class ModeTest : public ::testing::TestWithParam<ModeCase> {};
 
-// The benchmarks run here stop at their first test of the clock (-1 seconds): only what they
+// The benchmarks run here stop at their first test of the clock (0 seconds): only what they
 // write is checked. Standard output stays empty, and every problem file reports its own moves.
 TEST_P(ModeTest, SelectsTheBenchmarkOrTheProtocol) {
   const ModeCase& mode = GetParam();
@@ -326,22 +349,22 @@ TEST_P(ModeTest, SelectsTheBenchmarkOrTheProtocol) {
   }
 }
 
-const std::string QuickBenchmark = "--benchmark-seconds=-1";
+const std::string QuickBenchmark = "--benchmark-seconds=0";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ModeTest,
-    ::testing::Values(
-        ModeCase{{}, std::nullopt}, ModeCase{{"--profile"}, std::nullopt},
-        ModeCase{{"--benchmark-more", "0"}, std::nullopt}, ModeCase{{"--benchmark-seconds", "5"}, std::nullopt},
-        ModeCase{{"--read-from-file", ""}, std::nullopt},
-        ModeCase{{"--benchmark", QuickBenchmark}, std::vector<std::string>{""}},
-        ModeCase{{"--benchmark", "--benchmark-more", "5", QuickBenchmark}, std::vector<std::string>{""}},
-        ModeCase{{"--benchmark", "--read-from-file", "commands.txt", QuickBenchmark}, std::vector<std::string>{""}},
-        ModeCase{{"--benchmark-more", "-3", QuickBenchmark}, std::vector<std::string>{}},
-        ModeCase{{"--benchmark-more", "3", QuickBenchmark}, firstBenchmarkFiles(3)},
-        ModeCase{{"--benchmark-more", "5", "--profile", QuickBenchmark}, firstBenchmarkFiles(5)},
-        ModeCase{{"--benchmark-more", "20", QuickBenchmark}, firstBenchmarkFiles(20)},
-        ModeCase{{"--benchmark-more", "1000", QuickBenchmark}, firstBenchmarkFiles(1000)}));
+    ::testing::Values(ModeCase{{}, std::nullopt}, ModeCase{{"--profile"}, std::nullopt},
+                      ModeCase{{"--benchmark-more", "0"}, std::nullopt},
+                      ModeCase{{"--benchmark-seconds", "5"}, std::nullopt},
+                      ModeCase{{"--read-from-file", ""}, std::nullopt},
+                      ModeCase{{"--benchmark", QuickBenchmark}, std::vector<std::string>{""}},
+                      ModeCase{{"--benchmark", "--benchmark-more", "5", QuickBenchmark}, std::vector<std::string>{""}},
+                      ModeCase{{"--benchmark", "--read-from-file", "commands.txt", QuickBenchmark},
+                               std::vector<std::string>{""}},
+                      ModeCase{{"--benchmark-more", "3", QuickBenchmark}, firstBenchmarkFiles(3)},
+                      ModeCase{{"--benchmark-more", "5", "--profile", QuickBenchmark}, firstBenchmarkFiles(5)},
+                      ModeCase{{"--benchmark-more", "20", QuickBenchmark}, firstBenchmarkFiles(20)},
+                      ModeCase{{"--benchmark-more", "1000", QuickBenchmark}, firstBenchmarkFiles(1000)}));
 
 // A search of two seconds (the table set-up alone may take half a second on a loaded machine):
 // the report lines carry a node count and clocks per node.
@@ -427,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
         BenchmarkFailureCase{"NoDataAtAll",
                              false,
                              {"data"},
-                             {"--benchmark-more", "-3"},
+                             {"--benchmark-more", "3"},
                              {"Failed to load OpenMidEndingEval data", "Failed to load NewProgress data",
                               "benchmark failed: no learned data in "},
                              {}},

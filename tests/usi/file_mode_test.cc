@@ -5,12 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace zuk::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+std::vector<std::string> joinedLines(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::string repeatedText(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
 
 std::vector<std::string> bestmoves(const std::vector<std::string>& lines) {
   std::vector<std::string> found;
@@ -82,27 +98,80 @@ TEST(FileModeTest, QuitEndsASearchThatWaitsForTheGui) {
   }
 }
 
-// The end of a command file is reported; the engine then gives the last search a minute before
-// it ends the game, so the test does not wait for the end.
-TEST(FileModeTest, EndOfTheFileIsReported) {
+// The end of a command file is its "quit": reported, then the last search (a timed one) answers
+// and the engine ends, with the GUI's standard input left open and silent.
+TEST(FileModeTest, TheEndOfTheFileEndsTheEngine) {
   EngineWorld world;
   const std::string commands = world.file("commands.txt");
-  writeFile(commands, "usi\nposition startpos\ngo\n");
-  EngineProcess engine(standInEnginePath(), {"--read-from-file", commands}, world.environment());
-  EXPECT_TRUE(engine.waitForError("end of input\n", 5s));
-  EXPECT_TRUE(engine.waitForPrefix("bestmove "));
+  for (const std::string last : {"go", "go btime 0 wtime 0 byoyomi 1000", "go infinite", "isready"}) {
+    writeFile(commands, "usi\nposition startpos\n" + last + "\n");
+    EngineProcess engine(standInEnginePath(), {"--read-from-file", commands}, world.environment());
+    EXPECT_EQ(engine.waitExit(20s), 0) << last;
+    EXPECT_NE(engine.errorText().find("end of input\n"), std::string::npos) << last;
+    const std::vector<std::string> lines = engine.remainingLines();
+    EXPECT_EQ(bestmoves(lines).size(), last == "isready" ? 0u : 1u) << last;
+  }
 }
 
-// A command file that cannot be opened is reported and ends the program with status 2, instead
-// of an engine waiting silently on nothing; a directory is such a file (it opens, but holds no
-// line), with standard input open or at its end.
+// The engine program's timed search at the end of the file runs to its answer, as before a
+// file's "quit": the answer comes after the search's lines.
+TEST(FileModeTest, TheEndOfTheFileLetsATimedSearchAnswer) {
+  EngineWorld world(enginePath());
+  const std::string commands = world.file("commands.txt");
+  writeFile(commands,
+            "usi\nsetoption name LimitDepth value 4\nisready\nposition startpos\n"
+            "go btime 0 wtime 0 byoyomi 2000\n");
+  const EngineRun run = world.run("", {"--read-from-file", commands});
+  ASSERT_EQ(run.status, 0);
+  const auto answer = std::find_if(run.lines.begin(), run.lines.end(),
+                                   [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; });
+  ASSERT_NE(answer, run.lines.end());
+  EXPECT_TRUE(std::any_of(run.lines.begin(), answer,
+                          [](const std::string& line) { return line.find(" pv ") != std::string::npos; }));
+}
+
+// A command line longer than the loop's bound is refused with its start and length, its rest
+// skipped unread, and the commands after it are carried out: in a file of commands and from
+// standard input alike. A sparse file of 64 MiB without a line end is one such line.
+TEST(FileModeTest, ALineLongerThanTheBoundIsRefusedAndSkipped) {
+  EngineWorld world;
+  const std::string commands = world.file("commands.txt");
+  const std::string longLine = "setoption name BookDepth value " + std::string(5u << 20, '7');
+  const std::string refusal = "line refused: setoption name BookDepth value " + std::string(49, '7') +
+                              "... (5242911 bytes) is longer than the 4194304 bytes a command line may hold";
+  writeFile(commands, "usi\n" + longLine + "\nisready\n");
+  const EngineRun fromFile = world.run("", {"--read-from-file", commands});
+  const EngineRun fromInput = world.run("usi\n" + longLine + "\nisready\n");
+  for (const EngineRun* run : {&fromFile, &fromInput}) {
+    ASSERT_EQ(run->status, 0);
+    EXPECT_EQ(run->lines, joinedLines(handshakeLines(), {"info string " + refusal, "readyok"}));
+    EXPECT_NE(run->errors.find(refusal + "\n"), std::string::npos) << run->errors;
+  }
+  EXPECT_FALSE(fileExists(world.optionFile())) << "the refused line set nothing";
+
+  writeFile(commands, "");
+  boost::filesystem::resize_file(commands, std::uintmax_t{64} << 20);
+  const EngineRun sparse = world.run("", {"--read-from-file", commands});
+  ASSERT_EQ(sparse.status, 0);
+  ASSERT_EQ(sparse.lines.size(), 1u);
+  EXPECT_EQ(sparse.lines[0], "info string line refused: " + repeatedText("\\x00", 80) +
+                                 "... (67108864 bytes) is longer than the 4194304 bytes a command line may hold");
+}
+
+// A command file that cannot be opened is reported with the reason and ends the program with
+// status 2, instead of an engine waiting silently on nothing; a directory is such a file (it
+// opens, but holds no line), and so is a device (its bytes never end), with standard input open
+// or at its end.
 TEST(FileModeTest, AFileThatCannotBeOpenedIsReportedAndFails) {
   EngineWorld world;
+  ASSERT_EQ(::symlink("/dev/zero", world.file("zero.txt").c_str()), 0);
   const std::pair<std::string, std::string> rows[] = {
-      {world.file("missing.txt"), ""},
-      {world.directory().path() + "/no/such/dir/c.txt", ""},
+      {world.file("missing.txt"), ": No such file or directory"},
+      {world.directory().path() + "/no/such/dir/c.txt", ": No such file or directory"},
       {world.directory().path(), ": it is a directory"},
       {world.directory().path() + "/", ": it is a directory"},
+      {"/dev/zero", ": it is a device"},
+      {world.file("zero.txt"), ": it is a device"},
   };
   for (const auto& [name, reason] : rows) {
     const EngineRun run = world.run("", {"--read-from-file", name});

@@ -306,8 +306,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {3},
                       {"games.csa", "games-3.csa", "games-4.csa"},
                       {{"games-2.csa", "games-3.csa"}}},
-        RecordNameRow{
-            "a directory of the name", {"DIR:games.csa"}, {1}, {"games-2.csa"}, {{"games.csa", "games-2.csa"}}},
+        // A taken name of the row that is a directory is passed over as any taken name.
+        RecordNameRow{"a directory of a later name",
+                      {"DIR:games-2.csa"},
+                      {3},
+                      {"games.csa", "games-3.csa", "games-4.csa"},
+                      {{"games-2.csa", "games-3.csa"}}},
         RecordNameRow{"a link to no file", {"LINK:games.csa"}, {1}, {"games-2.csa"}, {{"games.csa", "games-2.csa"}}}),
     [](const ::testing::TestParamInfo<RecordNameRow>& row) { return "row" + std::to_string(row.index); });
 

@@ -371,8 +371,8 @@ TEST(DispatchTest, QuitEndsTheLoop) {
   }
 }
 
-// Every input line, the first one included, is copied to the log the option file names; a log
-// named later takes effect at the next start only.
+// Every input line, the first one included, is added to the log the option file names, after
+// what it held; a log named later takes effect at the next start only.
 TEST(InputLogTest, CopiesEveryLineFromTheHandshakeOn) {
   EngineWorld world;
   const std::string log = world.file("input.log");
@@ -381,7 +381,7 @@ TEST(InputLogTest, CopiesEveryLineFromTheHandshakeOn) {
   const std::string input =
       "usi\nisready\nsetoption name InputLogFile value " + world.file("other.log") + "\nhello\nquit\n";
   world.run(input);
-  EXPECT_EQ(readFile(log), input);
+  EXPECT_EQ(readFile(log), "old content\n" + input);
   EXPECT_FALSE(fileExists(world.file("other.log")));
 }
 

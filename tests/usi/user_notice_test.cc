@@ -61,8 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "cannot write the CSA record /dev/full"},
                       NoticeRow{"an input log in a missing directory", "InputLogFile DIR/missing/input.log\n", false,
                                 "cannot open the input log DIR/missing/input.log"},
-                      NoticeRow{"an input log on a full device", "InputLogFile /dev/full\n", false,
-                                "cannot write the input log /dev/full"},
+                      NoticeRow{"an input log that is a device", "InputLogFile /dev/full\n", false,
+                                "option file: InputLogFile /dev/full ignored: the value names a device, not a "
+                                "regular file"},
                       NoticeRow{"a damaged opening book", "", true, "opening book not usable ("}),
     [](const ::testing::TestParamInfo<NoticeRow>& row) { return "row" + std::to_string(row.index); });
 

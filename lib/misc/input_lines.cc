@@ -1,0 +1,188 @@
+#include "misc/input_lines.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace zuk::misc {
+
+LineReader::LineReader(int descriptor, std::size_t longestLine)
+    : descriptor_(descriptor), longestLine_(longestLine), block_(SkippingBlockBytes) {}
+
+bool LineReader::fill() {
+  for (;;) {
+    const ssize_t got = ::read(descriptor_, block_.data(), tooLong_ ? SkippingBlockBytes : BlockBytes);
+    if (got > 0) {
+      begin_ = 0;
+      end_ = static_cast<std::size_t>(got);
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A descriptor shared with a process that set it not to block: wait for input instead of
+      // taking its absence for the end.
+      pollfd ready{descriptor_, POLLIN, 0};
+      ::poll(&ready, 1, -1);
+      continue;
+    }
+    if (got < 0) error_ = errno;
+    ended_ = true;
+    return false;
+  }
+}
+
+void LineReader::append(const char* bytes, std::size_t count) {
+  length_ += count;
+  if (!tooLong_ && line_.size() + count <= longestLine_) {
+    line_.append(bytes, count);
+    return;
+  }
+  // Past the bound: the first bytes name the line, the rest is counted and dropped.
+  if (!tooLong_) {
+    tooLong_ = true;
+    line_.resize(std::min(line_.size(), KeptBytesOfALongLine));
+    line_.shrink_to_fit();
+  }
+  if (line_.size() < KeptBytesOfALongLine) line_.append(bytes, std::min(count, KeptBytesOfALongLine - line_.size()));
+}
+
+InputLine LineReader::finishLine() {
+  InputLine line;
+  line.kind = tooLong_ ? InputLine::Kind::TooLong : InputLine::Kind::Line;
+  line.text = std::move(line_);
+  line.length = length_;
+  line_.clear();
+  length_ = 0;
+  tooLong_ = false;
+  return line;
+}
+
+InputLine LineReader::next() {
+  for (;;) {
+    while (begin_ < end_) {
+      const char* start = block_.data() + begin_;
+      const auto* feed = static_cast<const char*>(std::memchr(start, '\n', end_ - begin_));
+      const std::size_t taken = feed != nullptr ? static_cast<std::size_t>(feed - start) : end_ - begin_;
+      append(start, taken);
+      begin_ += taken;
+      if (feed != nullptr) {
+        ++begin_;
+        return finishLine();
+      }
+    }
+    if (!ended_ && fill()) continue;
+    // The end: a last line without its line feed is a line all the same.
+    if (length_ > 0) return finishLine();
+    InputLine end;
+    end.error = error_;
+    return end;
+  }
+}
+
+bool LineReader::holdsNextLine() const {
+  return ended_ || std::memchr(block_.data() + begin_, '\n', end_ - begin_) != nullptr;
+}
+
+struct InputLines::Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<InputLine> lines;
+  // Lines come in all (the last of `lines` is number come - 1), and the bytes of those queued.
+  std::uint64_t come = 0;
+  std::size_t bytes = 0;
+  bool ended = false;
+  // Set when the owner is gone: the reader stops at its next line.
+  bool abandoned = false;
+};
+
+void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine) {
+  LineReader reader(descriptor, longestLine);
+  std::vector<InputLine> batch;
+  for (bool end = false; !end;) {
+    // Every line of the block read, queued at once.
+    batch.clear();
+    do {
+      batch.push_back(reader.next());
+      end = batch.back().kind == InputLine::Kind::End;
+    } while (!end && reader.holdsNextLine());
+    std::unique_lock<std::mutex> lock(shared->mutex);
+    shared->changed.wait(lock, [&] {
+      return shared->abandoned || shared->lines.empty() ||
+             (shared->lines.size() < InputLines::MostLinesAhead && shared->bytes < InputLines::MostBytesAhead);
+    });
+    if (shared->abandoned) break;
+    for (InputLine& line : batch) {
+      shared->bytes += line.text.size();
+      if (line.kind != InputLine::Kind::End) ++shared->come;
+      shared->lines.push_back(std::move(line));
+    }
+    shared->changed.notify_all();
+  }
+  ::close(descriptor);
+}
+
+InputLines::InputLines(int descriptor, std::size_t longestLine) : shared_(std::make_shared<Shared>()) {
+  // Detached: it owns what it uses (the shared queue, the descriptor) and may wait on a read for
+  // as long as the process lives.
+  std::thread([shared = shared_, descriptor, longestLine] { readAhead(shared, descriptor, longestLine); }).detach();
+}
+
+InputLines::~InputLines() {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  shared_->abandoned = true;
+  shared_->changed.notify_all();
+}
+
+InputLine InputLines::next() {
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  shared_->changed.wait(lock, [this] { return !shared_->lines.empty(); });
+  // The end stays for every later call.
+  if (shared_->lines.front().kind == InputLine::Kind::End) return shared_->lines.front();
+  InputLine line = std::move(shared_->lines.front());
+  shared_->lines.pop_front();
+  shared_->bytes -= line.text.size();
+  shared_->changed.notify_all();
+  return line;
+}
+
+std::uint64_t InputLines::linesCome() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->come;
+}
+
+namespace {
+
+// Whether a queued line numbered from the mark on passes the test; the lines queued are the last
+// ones come, the end (never a line) perhaps behind them.
+bool queuedSince(const std::deque<InputLine>& lines, std::uint64_t come, std::uint64_t mark,
+                 const std::function<bool(const std::string&)>& test) {
+  std::uint64_t number = come;
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (line->kind == InputLine::Kind::End) continue;
+    if (number-- <= mark) return false;
+    if (line->kind == InputLine::Kind::Line && test(line->text)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool InputLines::cameSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test) const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return queuedSince(shared_->lines, shared_->come, mark, test);
+}
+
+bool InputLines::waitForLineSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test,
+                                  std::chrono::milliseconds span) {
+  std::unique_lock<std::mutex> lock(shared_->mutex);
+  return shared_->changed.wait_for(lock, span, [&] { return queuedSince(shared_->lines, shared_->come, mark, test); });
+}
+
+}  // namespace zuk::misc

@@ -1,0 +1,109 @@
+#ifndef ZUK_MISC_INPUT_LINES_H
+#define ZUK_MISC_INPUT_LINES_H
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Lines of a program's input (a pipe from a GUI, a file of commands), read in blocks with plain
+// system calls. A stream read byte by byte (an unbuffered standard input) costs one system call
+// a byte, which a busy machine charges to every command; a block of a few KiB costs one call for
+// a whole exchange. A line has a bound: past it the line is refused and the rest of it skipped
+// to its line end unread into memory, so that input without line ends (a device of zero bytes,
+// a file of gigabytes) holds the reader's memory to the bound.
+namespace zuk::misc {
+
+// One line as the reader hands it on.
+struct InputLine {
+  enum class Kind {
+    Line,     // a whole line, without its line feed
+    TooLong,  // a line past the bound: `text` holds its first bytes, `length` all of them
+    End,      // the end of the input (or a read that failed: `error`)
+  };
+  Kind kind = Kind::End;
+  std::string text;
+  std::uint64_t length = 0;
+  int error = 0;
+};
+
+// Reads the lines of a file descriptor it does not own, a block at a time. A descriptor set
+// not to block is waited on (poll) rather than spun on; an interrupted read is read again. The
+// last line may lack its line feed.
+class LineReader {
+ public:
+  static constexpr std::size_t BlockBytes = 4096;
+  // Bytes read at once while a line past the bound is skipped: gigabytes without a line end pass
+  // in a second, not in a read call every 4 KiB.
+  static constexpr std::size_t SkippingBlockBytes = 64 * 1024;
+  // The first bytes of a line past the bound that are kept to name it.
+  static constexpr std::size_t KeptBytesOfALongLine = 256;
+
+  LineReader(int descriptor, std::size_t longestLine);
+
+  InputLine next();
+  // Whether next() has its line without reading: a line end is in the block taken, or the input
+  // has ended.
+  bool holdsNextLine() const;
+
+ private:
+  // Takes the next block; false at the end of the input or on an error.
+  bool fill();
+  void append(const char* bytes, std::size_t count);
+  InputLine finishLine();
+
+  int descriptor_;
+  std::size_t longestLine_;
+  std::vector<char> block_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+  int error_ = 0;
+  std::string line_;
+  std::uint64_t length_ = 0;
+  bool tooLong_ = false;
+};
+
+// The lines of a descriptor read ahead on a thread of their own, so that the thread that carries
+// the commands out can look at what has come while it is busy: a "quit" sent while a long
+// command runs is seen at once, not once the command is done. The lines of one read come
+// together: what was sent at once is never seen half come. The reader takes the descriptor
+// and closes it when the input ends. It reads ahead a bounded amount (a GUI that writes faster
+// than commands are carried out waits, as it would on a pipe) and outlives this object if it
+// must: a read that waits for input is never interrupted, and the process may end under it.
+class InputLines {
+ public:
+  // What is read ahead at most before the reader waits: lines, and bytes of them (one line is
+  // always taken, whatever its length).
+  static constexpr std::size_t MostLinesAhead = 1024;
+  static constexpr std::size_t MostBytesAhead = std::size_t{16} << 20;
+
+  InputLines(int descriptor, std::size_t longestLine);
+  ~InputLines();
+  InputLines(const InputLines&) = delete;
+  InputLines& operator=(const InputLines&) = delete;
+
+  // The next line, once it has come; after the end, End again and again.
+  InputLine next();
+  // How many lines have come so far: a mark for the two calls below.
+  std::uint64_t linesCome() const;
+  // Whether a line that came after the mark and is not yet taken passes the test; does not wait.
+  bool cameSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test) const;
+  // Waits up to `span` for such a line; true once one has come.
+  bool waitForLineSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test,
+                        std::chrono::milliseconds span);
+
+ private:
+  struct Shared;
+  // The reader's loop: reads lines and queues them until the end, or until the owner has gone.
+  static void readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine);
+
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace zuk::misc
+
+#endif

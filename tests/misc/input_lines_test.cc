@@ -1,0 +1,219 @@
+// Lines of an input read in blocks: whole lines in order whatever the blocks, a line past its
+// bound refused with its start and length and its rest skipped, and a reader ahead on its own
+// thread that shows what has come while the lines are not yet taken.
+#include "misc/input_lines.h"
+
+#include "core/platform.h"
+#include "support/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zuk::misc {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = InputLine::Kind;
+
+// A pipe whose ends are closed with the object (the reading end unless handed on).
+struct TestPipe {
+  int readEnd = -1;
+  int writeEnd = -1;
+  TestPipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
+    readEnd = ends[0];
+    writeEnd = ends[1];
+  }
+  ~TestPipe() {
+    closeWriteEnd();
+    if (readEnd >= 0) ::close(readEnd);
+  }
+  void write(const std::string& text) const { ASSERT_TRUE(writeAll(writeEnd, text.data(), text.size())); }
+  void closeWriteEnd() {
+    if (writeEnd >= 0) ::close(writeEnd);
+    writeEnd = -1;
+  }
+  int handOnReadEnd() { return std::exchange(readEnd, -1); }
+};
+
+// What the reader should hand on: a line's kind, its text, and (for a line too long) its length.
+struct Expected {
+  Kind kind;
+  std::string text;
+  std::uint64_t length = 0;
+};
+
+struct ReaderRow {
+  const char* label;
+  std::vector<std::string> pieces;  // written one by one, a read each at most
+  std::size_t longestLine;
+  std::vector<Expected> lines;  // the End that follows is checked for every row
+};
+
+void PrintTo(const ReaderRow& row, std::ostream* os) { *os << row.label; }
+
+class LineReaderTest : public ::testing::TestWithParam<ReaderRow> {};
+
+TEST_P(LineReaderTest, HandsOnWholeLinesAndRefusesLongOnes) {
+  const ReaderRow& row = GetParam();
+  TestPipe pipe;
+  // The pieces go in from a thread of their own: a piece larger than the pipe waits for the reader.
+  std::thread writer([&] {
+    for (const std::string& piece : row.pieces) {
+      pipe.write(piece);
+      std::this_thread::sleep_for(1ms);
+    }
+    pipe.closeWriteEnd();
+  });
+  LineReader reader(pipe.readEnd, row.longestLine);
+  std::vector<InputLine> got;
+  for (InputLine line = reader.next(); line.kind != Kind::End; line = reader.next()) got.push_back(line);
+  writer.join();
+  ASSERT_EQ(got.size(), row.lines.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].kind, row.lines[i].kind);
+    EXPECT_EQ(got[i].text, row.lines[i].text);
+    if (row.lines[i].kind == Kind::TooLong) {
+      EXPECT_EQ(got[i].length, row.lines[i].length);
+    }
+  }
+  EXPECT_EQ(reader.next().kind, Kind::End) << "the end stays";
+}
+
+const std::string Block(LineReader::BlockBytes, 'b');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LineReaderTest,
+    ::testing::Values(
+        ReaderRow{"lines in one block", {"usi\nisready\n"}, 100, {{Kind::Line, "usi"}, {Kind::Line, "isready"}}},
+        ReaderRow{"nothing", {}, 100, {}},
+        ReaderRow{"empty lines and a carriage return kept", {"\n\r\n"}, 100, {{Kind::Line, ""}, {Kind::Line, "\r"}}},
+        ReaderRow{"a last line without its line feed", {"go\nquit"}, 100, {{Kind::Line, "go"}, {Kind::Line, "quit"}}},
+        ReaderRow{"a line cut across reads",
+                  {"is", "re", "ady\nq", "uit\n"},
+                  100,
+                  {{Kind::Line, "isready"}, {Kind::Line, "quit"}}},
+        ReaderRow{"a line of the bound is whole", {"abcd\n"}, 4, {{Kind::Line, "abcd"}}},
+        ReaderRow{"one byte past the bound", {"abcde\nxy\n"}, 4, {{Kind::TooLong, "abcde", 5}, {Kind::Line, "xy"}}},
+        ReaderRow{"past the bound across reads",
+                  {"abc", "de", "f\nxy\n"},
+                  4,
+                  {{Kind::TooLong, "abcdef", 6}, {Kind::Line, "xy"}}},
+        // Of a long line only its first bytes are kept, however many blocks it spans.
+        ReaderRow{"a line of many blocks",
+                  {Block, Block, Block + "\nquit\n"},
+                  100,
+                  {{Kind::TooLong, std::string(LineReader::KeptBytesOfALongLine, 'b'), 3 * LineReader::BlockBytes},
+                   {Kind::Line, "quit"}}},
+        ReaderRow{"a long last line without its line feed",
+                  {Block},
+                  100,
+                  {{Kind::TooLong, std::string(LineReader::KeptBytesOfALongLine, 'b'), LineReader::BlockBytes}}}),
+    [](const ::testing::TestParamInfo<ReaderRow>& row) { return "row" + std::to_string(row.index); });
+
+// A file of 256 MiB without a line end (sparse: never written) is one line, refused with its
+// length; the line after it is read. The reader holds a block and the bound, never the line.
+TEST(LineReaderTest, AHugeLineIsSkippedUnkept) {
+  zuk::test::TemporaryDirectory directory;
+  const std::string path = directory.file("huge");
+  zuk::test::writeFile(path, "");
+  constexpr std::uint64_t Huge = std::uint64_t{256} << 20;
+  boost::filesystem::resize_file(path, Huge);
+  {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_TRUE(writeAll(descriptor, "\nquit\n", 6));
+    ::close(descriptor);
+  }
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(descriptor, 0);
+  LineReader reader(descriptor, 1 << 20);
+  const InputLine huge = reader.next();
+  EXPECT_EQ(huge.kind, Kind::TooLong);
+  EXPECT_EQ(huge.length, Huge);
+  EXPECT_EQ(huge.text, std::string(LineReader::KeptBytesOfALongLine, '\0'));
+  const InputLine quit = reader.next();
+  EXPECT_EQ(quit.kind, Kind::Line);
+  EXPECT_EQ(quit.text, "quit");
+  EXPECT_EQ(reader.next().kind, Kind::End);
+  ::close(descriptor);
+}
+
+// A descriptor set not to block (by the process that shares it) has no input yet: the reader
+// waits for it instead of taking the pause for the end.
+TEST(LineReaderTest, WaitsOnADescriptorThatDoesNotBlock) {
+  TestPipe pipe;
+  ::fcntl(pipe.readEnd, F_SETFL, ::fcntl(pipe.readEnd, F_GETFL) | O_NONBLOCK);
+  LineReader reader(pipe.readEnd, 100);
+  auto line = std::async(std::launch::async, [&] { return reader.next(); });
+  std::this_thread::sleep_for(50ms);
+  pipe.write("usi\n");
+  ASSERT_EQ(line.wait_for(10s), std::future_status::ready);
+  const InputLine got = line.get();
+  EXPECT_EQ(got.kind, Kind::Line);
+  EXPECT_EQ(got.text, "usi");
+}
+
+bool isQuit(const std::string& line) { return line == "quit"; }
+
+// Lines read ahead are handed on in order; what came after a mark is seen before it is taken,
+// what came before it is not; the end repeats.
+TEST(InputLinesTest, ShowsWhatCameAfterAMark) {
+  TestPipe pipe;
+  InputLines lines(pipe.handOnReadEnd(), 100);
+  pipe.write("quit\nisready\n");
+  const InputLine first = lines.next();
+  EXPECT_EQ(first.text, "quit");
+  // "isready" may still be on its way: wait for it to be read.
+  EXPECT_TRUE(lines.waitForLineSince(
+      0, [](const std::string& line) { return line == "isready"; }, 10s));
+  const std::uint64_t mark = lines.linesCome();
+  EXPECT_EQ(mark, 2u);
+  EXPECT_FALSE(lines.cameSince(0, isQuit)) << "the quit was taken";
+  pipe.write("stop\n");
+  EXPECT_FALSE(lines.waitForLineSince(mark, isQuit, 50ms));
+  pipe.write("quit\n");
+  EXPECT_TRUE(lines.waitForLineSince(mark, isQuit, 10s));
+  EXPECT_TRUE(lines.cameSince(mark, isQuit));
+  EXPECT_FALSE(lines.cameSince(mark + 2, isQuit)) << "nothing came after the quit";
+  for (const char* expected : {"isready", "stop", "quit"}) EXPECT_EQ(lines.next().text, expected);
+  EXPECT_FALSE(lines.cameSince(mark, isQuit)) << "the quit was taken";
+  pipe.closeWriteEnd();
+  EXPECT_EQ(lines.next().kind, Kind::End);
+  EXPECT_EQ(lines.next().kind, Kind::End);
+}
+
+// A reader whose owner is gone stops at its next line and closes the descriptor: the writer's
+// end then finds no reader.
+TEST(InputLinesTest, AReaderLeftBehindStopsAtItsNextLine) {
+  // A write to a pipe without a reader must fail, not end the test program.
+  ::signal(SIGPIPE, SIG_IGN);
+  TestPipe pipe;
+  { InputLines lines(pipe.handOnReadEnd(), 100); }
+  pipe.write("usi\n");
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+    closed = ::write(pipe.writeEnd, "x\n", 2) < 0;
+  }
+  EXPECT_TRUE(closed) << "the reader still holds the pipe";
+}
+
+}  // namespace
+}  // namespace zuk::misc
