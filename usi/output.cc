@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "core/shown_words.h"
 #include "misc/line_output.h"
 
 namespace front_end {
@@ -19,9 +20,6 @@ namespace {
 
 bool isControlByte(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
 
-// A byte that continues a UTF-8 character.
-bool continuesCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 }  // namespace
 
 bool holdsControlByte(std::string_view text) {
@@ -30,28 +28,10 @@ bool holdsControlByte(std::string_view text) {
   return false;
 }
 
-std::string shownInput(std::string_view text) { return shownInput(text, text.size()); }
+std::string shownInput(std::string_view text) { return zuk::misc::shownWords(text); }
 
 std::string shownInput(std::string_view text, std::uint64_t wholeBytes) {
-  std::size_t kept = text.size();
-  if (kept > LongestShownInput) {
-    kept = LongestShownInput;
-    while (kept > 0 && continuesCharacter(text[kept])) --kept;
-  }
-  std::string shown;
-  for (char c : text.substr(0, kept)) {
-    if (isControlByte(c)) {
-      constexpr const char* Digits = "0123456789abcdef";
-      const auto byte = static_cast<unsigned char>(c);
-      shown += "\\x";
-      shown += Digits[byte >> 4];
-      shown += Digits[byte & 15];
-    } else {
-      shown += c;
-    }
-  }
-  if (kept < wholeBytes) shown += "... (" + std::to_string(wholeBytes) + " bytes)";
-  return shown;
+  return zuk::misc::shownWords(text, wholeBytes);
 }
 
 void tellUser(const std::string& message) {

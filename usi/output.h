@@ -1,6 +1,8 @@
 #ifndef ZUK_USI_OUTPUT_H
 #define ZUK_USI_OUTPUT_H
 
+#include "core/shown_words.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,11 +23,12 @@ void writeError(const std::string& message);
 std::string oneLine(std::string text);
 
 // The longest piece of outside text echoed back, in bytes.
-inline constexpr std::size_t LongestShownInput = 80;
+inline constexpr std::size_t LongestShownInput = zuk::misc::LONGEST_SHOWN_WORDS;
 
 // Outside text (a word or line the GUI sent, a value of the option file) as the engine echoes it
-// back, in "info string" lines and messages: every control byte (below 32, and 127) shown as
-// "\xHH", so that none acts on the GUI's or terminal's display, and a text longer than
+// back, in "info string" lines and messages: the library's one rule for outside words
+// (zuk::misc::shownWords): every control byte and every byte outside a valid UTF-8 character shown
+// as "\xHH", so that none acts on the GUI's or terminal's display, and a text longer than
 // LongestShownInput bytes cut there (never inside a UTF-8 character) and marked with its whole
 // length: "abc... (1048576 bytes)". Every echo of input goes through it.
 std::string shownInput(std::string_view text);

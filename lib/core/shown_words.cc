@@ -1,5 +1,7 @@
 #include "core/shown_words.h"
 
+#include <algorithm>
+
 namespace zuk::misc {
 namespace {
 
@@ -46,7 +48,9 @@ void appendEscaped(std::string& shown, unsigned char byte) {
 
 }  // namespace
 
-std::string shownWords(std::string_view text) {
+std::string shownWords(std::string_view text) { return shownWords(text, text.size()); }
+
+std::string shownWords(std::string_view text, std::uint64_t wholeBytes) {
   std::string shown;
   std::size_t at = 0;
   while (at < text.size()) {
@@ -63,7 +67,8 @@ std::string shownWords(std::string_view text) {
       shown += static_cast<char>(byte);
     at += length;
   }
-  if (at < text.size()) shown += "... (" + std::to_string(text.size()) + " bytes)";
+  if (at < text.size() || wholeBytes > text.size())
+    shown += "... (" + std::to_string(std::max<std::uint64_t>(wholeBytes, text.size())) + " bytes)";
   return shown;
 }
 

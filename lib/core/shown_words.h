@@ -2,6 +2,7 @@
 #define ZUK_CORE_SHOWN_WORDS_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,9 @@ inline constexpr std::size_t LONGEST_SHOWN_WORDS = 80;
 // inside a UTF-8 character) and marked with its whole length: "abc... (1048576 bytes)". A NUL
 // shows as "\x00", so a message is never cut short at one.
 std::string shownWords(std::string_view text);
+// The same for the first bytes of words too long to be kept whole (a line past its bound, read no
+// further than its start): shown as above and marked with the whole length.
+std::string shownWords(std::string_view start, std::uint64_t wholeBytes);
 
 }  // namespace zuk::misc
 
