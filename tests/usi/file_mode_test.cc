@@ -67,21 +67,26 @@ TEST(FileModeTest, StopDoesNotWaitForTheSearch) {
   EXPECT_EQ(bestmoves(run.lines).size(), 2u);
 }
 
-// A file's "quit" right behind a timed "go" lets that search run to its answer: the engine
-// program's answer comes after its search's lines, not as a move picked before any search.
-TEST(FileModeTest, QuitLetsATimedSearchAnswer) {
+// A file's "quit" right behind a timed "go", and the end of the file alike, let that search run to
+// its answer: the engine program's answer comes after its search's lines, not as a move picked
+// before any search.
+TEST(FileModeTest, QuitAndTheEndOfTheFileLetATimedSearchAnswer) {
   EngineWorld world(enginePath());
   const std::string commands = world.file("commands.txt");
-  writeFile(commands,
-            "usi\nsetoption name LimitDepth value 4\nisready\nposition startpos\n"
-            "go btime 0 wtime 0 byoyomi 2000\nquit\n");
-  const EngineRun run = world.run("", {"--read-from-file", commands});
-  ASSERT_EQ(run.status, 0);
-  const auto answer = std::find_if(run.lines.begin(), run.lines.end(),
-                                   [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; });
-  ASSERT_NE(answer, run.lines.end());
-  EXPECT_TRUE(std::any_of(run.lines.begin(), answer,
-                          [](const std::string& line) { return line.find(" pv ") != std::string::npos; }));
+  for (const std::string ending : {"quit\n", ""}) {
+    writeFile(commands,
+              "usi\nsetoption name LimitDepth value 4\nisready\nposition startpos\n"
+              "go btime 0 wtime 0 byoyomi 2000\n" +
+                  ending);
+    const EngineRun run = world.run("", {"--read-from-file", commands});
+    ASSERT_EQ(run.status, 0) << ending;
+    const auto answer = std::find_if(run.lines.begin(), run.lines.end(),
+                                     [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; });
+    ASSERT_NE(answer, run.lines.end()) << ending;
+    EXPECT_TRUE(std::any_of(run.lines.begin(), answer,
+                            [](const std::string& line) { return line.find(" pv ") != std::string::npos; }))
+        << ending;
+  }
 }
 
 // A search that waits for the GUI's word does not hold the file's "quit" up: "quit" ends it,
@@ -111,23 +116,6 @@ TEST(FileModeTest, TheEndOfTheFileEndsTheEngine) {
     const std::vector<std::string> lines = engine.remainingLines();
     EXPECT_EQ(bestmoves(lines).size(), last == "isready" ? 0u : 1u) << last;
   }
-}
-
-// The engine program's timed search at the end of the file runs to its answer, as before a
-// file's "quit": the answer comes after the search's lines.
-TEST(FileModeTest, TheEndOfTheFileLetsATimedSearchAnswer) {
-  EngineWorld world(enginePath());
-  const std::string commands = world.file("commands.txt");
-  writeFile(commands,
-            "usi\nsetoption name LimitDepth value 4\nisready\nposition startpos\n"
-            "go btime 0 wtime 0 byoyomi 2000\n");
-  const EngineRun run = world.run("", {"--read-from-file", commands});
-  ASSERT_EQ(run.status, 0);
-  const auto answer = std::find_if(run.lines.begin(), run.lines.end(),
-                                   [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; });
-  ASSERT_NE(answer, run.lines.end());
-  EXPECT_TRUE(std::any_of(run.lines.begin(), answer,
-                          [](const std::string& line) { return line.find(" pv ") != std::string::npos; }));
 }
 
 // A command line longer than the loop's bound is refused with its start and length, its rest
