@@ -205,6 +205,9 @@ int AlphaBeta2Tree<Eval>::quiesce(int alpha, int beta) {
   ZUK_ASSERT(table != nullptr);
   QuiescenceSearch<Eval> searcher(*this, *table);
   searcher.setDepthLimit(QUIESCENCE_DEPTH);
+  // The tree's own poll, from within the quiescence search too: its nodes go uncounted until it
+  // returns, so only a stop request or the timer's flag make the poll test, and throw.
+  searcher.setStopPoll([](void* tree) { static_cast<AlphaBeta2Tree*>(tree)->testStop(); }, this);
   // The quiescence search takes its window in the side to move's orientation.
   const int value = P == BLACK ? searcher.template searchNode<P>(alpha, beta, eval, last, 0, 0)
                                : searcher.template searchNode<P>(beta, alpha, eval, last, 0, 0);

@@ -164,7 +164,7 @@ int QuiescenceSearch<Eval, Trace>::searchNode(int alpha, int beta, Eval& eval, M
                                               int pendingUpdate) {
   using namespace quiescence_values;
   constexpr Player O = alt(P);
-  ++nodeCount_;
+  enterNode();
   const state::NumEffectState& s = state_.state;
   const Position opponentKing = s.kingSquareOf(O);
   if (!opponentKing.isPieceStand() && s.hasEffectAt(P, opponentKing)) return winValue<P>();

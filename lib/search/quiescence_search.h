@@ -60,6 +60,16 @@ class QuiescenceSearch {
   int depthLimit() const { return depthLimit_; }
   // The alpha-beta tree's hand-off searches to 4 plies.
   void setDepthLimit(int limit) { depthLimit_ = limit < MAX_DEPTH_LIMIT ? limit : MAX_DEPTH_LIMIT; }
+  // Called every POLL_INTERVAL nodes with the context: a search on a clock (the alpha-beta tree's
+  // poll) throws from it to end the whole search, so that a long quiescence search, on a machine
+  // that gives the process little of a processor, does not run on past the time limit. Null:
+  // never polled.
+  using StopPoll = void (*)(void* context);
+  static constexpr int POLL_INTERVAL = 16;
+  void setStopPoll(StopPoll poll, void* context) {
+    stopPoll_ = poll;
+    stopContext_ = context;
+  }
   // Nodes entered since construction (take-back values included).
   int nodeCount() const { return nodeCount_; }
   int drawValue() const { return drawValue_; }
@@ -235,6 +245,11 @@ class QuiescenceSearch {
   const hash::HashKey& currentKey() const { return state_.repetitionCounter.hashHistory().back(); }
   SimpleHashRecord* parentRecord() const;
   SimpleHashRecord* allocateIntoSlot(int limit);
+  // A node entered: counted, and the poll called at every POLL_INTERVAL-th.
+  void enterNode() {
+    ++nodeCount_;
+    if (stopPoll_ != nullptr && nodeCount_ % POLL_INTERVAL == 0) stopPoll_(stopContext_);
+  }
   // The defender D's pass, taken back for a follow-up and put in place again.
   template <Player D>
   void liftPass();
@@ -247,6 +262,8 @@ class QuiescenceSearch {
   int rootDepth_;
   int depthLimit_ = DEFAULT_DEPTH_LIMIT;
   int nodeCount_ = 0;
+  StopPoll stopPoll_ = nullptr;
+  void* stopContext_ = nullptr;
   [[no_unique_address]] Trace trace_;
 };
 

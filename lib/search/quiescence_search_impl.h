@@ -27,7 +27,7 @@ template <class Eval, class Trace>
 template <Player P>
 int QuiescenceSearch<Eval, Trace>::takeBackValue(int alpha, int beta, Eval& eval, Move lastMove) {
   using namespace quiescence_values;
-  ++nodeCount_;
+  enterNode();
   const state::NumEffectState& s = state_.state;
   const Position opponentKing = s.kingSquareOf(alt(P));
   if (!opponentKing.isPieceStand() && s.hasEffectAt(P, opponentKing)) return winValue<P>();

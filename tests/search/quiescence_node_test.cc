@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -75,6 +77,45 @@ TEST_F(QuiescenceNode, SearchWithMargin) {
     runMargin<ProgressEval>(turned);
     runMargin<OpenMidEndingEval>(turned);
   }
+}
+
+// A search on a clock polls it from within the quiescence search, every POLL_INTERVAL nodes, and
+// what the poll throws ends the quiescence search there; without a poll nothing changes.
+TEST_F(QuiescenceNode, ThePollIsCalledEveryFewNodesAndItsThrowEndsTheSearch) {
+  // Pieces hanging on both sides: a quiescence search of many nodes.
+  const NumEffectState position =
+      after("startpos", {"7g7f", "3c3d", "2g2f", "4c4d", "2f2e", "2b3c", "8h3c+", "2a3c", "2e2d", "2c2d"}, false);
+  const Move pass = Move::makePass(WHITE);
+  struct Poll {
+    int calls = 0;
+    int throwAt = 0;
+  };
+  const auto poll = [](void* context) {
+    Poll& p = *static_cast<Poll*>(context);
+    if (++p.calls == p.throwAt) throw std::runtime_error("stop");
+  };
+  SearchBench<ProgressEval> plain(position);
+  const int value = plain.searcher.template searchNode<BLACK>(fullAlpha<ProgressEval>(BLACK),
+                                                             fullAlpha<ProgressEval>(WHITE), plain.eval, pass, 0, 0);
+  ASSERT_GE(plain.searcher.nodeCount(), 2 * QuiescenceSearch<ProgressEval>::POLL_INTERVAL);
+
+  Poll counted;
+  SearchBench<ProgressEval> polled(position);
+  polled.searcher.setStopPoll(poll, &counted);
+  EXPECT_EQ(polled.searcher.template searchNode<BLACK>(fullAlpha<ProgressEval>(BLACK), fullAlpha<ProgressEval>(WHITE),
+                                                       polled.eval, pass, 0, 0),
+            value);
+  EXPECT_EQ(polled.searcher.nodeCount(), plain.searcher.nodeCount());
+  EXPECT_EQ(counted.calls, plain.searcher.nodeCount() / QuiescenceSearch<ProgressEval>::POLL_INTERVAL);
+
+  Poll stopping;
+  stopping.throwAt = 2;
+  SearchBench<ProgressEval> stopped(position);
+  stopped.searcher.setStopPoll(poll, &stopping);
+  EXPECT_THROW(stopped.searcher.template searchNode<BLACK>(fullAlpha<ProgressEval>(BLACK),
+                                                           fullAlpha<ProgressEval>(WHITE), stopped.eval, pass, 0, 0),
+               std::runtime_error);
+  EXPECT_EQ(stopped.searcher.nodeCount(), 2 * QuiescenceSearch<ProgressEval>::POLL_INTERVAL);
 }
 
 TEST_F(QuiescenceNode, SearchIterativelyDeepensByTwo) {
