@@ -26,10 +26,11 @@ namespace fs = std::filesystem;
 
 const char* const GAMES = "position startpos moves 7g7f 3c3d\nstartpos moves 2g2f\n";
 
-// `timeout` ends a run that blocks: its status 124 then fails the row.
+// `timeout` ends a run that blocks: its status 124 then fails the row. The bound is for a hang, not
+// for speed: a sanitizer build on a loaded machine takes seconds to build the library's tables.
 ToolRun runMakebook(const TemporaryDirectory& directory, const std::string& arguments) {
   const std::string command =
-      "cd '" + directory.path() + "' && timeout 10 '" MAKEBOOK_PATH "' " + arguments + " >/dev/null 2>stderr.txt";
+      "cd '" + directory.path() + "' && timeout 120 '" MAKEBOOK_PATH "' " + arguments + " >/dev/null 2>stderr.txt";
   const int raw = std::system(command.c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(directory.file("stderr.txt"))};
 }
