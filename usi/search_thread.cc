@@ -41,10 +41,15 @@ class Cycle {
     const std::string line = "bestmove " + zuk::record::usi::moveToStr(move);
     writeLine(line);
     if (ponder) writeError("sent: " + line);
+    // The player learns of its move only once the answer is out: with it starts the thinking on
+    // the opponent's time, which must not hold the answer back. The answer counts as given after
+    // it, so that the next command finds the player up to date.
+    try {
+      if (hasDestination(move)) context_.player->pushMove(move);
+    } catch (const std::exception& e) {
+      writeError(std::string("the player could not take its move: ") + e.what());
+    }
     parts_.control.answered();
-    // The player learns of its move only now: with it starts the thinking on the opponent's time,
-    // which must not hold the answer back.
-    if (hasDestination(move)) context_.player->pushMove(move);
   }
 
   // Enters the opponent's move taken from the queue: the move the opponent played, or the one

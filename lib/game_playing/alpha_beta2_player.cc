@@ -66,8 +66,9 @@ class FirstLineGuard : public search::SearchMonitor {
     // own) stay as they are.
     if (timer_.standardTime != limits_.maximum || timer_.maxTime != limits_.maximum) return;
     timer_.standardTime = limits_.standard;
-    // The next poll tests the clock: the tests were aimed at the maximum.
+    // The next poll tests the clock, and the timer thread flags the new standard time.
     timer_.nextTestMark = 0;
+    timer_.scheduleDeadlines();
   }
 
   search::SearchTimerCommon& timer_;

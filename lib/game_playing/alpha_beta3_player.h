@@ -28,8 +28,8 @@ class AlphaBeta3OpenMidEndingEvalPlayer : public SearchPlayer {
 
   std::unique_ptr<ComputerPlayer> clone() const override;
 
-  // How long before the maximum time the player stops the search, in milliseconds: the searcher
-  // tests its stop flag only every 2^18 evaluations.
+  // How long before the maximum time the player stops the search, in milliseconds: the player
+  // watches the clock every WATCH_PERIOD_MILLISECONDS, and the answer's way takes its time.
   static constexpr std::int64_t MAXIMUM_TIME_MARGIN = 300;
   // How often the player looks at the clock and the stop request while the search runs.
   static constexpr int WATCH_PERIOD_MILLISECONDS = 10;

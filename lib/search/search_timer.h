@@ -92,8 +92,8 @@ struct SearchTimerCommon {
   std::atomic<bool> silent{false};
   SpinLock lock;
 
- private:
-  // Under the lock: hands the timer thread the deadlines of the present start and limits.
+  // Under the lock: hands the timer thread the deadlines of the present start and limits (for a
+  // caller that changed the limits in place).
   void scheduleDeadlines();
 };
 
