@@ -12,6 +12,7 @@
 #include "game_playing/run_thread.h"
 #include "game_playing/search_resources.h"
 #include "search/search_timer.h"
+#include "search/stall_meter.h"
 #include "state/simple_state.h"
 
 #include <exception>
@@ -132,6 +133,7 @@ std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame&
   player->setVerbose(game.options.usiPonder.load() ? VerbosityWhilePondering : 0);
   player->setDepthLimit(game.options.limitDepth * DepthUnitsPerPly, InitialDepthLimit, DeepeningStep);
   player->setTimeMargin(TimeMargin);
+  player->setStallReading(&zuk::search::recentStallMilliseconds);
   return player;
 }
 

@@ -34,6 +34,20 @@ std::int64_t steadyMilliseconds() {
 
 namespace {
 
+std::int64_t microsecondsOf(clockid_t clock) {
+  timespec now{};
+  if (clock_gettime(clock, &now) != 0) return 0;
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+std::int64_t steadyMicroseconds() { return microsecondsOf(CLOCK_MONOTONIC); }
+
+std::int64_t threadProcessorMicroseconds() { return microsecondsOf(CLOCK_THREAD_CPUTIME_ID); }
+
+namespace {
+
 long pageSize() {
   const long size = sysconf(_SC_PAGESIZE);
   return size > 0 ? size : 0;

@@ -19,6 +19,12 @@ std::int64_t nowMilliseconds();
 // a move request was read.
 std::int64_t steadyMilliseconds();
 
+// Microseconds of a clock that never jumps, and microseconds of processor time the calling thread
+// has had: the difference between two spans of them is the time the thread waited for a processor
+// (or slept).
+std::int64_t steadyMicroseconds();
+std::int64_t threadProcessorMicroseconds();
+
 // Bytes of this process currently resident in physical memory; 0 when they cannot be read.
 std::size_t residentMemoryBytes();
 

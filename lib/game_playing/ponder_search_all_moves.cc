@@ -43,7 +43,7 @@ class SearchAllMoves::LastLine : public search::SearchMonitor {
   MoveWithComment line_;
 };
 
-SearchAllMoves::SearchAllMoves(ResultTable* results) : results_(results), last_line_(std::make_shared<LastLine>()) {}
+SearchAllMoves::SearchAllMoves(ResultTable* results) : last_line_(std::make_shared<LastLine>()), results_(results) {}
 
 SearchAllMoves::~SearchAllMoves() = default;
 

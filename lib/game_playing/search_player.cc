@@ -208,7 +208,8 @@ bool SearchPlayer::stopSearchNow() {
 
 TimeLimits SearchPlayer::assignTime(const GameState& game, const MoveClock& clock) const {
   const int verbosity = table_ ? table_->verboseLevel() : 0;
-  return assignTimeLimits(game, clock, verbosity, config_.timeMarginMilliseconds);
+  const std::int64_t stall = config_.stallReading ? config_.stallReading() : 0;
+  return assignTimeLimits(game, clock, verbosity, config_.timeMarginMilliseconds, stall);
 }
 
 MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveClock& clock) {

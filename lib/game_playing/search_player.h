@@ -84,6 +84,9 @@ struct SearchConfig {
   // Milliseconds kept back from the clock for the clock tests, the set-up and the way to the game
   // server (never more than half the allowance, time_control.h).
   int timeMarginMilliseconds = 0;
+  // The longest recent wait of the searches for a processor, in milliseconds
+  // (search::recentStallMilliseconds), which the margin covers too; none: not read.
+  std::int64_t (*stallReading)() = nullptr;
   // Observers added to the timer of every search.
   std::vector<std::shared_ptr<search::SearchMonitor>> monitors;
   // While set, the searches' own USI monitors print nothing (a run on the opponent's time).
@@ -181,6 +184,7 @@ class SearchPlayer : public ComputerPlayer {
   void setHardNodeLimit(std::uint64_t limit) { config_.hardNodeLimit = limit; }
   void setMultiPVWidth(int width) { config_.multiPVWidth = width; }
   void setTimeMargin(int milliseconds) { config_.timeMarginMilliseconds = milliseconds; }
+  void setStallReading(std::int64_t (*reading)()) { config_.stallReading = reading; }
 
   // The table and the checkmate searcher go back to the store now (the last searcher goes), for
   // the next player or set-up that takes them; the table goes only to a player whose table has

@@ -101,7 +101,8 @@ std::ostream& operator<<(std::ostream& os, const TimeLimits& limits) {
 
 bool byoyomiExceedsMainTime(const MoveClock& clock) { return clock.byoyomi > 0 && clock.byoyomi > clock.remaining(); }
 
-TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int verbosity, int marginMilliseconds) {
+TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int verbosity, int marginMilliseconds,
+                            std::int64_t stallMilliseconds) {
   const MoveClock clock = request.charged();
   const std::int64_t remaining = clock.remaining();
   const std::int64_t allowance = remaining + clock.byoyomi;
@@ -116,7 +117,10 @@ TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int
   // gone before the search (a run on the opponent's time slow to stop) is taken off the search,
   // not off the margin, so that the answer comes no later than without it.
   const std::int64_t given = std::max<std::int64_t>(request.remaining() + request.byoyomi, 0);
-  const std::int64_t margin = std::min<std::int64_t>(marginMilliseconds, given * MARGIN_TENTHS_AT_MOST / 10);
+  const std::int64_t stallMargin = std::min(STALL_MARGIN_FACTOR * std::clamp<std::int64_t>(stallMilliseconds, 0, given),
+                                            given * STALL_MARGIN_TENTHS_AT_MOST / 10);
+  const std::int64_t margin =
+      std::max(std::min<std::int64_t>(marginMilliseconds, given * MARGIN_TENTHS_AT_MOST / 10), stallMargin);
   TimeLimits limits;
   limits.maximum = std::min(maximum, allowance - margin);
   limits.standard = std::min(standard, limits.maximum);

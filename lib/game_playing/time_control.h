@@ -24,7 +24,11 @@
 // main time plus one byoyomi period (the increment is not yet there), less a margin for the clock
 // tests, the set-up and the way of the answer, and the standard at the maximum. The margin a
 // player sets is kept whole only where the allowance is large: it never takes more than half of the
-// allowance, so that a short byoyomi still leaves half of itself to the search. The margin is sized
+// allowance, so that a short byoyomi still leaves half of itself to the search. On a machine that
+// holds the searches off their processors the answer comes late by as long as such a wait, however
+// closely the search keeps its limit: the margin then also covers STALL_MARGIN_FACTOR times the
+// longest recent wait (stall_meter.h), up to STALL_MARGIN_TENTHS_AT_MOST of the allowance, so that
+// the search gets less of a short byoyomi but the answer comes in time. The margin is sized
 // to the allowance as the move was given, before its spent time: what is spent before the search
 // shortens the search, never the margin, so the answer is due when it would be without it. Below
 // MINIMUM_SEARCH_MILLISECONDS of allowance even a short search may not fit, and the limits are
@@ -58,6 +62,10 @@ std::ostream& operator<<(std::ostream& os, const TimeLimits& limits);
 inline constexpr std::int64_t MINIMUM_SEARCH_MILLISECONDS = 40;
 // The largest share of the allowance that the margin takes, in tenths.
 inline constexpr std::int64_t MARGIN_TENTHS_AT_MOST = 5;
+// The margin for the waits for a processor: this many times the longest recent wait (the longest
+// come and go, and the next may be longer), at most this share of the allowance in tenths.
+inline constexpr std::int64_t STALL_MARGIN_FACTOR = 4;
+inline constexpr std::int64_t STALL_MARGIN_TENTHS_AT_MOST = 8;
 // In sudden death: the least standard time of a move while SHORT_SEARCH_CLOCK_MILLISECONDS or more
 // are left, time for the first iterations of a search on a busy machine; and what each move still
 // to come keeps for the way of its answer outside its search (the "go" and "bestmove" lines, the
@@ -79,9 +87,12 @@ std::int64_t standardMilliseconds(const GameState& game, const MoveClock& clock,
 bool byoyomiExceedsMainTime(const MoveClock& clock);
 
 // The limits of the game's next search, capped at the clock less what is spent and the margin (at
-// most marginMilliseconds, at most half the allowance the move was given); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
+// most marginMilliseconds, at most half the allowance the move was given; or STALL_MARGIN_FACTOR
+// times stallMilliseconds, the longest recent wait for a processor, where that is more, at most
+// STALL_MARGIN_TENTHS_AT_MOST of the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
 // of allowance or for a sudden-death share of nothing, and a cap of 0 or less gives limits at which the search ends at its first test.
-TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds);
+TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds,
+                            std::int64_t stallMilliseconds = 0);
 
 // The limits left after a table set-up that took setUpMilliseconds. A set-up that took an eighth
 // of the standard time or more suggests that memory is tight: the standard time is then cut to
@@ -99,7 +110,9 @@ TimeLimits subtractSetUpTime(TimeLimits limits, std::int64_t setUpMilliseconds);
 // |   | (game/computer_player.h)              | the go's reading); the pondering player adds its     | byoyomi                     |
 // |   |                                       | wait and the end of the run before it searches       |                             |
 // | 2 | the margin (assignTimeLimits)         | at most marginMilliseconds, at most half of the      | the search's maximum        |
-// |   |                                       | allowance as given (before `spent`)                  |                             |
+// |   |                                       | allowance as given (before `spent`); or four times   |                             |
+// |   |                                       | the longest recent wait for a processor, at most     |                             |
+// |   |                                       | eight tenths of it, where that is more               |                             |
 // | 3 | subtractSetUpTime                     | the table set-up; a slow one an eighth of standard   | both limits of the search   |
 // | 4 | PONDER_WAIT_ALLOWANCE_MS              | 500 ms above a 2 s standard, for the wait and the    | both limits of the wait on  |
 // |   | (ponderWaitLimits)                    | hand-over of the run's reply                         | the run's search            |

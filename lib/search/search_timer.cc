@@ -148,6 +148,7 @@ bool SearchTimer::testUnderLock(std::uint64_t nodes, bool polled, double& elapse
   if (polled && c.standardTime == SearchTimerCommon::NOT_SET) return false;
 
   const std::int64_t time = now();
+  stallMeter_.read(c.startSteadyTime);
   elapsed = static_cast<double>(time - c.startTime) / 1000.0;
   if (pastTimeLimit(c, time) || nodes > c.nodeLimit) {
     c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
@@ -187,7 +188,9 @@ bool SearchTimer::mustStopNow() {
   if (c.stopFlag.load(std::memory_order_acquire)) return true;
   std::lock_guard<SpinLock> guard(c.lock);
   c.testNow.store(false, std::memory_order_relaxed);
-  if (c.standardTime == SearchTimerCommon::NOT_SET || !pastTimeLimit(c, now())) return false;
+  if (c.standardTime == SearchTimerCommon::NOT_SET) return false;
+  stallMeter_.read(c.startSteadyTime);
+  if (!pastTimeLimit(c, now())) return false;
   c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
   c.stopFlag.store(true, std::memory_order_release);
   return true;

@@ -2,6 +2,7 @@
 #define ZUK_SEARCH_SEARCH_TIMER_H
 
 #include "core/spin_lock.h"
+#include "search/stall_meter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -102,7 +103,9 @@ struct SearchTimerCommon {
 // every CLOCK_INTERVAL nodes, and at the next node once the timer thread raises testNow (a time
 // limit reached) or a stop is requested, so a search ends at its limit however slowly its nodes
 // come. The test (testStop) reads the clock and stops the search by throwing misc::NoMoreTime
-// (time, node limit, stop request) or NoMoreMemory (memory nearly full).
+// (time, node limit, stop request) or NoMoreMemory (memory nearly full). Each reading of the clock
+// also tells the stall meter, which records how long the thread waited for a processor since the
+// last reading: the time plan keeps that much more margin for the answers to come.
 //
 // The full test, a part of some tests, measures the node rate, runs the memory test and, about
 // once a second, reports time, nodes and memory to the monitors: a quarter of a second after the
@@ -189,6 +192,9 @@ class SearchTimer {
 
   // The mate-search polls since the last reading of the clock.
   std::uint32_t matePolls_ = 0;
+  // Read with the clock, under the lock: how long the thread waited for a processor between two
+  // readings (stall_meter.h).
+  StallMeter stallMeter_;
 };
 
 // The process-wide memory-test state shared by every timer: the largest node count reached while

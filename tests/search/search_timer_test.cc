@@ -4,6 +4,7 @@
 #include "core/no_more_memory.h"
 #include "core/no_more_time.h"
 #include "search/search_monitor.h"
+#include "search/stall_meter.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,38 @@ TEST_F(SearchTimerTest, MateSearchPollStopsPastATimeLimitAndOnARequest) {
       EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime) << c.name << ": the searcher's next poll stops it";
     }
   }
+}
+
+// Every reading of the clock, the alpha-beta's and the mate searches', tells the stall meter; a
+// search without a standard time reads no clock and measures nothing.
+TEST_F(SearchTimerTest, ClockReadingsMeasureTheWaitsForAProcessor) {
+  static std::int64_t steady = 0;
+  setStallClocksForTesting([] { return steady; }, [] { return std::int64_t{0}; });
+  const struct {
+    const char* name;
+    std::int64_t standard;
+    bool mateSearch;
+    std::int64_t recorded;
+  } cases[] = {
+      {"alpha-beta", 1000, false, 250},
+      {"mate search", 1000, true, 250},
+      {"no standard time", SearchTimerCommon::NOT_SET, false, 0},
+  };
+  for (const auto& c : cases) {
+    clearRecordedStallForTesting();
+    auto timer = started(c.standard, SearchTimerCommon::NOT_SET);
+    for (int reading = 0; reading < 2; ++reading) {
+      steady += 250000;
+      timer->common->testNow = true;
+      if (c.mateSearch)
+        SearchTimer::pollMateSearch(timer.get());
+      else
+        timer->pollStop(1);
+    }
+    EXPECT_EQ(recentStallMilliseconds(), c.recorded) << c.name;
+  }
+  setStallClocksForTesting(nullptr, nullptr);
+  clearRecordedStallForTesting();
 }
 
 TEST_F(SearchTimerTest, StopRequestThrowsAtTheNextPoll) {
