@@ -64,7 +64,7 @@ inline constexpr std::int64_t MINIMUM_SEARCH_MILLISECONDS = 40;
 inline constexpr std::int64_t MARGIN_TENTHS_AT_MOST = 5;
 // The margin for the waits for a processor: this many times the longest recent wait (the longest
 // come and go, and the next may be longer), at most this share of the allowance in tenths.
-inline constexpr std::int64_t STALL_MARGIN_FACTOR = 4;
+inline constexpr std::int64_t STALL_MARGIN_FACTOR = 8;
 inline constexpr std::int64_t STALL_MARGIN_TENTHS_AT_MOST = 8;
 // In sudden death: the least standard time of a move while SHORT_SEARCH_CLOCK_MILLISECONDS or more
 // are left, time for the first iterations of a search on a busy machine; and what each move still
@@ -110,7 +110,7 @@ TimeLimits subtractSetUpTime(TimeLimits limits, std::int64_t setUpMilliseconds);
 // |   | (game/computer_player.h)              | the go's reading); the pondering player adds its     | byoyomi                     |
 // |   |                                       | wait and the end of the run before it searches       |                             |
 // | 2 | the margin (assignTimeLimits)         | at most marginMilliseconds, at most half of the      | the search's maximum        |
-// |   |                                       | allowance as given (before `spent`); or four times   |                             |
+// |   |                                       | allowance as given (before `spent`); or eight times  |                             |
 // |   |                                       | the longest recent wait for a processor, at most     |                             |
 // |   |                                       | eight tenths of it, where that is more               |                             |
 // | 3 | subtractSetUpTime                     | the table set-up; a slow one an eighth of standard   | both limits of the search   |

@@ -502,8 +502,8 @@ TEST_F(SearchPlayerTest, TimeMarginAppliesToAssignedTime) {
   player.selectBestMove(game, MoveClock{0, 0, 10000});
   ASSERT_EQ(player.runs.size(), 1u);
   EXPECT_LE(player.runs[0].limits.maximum, 9700);
-  // The reading of the waits for a processor handed in: four times the wait where that is more.
-  player.setStallReading([] { return std::int64_t{1000}; });
+  // The reading of the waits for a processor handed in: eight times the wait where that is more.
+  player.setStallReading([] { return std::int64_t{500}; });
   EXPECT_EQ(player.assignTime(game, MoveClock{0, 0, 10000}), (TimeLimits{6000, 6000}));
   player.selectBestMove(game, MoveClock{0, 0, 10000});
   ASSERT_EQ(player.runs.size(), 2u);

@@ -163,7 +163,7 @@ TEST(TimeControlTest, LimitsFromTheClock) {
   }
 }
 
-// The margin for waits for a processor: four times the longest recent wait where that exceeds the
+// The margin for waits for a processor: eight times the longest recent wait where that exceeds the
 // ordinary margin, never more than eight tenths of the allowance as given, and never lowering the
 // ordinary margin.
 TEST(TimeControlTest, MarginCoversTheWaitsForAProcessor) {
@@ -174,8 +174,8 @@ TEST(TimeControlTest, MarginCoversTheWaitsForAProcessor) {
     TimeLimits expected;
   } cases[] = {
       {"no wait", {0, 0, 1000, 0}, 0, {500, 500}},
-      {"waits within the margin", {0, 0, 1000, 0}, 125, {500, 500}},
-      {"a longer wait", {0, 0, 1000, 0}, 150, {400, 400}},
+      {"waits within the margin", {0, 0, 1000, 0}, 62, {500, 500}},
+      {"a longer wait", {0, 0, 1000, 0}, 75, {400, 400}},
       {"a wait past the cap", {0, 0, 1000, 0}, 600, {200, 200}},
       {"a wait longer than the allowance", {0, 0, 1000, 0}, 5000, {200, 200}},
       {"a negative reading", {0, 0, 1000, 0}, -400, {500, 500}},
@@ -183,7 +183,7 @@ TEST(TimeControlTest, MarginCoversTheWaitsForAProcessor) {
       {"spent before the search", {0, 0, 1000, 0, 100}, 200, {100, 100}},
       // Only the maximum is capped: a long main time keeps its standard time.
       {"main time ample", {600000, 0, 0, 0}, 300, {4990, 24950}},
-      {"a long byoyomi", {0, 0, 10000, 0}, 1000, {6000, 6000}},
+      {"a long byoyomi", {0, 0, 10000, 0}, 500, {6000, 6000}},
   };
   const GameState game(test::stateFromSfen(OPENING));
   for (const Case& c : cases) EXPECT_EQ(assignTimeLimits(game, c.clock, 0, 500, c.stall), c.expected) << c.name;
