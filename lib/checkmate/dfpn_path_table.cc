@@ -4,6 +4,7 @@
 #include <iterator>
 #include <new>
 
+#include "core/bucket_chains.h"
 #include "core/fixed_size_pool.h"
 
 namespace zuk::checkmate {
@@ -25,16 +26,8 @@ using BoardPool = FixedSizePool<DfpnPathBoardPoolTag, sizeof(DfpnPathTable::Boar
 using EntryPool = FixedSizePool<DfpnPathEntryPoolTag, sizeof(DfpnPathEntry), 4096>;
 using LoopPathPool = FixedSizePool<DfpnLoopPathPoolTag, sizeof(DfpnLoopPath), 4096>;
 
-// The usual hash-map prime list from the first prime not below 100 on.
-constexpr std::size_t PRIMES[] = {
-    193ul,      389ul,       769ul,       1543ul,      3079ul,      6151ul,       12289ul,      24593ul,     49157ul,
-    98317ul,    196613ul,    393241ul,    786433ul,    1572869ul,   3145739ul,    6291469ul,    12582917ul,  25165843ul,
-    50331653ul, 100663319ul, 201326611ul, 402653189ul, 805306457ul, 1610612741ul, 3221225473ul, 4294967291ul};
-
-std::size_t primeNotBelow(std::size_t n) {
-  const std::size_t* found = std::lower_bound(std::begin(PRIMES), std::end(PRIMES), n);
-  return found == std::end(PRIMES) ? PRIMES[std::size(PRIMES) - 1] : *found;
-}
+// A table starts at the first bucket count not below this.
+constexpr std::size_t INITIAL_BUCKETS_AT_LEAST = 100;
 
 void giveLoopPaths(DfpnLoopPath* cell) {
   while (cell != nullptr) {
@@ -66,7 +59,7 @@ bool DfpnPathEntry::hasLoopPath(std::uint64_t code) const {
   return false;
 }
 
-DfpnPathTable::DfpnPathTable() : buckets_(PRIMES[0], nullptr) {}
+DfpnPathTable::DfpnPathTable() : buckets_(bucketPrimeNotBelow(INITIAL_BUCKETS_AT_LEAST), nullptr) {}
 
 DfpnPathTable::~DfpnPathTable() { clear(); }
 
@@ -86,7 +79,7 @@ void DfpnPathTable::clear() {
 
 void DfpnPathTable::growIfFull() {
   if (board_count_ + 1 <= buckets_.size()) return;
-  std::vector<Board*> grown(primeNotBelow(board_count_ + 1), nullptr);
+  std::vector<Board*> grown(bucketPrimeNotBelow(board_count_ + 1), nullptr);
   for (Board* head : buckets_) {
     for (Board* board = head; board != nullptr;) {
       Board* next = board->next;

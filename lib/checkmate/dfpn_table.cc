@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/bucket_chains.h"
 #include "core/fixed_size_pool.h"
 
 namespace zuk::checkmate {
@@ -42,22 +43,15 @@ using BucketPool = FixedSizePool<DfpnBucketPoolTag, sizeof(BoardEntry*), FIRST_B
 
 RecordNode* takeRecordNode() { return static_cast<RecordNode*>(RecordPool::allocate()); }
 BoardEntry* takeBoardEntry() { return static_cast<BoardEntry*>(BoardPool::allocate()); }
-// Zeroed by the pool: every bucket starts empty.
-BoardEntry** takeBuckets(std::size_t count) { return static_cast<BoardEntry**>(BucketPool::allocateArray(count)); }
-void giveBuckets(BoardEntry** buckets, std::size_t count) { BucketPool::releaseArray(buckets, count); }
+// The boards' bucket arrays, zeroed by the pool: every bucket starts empty.
+struct BoardBuckets {
+  static std::uint64_t hashWord(const BoardEntry& entry) { return entry.value.board[1]; }
+  static BoardEntry** take(std::size_t count) { return static_cast<BoardEntry**>(BucketPool::allocateArray(count)); }
+  static void give(BoardEntry** buckets, std::size_t count) { BucketPool::releaseArray(buckets, count); }
+};
 
-// Bucket counts: the usual hash-map prime list; a map starts at the first prime not below 100.
-constexpr std::size_t PRIMES[] = {53ul,        97ul,         193ul,        389ul,       769ul,       1543ul,
-                                  3079ul,      6151ul,       12289ul,      24593ul,     49157ul,     98317ul,
-                                  196613ul,    393241ul,     786433ul,     1572869ul,   3145739ul,   6291469ul,
-                                  12582917ul,  25165843ul,   50331653ul,   100663319ul, 201326611ul, 402653189ul,
-                                  805306457ul, 1610612741ul, 3221225473ul, 4294967291ul};
+// A map starts at the first bucket count not below this.
 constexpr std::size_t INITIAL_BUCKETS_AT_LEAST = 100;
-
-std::size_t primeNotBelow(std::size_t n) {
-  const std::size_t* found = std::lower_bound(std::begin(PRIMES), std::end(PRIMES), n);
-  return found == std::end(PRIMES) ? PRIMES[std::size(PRIMES) - 1] : *found;
-}
 
 std::uint32_t threadBit(int thread_index) { return 1u << (static_cast<std::uint32_t>(thread_index) & 31u); }
 
@@ -83,57 +77,22 @@ constexpr std::uint32_t UNKNOWN_DISPROOF_CAP = 110;
 
 }  // namespace
 
-// The buckets that hold a board are listed (used), so that emptying the table, growing its
-// array and collecting walk what the table holds, not every bucket: the array of a table that
-// once held many boards stays large, and a searcher cleared for every search of a game would
-// otherwise walk all of it each time. The list has room for every bucket from the moment the
-// array is taken, so that adding a board never allocates for it.
+// The boards hang in chains from a bucket array that is walked only where it holds something
+// (BucketChains): the array of a table that once held many boards stays large, and a searcher
+// cleared for every search of a game would otherwise walk all of it each time.
 struct DfpnTable::SubTable {
-  BoardEntry** buckets = nullptr;
-  std::size_t bucket_count = 0;
+  BucketChains<BoardEntry, BoardBuckets> chains;
   std::uint32_t board_count = 0;
   Player attack = BLACK;
-  std::vector<std::uint32_t> used;  // each bucket that holds a board once, in no order
-
-  std::size_t bucketOf(const HashKey& key) const { return key[1] % bucket_count; }
-
-  // Takes an empty array of count buckets, with room in the list for all of them, and moves the
-  // boards into it. When either cannot be had, the table stays as it was.
-  void moveTo(std::size_t count) {
-    std::vector<std::uint32_t> list;
-    list.reserve(count);
-    BoardEntry** const fresh = takeBuckets(count);
-    BoardEntry** const old = buckets;
-    const std::size_t old_count = bucket_count;
-    list.swap(used);
-    buckets = fresh;
-    bucket_count = count;
-    for (const std::uint32_t b : list) {
-      for (BoardEntry* e = old[b]; e != nullptr;) {
-        BoardEntry* next = e->next;
-        link(e);
-        e = next;
-      }
-    }
-    if (old != nullptr) giveBuckets(old, old_count);
-  }
 
   const BoardEntry* find(const HashKey& key) const {
-    for (const BoardEntry* e = buckets[bucketOf(key)]; e != nullptr; e = e->next)
+    for (const BoardEntry* e = chains.chainOf(key[1]); e != nullptr; e = e->next)
       if (e->value.board == key.boardKey()) return e;
     return nullptr;
   }
 
-  // Puts the board at the head of its bucket's chain.
-  void link(BoardEntry* e) {
-    const std::size_t b = e->value.board[1] % bucket_count;
-    if (buckets[b] == nullptr) used.push_back(static_cast<std::uint32_t>(b));
-    e->next = buckets[b];
-    buckets[b] = e;
-  }
-
   void growIfFull() {
-    if (board_count + 1ul > bucket_count) moveTo(primeNotBelow(board_count + 1ul));
+    if (board_count + 1ul > chains.bucketCount()) chains.moveTo(bucketPrimeNotBelow(board_count + 1ul));
   }
 
   BoardEntry* findOrAdd(const HashKey& key) {
@@ -141,7 +100,7 @@ struct DfpnTable::SubTable {
     if (const BoardEntry* found = find(key)) return const_cast<BoardEntry*>(found);
     BoardEntry* entry = takeBoardEntry();
     new (entry) BoardEntry{nullptr, BoardValue{key.boardKey(), nullptr}};
-    link(entry);
+    chains.link(entry);
     ++board_count;
     return entry;
   }
@@ -175,7 +134,7 @@ DfpnTable::DfpnTable() : DfpnTable(BLACK) {}
 
 DfpnTable::DfpnTable(Player attack) : sub_tables_(new SubTable[SUB_TABLE_COUNT]) {
   try {
-    sub_tables_[0].moveTo(primeNotBelow(INITIAL_BUCKETS_AT_LEAST));
+    sub_tables_[0].chains.moveTo(bucketPrimeNotBelow(INITIAL_BUCKETS_AT_LEAST));
     sub_tables_[0].attack = attack;
   } catch (...) {
     delete[] sub_tables_;
@@ -185,13 +144,12 @@ DfpnTable::DfpnTable(Player attack) : sub_tables_(new SubTable[SUB_TABLE_COUNT])
 
 DfpnTable::~DfpnTable() {
   clear();
-  giveBuckets(sub_tables_[0].buckets, sub_tables_[0].bucket_count);
   delete[] sub_tables_;
 }
 
 void DfpnTable::setAttack(Player attack) { sub_tables_[0].attack = attack; }
 Player DfpnTable::attack() const { return sub_tables_[0].attack; }
-std::size_t DfpnTable::bucketCount() const { return sub_tables_[0].bucket_count; }
+std::size_t DfpnTable::bucketCount() const { return sub_tables_[0].chains.bucketCount(); }
 std::uint32_t DfpnTable::boardCount() const { return sub_tables_[0].board_count; }
 
 template <Player P>
@@ -314,32 +272,19 @@ void DfpnTable::clear() {
   static_assert(std::is_trivially_destructible_v<RecordNode> && std::is_trivially_destructible_v<BoardEntry>,
                 "records and boards go back to their pools without a destructor");
   SubTable& sub = sub_tables_[0];
-  BoardEntry* first_board = nullptr;
-  BoardEntry* last_board = nullptr;
   RecordNode* first_record = nullptr;
   RecordNode* last_record = nullptr;
-  for (const std::uint32_t b : sub.used) {
-    BoardEntry* head = sub.buckets[b];
-    sub.buckets[b] = nullptr;
-    if (head == nullptr) continue;
-    BoardEntry* tail = head;
-    for (;; tail = tail->next) {
-      if (RecordNode* records = tail->value.records) {
-        RecordNode* end = records;
-        while (end->next != nullptr) end = end->next;
-        end->next = first_record;
-        if (last_record == nullptr) last_record = end;
-        first_record = records;
-      }
-      if (tail->next == nullptr) break;
+  const auto [first_board, last_board] = sub.chains.detachAll([&](const BoardEntry& board) {
+    if (RecordNode* records = board.value.records) {
+      RecordNode* end = records;
+      while (end->next != nullptr) end = end->next;
+      end->next = first_record;
+      if (last_record == nullptr) last_record = end;
+      first_record = records;
     }
-    tail->next = first_board;
-    if (last_board == nullptr) last_board = tail;
-    first_board = head;
-  }
+  });
   RecordPool::releaseChain(first_record, last_record);
   BoardPool::releaseChain(first_board, last_board);
-  sub.used.clear();
   sub.board_count = 0;
   total_size_ = 0;
 }
@@ -348,9 +293,8 @@ void DfpnTable::clear() {
 std::size_t DfpnTable::runGC(std::uint32_t threshold) {
   SubTable& sub = sub_tables_[0];
   std::size_t removed = 0;
-  std::size_t kept_buckets = 0;
-  for (const std::uint32_t b : sub.used) {
-    BoardEntry** link = &sub.buckets[b];
+  sub.chains.editEachChain([&](BoardEntry*& head) {
+    BoardEntry** link = &head;
     while (BoardEntry* board = *link) {
       RecordNode** record_link = &board->value.records;
       while (RecordNode* n = *record_link) {
@@ -371,9 +315,7 @@ std::size_t DfpnTable::runGC(std::uint32_t threshold) {
         link = &board->next;
       }
     }
-    if (sub.buckets[b] != nullptr) sub.used[kept_buckets++] = b;
-  }
-  sub.used.resize(kept_buckets);
+  });
   total_size_ -= static_cast<std::uint32_t>(removed);
   return removed;
 }
@@ -385,11 +327,10 @@ void DfpnTable::showStats() const {
 }
 
 void DfpnTable::dumpWorking() const {
-  const SubTable& sub = sub_tables_[0];
-  for (std::size_t b = 0; b < sub.bucket_count; ++b)
-    for (const BoardEntry* e = sub.buckets[b]; e != nullptr; e = e->next)
-      for (const RecordNode* n = e->value.records; n != nullptr; n = n->next)
-        if (n->record.working_threads != 0) std::cerr << std::bitset<16>(n->record.working_threads & 0xffffu) << '\n';
+  sub_tables_[0].chains.forEach([](const BoardEntry& e) {
+    for (const RecordNode* n = e.value.records; n != nullptr; n = n->next)
+      if (n->record.working_threads != 0) std::cerr << std::bitset<16>(n->record.working_threads & 0xffffu) << '\n';
+  });
 }
 
 }  // namespace zuk::checkmate

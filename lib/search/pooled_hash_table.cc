@@ -1,10 +1,10 @@
 #include "search/pooled_hash_table.h"
 
+#include "core/bucket_chains.h"
 #include "core/fixed_size_pool.h"
 #include "core/table_full.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <new>
 #include <type_traits>
@@ -13,12 +13,6 @@
 
 namespace zuk::search {
 namespace {
-
-constexpr std::array<std::uint32_t, 28> BUCKET_PRIMES = {
-    53u,        97u,        193u,       389u,       769u,        1543u,       3079u,
-    6151u,      12289u,     24593u,     49157u,     98317u,      196613u,     393241u,
-    786433u,    1572869u,   3145739u,   6291469u,   12582917u,   25165843u,   50331653u,
-    100663319u, 201326611u, 402653189u, 805306457u, 1610612741u, 3221225473u, 4294967291u};
 
 struct Entry {
   Entry* next;
@@ -31,40 +25,41 @@ struct EntryPoolTag {};
 // block that doubled could add more than the room left below the limit at once.
 using EntryPool = FixedSizePool<EntryPoolTag, sizeof(Entry), 74899, 74899>;
 
-// One division of the table: the bucket array and the chains hanging from it.
-//
-// The buckets that hold an entry are listed (used_), so that clearing and growing walk what the
-// table holds, not every bucket: a table is cleared before every search, and its array, sized
-// for millions of records, would otherwise be walked whole each time even after a search that
-// stored a few thousand. The list has room for every bucket from the moment the array is taken,
-// so that inserting never allocates for it; its pages are touched only as buckets fill.
+// Takes and gives the bucket arrays of the maps, zeroed, so that every bucket starts empty.
+struct EntryBuckets {
+  static std::uint64_t hashWord(const Entry& entry) { return entry.key[1]; }
+  static Entry** take(std::size_t count) { return static_cast<Entry**>(PointerPool::allocateArray(count)); }
+  static void give(Entry** buckets, std::size_t count) { PointerPool::releaseArray(buckets, count); }
+};
+
+// One division of the table: the bucket array and the chains hanging from it. A table is cleared
+// before every search, and its array, sized for millions of records, is walked only where it holds
+// something (BucketChains), even after a search that stored a few thousand; the list of the buckets
+// in use has its pages touched only as buckets fill.
 class RecordMap {
  public:
-  explicit RecordMap(std::uint32_t initialBuckets) { moveTo(initialBuckets); }
-  ~RecordMap() {
-    clear();
-    PointerPool::releaseArray(buckets_, bucketCount_);
-  }
+  explicit RecordMap(std::uint32_t initialBuckets) { chains_.moveTo(initialBuckets); }
+  ~RecordMap() { clear(); }
   RecordMap(const RecordMap&) = delete;
   RecordMap& operator=(const RecordMap&) = delete;
 
   Entry* lookup(const hash::HashKey& key) const {
-    for (Entry* e = buckets_[bucketOf(key)]; e != nullptr; e = e->next)
+    for (Entry* e = chains_.chainOf(key[1]); e != nullptr; e = e->next)
       if (e->key == key) return e;
     return nullptr;
   }
 
   // Grows the bucket array when one more record would outnumber the buckets.
   void makeRoomForOneMore() {
-    const std::uint64_t wanted = static_cast<std::uint64_t>(size_) + 1;
-    if (wanted <= bucketCount_) return;
-    moveTo(PooledHashTable::bucketCountFor(wanted));
+    const std::uint64_t wanted = std::uint64_t{size_} + 1;
+    if (wanted <= chains_.bucketCount()) return;
+    chains_.moveTo(PooledHashTable::bucketCountFor(wanted));
   }
 
   Entry* insertNew(const hash::HashKey& key) {
     void* memory = EntryPool::allocate();
     Entry* entry = new (memory) Entry{nullptr, key, SimpleHashRecord()};
-    link(entry);
+    chains_.link(entry);
     ++size_;
     return entry;
   }
@@ -74,66 +69,19 @@ class RecordMap {
   void clear() {
     static_assert(offsetof(Entry, next) == 0, "the pool links free elements through their first word");
     static_assert(std::is_trivially_destructible_v<Entry>, "entries go back to the pool without a destructor");
-    Entry* first = nullptr;
-    Entry* last = nullptr;
-    for (const std::uint32_t b : used_) {
-      Entry* e = buckets_[b];
-      buckets_[b] = nullptr;
-      Entry* tail = e;
-      // Records hold nothing to destroy; the chain keeps its links for the pool.
-      while (tail->next != nullptr) tail = tail->next;
-      tail->next = first;
-      if (last == nullptr) last = tail;
-      first = e;
-    }
+    // Records hold nothing to destroy; the chain keeps its links for the pool.
+    const auto [first, last] = chains_.detachAll([](const Entry&) {});
     EntryPool::releaseChain(first, last);
-    used_.clear();
     size_ = 0;
   }
 
   std::uint32_t size() const { return size_; }
-  std::uint32_t bucketCount() const { return bucketCount_; }
+  std::uint32_t bucketCount() const { return static_cast<std::uint32_t>(chains_.bucketCount()); }
   void setSize(std::uint32_t n) { size_ = n; }
 
  private:
-  // Zeroed, so every bucket starts empty.
-  static Entry** newBuckets(std::uint32_t n) { return static_cast<Entry**>(PointerPool::allocateArray(n)); }
-
-  std::uint32_t bucketOf(const hash::HashKey& key) const { return key[1] % bucketCount_; }
-
-  // Puts the entry at the head of its bucket's chain.
-  void link(Entry* entry) {
-    const std::uint32_t b = bucketOf(entry->key);
-    if (buckets_[b] == nullptr) used_.push_back(b);
-    entry->next = buckets_[b];
-    buckets_[b] = entry;
-  }
-
-  // Takes an empty array of newCount buckets, with room in the list for all of them, and moves
-  // the entries into it. When either cannot be had, the map stays as it was.
-  void moveTo(std::uint32_t newCount) {
-    std::vector<std::uint32_t> list;
-    list.reserve(newCount);
-    Entry** const fresh = newBuckets(newCount);
-    Entry** const old = buckets_;
-    const std::uint32_t oldCount = bucketCount_;
-    list.swap(used_);
-    buckets_ = fresh;
-    bucketCount_ = newCount;
-    for (const std::uint32_t b : list) {
-      for (Entry* e = old[b]; e != nullptr;) {
-        Entry* next = e->next;
-        link(e);
-        e = next;
-      }
-    }
-    if (old != nullptr) PointerPool::releaseArray(old, oldCount);
-  }
-
-  Entry** buckets_ = nullptr;
-  std::uint32_t bucketCount_ = 0;
+  BucketChains<Entry, EntryBuckets> chains_;
   std::uint32_t size_ = 0;
-  std::vector<std::uint32_t> used_;  // each bucket that holds an entry once, in no order
 };
 
 }  // namespace
@@ -200,9 +148,8 @@ int PooledHashTable::tableFullCount() const { return storage_->table_full_count;
 std::uint32_t PooledHashTable::bucketCount() const { return storage_->map().bucketCount(); }
 
 std::uint32_t PooledHashTable::bucketCountFor(std::uint64_t n) {
-  for (std::uint32_t prime : BUCKET_PRIMES)
-    if (prime >= n) return prime;
-  return BUCKET_PRIMES.back();
+  // Every count of the list fits in 32 bits.
+  return static_cast<std::uint32_t>(bucketPrimeNotBelow(static_cast<std::size_t>(n)));
 }
 
 std::size_t PooledHashTable::entryBytes() { return sizeof(Entry); }
