@@ -145,7 +145,14 @@ bool SearchTimer::testUnderLock(std::uint64_t nodes, bool polled, double& elapse
   SearchTimerCommon& c = *common;
   if (c.stopFlag.load(std::memory_order_acquire)) throwStop();
   c.testNow.store(false, std::memory_order_relaxed);
-  if (polled && c.standardTime == SearchTimerCommon::NOT_SET) return false;
+  if (polled && c.standardTime == SearchTimerCommon::NOT_SET) {
+    // The next test is CLOCK_INTERVAL nodes on here too: a search without a standard time (a run
+    // on the opponent's time) would otherwise take the lock at every node, and a thread that sets
+    // its limits (the move played was the one it searched) would wait for the lock while the
+    // search holds it, for a long while when both share a busy processor.
+    c.nextTestMark = nodes + SearchTimer::CLOCK_INTERVAL;
+    return false;
+  }
 
   const std::int64_t time = now();
   stallMeter_.read(c.startSteadyTime);

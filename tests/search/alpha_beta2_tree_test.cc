@@ -224,12 +224,14 @@ TEST_F(AlphaBeta2TreeStopTest, ConsultsTheTimerOnlyWhenStoppedOrDueAndThenStopTr
     std::uint64_t nodes, quiescence, checkmate;
     bool stopTree;
     Outcome outcome;
-    bool fullTest;  // the timer's limits were read and the next mark set
+    bool fullTest;  // the timer was consulted: the next mark set, or the time stopped the search
   } cases[] = {
       {"stop flag below the mark", true, true, 10, 1000000, 10, 0, 0, false, NO_MORE_TIME, false},
       {"below the mark", false, true, 10, 1000, 300, 400, 299, false, RETURNS, false},
       {"all three counters reach the mark", false, true, 10, 1000, 300, 400, 300, false, RETURNS, true},
-      {"no soft limit past the mark", false, false, 10, 100, 1000, 0, 0, false, RETURNS, false},
+      // No clock is read without a soft limit, but the next mark is set all the same, so that the
+      // timer's lock is not taken at every node.
+      {"no soft limit past the mark", false, false, 10, 100, 1000, 0, 0, false, RETURNS, true},
       {"soft limit passed at the mark", false, true, 3000, 100, 1000, 0, 0, false, NO_MORE_TIME, true},
       {"stopTree after a timer test that returned", false, true, 10, 100, 1000, 0, 0, true, BETA_CUT, true},
       {"stopTree with no test due", false, true, 10, 1000000, 10, 0, 0, true, BETA_CUT, false},

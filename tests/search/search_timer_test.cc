@@ -225,6 +225,8 @@ TEST_F(SearchTimerTest, WithoutStandardTimeNothingButARequestStops) {
   fakeNow = START + 100000;
   for (std::uint64_t nodes : {0ull, 6ull, 1000000ull}) EXPECT_NO_THROW(timer->pollStop(nodes));
   EXPECT_EQ(timerTestCount(), 0) << "no full test ran";
+  // The lock is taken every CLOCK_INTERVAL nodes, not at every node.
+  EXPECT_EQ(timer->common->nextTestMark, 1000000 + SearchTimer::CLOCK_INTERVAL);
   timer->common->requestStop();
   EXPECT_THROW(timer->pollStop(7), misc::NoMoreTime);
 }
