@@ -92,7 +92,7 @@ bool PiecePairRawTable::loadFile(const std::string& fileName) {
     case misc::BoundedFile::Refusal::NotRegular: failRead(fileName, "not a regular file:", 0);
     case misc::BoundedFile::Refusal::TooLarge:
       throw std::ios_base::failure("PiecePairRawTable: too long: " + fileName + " (" + file.reason() + ")");
-    default: failRead(fileName, "cannot open", 0);
+    default: throw std::ios_base::failure("PiecePairRawTable: cannot open " + fileName + " (" + file.reason() + ")");
   }
   std::vector<std::int8_t> bytes(PIECE_PAIR_FILE_BYTES, 0);
   const std::size_t bytesRead = file.readAt(0, reinterpret_cast<char*>(bytes.data()), bytes.size());

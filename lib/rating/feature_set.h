@@ -74,13 +74,14 @@ class FeatureSet {
   // Loads every group's weight file and the statistics file from the directory. False when a
   // group file is missing, short, long or damaged (see Group::load), the statistics file is missing or damaged (a record
   // that is incomplete, not numeric or out of range: average -32768..32767, deviation 0..32767,
-  // frequency 0..1), or a group has no statistics record; the first failing group file and the
+  // frequency 0..1; a record for no group, a group's second record, anything after the last
+  // record), or a group has no statistics record; the first failing group file and the
   // first problem of the statistics are each named in one warning on the error stream, with the
   // file, the place and the reason. Never throws for bad files.
   //
   // The statistics file, "<directory>/statistics.txt", holds records of six tokens (the group's
   // name, average, deviation, two numbers nobody uses, frequency) separated by any whitespace,
-  // one record a group (a later record of a name replaces an earlier one). A record takes at most
+  // exactly one record for each group, in any order. A record takes at most
   // STATISTICS_RECORD_BYTES (a name and five numbers of 64 bytes each, with their separators),
   // and the file at most two records a group: a larger file is refused unread.
   static constexpr std::uint64_t STATISTICS_RECORD_BYTES = 512;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace zuk::rating {
@@ -53,26 +54,44 @@ bool readNumber(const std::string& token, double& value) {
   return end == token.c_str() + token.size();
 }
 
+// Why a record's name cannot start a record, or "": every group has exactly one record, so a
+// name of no group, a group's second record and anything after the last group's record (a stray
+// "0" line) make a file that is not the one the model was trained with.
+std::string nameProblem(const std::string& name, const std::set<std::string>& groupNames,
+                        const std::map<std::string, int>& recordOf) {
+  const auto earlier = recordOf.find(name);
+  if (earlier != recordOf.end())
+    return "a second record for this group, after record " + std::to_string(earlier->second);
+  if (recordOf.size() == groupNames.size())
+    return "more than the " + std::to_string(groupNames.size()) + " records expected, one for each group";
+  if (groupNames.count(name) == 0) return "no group has this name";
+  return "";
+}
+
 // "statistics.txt": records of six tokens (name, average, deviation, two numbers nobody uses,
-// frequency), separated by any whitespace. A later record of a name replaces an earlier one.
+// frequency), separated by any whitespace, exactly one for each of the groups named.
 // Returns the first problem, naming the file and the record (counting from 1), or "".
-std::string readStatistics(const std::string& path, std::uint64_t maxBytes,
+std::string readStatistics(const std::string& path, std::uint64_t maxBytes, const std::set<std::string>& groupNames,
                            std::map<std::string, StatisticsRecord>& records) {
   misc::BoundedFile file(path, maxBytes);
   if (file.refusal() == misc::BoundedFile::Refusal::NotRegular) return path + ": not a regular file";
   if (file.refusal() == misc::BoundedFile::Refusal::TooLarge) return path + ": " + file.reason();
   std::string text;
-  if (!file.readAll(text)) return path + ": the file cannot be read";
+  if (!file.readAll(text)) return path + ": the file cannot be read (" + file.reason() + ")";
   std::istringstream is(text);
+  std::map<std::string, int> recordOf;
   std::string name;
   for (int record = 1; is >> name; ++record) {
+    const std::string recordPlace = path + ": record " + std::to_string(record) + " (" + misc::shownWords(name) + "): ";
+    if (const std::string problem = nameProblem(name, groupNames, recordOf); !problem.empty())
+      return recordPlace + problem;
+    recordOf[name] = record;
     double numbers[std::size(STATISTICS_FIELDS)];
     for (std::size_t i = 0; i < std::size(STATISTICS_FIELDS); ++i) {
       const StatisticsField& field = STATISTICS_FIELDS[i];
       std::string token;
       is >> token;
-      const std::string place =
-          path + ": record " + std::to_string(record) + " (" + misc::shownWords(name) + "): " + field.name;
+      const std::string place = recordPlace + field.name;
       if (!readNumber(token, numbers[i]) || !std::isfinite(numbers[i]))
         return place + " " + fieldText(token) + " is not a finite number";
       if (numbers[i] < field.low || numbers[i] > field.high) {
@@ -110,8 +129,10 @@ bool FeatureSet::tryLoad(const std::string& directory) {
 
 std::string FeatureSet::computeGroupStatistics(const std::string& directory) {
   const std::string path = directory + "/statistics.txt";
+  std::set<std::string> groupNames;
+  for (int g = 0; g < groupCount(); ++g) groupNames.insert(groups_[g]->name());
   std::map<std::string, StatisticsRecord> records;
-  std::string failure = readStatistics(path, statisticsFileMaxBytes(), records);
+  std::string failure = readStatistics(path, statisticsFileMaxBytes(), groupNames, records);
   // A set of one group needs no statistics: nothing comes after it.
   if (groupCount() <= 1) failure.clear();
   if (failure.empty()) {

@@ -92,7 +92,7 @@ std::string Group::load(const std::string& directory, FeatureRange range, std::v
   if (file.refusal() == misc::BoundedFile::Refusal::NotRegular) return path + ": not a regular file";
   if (file.refusal() == misc::BoundedFile::Refusal::TooLarge) return path + ": " + file.reason();
   std::string text;
-  if (!file.readAll(text)) return path + ": the file cannot be read";
+  if (!file.readAll(text)) return path + ": the file cannot be read (" + file.reason() + ")";
   // strtod stops at the string's end, which c_str() marks; a byte 0 within the text is no number.
   const char* at = text.c_str();
   const char* const textEnd = at + text.size();

@@ -190,9 +190,13 @@ TEST(MoveRating, CutsHappenAtCheckpointsOnly) {
     int evaluations = 0;
     for (int g = 0; g < 24; ++g) set.add(alwaysGroup("g" + std::to_string(g), true, false, &evaluations));
     set.addFinished();
-    std::string statistics;
-    for (int g = 0; g < 24; ++g) statistics += "g" + std::to_string(g) + " 0 0 0 0 1\n";
-    ASSERT_TRUE(test::loadStatistics(set, statistics + row.extraStatistics));
+    // One record a group: the extra one in place of its group's neutral one.
+    std::string statistics = row.extraStatistics;
+    for (int g = 0; g < 24; ++g) {
+      const std::string name = "g" + std::to_string(g);
+      if (!statistics.starts_with(name + " ")) statistics += name + " 0 0 0 0 1\n";
+    }
+    ASSERT_TRUE(test::loadStatistics(set, statistics));
     if (row.negativeGroup >= 0) set.setWeight(row.negativeGroup, weightForRating(-100));
     const RatedMove rated = set.rateWithLimit(initialPositionMoveRating(), false,
                                               test::contextAt(initialPositionMoveRating()), 0, pawnPush());

@@ -165,8 +165,8 @@ TEST(CaptureSet, AFailedLoadThrowsUnlessAllowed) {
       CaptureSet set(false);
       ADD_FAILURE() << "no exception";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "load failed " + directory + ": " + directory + "/Capture.txt: the file cannot be read");
+      EXPECT_EQ(std::string(e.what()), "load failed " + directory + ": " + directory +
+                                           "/Capture.txt: the file cannot be read (No such file or directory)");
     }
     const std::string text = errors.text();
     const std::string last = "error: unable to load rating from " + directory;

@@ -195,11 +195,11 @@ TEST(StandardFeatureSet, InstanceRetriesAFailedBuildAndIsBuiltOnce) {
       StandardFeatureSet::instance();
       ADD_FAILURE() << "no exception at call " << call;
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()),
-                "load failed " + directory + ": " + directory + "/PawnAttack.txt: the file cannot be read");
+      EXPECT_EQ(std::string(e.what()), "load failed " + directory + ": " + directory +
+                                           "/PawnAttack.txt: the file cannot be read (No such file or directory)");
     }
     EXPECT_EQ(errors.text(), "warning: rating load failed PawnAttack 52 in " + directory + ": " + directory +
-                                 "/PawnAttack.txt" + ": the file cannot be read\n" +
+                                 "/PawnAttack.txt" + ": the file cannot be read (No such file or directory)\n" +
                                  "error: unable to load rating from " + directory)
         << call;
   }

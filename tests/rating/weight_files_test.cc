@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,13 +81,13 @@ TEST(WeightFiles, LoadCases) {
        {{"G2", std::nullopt}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed G2 2 in DIR: DIR/G2.txt: the file cannot be read\n",
+       "warning: rating load failed G2 2 in DIR: DIR/G2.txt: the file cannot be read (No such file or directory)\n",
        {120, 120, 120, 120, 120, 0, 120, 120, 120, 120, 120}},
       {"files of groups 2 and 5 are missing: one warning",
        {{"G2", std::nullopt}, {"G5", std::nullopt}},
        COMPLETE_STATISTICS,
        false,
-       "warning: rating load failed G2 2 in DIR: DIR/G2.txt: the file cannot be read\n",
+       "warning: rating load failed G2 2 in DIR: DIR/G2.txt: the file cannot be read (No such file or directory)\n",
        {120, 120, 120, 120, 120, 0, 120, 120, 120, 120, 0}},
       {"numbers on one line",
        {{"G1", "10 1 0.1"}},
@@ -159,7 +162,8 @@ TEST(WeightFiles, LoadCases) {
        {},
        std::nullopt,
        false,
-       "warning: rating statistics unusable in DIR: DIR/statistics.txt: the file cannot be read\n",
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: the file cannot be read (No such file or "
+       "directory)\n",
        all120},
       {"a record of five tokens",
        {},
@@ -170,9 +174,9 @@ TEST(WeightFiles, LoadCases) {
        all120},
       {"a record cut short at the end",
        {},
-       std::string(COMPLETE_STATISTICS) + "G1 0 10",
+       "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0 1\nG3 0 10 0 0 1\nG4 0 10 0 0 1\nG5 0 10",
        false,
-       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 7 (G1): the fourth field missing is "
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 6 (G5): the fourth field missing is "
        "not a finite number\n",
        all120},
       // A damaged file's bytes are quoted as escapes, cut after 80 bytes: the reason is one
@@ -182,18 +186,66 @@ TEST(WeightFiles, LoadCases) {
        std::string(1000, '\0'),
        false,
        "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 1 (" + repeated("\\x00", 80) +
-           "... (1000 bytes)): average missing is not a finite number\n",
+           "... (1000 bytes)): no group has this name\n",
        all120},
       {"a file of 0xFF bytes",
        {},
        std::string(1371, '\xff'),
        false,
        "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 1 (" + repeated("\\xff", 80) +
-           "... (1371 bytes)): average missing is not a finite number\n",
+           "... (1371 bytes)): no group has this name\n",
        all120},
-      {"a record of a group nobody has is ignored",
+      // Exactly one record a group: anything else is not the file the model was trained with.
+      {"a record of a group nobody has",
+       {},
+       "Other 1 2 3 4 0.5\n" + std::string(COMPLETE_STATISTICS),
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 1 (Other): no group has this name\n",
+       all120},
+      {"a second record for a group",
+       {},
+       "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG0 0 10 0 0 1\nG2 0 10 0 0 1\nG3 0 10 0 0 1\nG4 0 10 0 0 1\nG5 0 10 0 0 1\n",
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 3 (G0): a second record for this "
+       "group, after record 1\n",
+       all120},
+      {"a second record after the last",
+       {},
+       std::string(COMPLETE_STATISTICS) + "G1 0 10 0 0 1\n",
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 7 (G1): a second record for this "
+       "group, after record 2\n",
+       all120},
+      {"a record of a group nobody has after the last",
        {},
        std::string(COMPLETE_STATISTICS) + "Other 1 2 3 4 0.5\n",
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 7 (Other): more than the 6 records "
+       "expected, one for each group\n",
+       all120},
+      {"one 0 line after the last",
+       {},
+       std::string(COMPLETE_STATISTICS) + "0\n",
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 7 (0): more than the 6 records "
+       "expected, one for each group\n",
+       all120},
+      {"six 0 lines after the last",
+       {},
+       std::string(COMPLETE_STATISTICS) + "0\n0\n0\n0\n0\n0\n",
+       false,
+       "warning: rating statistics unusable in DIR: DIR/statistics.txt: record 7 (0): more than the 6 records "
+       "expected, one for each group\n",
+       all120},
+      {"the records in another order",
+       {},
+       "G5 0 10 0 0 1\nG3 0 10 0 0 1\nG1 0 10 0 0 1\nG0 0 10 0 0 1\nG4 0 10 0 0 1\nG2 0 10 0 0 1\n",
+       true,
+       "",
+       all120},
+      {"blank lines and spaces after the last record",
+       {},
+       std::string(COMPLETE_STATISTICS) + "\n  \n\t\n",
        true,
        "",
        all120},
@@ -201,7 +253,7 @@ TEST(WeightFiles, LoadCases) {
        {{"G4", std::nullopt}},
        "G0 0 10 0 0 1\nG1 0 10 0 0 1\nG2 0 10 0 0 1\n",
        false,
-       "warning: rating load failed G4 4 in DIR: DIR/G4.txt: the file cannot be read\n"
+       "warning: rating load failed G4 4 in DIR: DIR/G4.txt: the file cannot be read (No such file or directory)\n"
        "warning: rating statistics unusable in DIR: DIR/statistics.txt: no record for G3 (group 3)\n",
        {120, 120, 120, 120, 120, 120, 120, 120, 0, 0, 120}},
   };
@@ -225,6 +277,59 @@ TEST(WeightFiles, LoadCases) {
     EXPECT_EQ(set.tryLoad(dir.path()), row.result) << row.label;
     EXPECT_EQ(capture.text(), withDirectory(row.warning, dir.path())) << row.label;
     EXPECT_EQ(set.allRatings(), row.ratings) << row.label;
+  }
+}
+
+// A file that cannot be opened is named with the system's reason, so that the user knows what
+// to mend: a link that leads nowhere, a loop of links, a file the engine may not read.
+TEST(WeightFiles, AFileThatCannotBeOpenedGivesTheSystemsReason) {
+  enum class Fault { DanglingLink, LinkLoop, NoPermission };
+  const struct {
+    const char* file;
+    Fault fault;
+    const char* warning;  // "DIR" for the directory, "FILE" for the file's path
+  } rows[] = {
+      {"statistics.txt", Fault::DanglingLink,
+       "warning: rating statistics unusable in DIR: FILE: the file cannot be read (No such file or directory)\n"},
+      {"statistics.txt", Fault::LinkLoop,
+       "warning: rating statistics unusable in DIR: FILE: the file cannot be read (Too many levels of symbolic "
+       "links)\n"},
+      {"statistics.txt", Fault::NoPermission,
+       "warning: rating statistics unusable in DIR: FILE: the file cannot be read (Permission denied)\n"},
+      {"G3.txt", Fault::DanglingLink,
+       "warning: rating load failed G3 3 in DIR: FILE: the file cannot be read (No such file or directory)\n"},
+      {"G3.txt", Fault::LinkLoop,
+       "warning: rating load failed G3 3 in DIR: FILE: the file cannot be read (Too many levels of symbolic links)\n"},
+      {"G3.txt", Fault::NoPermission,
+       "warning: rating load failed G3 3 in DIR: FILE: the file cannot be read (Permission denied)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " " + std::to_string(static_cast<int>(row.fault)));
+    TemporaryDirectory dir;
+    writeWeightsOfOne(dir);
+    writeFile(dir.file("statistics.txt"), COMPLETE_STATISTICS);
+    const std::string path = dir.file(row.file);
+    switch (row.fault) {
+      case Fault::DanglingLink:
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(dir.file("nowhere"), path);
+        break;
+      case Fault::LinkLoop:
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink(path, path);
+        break;
+      case Fault::NoPermission:
+        // The superuser reads every file: there is no such file for it.
+        if (::geteuid() == 0) continue;
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+        break;
+    }
+    SixGroups set;
+    zuk::test::StderrCapture capture;
+    EXPECT_FALSE(set.tryLoad(dir.path()));
+    std::string warning = withDirectory(row.warning, dir.path());
+    warning.replace(warning.find("FILE"), 4, path);
+    EXPECT_EQ(capture.text(), warning);
   }
 }
 
@@ -252,9 +357,9 @@ TEST(WeightFiles, AWeightThatIsNotFiniteAndPositiveFailsItsGroup) {
 TEST(WeightFiles, StatisticsSumTheLaterGroups) {
   TemporaryDirectory dir;
   writeWeightsOfOne(dir);
-  // name, average, deviation, two ignored numbers, frequency; G1 appears twice, the later wins.
+  // name, average, deviation, two ignored numbers, frequency; a record may span lines.
   writeFile(dir.file("statistics.txt"),
-            "G0 50 50 0 0 1\nG1 99 99 0 0 1\nG1 10 3 7 7 0.5\nG2 -5 4 0 0 1\nG3 100 "
+            "G0 50 50 0 0 1\nG1 10 3 7 7 0.5\nG2 -5 4 0 0 1\nG3 100 "
             "10\n0 0 0\nG4 7 1 0 0 1\nG5 -20.5 2 0 0 1\n");
   SixGroups set;
   zuk::test::StderrCapture capture;

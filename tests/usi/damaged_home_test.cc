@@ -106,6 +106,22 @@ TEST_P(DamagedHomeTest, IsreadyNamesTheFileAndTheReasonAndEndsTheEngine) {
 }
 
 const char* const MORE_WEIGHTS = "more than the 4227872 integers expected";
+const char* const MORE_RECORDS = "record 62 (0): more than the 61 records expected, one for each group";
+// A file that cannot be opened is named with the system's reason.
+const char* const NO_FILE = "the file cannot be read (No such file or directory)";
+const char* const LINK_LOOP = "the file cannot be read (Too many levels of symbolic links)";
+
+// Puts a link to the name beside the file in its place.
+std::function<void(const std::string&)> linkTo(const std::string& name) {
+  return [name](const std::string& p) {
+    fs::remove(p);
+    fs::create_symlink(fs::path(p).parent_path() / name, p);
+  };
+}
+void linkToItself(const std::string& p) {
+  fs::remove(p);
+  fs::create_symlink(p, p);
+}
 const char* const MORE_PROGRESS = "more than the 26275 integers expected";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& p) { replaceFirstWord(p, "1e300"); },
                                 "integer 1 (counting from 0) is not a number"},
                       DamageRow{"weights: missing beside the progress file", "test-eval.txt",
-                                [](const std::string& p) { fs::remove(p); }, "the file cannot be read"},
+                                [](const std::string& p) { fs::remove(p); }, NO_FILE},
+                      DamageRow{"weights: a link that leads nowhere", "test-eval.txt", linkTo("nowhere.txt"), NO_FILE},
                       // The progress weights.
                       DamageRow{"progress: a number more", "test-progress.txt",
                                 [](const std::string& p) { append(p, "5\n"); }, MORE_PROGRESS},
@@ -151,16 +168,46 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& p) { replaceLastWord(p, "2147483647"); },
                                 "the progress maximum 2147483647 is too large for the piece values"},
                       DamageRow{"progress: missing beside the weights", "test-progress.txt",
-                                [](const std::string& p) { fs::remove(p); }, "the file cannot be read"},
+                                [](const std::string& p) { fs::remove(p); }, NO_FILE},
+                      DamageRow{"progress: a link to itself", "test-progress.txt", linkToItself, LINK_LOOP},
                       // The move-rating model.
-                      DamageRow{"rating: a group file with a number more", "rating/Check.txt",
-                                [](const std::string& p) { append(p, "1\n"); }, "more than the 32 numbers expected"},
+                      DamageRow{"rating: a group file with a number more",
+                                "rating/Check.txt", [](const std::string& p) { append(p, "1\n"); },
+                                "more than the 32 numbers expected"},
                       DamageRow{"rating: a weight of 1e300",
                                 "rating/Check.txt", [](const std::string& p) { replaceFirstWord(p, "1e300"); },
                                 "number 0 (counting from 0) rates 120000, beyond the 16-bit rating of a move"},
                       DamageRow{"rating: a weight that is no number",
                                 "rating/Check.txt", [](const std::string& p) { replaceFirstWord(p, "x"); },
                                 "number 0 (counting from 0) is not a number"},
+                      DamageRow{"rating: a group file missing",
+                                "rating/Check.txt", [](const std::string& p) { fs::remove(p); }, NO_FILE},
+                      DamageRow{"rating: a group file that links to itself",
+                                "rating/Check.txt", linkToItself, LINK_LOOP},
+                      DamageRow{"statistics: missing", "rating/statistics.txt",
+                                [](const std::string& p) { fs::remove(p); }, NO_FILE},
+                      DamageRow{"statistics: a link that leads nowhere", "rating/statistics.txt", linkTo("nowhere.txt"),
+                                NO_FILE},
+                      // One record for each of the 61 groups, and nothing after them.
+                      DamageRow{"statistics: a record of a group nobody has first", "rating/statistics.txt",
+                                [](const std::string& p) { writeFile(p, "NoSuchGroup 0 100 0 0 1\n" + readFile(p)); },
+                                "record 1 (NoSuchGroup): no group has this name"},
+                      DamageRow{"statistics: a record of a group nobody has last", "rating/statistics.txt",
+                                [](const std::string& p) { append(p, "NoSuchGroup 0 100 0 0 1\n"); },
+                                "record 62 (NoSuchGroup): more than the 61 records expected, one for each group"},
+                      DamageRow{"statistics: the first record twice", "rating/statistics.txt",
+                                [](const std::string& p) {
+                                  const std::string text = readFile(p);
+                                  writeFile(p, text.substr(0, text.find('\n') + 1) + text);
+                                },
+                                "record 2 (Capture): a second record for this group, after record 1"},
+                      DamageRow{"statistics: the content twice", "rating/statistics.txt",
+                                [](const std::string& p) { append(p, readFile(p)); },
+                                "record 62 (Capture): a second record for this group, after record 1"},
+                      DamageRow{"statistics: one 0 line more", "rating/statistics.txt",
+                                [](const std::string& p) { append(p, "0\n"); }, MORE_RECORDS},
+                      DamageRow{"statistics: six 0 lines more", "rating/statistics.txt",
+                                [](const std::string& p) { append(p, "0\n0\n0\n0\n0\n0\n"); }, MORE_RECORDS},
                       DamageRow{"statistics: without the first record", "rating/statistics.txt",
                                 [](const std::string& p) {
                                   const std::string text = readFile(p);

@@ -24,15 +24,17 @@ TEST(LearnedDataTest, IsreadyLoadsTheGeneratedData) {
 // "go" is read.
 TEST(LearnedDataTest, WithoutLearnedDataIsreadyEndsTheEngine) {
   EngineWorld world(enginePath());
-  for (const std::string& name : learnedDataFileNames()) ASSERT_TRUE(boost::filesystem::remove(world.file("home/data/" + name)));
+  for (const std::string& name : learnedDataFileNames())
+    ASSERT_TRUE(boost::filesystem::remove(world.file("home/data/" + name)));
   const EngineRun run = world.run("usi\nisready\nposition startpos\ngo btime 0 wtime 0 byoyomi 100\nquit\n");
   ASSERT_EQ(run.status, 2);
   const std::string home = world.file("home");
   const std::string failure = "command failed: isready: no learned data in " + home + "/data: the engine cannot play";
   EXPECT_EQ(run.errors, "Failed to load OpenMidEndingEval data 4227872\n" + home +
-                            "/data/test-eval.txt: the file cannot be read\n"
+                            "/data/test-eval.txt: the file cannot be read (No such file or directory)\n"
                             "Failed to load NewProgress data 26275\n" +
-                            home + "/data/test-progress.txt: the file cannot be read\n" + failure + "\n");
+                            home + "/data/test-progress.txt: the file cannot be read (No such file or directory)\n" +
+                            failure + "\n");
   ASSERT_FALSE(run.lines.empty());
   EXPECT_EQ(run.lines.back(), "info string " + failure);
   for (const std::string& line : run.lines) {

@@ -30,7 +30,7 @@ TEST(RatingModelTest, AMissingWeightFileEndsTheEngineWithoutReadyok) {
   const EngineRun run = world.run("usi\nisready\nposition startpos\ngo btime 0 wtime 0 byoyomi 100\nquit\n");
   ASSERT_EQ(run.status, 2);
   const std::string directory = world.file("home") + "/data/rating";
-  const std::string reason = directory + "/Check.txt: the file cannot be read";
+  const std::string reason = directory + "/Check.txt: the file cannot be read (No such file or directory)";
   EXPECT_EQ(run.errors, "warning: rating load failed Check 11 in " + directory + ": " + reason + "\n" +
                             "error: unable to load rating from " + directory + "\n" +
                             "command failed: isready: load failed " + directory + ": " + reason + "\n");

@@ -21,7 +21,10 @@ IntegerFileReader::IntegerFileReader(const std::string& path, std::uint64_t maxB
       failure_ = Failure::TooLarge;
       refusal_ = file.reason();
       return;
-    default: failure_ = Failure::NoFile; return;
+    default:
+      failure_ = Failure::NoFile;
+      refusal_ = file.reason();
+      return;
   }
 }
 
@@ -78,7 +81,7 @@ std::string IntegerFileReader::failureText() const {
   const std::string at = std::to_string(count_);
   switch (failure_) {
     case Failure::None: return "";
-    case Failure::NoFile: return path_ + ": the file cannot be read";
+    case Failure::NoFile: return path_ + ": the file cannot be read (" + refusal_ + ")";
     case Failure::NotAFile: return path_ + ": not a regular file";
     case Failure::TooLarge: return path_ + ": " + refusal_;
     case Failure::EndOfFile: return path_ + ": the file ends after " + at + " integers";

@@ -53,7 +53,7 @@ class IntegerFileReader {
 
  private:
   std::string path_;
-  std::string refusal_;  // why a file too large was refused unread
+  std::string refusal_;  // why the file was refused unread: too large, or the system's reason
   std::string text_;
   std::size_t at_ = 0;
   long count_ = 0;

@@ -132,8 +132,8 @@ TEST_F(WeightLoaderTest, AMissingFileStillRunsEverySetUpWithZeros) {
   resetLearnedData();
   StderrCapture errors;
   EXPECT_FALSE(OpenMidEndingEval::load(directory.file("data/missing.txt")));
-  EXPECT_EQ(errors.text(),
-            std::string(FAILURE_LINE) + directory.file("data/missing.txt") + ": the file cannot be read\n");
+  EXPECT_EQ(errors.text(), std::string(FAILURE_LINE) + directory.file("data/missing.txt") +
+                               ": the file cannot be read (No such file or directory)\n");
   // Nothing of the earlier load is left but the king's value, which is not learned.
   EXPECT_EQ(pieceValue(BLACK, PAWN), 0);
   EXPECT_EQ(pieceValue(BLACK, KING), 12800);
