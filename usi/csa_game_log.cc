@@ -127,7 +127,8 @@ int CsaGameLog::refuseFile(const std::string& reason) {
 void CsaGameLog::checkWritten(const std::string& path) {
   if (*stream_ || writeFailureTold_) return;
   writeFailureTold_ = true;
-  tellUser("cannot write the CSA record " + shownInput(path));
+  const std::string failure = stream_->failure();
+  tellUser("cannot write the CSA record " + shownInput(path) + (failure.empty() ? "" : " (" + failure + ")"));
 }
 
 int CsaGameLog::secondsSinceLastMove() {

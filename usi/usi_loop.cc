@@ -153,7 +153,7 @@ class CommandLoop {
   // A log that cannot be written (a full disk) is told once and closed.
   void logInput(const std::string& line) {
     if (!inputLog_.isOpen() || inputLog_.append(line)) return;
-    tellUser("cannot write the input log " + shownInput(inputLogName_));
+    tellUser("cannot write the input log " + shownInput(inputLogName_) + " (" + inputLog_.reason() + ")");
     inputLog_.close();
   }
 

@@ -121,6 +121,8 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   while (written < size) {
     const ssize_t n = ::write(fd, data + written, size - written);
     if (n < 0 && errno == EINTR) continue;
+    // A write that takes nothing sets no errno of its own: it counts as the device's refusal.
+    if (n == 0) errno = EIO;
     if (n <= 0) return false;
     written += static_cast<std::size_t>(n);
   }

@@ -39,7 +39,8 @@ int processorCount();
 std::uint64_t readCycleCounter();
 
 // Writes all of size bytes to the file descriptor, going on after interrupted and partial writes.
-// False when the descriptor refuses (a closed pipe, a full device) before everything is written.
+// False when the descriptor refuses (a closed pipe, a full device) before everything is written,
+// with errno telling why.
 bool writeAll(int fd, const char* data, std::size_t size);
 
 // A file opened for reading only once it is known to be a regular file within the size its

@@ -90,7 +90,9 @@ bool LineAppendFile::append(std::string_view line) {
   std::string whole(line);
   if (whole.empty() || whole.back() != '\n') whole += '\n';
   // One call for the whole line: with O_APPEND the system puts it at the file's end as one piece.
-  return writeAll(descriptor_, whole.data(), whole.size());
+  if (writeAll(descriptor_, whole.data(), whole.size())) return true;
+  reason_ = systemReason(errno);
+  return false;
 }
 
 DescriptorStream::Buffer::Buffer(int descriptor) : descriptor_(descriptor) { drop(); }
@@ -102,6 +104,7 @@ DescriptorStream::Buffer::~Buffer() {
 bool DescriptorStream::Buffer::flushBuffer() {
   const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
   const bool written = pending == 0 || (descriptor_ >= 0 && writeAll(descriptor_, pbase(), pending));
+  if (!written) keepError(descriptor_ >= 0 ? errno : EBADF);
   drop();
   return written;
 }
@@ -130,12 +133,17 @@ bool DescriptorStream::restart() {
   struct stat status {};
   if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
     if (::ftruncate(descriptor, 0) != 0 || ::lseek(descriptor, 0, SEEK_SET) != 0) {
+      buffer_.keepError(errno);
       setstate(std::ios::badbit);
       return false;
     }
   }
   clear();
   return true;
+}
+
+std::string DescriptorStream::failure() const {
+  return buffer_.error() == 0 ? std::string() : systemReason(buffer_.error());
 }
 
 }  // namespace zuk::misc

@@ -41,10 +41,11 @@ class LineAppendFile {
   ~LineAppendFile();
 
   bool isOpen() const { return descriptor_ >= 0; }
-  // Why it is not open: "it is a FIFO, not a regular file", or the system's reason.
+  // Why it is not open ("it is a FIFO, not a regular file", or the system's reason), or the
+  // system's reason for the last line refused ("No space left on device").
   const std::string& reason() const { return reason_; }
-  // The line and a line feed; false when the system refused them (a full disk). A line already
-  // holding a line feed is written as given.
+  // The line and a line feed; false when the system refused them (a full disk), whose reason
+  // reason() then gives. A line already holding a line feed is written as given.
   bool append(std::string_view line);
   void close();
 
@@ -67,6 +68,9 @@ class DescriptorStream : public std::ostream {
   // through the descriptor (whatever its name now leads to is left alone) and the stream's state
   // cleared; other files (a device) are written on. False when the file could not be emptied.
   bool restart();
+  // The system's reason for the first write (or emptying) the file refused ("No space left on
+  // device"); empty while none was refused.
+  std::string failure() const;
 
  private:
   class Buffer : public std::streambuf {
@@ -75,6 +79,11 @@ class DescriptorStream : public std::ostream {
     ~Buffer() override;
     int descriptor() const { return descriptor_; }
     void drop() { setp(space_, space_ + sizeof space_); }
+    // The errno of the first refusal, kept for the reason: a stream's state holds no errno.
+    int error() const { return error_; }
+    void keepError(int error) {
+      if (error_ == 0) error_ = error;
+    }
 
    protected:
     int_type overflow(int_type c) override;
@@ -84,6 +93,7 @@ class DescriptorStream : public std::ostream {
     bool flushBuffer();
 
     int descriptor_;
+    int error_ = 0;
     char space_[4096];
   };
 

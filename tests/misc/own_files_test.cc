@@ -157,5 +157,46 @@ TEST(DescriptorStreamTest, ADeviceIsWrittenOnAndNoDescriptorFails) {
   EXPECT_FALSE(none.restart());
 }
 
+// The descriptor this process holds on the path, found through /proc: -1 when none.
+int descriptorOn(const std::string& path) {
+  const boost::filesystem::path file = boost::filesystem::canonical(path);
+  for (const auto& entry : boost::filesystem::directory_iterator("/proc/self/fd")) {
+    boost::system::error_code error;
+    const boost::filesystem::path target = boost::filesystem::read_symlink(entry.path(), error);
+    if (!error && target == file) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
+}
+
+// A write the system refuses is told with the system's reason: "No space left on device" says
+// what to mend, "cannot write" alone does not. /dev/full refuses every write as a full disk does;
+// the log takes only a regular file, so its descriptor is turned to /dev/full once it is open.
+TEST(FullDiskTest, ALineOrARecordRefusedGivesTheSystemsReason) {
+  DescriptorStream record(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  EXPECT_EQ(record.failure(), "");
+  record << "header\n" << std::flush;
+  EXPECT_FALSE(record);
+  EXPECT_EQ(record.failure(), "No space left on device");
+
+  DescriptorStream null(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  null << "header\n" << std::flush;
+  EXPECT_EQ(null.failure(), "") << "a write taken is no failure";
+
+  zuk::test::TemporaryDirectory directory;
+  const std::string path = directory.file("input.log");
+  LineAppendFile log(path);
+  ASSERT_TRUE(log.isOpen()) << log.reason();
+  EXPECT_TRUE(log.append("usi"));
+  const int descriptor = descriptorOn(path);
+  ASSERT_GE(descriptor, 0);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  ASSERT_EQ(::dup3(full, descriptor, O_CLOEXEC), descriptor);
+  ::close(full);
+  EXPECT_FALSE(log.append("isready"));
+  EXPECT_EQ(log.reason(), "No space left on device");
+  EXPECT_EQ(zuk::test::readFile(path), "usi\n");
+}
+
 }  // namespace
 }  // namespace zuk::misc

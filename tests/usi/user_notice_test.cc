@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoticeRow{"a record in a missing directory", "CSAFile DIR/missing/game.csa\n", false,
                                 "cannot open the CSA record DIR/missing/game.csa"},
                       NoticeRow{"a record on a full device", "CSAFile /dev/full\n", false,
-                                "cannot write the CSA record /dev/full"},
+                                "cannot write the CSA record /dev/full (No space left on device)"},
                       NoticeRow{"an input log in a missing directory", "InputLogFile DIR/missing/input.log\n", false,
                                 "cannot open the input log DIR/missing/input.log"},
                       NoticeRow{"an input log that is a device", "InputLogFile /dev/full\n", false,
