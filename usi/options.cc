@@ -198,10 +198,27 @@ std::string optionFilePlaceProblem(const std::string& path) {
   return "";
 }
 
-// Writes the text to a new file at the path; the system's reason when it cannot.
-std::string writeNewFile(const std::string& path, const std::string& text) {
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (descriptor < 0) return zuk::misc::systemReason(errno);
+// Why a name that the option file is written under first cannot be created: whatever stands
+// there is another's (a file of another run, a FIFO, a link) and is neither opened nor removed.
+std::string temporaryTakenReason(const std::string& path) {
+  struct stat status {};
+  std::string holder = "a file";
+  if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode))
+    holder = "a link";
+  else if (const std::string kind = zuk::misc::fileKindName(zuk::misc::fileKindAt(path)); !kind.empty())
+    holder = kind;
+  return "its temporary name " + shownInput(path) + " is taken by " + holder;
+}
+
+// Writes the text to a new file created at the path, here or not at all: the opening neither
+// follows what stands at the name nor waits (a FIFO there would wait for a reader for good).
+// The reason when it cannot; `created` tells whether the file is this run's to remove.
+std::string writeNewFile(const std::string& path, const std::string& text, bool& created) {
+  created = false;
+  const int descriptor =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (descriptor < 0) return errno == EEXIST ? temporaryTakenReason(path) : zuk::misc::systemReason(errno);
+  created = true;
   const bool written = zuk::misc::writeAll(descriptor, text.data(), text.size());
   const int error = errno;
   if (::close(descriptor) != 0 || !written) return zuk::misc::systemReason(written ? errno : error);
@@ -228,10 +245,11 @@ void writeOptionFile(const OptionValues& options) {
   // Written aside and renamed into place: another engine sharing the home directory reads
   // either the old file or the new one, never half of one.
   const std::string temporary = *path + ".tmp" + std::to_string(::getpid());
-  std::string problem = writeNewFile(temporary, text.str());
+  bool created = false;
+  std::string problem = writeNewFile(temporary, text.str(), created);
   if (problem.empty() && std::rename(temporary.c_str(), path->c_str()) != 0) problem = zuk::misc::systemReason(errno);
   if (problem.empty()) return;
-  std::remove(temporary.c_str());
+  if (created) std::remove(temporary.c_str());
   tellUser(told + " (" + problem + "): the change holds for this run only");
 }
 

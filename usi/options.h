@@ -42,10 +42,12 @@ inline constexpr std::uint64_t OptionFileBytes = 64 * 1024;
 // its line. A file name that cannot name its file (a CSAFile that is a directory or ends in
 // "/", an InputLogFile that is a FIFO, a device or a directory) is ignored with a notice.
 std::vector<std::string> readOptionFile(OptionValues& options);
-// Replaces the option file's content with the six kept options. The file is written aside and
-// renamed into place, and only over a missing file or one that readOptionFile could read: a
-// FIFO, a device, a directory or an oversized file under the name is kept. A file that cannot be
-// written is told to the user (standard error and "info string"); the values in memory stay.
+// Replaces the option file's content with the six kept options. The file is written aside (under
+// "<file>.tmp<pid>", created there and then or not at all: anything standing at that name, a FIFO
+// too, is told and never opened or waited on) and renamed into place, and only over a missing
+// file or one that readOptionFile could read: a FIFO, a device, a directory or an oversized file
+// under the name is kept. A file that cannot be written is told to the user (standard error and
+// "info string"); the values in memory stay.
 void writeOptionFile(const OptionValues& options);
 // Handles a whole "setoption name N value V" line. A line without the keyword "name" before the
 // option's name, or with another word than "value" after it, is refused with an "info string"

@@ -68,6 +68,8 @@ class EngineProcess {
   // All standard-output lines not yet taken (after the process has ended).
   std::vector<std::string> remainingLines();
   void kill();
+  // The engine's process id, which names its temporary files (the option file's).
+  int pid() const { return pid_; }
 
  private:
   // Reads whatever the pipes hold, waiting at most until the deadline for something to come.

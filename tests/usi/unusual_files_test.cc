@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -164,6 +165,57 @@ TEST(OptionFileStandingTest, AFailedWriteIsToldToTheGui) {
   EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), "option name BookDepth type spin default 7 min 0 max 100"),
             run.lines.end());
 }
+
+struct TemporaryRow {
+  const char* label;
+  std::function<void(const std::string& path)> make;
+  const char* holder;  // what the notice says stands there
+};
+
+void PrintTo(const TemporaryRow& row, std::ostream* os) { *os << row.label; }
+
+class OptionFileTemporaryTest : public ::testing::TestWithParam<TemporaryRow> {};
+
+// The option file is written under "dravik.conf.tmp<pid>" first, a name made there and then:
+// whatever stands at it is another's. A FIFO is never opened (an opening to write waits for a
+// reader for good, and neither "isready" nor "quit" would be answered), a file is not emptied
+// or removed, a link is not followed; each is told and the change holds for the run.
+TEST_P(OptionFileTemporaryTest, WhatStandsAtItIsToldAndNeverWaitedOn) {
+  const TemporaryRow& row = GetParam();
+  EngineWorld world;
+  const std::string path = world.optionFile();
+  auto engine = world.start();
+  ASSERT_TRUE(engine->handshake()) << engine->errorText();
+  const std::string temporary = path + ".tmp" + std::to_string(engine->pid());
+  row.make(temporary);
+  const std::string before = standingAt(temporary);
+
+  engine->send("setoption name LimitDepth value 5");
+  engine->send("isready");
+  const std::optional<std::string> ready = engine->waitForPrefix("readyok");
+  ASSERT_TRUE(ready) << "isready not answered:\n" << engine->errorText();
+  const std::string notice = "cannot write the option file " + path + " (its temporary name " + temporary +
+                             " is taken by " + row.holder + "): the change holds for this run only";
+  EXPECT_EQ(engine->skipped(), std::vector<std::string>{"info string " + notice});
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(), 0) << "quit not carried out";
+  EXPECT_NE(engine->errorText().find(notice), std::string::npos) << engine->errorText();
+  EXPECT_EQ(standingAt(temporary), before);
+  EXPECT_EQ(standingAt(path), "nothing");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OptionFileTemporaryTest,
+    ::testing::Values(
+        TemporaryRow{"a FIFO", [](const std::string& p) { makeStanding(p, Standing::Fifo); }, "a FIFO"},
+        TemporaryRow{"a file of a run that ended mid-write",
+                     [](const std::string& p) { makeStanding(p, Standing::UsersFile); }, "a file"},
+        TemporaryRow{"a directory", [](const std::string& p) { makeStanding(p, Standing::Directory); }, "a directory"},
+        TemporaryRow{"a link to /dev/zero", [](const std::string& p) { makeStanding(p, Standing::ZeroDevice); },
+                     "a link"},
+        TemporaryRow{"a link that leads nowhere",
+                     [](const std::string& p) { ASSERT_EQ(::symlink("nowhere", p.c_str()), 0); }, "a link"}),
+    [](const ::testing::TestParamInfo<TemporaryRow>& row) { return "row" + std::to_string(row.index); });
 
 struct InputLogRow {
   const char* label;
