@@ -39,6 +39,27 @@ std::size_t characterLength(std::string_view text) {
   return length;
 }
 
+// The code point of a valid UTF-8 character of two or more bytes.
+char32_t codePointOf(std::string_view character) {
+  const auto at = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(character[i])); };
+  const std::size_t length = character.size();
+  char32_t point = at(0) & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+  for (std::size_t i = 1; i < length; ++i) point = (point << 6) | (at(i) & 0x3F);
+  return point;
+}
+
+// Characters that show nothing or break the line where they stand: the controls of the second
+// range (a line end among them), the line and paragraph separators, and the format characters
+// that only steer the display (a byte-order mark, zero widths, direction marks and overrides,
+// invisible operators, tags). Quoted raw, they hide or reorder words of the message, or end a
+// line a GUI reads as one.
+bool isInvisibleOrBreaking(char32_t point) {
+  return (point >= 0x80 && point <= 0x9F) || point == 0xAD || point == 0x61C || point == 0x180E ||
+         (point >= 0x200B && point <= 0x200F) || (point >= 0x2028 && point <= 0x202E) ||
+         (point >= 0x2060 && point <= 0x206F) || point == 0xFEFF || (point >= 0xFFF9 && point <= 0xFFFB) ||
+         (point >= 0xE0000 && point <= 0xE007F);
+}
+
 void appendEscaped(std::string& shown, unsigned char byte) {
   constexpr const char* DIGITS = "0123456789abcdef";
   shown += "\\x";
@@ -59,7 +80,9 @@ std::string shownWords(std::string_view text, std::uint64_t wholeBytes) {
     // A character that would cross the bound is left out whole.
     if (text.size() > LONGEST_SHOWN_WORDS && at + length > LONGEST_SHOWN_WORDS) break;
     const auto byte = static_cast<unsigned char>(text[at]);
-    if (character != 0)
+    if (character != 0 && isInvisibleOrBreaking(codePointOf(text.substr(at, character))))
+      for (std::size_t i = 0; i < character; ++i) appendEscaped(shown, static_cast<unsigned char>(text[at + i]));
+    else if (character != 0)
       shown.append(text.substr(at, character));
     else if (isControlByte(byte) || byte >= 0x80)
       appendEscaped(shown, byte);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace zuk::misc {
@@ -53,7 +54,20 @@ void LineReader::append(const char* bytes, std::size_t count) {
   if (line_.size() < KeptBytesOfALongLine) line_.append(bytes, std::min(count, KeptBytesOfALongLine - line_.size()));
 }
 
+namespace {
+
+// UTF-8's byte-order mark, which editors and some GUIs put before the first line of a text.
+constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+
+}  // namespace
+
 InputLine LineReader::finishLine() {
+  // A mark before the input's first line is no part of its words: "usi" behind one is "usi".
+  if (firstLine_ && std::string_view(line_).starts_with(BYTE_ORDER_MARK)) {
+    line_.erase(0, BYTE_ORDER_MARK.size());
+    length_ -= BYTE_ORDER_MARK.size();
+  }
+  firstLine_ = false;
   InputLine line;
   line.kind = tooLong_ ? InputLine::Kind::TooLong : InputLine::Kind::Line;
   line.text = std::move(line_);

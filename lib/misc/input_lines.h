@@ -32,7 +32,8 @@ struct InputLine {
 
 // Reads the lines of a file descriptor it does not own, a block at a time. A descriptor set
 // not to block is waited on (poll) rather than spun on; an interrupted read is read again. The
-// last line may lack its line feed.
+// last line may lack its line feed. A UTF-8 byte-order mark that opens the input (a file saved by
+// an editor that writes one) is dropped from the first line; anywhere else it is a line's bytes.
 class LineReader {
  public:
   static constexpr std::size_t BlockBytes = 4096;
@@ -65,6 +66,7 @@ class LineReader {
   std::string line_;
   std::uint64_t length_ = 0;
   bool tooLong_ = false;
+  bool firstLine_ = true;
 };
 
 // The lines of a descriptor read ahead on a thread of their own, so that the thread that carries

@@ -68,5 +68,30 @@ TEST(ShownWordsTest, EscapesWhatIsNoPrintableCharacterAndCutsLongText) {
   for (const ShownRow& row : rows) EXPECT_EQ(shownWords(row.text), row.shown) << row.label;
 }
 
+// Characters that are valid UTF-8 but show nothing or end the line where they stand: quoted
+// raw, a GUI shows "unknown command usi" for a line that is not "usi", or splits one message in
+// two. Each byte of them shows as "\xHH"; their printable neighbours stay as they are.
+TEST(ShownWordsTest, EscapesCharactersThatShowNothingOrBreakTheLine) {
+  const ShownRow rows[] = {
+      {"a byte-order mark before a word", "\xef\xbb\xbfusi", "\\xef\\xbb\\xbfusi"},
+      {"a byte-order mark inside a word", "is\xef\xbb\xbfready", "is\\xef\\xbb\\xbfready"},
+      {"the line separator U+2028", "a\xe2\x80\xa8z", "a\\xe2\\x80\\xa8z"},
+      {"the paragraph separator U+2029", "\xe2\x80\xa9", "\\xe2\\x80\\xa9"},
+      {"the next-line control U+0085", "a\xc2\x85z", "a\\xc2\\x85z"},
+      {"the first and last control U+0080, U+009F", "\xc2\x80\xc2\x9f", "\\xc2\\x80\\xc2\\x9f"},
+      {"a zero-width space U+200B", "go\xe2\x80\x8b", "go\\xe2\\x80\\x8b"},
+      {"a right-to-left override U+202E", "\xe2\x80\xaexyz", "\\xe2\\x80\\xaexyz"},
+      {"a direction isolate U+2066", "\xe2\x81\xa6", "\\xe2\\x81\\xa6"},
+      {"a soft hyphen U+00AD", "\xc2\xad", "\\xc2\\xad"},
+      {"a tag character U+E0041", "\xf3\xa0\x81\x81", "\\xf3\\xa0\\x81\\x81"},
+      // Their neighbours in the code table are printable and kept.
+      {"a no-break space U+00A0", "\xc2\xa0", "\xc2\xa0"},
+      {"a dagger U+2020 and a narrow no-break space U+202F", "\xe2\x80\xa0\xe2\x80\xaf", "\xe2\x80\xa0\xe2\x80\xaf"},
+      {"a replacement character U+FFFD", "\xef\xbf\xbd", "\xef\xbf\xbd"},
+      {"U+FEFE beside the mark", "\xef\xbb\xbe", "\xef\xbb\xbe"},
+  };
+  for (const ShownRow& row : rows) EXPECT_EQ(shownWords(row.text), row.shown) << row.label;
+}
+
 }  // namespace
 }  // namespace zuk::misc

@@ -123,7 +123,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderRow{"a long last line without its line feed",
                   {Block},
                   100,
-                  {{Kind::TooLong, std::string(LineReader::KeptBytesOfALongLine, 'b'), LineReader::BlockBytes}}}),
+                  {{Kind::TooLong, std::string(LineReader::KeptBytesOfALongLine, 'b'), LineReader::BlockBytes}}},
+        // A byte-order mark that opens the input is dropped, even cut across reads; on a later
+        // line it is the line's bytes, for its reader to refuse.
+        ReaderRow{"a mark before the first line",
+                  {"\xef\xbb\xbfusi\n\xef\xbb\xbfisready\n"},
+                  100,
+                  {{Kind::Line, "usi"}, {Kind::Line, "\xef\xbb\xbfisready"}}},
+        ReaderRow{"a mark cut across reads", {"\xef", "\xbb", "\xbfusi\n"}, 100, {{Kind::Line, "usi"}}},
+        ReaderRow{
+            "a mark alone on the first line", {"\xef\xbb\xbf\nusi\n"}, 100, {{Kind::Line, ""}, {Kind::Line, "usi"}}},
+        ReaderRow{"a mark after a blank", {" \xef\xbb\xbfusi\n"}, 100, {{Kind::Line, " \xef\xbb\xbfusi"}}},
+        ReaderRow{"a mark before a first line too long",
+                  {"\xef\xbb\xbf" + Block + "\nquit\n"},
+                  100,
+                  {{Kind::TooLong, std::string(LineReader::KeptBytesOfALongLine - 3, 'b'), LineReader::BlockBytes},
+                   {Kind::Line, "quit"}}}),
     [](const ::testing::TestParamInfo<ReaderRow>& row) { return "row" + std::to_string(row.index); });
 
 // A file of 256 MiB without a line end (sparse: never written) is one line, refused with its

@@ -91,7 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         FirstLineRow{"position", "", "position startpos\ngo btime 0 wtime 0 byoyomi 300\nquit\n", {AnyAnswer}},
         FirstLineRow{"an empty line", "", "\nisready\n", {"readyok"}},
         FirstLineRow{"no command", "", "hello\nisready\n", {"info string unknown command hello: ignored", "readyok"}},
-        FirstLineRow{"no line at all", "", "", {}}),
+        FirstLineRow{"no line at all", "", "", {}},
+        // A byte-order mark that opens the input (a GUI or a file that writes one) is no part of
+        // the first command.
+        FirstLineRow{"usi behind a byte-order mark", "LimitDepth 6\n", "\xef\xbb\xbfusi\nisready\n",
+                     concat(handshakeLines(6), {"readyok"})},
+        FirstLineRow{"isready behind a byte-order mark", "", "\xef\xbb\xbfisready\nquit\n", {"readyok"}}),
     [](const ::testing::TestParamInfo<FirstLineRow>& row) { return "row" + std::to_string(row.index); });
 
 struct OptionCase {
@@ -332,6 +337,11 @@ INSTANTIATE_TEST_SUITE_P(
                       // Control bytes are echoed escaped, a long word cut.
                       DispatchCase{std::string("\0go", 3), unknown("\\x00go")},
                       DispatchCase{"\x1b[2J", unknown("\\x1b[2J")},
+                      // So are characters that show nothing or break the line: a byte-order mark
+                      // after the first line, the line separator U+2028, a right-to-left override.
+                      DispatchCase{"\xef\xbb\xbfusi", unknown("\\xef\\xbb\\xbfusi")},
+                      DispatchCase{"is\xe2\x80\xa8ready", unknown("is\\xe2\\x80\\xa8ready")},
+                      DispatchCase{"\xe2\x80\xaeydaersi", unknown("\\xe2\\x80\\xaeydaersi")},
                       DispatchCase{std::string(1 << 20, 'w'), unknown(std::string(80, 'w') + "... (1048576 bytes)")}));
 
 // A later "usi" (a GUI that connects again) is answered as the first, with the options' values
