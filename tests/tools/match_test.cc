@@ -11,11 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <thread>
 
 namespace zuk::test {
 namespace {
@@ -608,6 +614,104 @@ TEST(MatchOpenings, RefusesTextThatIsNoPositionAndReadsAFileOfThem) {
   writeFile(directory.file("empty.txt"), "# nothing\n");
   EXPECT_THROW(match::readOpenings(directory.file("empty.txt")), std::runtime_error);
   EXPECT_THROW(match::readOpenings(directory.file("missing.txt")), std::runtime_error);
+}
+
+std::string escapedZeros(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\\x00";
+  return text;
+}
+
+// The openings file is read a line at a time within bounds, as the engine reads its input: a
+// line no engine would take, or more positions than a match plays, is refused with the line's
+// number instead of being read whole into memory (a file of 200 MB without a line end took the
+// driver's memory with it); a file that cannot be opened is named with the system's reason, and
+// a device (zeros without end) is never opened.
+TEST(MatchOpenings, AFileIsReadWithinBoundsAndRefusedWithItsReason) {
+  const std::size_t longest = match::LONGEST_OPENING_LINE;
+  const struct {
+    const char* label;
+    std::function<void(const std::string& path)> make;
+    std::string told;  // "PATH" for the file's path; empty: read
+    std::vector<std::string> openings;
+  } rows[] = {
+      {"missing", [](const std::string&) {}, "cannot read openings file PATH: No such file or directory", {}},
+      {"a directory",
+       [](const std::string& p) { std::filesystem::create_directory(p); },
+       "cannot read openings file PATH: it is a directory",
+       {}},
+      {"a link to /dev/zero",
+       [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "cannot read openings file PATH: it is a device",
+       {}},
+      {"a link to itself",
+       [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+       "cannot read openings file PATH: Too many levels of symbolic links",
+       {}},
+      // Sparse: 5 MiB of zero bytes, never written, and no line end.
+      {"a line past the bound without a line end",
+       [](const std::string& p) {
+         writeFile(p, "");
+         std::filesystem::resize_file(p, std::uintmax_t{5} << 20);
+       },
+       "openings file PATH: line 1 (" + escapedZeros(80) +
+           "... (5242880 bytes)) is longer than the 4194304 bytes a position line may hold",
+       {}},
+      {"a second line past the bound",
+       [longest](const std::string& p) { writeFile(p, "startpos\n" + std::string(longest + 1, 'p') + "\nstartpos\n"); },
+       "openings file PATH: line 2 (" + std::string(80, 'p') + "... (4194305 bytes)) is longer than",
+       {}},
+      {"a line of the bound",
+       [longest](const std::string& p) { writeFile(p, std::string(longest, 'p') + "\n"); },
+       "",
+       {std::string(longest, 'p')}},
+      {"more positions than a match takes",
+       [longest](const std::string& p) {
+         std::string text;
+         for (int i = 0; i < 5; ++i) text += std::string(longest - 1, 'p') + "\n";
+         writeFile(p, text);
+       },
+       "openings file PATH: the positions up to line 5 hold more than the 16777216 bytes a match takes",
+       {}},
+      {"a byte-order mark before the first line",
+       [](const std::string& p) { writeFile(p, "\xef\xbb\xbfstartpos\nstartpos moves 7g7f"); },
+       "",
+       {"startpos", "startpos moves 7g7f"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    TemporaryDirectory directory;
+    const std::string path = directory.file("openings.txt");
+    row.make(path);
+    std::string told = row.told;
+    if (const std::size_t at = told.find("PATH"); at != std::string::npos) told.replace(at, 4, path);
+    try {
+      const std::vector<std::string> openings = match::readOpenings(path);
+      EXPECT_EQ(told, "") << "read";
+      EXPECT_EQ(openings, row.openings);
+    } catch (const std::runtime_error& error) {
+      EXPECT_NE(told, "") << error.what();
+      EXPECT_EQ(std::string(error.what()).rfind(told, 0), 0u) << error.what();
+    }
+  }
+}
+
+// A FIFO (a process substitution, "--openings <(...)") is read as its writer writes.
+TEST(MatchOpenings, AFifoIsReadToItsEnd) {
+  TemporaryDirectory directory;
+  const std::string path = directory.file("openings.fifo");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  std::thread writer([&] { writeFile(path, "startpos\n# a comment\nstartpos moves 2g2f\n"); });
+  std::vector<std::string> openings;
+  try {
+    openings = match::readOpenings(path);
+  } catch (const std::runtime_error& error) {
+    ADD_FAILURE() << error.what();
+    // The writer waits for a reader: one comes, so that the test ends.
+    std::ifstream(path).get();
+  }
+  writer.join();
+  EXPECT_EQ(openings, (std::vector<std::string>{"startpos", "startpos moves 2g2f"}));
 }
 
 // A USI engine in a few lines of shell: its name and the answer to its Nth "go" come from its
