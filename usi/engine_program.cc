@@ -198,8 +198,8 @@ int runEngineProgram(int argc, char** argv, const EngineProgram& program) {
       "benchmark-more", po::value<int>(&benchmarkCount)->default_value(0), "number of problems for benchmark")(
       "benchmark-seconds", po::value<int>(&benchmarkSeconds)->default_value(30), "seconds for benchmark")(
       "profile", "profile mode (run in 1 thread even when ZUK_SMP is defined)")(
-      "read-from-file", po::value<std::string>(&commandFile)->default_value(""), "input for debug")(
-      "help,h", "produce help message")("version", "show version info");
+      "read-from-file", po::value<std::string>(&commandFile), "input for debug")("help,h", "produce help message")(
+      "version", "show version info");
   // Words that belong to no option are gathered, to be refused by name: the program takes none.
   po::options_description stray;
   stray.add_options()("stray-words", po::value<std::vector<std::string>>(&strayWords));
@@ -219,6 +219,10 @@ int runEngineProgram(int argc, char** argv, const EngineProgram& program) {
     return refuseCommandLine(
         "'" + shownInput(strayWords.front()) + "' is no option: the program takes only those below", program.name,
         description);
+  // An empty name names no file: taken as none, it would read standard input instead.
+  if (options.count("read-from-file") != 0 && commandFile.empty())
+    return refuseCommandLine("the argument ('') for option '--read-from-file' names no file", program.name,
+                             description);
   for (const std::string& problem :
        {outOfRange("benchmark-more", benchmarkCount, LeastBenchmarkCount, MostBenchmarkCount),
         outOfRange("benchmark-seconds", benchmarkSeconds, LeastBenchmarkSeconds, MostBenchmarkSeconds)})

@@ -106,7 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{{"--benchmark-more", "-3", "--benchmark"}, "('-3') for option '--benchmark-more'"},
         ErrorCase{{"--benchmark-seconds", "-5"},
                   "('-5') for option '--benchmark-seconds' is not a number from 0 to 2147483"},
-        ErrorCase{{"--benchmark", "--benchmark-seconds=2147484"}, "('2147484') for option"}));
+        ErrorCase{{"--benchmark", "--benchmark-seconds=2147484"}, "('2147484') for option"},
+        // An empty name names no command file: the engine must not read standard input instead.
+        ErrorCase{{"--read-from-file", ""}, "the argument ('') for option '--read-from-file' names no file"},
+        ErrorCase{{"--read-from-file="}, "for option '--read-from-file' should follow immediately"},
+        ErrorCase{{"--benchmark", "--read-from-file", ""}, "'--read-from-file' names no file"}));
 
 // The benchmark series' problem files as the engine names them, in the order it runs them:
 // sixteen chosen problems, then every bad-move and every good-move problem.
@@ -356,7 +360,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ModeCase{{}, std::nullopt}, ModeCase{{"--profile"}, std::nullopt},
                       ModeCase{{"--benchmark-more", "0"}, std::nullopt},
                       ModeCase{{"--benchmark-seconds", "5"}, std::nullopt},
-                      ModeCase{{"--read-from-file", ""}, std::nullopt},
                       ModeCase{{"--benchmark", QuickBenchmark}, std::vector<std::string>{""}},
                       ModeCase{{"--benchmark", "--benchmark-more", "5", QuickBenchmark}, std::vector<std::string>{""}},
                       ModeCase{{"--benchmark", "--read-from-file", "commands.txt", QuickBenchmark},
