@@ -3,21 +3,29 @@
 // plies, written as rows of a C++ table to standard output, together with the fixed-depth
 // search's answer at depth 2 (which the tests pin for the mates in 3 and the no-mate rows).
 //
-//   mate_fixtures [seed] [per-kind]      defaults: seed 1, 4 rows of each kind
+//   mate_fixtures [SEED [PER_KIND]]      defaults: seed 1, 4 rows of each kind
+//
+// A bad argument (no number, a negative one, an option, a third argument) prints the usage and
+// exits with 2 before anything runs: a mistyped seed never passes for a run of seed 0.
 //
 // The reference verdicts come from the brute-force solver of the test support code, which
 // shares nothing with the library's searches; the run takes a few minutes.
 #include "checkmate/fixed_depth_searcher.h"
+#include "core/shown_words.h"
 #include "record/usi.h"
 #include "state/num_effect_state.h"
 #include "support/brute_force_moves.h"
 #include "support/mate_reference.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 using namespace zuk;
 
@@ -56,6 +64,25 @@ std::string sfenOf(const state::SimpleState& s) {
   return board + (s.turn() == BLACK ? " b " : " w ") + (hands.empty() ? "-" : hands) + " 1";
 }
 
+constexpr int BAD_ARGUMENT = 2;
+constexpr const char USAGE[] = "usage: mate_fixtures [SEED [PER_KIND]]\n";
+// Rows of each kind at most: far more than a test table holds, and mates in 7 are rare.
+constexpr unsigned MOST_PER_KIND = 1000;
+
+int refuse(const std::string& reason) {
+  std::fprintf(stderr, "mate_fixtures: %s\n%s", reason.c_str(), USAGE);
+  return BAD_ARGUMENT;
+}
+
+// The whole argument as a number from `least` to `most`, or nothing ("abc", "-5", "12x").
+std::optional<unsigned> wholeNumber(std::string_view text, unsigned least, unsigned most) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < least || value > most) return std::nullopt;
+  return value;
+}
+
 std::string depthTwoAnswer(const state::SimpleState& s) {
   state::NumEffectState state(s);
   checkmate::FixedDepthSearcher searcher(state);
@@ -68,9 +95,20 @@ std::string depthTwoAnswer(const state::SimpleState& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const unsigned seed = argc > 1 ? static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10)) : 1;
-  const int perKind = argc > 2 ? std::atoi(argv[2]) : 4;
-  std::mt19937 rng(seed);
+  if (argc > 3) return refuse("more than two arguments given");
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]).starts_with("--"))
+      return refuse("unknown option '" + zuk::misc::shownWords(argv[i]) + "'");
+  const std::optional<unsigned> seed = argc > 1 ? wholeNumber(argv[1], 0, std::numeric_limits<unsigned>::max()) : 1u;
+  if (!seed)
+    return refuse("the seed must be a whole number from 0 to " + std::to_string(std::numeric_limits<unsigned>::max()) +
+                  ", not '" + zuk::misc::shownWords(argv[1]) + "'");
+  const std::optional<unsigned> rows = argc > 2 ? wholeNumber(argv[2], 1, MOST_PER_KIND) : 4u;
+  if (!rows)
+    return refuse("the rows of each kind must be a whole number from 1 to " + std::to_string(MOST_PER_KIND) +
+                  ", not '" + zuk::misc::shownWords(argv[2]) + "'");
+  const int perKind = static_cast<int>(*rows);
+  std::mt19937 rng(*seed);
   int found[4] = {};  // mates in 3, 5, 7; no mate within 7
   test::EndgameOptions options;
   options.maxHandPieces = 3;
@@ -81,7 +119,7 @@ int main(int argc, char** argv) {
       "#ifndef ZUK_TESTS_CHECKMATE_MATE_FIXTURES_H\n#define ZUK_TESTS_CHECKMATE_MATE_FIXTURES_H\n\n"
       "namespace zuk::test {\n\nstruct MateFixture {\n  const char* sfen;\n  int mateLength;\n"
       "  const char* depthTwoAnswer;\n};\n\ninline constexpr MateFixture MATE_FIXTURES[] = {\n",
-      seed, perKind);
+      *seed, perKind);
   for (long tries = 0;
        tries < 2000000 && (found[0] < perKind || found[1] < perKind || found[2] < perKind || found[3] < perKind);
        ++tries) {
