@@ -36,8 +36,7 @@ class OpeningsFile {
   explicit OpeningsFile(const std::string& path) {
     const std::string refused = "cannot read openings file " + zuk::misc::shownWords(path) + ": ";
     // A device is never opened (zeros without end, or an action), nor a directory (no lines).
-    int error = 0;
-    const zuk::misc::FileKind kind = zuk::misc::fileKindAt(path, &error);
+    const zuk::misc::FileKind kind = zuk::misc::fileKindAt(path);
     if (kind == zuk::misc::FileKind::Directory || kind == zuk::misc::FileKind::Device ||
         kind == zuk::misc::FileKind::Socket)
       throw std::runtime_error(refused + "it is " + zuk::misc::fileKindName(kind));
