@@ -11,8 +11,10 @@
 #include "record/usi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -75,6 +77,52 @@ bool isQuitLine(const std::string& line) {
   return wordAt(withoutCarriageReturn(line), at) == "quit";
 }
 
+// A raw input line that is the command "isready".
+bool isReadyLine(const std::string& line) {
+  std::size_t at = 0;
+  return wordAt(withoutCarriageReturn(line), at) == "isready";
+}
+
+// The input's thread's watch over the first "isready". Its loading runs long (seconds on a busy
+// machine) while the command thread waits for it, and a GUI that gives up on it sends "quit" or
+// closes the pipe; whatever it queued in between (another "isready", a "go", a "sleep") would
+// wait for the loading or run on data half loaded. So from the first "isready" read until its
+// "readyok" is written, a "quit" or the end of the input is acted on as it is read: the action
+// runs on the input's thread (the engine program ends the process there), and the command loop
+// carries out nothing more. A "quit" before any "isready" waits its turn: what came before it (a
+// "setoption" kept in the option file) is carried out first. Shared with the input's thread,
+// which may outlive the loop.
+class FirstReadyWatch {
+ public:
+  explicit FirstReadyWatch(QuitAtOnce quitAtOnce) : quitAtOnce_(std::move(quitAtOnce)) {}
+
+  // On the input's thread, each line as it is read. Once a "quit" has been read before any
+  // "isready", nothing after it is carried out: the watch has nothing to do.
+  void look(const zuk::misc::InputLine& line) {
+    if (answered_ || passedOver_) return;
+    const bool isLine = line.kind == zuk::misc::InputLine::Kind::Line;
+    const bool ending = line.kind == zuk::misc::InputLine::Kind::End || (isLine && isQuitLine(line.text));
+    if (!armed_) {
+      armed_ = isLine && isReadyLine(line.text);
+      passedOver_ = ending;
+      return;
+    }
+    if (ending && !quitSeen_.exchange(true) && quitAtOnce_) quitAtOnce_();
+  }
+  // On the command thread: the first "isready" has answered (or failed), and lines wait their
+  // turn from now on.
+  void answered() { answered_ = true; }
+  bool quitSeen() const { return quitSeen_; }
+
+ private:
+  const QuitAtOnce quitAtOnce_;
+  // The input's thread's own: the first "isready" read; a "quit" read before it.
+  bool armed_ = false;
+  bool passedOver_ = false;
+  std::atomic<bool> answered_{false};
+  std::atomic<bool> quitSeen_{false};
+};
+
 std::string defaultText(const std::string& value) { return value.empty() ? "<empty>" : value; }
 
 // The answer to "usi": the "id" lines, the options with their current values, "usiok". The
@@ -93,8 +141,12 @@ void announce(const OptionValues& options) {
 
 class CommandLoop {
  public:
-  CommandLoop(Engine& target, int inputDescriptor, bool fromFile)
-      : engine_(target), input_(inputDescriptor, LongestCommandLine), readFromFile_(fromFile) {}
+  // In file mode the commands come all at once, each waiting its turn: nothing is watched.
+  CommandLoop(Engine& target, int inputDescriptor, bool fromFile, QuitAtOnce quitAtOnce)
+      : engine_(target),
+        firstReady_(fromFile ? nullptr : std::make_shared<FirstReadyWatch>(std::move(quitAtOnce))),
+        input_(inputDescriptor, LongestCommandLine, watchOf(firstReady_)),
+        readFromFile_(fromFile) {}
 
   // Every line is the command it says, the first as any other. The option file is read when the
   // first line has come, before that line is carried out: whatever it is ("usi", "setoption",
@@ -103,6 +155,10 @@ class CommandLoop {
     bool first = true;
     for (;;) {
       const zuk::misc::InputLine input = input_.next();
+      if (quitSeenEarly()) {
+        engine_.quit();
+        return true;
+      }
       if (input.kind == zuk::misc::InputLine::Kind::End) {
         if (input.error != 0) tellUser("the input cannot be read (" + zuk::misc::systemReason(input.error) + ")");
         break;
@@ -124,6 +180,30 @@ class CommandLoop {
   }
 
  private:
+  static zuk::misc::InputLines::LineWatch watchOf(const std::shared_ptr<FirstReadyWatch>& watch) {
+    if (!watch) return {};
+    return [watch](const zuk::misc::InputLine& line) { watch->look(line); };
+  }
+
+  bool quitSeenEarly() const { return firstReady_ && firstReady_->quitSeen(); }
+
+  // "isready". The first one's loading is left (without "readyok") for a "quit" the input's
+  // thread saw; every other line waits for it. A file's commands come all at once: each waits its
+  // turn.
+  void isReady() {
+    if (!firstReady_) {
+      engine_.isReady();
+      return;
+    }
+    try {
+      engine_.isReady([this] { return quitSeenEarly(); });
+    } catch (...) {
+      firstReady_->answered();
+      throw;
+    }
+    if (!quitSeenEarly()) firstReady_->answered();
+  }
+
   // What the first line finds: the option file's values and the input log they name. What could
   // not be taken is told on standard error at once, and to the GUI once it has had its "usi"
   // answer (`heldForUsi`: the first line is that "usi"), or at once.
@@ -192,15 +272,7 @@ class CommandLoop {
       return true;
     }
     if (command == "isready") {
-      // A GUI that waits for "readyok" and then gives up sends "quit": the first "isready"'s
-      // loading does not hold it up. Lines read before the loading began were sent without
-      // waiting for it, and a file's commands come all at once: each waits its turn.
-      if (readFromFile_) {
-        engine_.isReady();
-      } else {
-        const std::uint64_t mark = input_.linesCome();
-        engine_.isReady([this, mark] { return input_.cameSince(mark, isQuitLine); });
-      }
+      isReady();
       return true;
     }
     if (command == "setoption") {
@@ -313,6 +385,8 @@ class CommandLoop {
   }
 
   Engine& engine_;
+  // Null in file mode.
+  const std::shared_ptr<FirstReadyWatch> firstReady_;
   zuk::misc::InputLines input_;
   const bool readFromFile_;
   zuk::misc::LineAppendFile inputLog_;
@@ -325,8 +399,8 @@ class CommandLoop {
 
 }  // namespace
 
-bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile) {
-  return CommandLoop(engine, inputDescriptor, readFromFile).run();
+bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile, QuitAtOnce quitAtOnce) {
+  return CommandLoop(engine, inputDescriptor, readFromFile, std::move(quitAtOnce)).run();
 }
 
 }  // namespace front_end

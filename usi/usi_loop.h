@@ -4,6 +4,7 @@
 #include "engine.h"
 
 #include <cstddef>
+#include <functional>
 
 namespace front_end {
 
@@ -22,18 +23,24 @@ inline constexpr std::size_t LongestCommandLine = std::size_t{4} << 20;
 // messages to standard error.
 //
 // Returns after "quit" or at the end of the input. A "quit" is carried out at once in every
-// state: one that comes while the first "isready" loads ends that "isready" without its
-// "readyok" (lines read before the loading began still wait their turn), one that comes during
-// a "sleep" ends the sleep. In file mode (`readFromFile`) each command waits for the last answer, and the end of
-// the file is reported and is taken as the file's "quit": a timed search answers first, then the
-// engine ends.
+// state. From the moment the first "isready" is read until its "readyok" is written, a "quit" or
+// the end of the input is acted on by the input's own thread as soon as it is read, whatever
+// came before it (lines between the "isready" and the "quit", a "go", another "isready", a
+// "sleep", are not carried out): `quitAtOnce` is called there (the engine program ends the
+// process in it), and the loop carries out nothing more, ends the first "isready" without its
+// "readyok" and returns (true) as after "quit". Every other line, a "go" or "isready" read while
+// the first "isready" loads included, waits for the loading: nothing runs on data being loaded.
+// A "quit" that comes during a "sleep" ends the sleep. In file mode (`readFromFile`) each command
+// waits for the last answer, nothing is acted on ahead of its turn, and the end of the file is
+// reported and is taken as the file's "quit": a timed search answers first, then the engine ends.
 //
 // A command that fails (a position that cannot be read, a file that cannot be written) is
 // reported and the loop reads on: nothing a GUI sends ends the engine but "quit" and the end of
 // its input. The one exception is a failure that leaves the engine unable to play (a move-rating
 // model that cannot be loaded): reported the same way, it ends the loop as "quit" would, and
 // the result is false (true otherwise).
-bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile);
+using QuitAtOnce = std::function<void()>;
+bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile, QuitAtOnce quitAtOnce = {});
 
 }  // namespace front_end
 

@@ -140,7 +140,8 @@ std::string tooLargeReason(std::uint64_t size, std::uint64_t maxBytes) {
 
 }  // namespace
 
-BoundedFile::BoundedFile(const std::string& path, std::uint64_t maxBytes) : path_(path), maxBytes_(maxBytes) {
+BoundedFile::BoundedFile(const std::string& path, std::uint64_t maxBytes, BeforeOpening beforeOpening)
+    : path_(path), maxBytes_(maxBytes) {
   // The path first: a file that is not regular is never opened (opening a FIFO for reading waits
   // for a writer; opening a device may act on it).
   struct stat status {};
@@ -157,6 +158,7 @@ BoundedFile::BoundedFile(const std::string& path, std::uint64_t maxBytes) : path
     refuse(Refusal::TooLarge, tooLargeReason(static_cast<std::uint64_t>(status.st_size), maxBytes));
     return;
   }
+  if (beforeOpening != nullptr) beforeOpening(path);
   // Then what was opened, without waiting: the name may have been given to another file since.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) {

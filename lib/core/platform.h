@@ -60,7 +60,11 @@ class BoundedFile {
     ReadFailed,  // an error while reading (readAll)
   };
 
-  BoundedFile(const std::string& path, std::uint64_t maxBytes);
+  // What runs between the check of the path and the opening, where another file may take the
+  // name: a test hands in the swap it wants met there.
+  using BeforeOpening = void (*)(const std::string& path);
+
+  BoundedFile(const std::string& path, std::uint64_t maxBytes, BeforeOpening beforeOpening = nullptr);
   BoundedFile(BoundedFile&& other) noexcept;
   BoundedFile& operator=(BoundedFile&& other) noexcept;
   BoundedFile(const BoundedFile&) = delete;

@@ -116,7 +116,8 @@ struct InputLines::Shared {
   bool abandoned = false;
 };
 
-void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine) {
+void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine,
+                           const LineWatch& watch) {
   LineReader reader(descriptor, longestLine);
   std::vector<InputLine> batch;
   for (bool end = false; !end;) {
@@ -124,6 +125,7 @@ void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor
     batch.clear();
     do {
       batch.push_back(reader.next());
+      if (watch) watch(batch.back());
       end = batch.back().kind == InputLine::Kind::End;
     } while (!end && reader.holdsNextLine());
     std::unique_lock<std::mutex> lock(shared->mutex);
@@ -142,10 +144,12 @@ void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor
   ::close(descriptor);
 }
 
-InputLines::InputLines(int descriptor, std::size_t longestLine) : shared_(std::make_shared<Shared>()) {
-  // Detached: it owns what it uses (the shared queue, the descriptor) and may wait on a read for
-  // as long as the process lives.
-  std::thread([shared = shared_, descriptor, longestLine] { readAhead(shared, descriptor, longestLine); }).detach();
+InputLines::InputLines(int descriptor, std::size_t longestLine, LineWatch watch) : shared_(std::make_shared<Shared>()) {
+  // Detached: it owns what it uses (the shared queue, the descriptor, the watch) and may wait on
+  // a read for as long as the process lives.
+  std::thread([shared = shared_, descriptor, longestLine, watch = std::move(watch)] {
+    readAhead(shared, descriptor, longestLine, watch);
+  }).detach();
 }
 
 InputLines::~InputLines() {

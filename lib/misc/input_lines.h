@@ -83,7 +83,13 @@ class InputLines {
   static constexpr std::size_t MostLinesAhead = 1024;
   static constexpr std::size_t MostBytesAhead = std::size_t{16} << 20;
 
-  InputLines(int descriptor, std::size_t longestLine);
+  // A look at each line on the reader's thread as soon as it is read, before it is queued behind
+  // the lines not yet taken, and at the end of the input (an End line): for what must not wait
+  // its turn behind a command that runs long (a "quit" while data load). It is called in the
+  // input's order, outlives the owner with the reader, and must not wait; it may end the process.
+  using LineWatch = std::function<void(const InputLine&)>;
+
+  InputLines(int descriptor, std::size_t longestLine, LineWatch watch = {});
   ~InputLines();
   InputLines(const InputLines&) = delete;
   InputLines& operator=(const InputLines&) = delete;
@@ -101,7 +107,8 @@ class InputLines {
  private:
   struct Shared;
   // The reader's loop: reads lines and queues them until the end, or until the owner has gone.
-  static void readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine);
+  static void readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine,
+                        const LineWatch& watch);
 
   std::shared_ptr<Shared> shared_;
 };

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -114,6 +118,32 @@ TEST(BoundedFileTest, OpensRegularFilesWithinTheBoundAndRefusesEverythingElse) {
       EXPECT_EQ(text, "");
     }
   }
+}
+
+// A FIFO that takes the file's name between the check of the path and the opening is refused on
+// what was opened, at once: the opening does not wait for a writer that never comes. Should it
+// wait, the test opens the FIFO for writing to let it go, and fails.
+TEST(BoundedFileTest, AFifoSwappedInBeforeTheOpeningIsRefusedWithoutWaiting) {
+  const test::TemporaryDirectory directory;
+  const std::string path = directory.file("swapped");
+  test::writeFile(path, "0123456789");
+  ASSERT_EQ(::mkfifo((path + ".fifo").c_str(), 0644), 0);
+  const auto swapInTheFifo = [](const std::string& name) { std::rename((name + ".fifo").c_str(), name.c_str()); };
+  auto opening = std::async(std::launch::async, [&] {
+    const misc::BoundedFile file(path, 10, swapInTheFifo);
+    return std::make_pair(file.refusal(), file.reason());
+  });
+  const bool returned = opening.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!returned) {
+    const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  ASSERT_TRUE(returned) << "the opening waited for a writer of the FIFO";
+  const auto [refusal, reason] = opening.get();
+  EXPECT_EQ(refusal, misc::BoundedFile::Refusal::NotRegular);
+  EXPECT_EQ(reason, "not a regular file");
+  struct stat status {};
+  EXPECT_TRUE(::stat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode)) << "the FIFO was not swapped in";
 }
 
 TEST(BoundedFileTest, ReadsAtOffsetsAndWhole) {

@@ -14,8 +14,11 @@
 #include <boost/filesystem.hpp>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -210,6 +213,35 @@ TEST(InputLinesTest, ShowsWhatCameAfterAMark) {
   EXPECT_FALSE(lines.cameSince(mark, isQuit)) << "the quit was taken";
   pipe.closeWriteEnd();
   EXPECT_EQ(lines.next().kind, Kind::End);
+  EXPECT_EQ(lines.next().kind, Kind::End);
+}
+
+// The watch sees each line and the end on the reader's thread as they are read, in order, while
+// the lines ahead of them are not yet taken.
+TEST(InputLinesTest, TheWatchSeesEachLineAsItIsRead) {
+  struct Seen {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+    bool ended = false;
+  };
+  const auto seen = std::make_shared<Seen>();
+  TestPipe pipe;
+  InputLines lines(pipe.handOnReadEnd(), 100, [seen](const InputLine& line) {
+    std::lock_guard<std::mutex> lock(seen->mutex);
+    if (line.kind == Kind::End) seen->ended = true;
+    if (line.kind == Kind::Line) seen->lines.push_back(line.text);
+    seen->changed.notify_all();
+  });
+  pipe.write("isready\nsleep\n");
+  pipe.write("quit\n");
+  pipe.closeWriteEnd();
+  {
+    std::unique_lock<std::mutex> lock(seen->mutex);
+    ASSERT_TRUE(seen->changed.wait_for(lock, 10s, [&] { return seen->ended; })) << "the end was not seen";
+    EXPECT_EQ(seen->lines, (std::vector<std::string>{"isready", "sleep", "quit"}));
+  }
+  for (const char* expected : {"isready", "sleep", "quit"}) EXPECT_EQ(lines.next().text, expected);
   EXPECT_EQ(lines.next().kind, Kind::End);
 }
 

@@ -87,7 +87,10 @@ class EngineProcess {
   std::optional<int> status_;
 };
 
-// Runs the engine on a whole input (standard input closed after it) and collects everything.
+// Runs the engine on a whole input (standard input closed after it) and collects everything. As a
+// GUI does, the input is sent up to its first "isready", and the rest once that has been answered
+// ("readyok", or its failure) or the engine has ended: a "quit" or the end of the input read while
+// the first "isready" loads ends the engine at once.
 struct EngineRun {
   std::vector<std::string> lines;
   std::string errors;

@@ -1,13 +1,17 @@
-// "quit" is carried out at once in every state: sent while the first "isready" still loads, it
-// ends the command loop without "readyok" and leaves the loading behind; sent during a "sleep",
-// it ends the sleep. The loop runs in-process on a pipe, over an engine whose first "isready"
-// runs a preparation handed in that holds until the test lets it go, so the loading lasts as
-// long as the test wants and nothing is timed but the bounds on hangs.
+// "quit" is carried out at once in every state. From the moment the first "isready" is read until
+// its "readyok", a "quit" or the end of the input ends the engine as soon as it is read, whatever
+// was queued behind the "isready" (another "isready", a "go", a "sleep"), and nothing is carried
+// out on data being loaded; a "quit" sent during a "sleep" ends the sleep. The cases run twice:
+// in-process on a pipe, over an engine whose first "isready" runs a preparation handed in that
+// holds until the test lets it go, so that every later line surely comes during the loading; and
+// as the engine program itself, whose loading of the test's own data is what the quit must not
+// wait for. Nothing is timed but the bounds on hangs.
 #include "usi/in_process_engine.h"
 
 #include "core/platform.h"
 #include "rating/standard_set_fixture.h"
 #include "usi/engine_fixture.h"
+#include "usi/engine_process.h"
 #include "usi/stand_in_player.h"
 #include "usi/usi_loop.h"
 
@@ -17,17 +21,48 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace zuk::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The early quits: what the GUI writes, one write at a time, 20 ms apart; the first holds the
+// first "isready", and an empty write closes the input.
+struct EarlyQuit {
+  const char* label;
+  std::vector<std::string> writes;
+};
+
+const std::vector<EarlyQuit>& earlyQuits() {
+  static const std::vector<EarlyQuit> cases = {
+      {"usi, isready and quit in one write", {"usi\nisready\nquit\n"}},
+      {"quit 20 ms after isready", {"usi\nisready\n", "quit\n"}},
+      {"a second isready before the quit", {"usi\nisready\n", "isready\n", "quit\n"}},
+      {"a go before the quit", {"usi\nisready\n", "position startpos\ngo btime 0 wtime 0 byoyomi 1000\n", "quit\n"}},
+      {"a sleep before the quit", {"usi\nisready\n", "sleep\n", "quit\n"}},
+      {"the end of the input", {"usi\nisready\n", ""}},
+  };
+  return cases;
+}
+
+constexpr auto PauseBetweenWrites = 20ms;
+
+long count(const std::vector<std::string>& lines, const std::string& line) {
+  return std::count(lines.begin(), lines.end(), line);
+}
+
+bool anyStartsWith(const std::vector<std::string>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+}
 
 // The preparation's hold: it says when it has begun and waits until it is let go.
 struct Hold {
@@ -53,95 +88,163 @@ struct Hold {
   }
 };
 
-class QuitTest : public testing::Test {
- protected:
-  QuitTest() {
+// Games started by the stand-in player's maker.
+struct Games {
+  std::atomic<int> started{0};
+  std::promise<void> first;
+  std::future<void> firstStarted = first.get_future();
+};
+
+// The command loop in-process on a pipe, over an engine over the stand-in player whose first
+// "isready" holds in its preparation until the test lets it go. At its end the loading is let go
+// and the input ended, so that a loop still running ends too (before its future is waited for,
+// and before the engine, whose destruction waits for the loading).
+class HeldLoop {
+ public:
+  HeldLoop() {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe");
     // The loop's reader takes the reading end and closes it.
-    readEnd_ = ends[0];
     writeEnd_ = ends[1];
+    loop_ = std::async(std::launch::async, [this, readEnd = ends[0]] {
+      // The input's thread may outlive the loop: the count is its own too.
+      return front_end::usiLoop(run_.engine(), readEnd, false, [quits = quitsAtOnce_] { ++*quits; });
+    });
   }
-  ~QuitTest() override { endEverything(); }
+  ~HeldLoop() {
+    letTheLoadingGo();
+    closeInput();
+    if (loop_.valid()) loop_.wait();
+  }
+  HeldLoop(const HeldLoop&) = delete;
+  HeldLoop& operator=(const HeldLoop&) = delete;
 
-  // Lets the loading go and ends the input, so that a loop still running ends too: before the
-  // loop's future is waited for at its destruction, and before the engine, whose destruction
-  // waits for the loading.
-  void endEverything() {
-    hold_->release();
+  void write(const std::string& text) const { ASSERT_TRUE(misc::writeAll(writeEnd_, text.data(), text.size())); }
+  void closeInput() {
     if (writeEnd_ >= 0) ::close(writeEnd_);
     writeEnd_ = -1;
   }
-  struct EndOnExit {
-    QuitTest* test;
-    ~EndOnExit() { test->endEverything(); }
-  };
+  bool waitLoadingBegun() { return hold_->waitBegun(); }
+  void letTheLoadingGo() { hold_->release(); }
+  // Whether the loop returned within a generous wait, and what it returned.
+  bool ended(std::chrono::milliseconds wait) { return loop_.wait_for(wait) == std::future_status::ready; }
+  bool result() { return loop_.get(); }
+  std::vector<std::string> lines() { return run_.takeLines(); }
+  int quitsAtOnce() const { return quitsAtOnce_->load(); }
+  Games& games() { return *games_; }
 
-  void send(const std::string& line) const {
-    const std::string whole = line + "\n";
-    ASSERT_TRUE(misc::writeAll(writeEnd_, whole.data(), whole.size()));
-  }
-  std::future<bool> startLoop() {
-    return std::async(std::launch::async, [this] { return front_end::usiLoop(run_.engine(), readEnd_, false); });
-  }
-  static long count(const std::vector<std::string>& lines, const std::string& line) {
-    return std::count(lines.begin(), lines.end(), line);
-  }
-
+ private:
   EngineWorld world_{enginePath()};
   LibraryHomeScope home_{world_.file("home")};
   std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
-  InProcessEngine run_{front_end::makeStandInPlayer, zuk::misc::steadyMilliseconds, [hold = hold_] { hold->enter(); }};
-  int readEnd_ = -1;
+  std::shared_ptr<Games> games_ = std::make_shared<Games>();
+  InProcessEngine run_{[games = games_](const front_end::NewGame& game) {
+                         if (games->started++ == 0) games->first.set_value();
+                         return front_end::makeStandInPlayer(game);
+                       },
+                       zuk::misc::steadyMilliseconds, [hold = hold_] { hold->enter(); }};
+  std::shared_ptr<std::atomic<int>> quitsAtOnce_ = std::make_shared<std::atomic<int>>(0);
   int writeEnd_ = -1;
+  std::future<bool> loop_;
 };
 
-TEST_F(QuitTest, AQuitSentWhileTheFirstIsreadyLoadsEndsTheLoop) {
-  std::future<bool> loop = startLoop();
-  const EndOnExit end{this};
-  send("usi");
-  send("isready");
-  ASSERT_TRUE(hold_->waitBegun()) << "the loading did not start";
-  send("quit");
-  ASSERT_EQ(loop.wait_for(60s), std::future_status::ready) << "quit waited for the loading";
-  EXPECT_TRUE(loop.get());
-  const std::vector<std::string> lines = run_.takeLines();
-  EXPECT_EQ(count(lines, "usiok"), 1);
-  EXPECT_EQ(count(lines, "readyok"), 0);
+// Each early quit is acted on at once, on the input's thread (where the engine program ends the
+// process): the loop returns while the loading still holds, without "readyok", and no line behind
+// the "isready" is carried out: no game starts on data being loaded, no "isready" waits for them,
+// no "sleep" holds the quit.
+TEST(QuitTest, AQuitOrTheInputsEndDuringTheFirstIsreadyEndsTheLoopAtOnce) {
+  for (const EarlyQuit& c : earlyQuits()) {
+    SCOPED_TRACE(c.label);
+    HeldLoop loop;
+    for (std::size_t i = 0; i < c.writes.size(); ++i) {
+      if (i == 1) ASSERT_TRUE(loop.waitLoadingBegun()) << "the loading did not start";
+      if (i > 0) std::this_thread::sleep_for(PauseBetweenWrites);
+      if (c.writes[i].empty()) {
+        loop.closeInput();
+      } else {
+        loop.write(c.writes[i]);
+      }
+    }
+    ASSERT_TRUE(loop.ended(60s)) << "the quit waited for the loading or a line behind the isready";
+    EXPECT_TRUE(loop.result());
+    EXPECT_EQ(loop.quitsAtOnce(), 1);
+    const std::vector<std::string> lines = loop.lines();
+    EXPECT_EQ(count(lines, "readyok"), 0);
+    EXPECT_FALSE(anyStartsWith(lines, "bestmove")) << "a go behind the isready was carried out";
+    EXPECT_EQ(loop.games().started.load(), 0) << "a game started on data being loaded";
+  }
 }
 
-// Other commands wait for the loading, as they always did, and are carried out in order once it
-// is done.
-TEST_F(QuitTest, OtherCommandsWaitForTheLoading) {
-  std::future<bool> loop = startLoop();
-  const EndOnExit end{this};
-  send("isready");
-  ASSERT_TRUE(hold_->waitBegun());
-  send("position startpos");
-  send("go btime 0 wtime 0 byoyomi 100");
-  EXPECT_EQ(loop.wait_for(100ms), std::future_status::timeout);
-  EXPECT_EQ(count(run_.takeLines(), "readyok"), 0);
-  // The loading done and the input at its end (which, unlike a "quit", waits its turn): the
-  // lines come in order, then the loop ends.
-  endEverything();
-  ASSERT_EQ(loop.wait_for(60s), std::future_status::ready);
-  EXPECT_TRUE(loop.get());
-  const std::vector<std::string> lines = run_.takeLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "readyok");
+// Every other line waits for the loading, a "go" and a second "isready" too, and the lines are
+// carried out in order once it is done; a "quit" before any "isready" and the end of the input
+// after its "readyok" wait their turn.
+TEST(QuitTest, OtherLinesWaitForTheLoading) {
+  HeldLoop loop;
+  loop.write("usi\nisready\n");
+  ASSERT_TRUE(loop.waitLoadingBegun());
+  loop.write("isready\nposition startpos\ngo btime 0 wtime 0 byoyomi 100\n");
+  EXPECT_FALSE(loop.ended(100ms));
+  EXPECT_EQ(loop.games().firstStarted.wait_for(0s), std::future_status::timeout) << "a go ran on data being loaded";
+  loop.letTheLoadingGo();
+  // Both "readyok" are out once the game has started.
+  ASSERT_EQ(loop.games().firstStarted.wait_for(60s), std::future_status::ready);
+  loop.closeInput();
+  ASSERT_TRUE(loop.ended(60s));
+  EXPECT_TRUE(loop.result());
+  EXPECT_EQ(loop.quitsAtOnce(), 0);
+  std::vector<std::string> lines = loop.lines();
+  lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "usiok") + 1);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "readyok");
+  EXPECT_EQ(lines[1], "readyok");
   EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), lines.back().substr(9))) << lines.back();
 }
 
+// A "quit" before the first "isready" is read is carried out in its turn, behind the lines
+// before it (a "setoption" is kept); it is not acted on ahead.
+TEST(QuitTest, AQuitBeforeAnyIsreadyWaitsItsTurn) {
+  HeldLoop loop;
+  loop.write("usi\nsetoption name BookDepth value 7\nquit\n");
+  ASSERT_TRUE(loop.ended(60s));
+  EXPECT_TRUE(loop.result());
+  EXPECT_EQ(loop.quitsAtOnce(), 0);
+  EXPECT_EQ(count(loop.lines(), "usiok"), 1);
+}
+
 // "sleep" holds the commands behind it for a minute, but a "quit" sent meanwhile ends it.
-TEST_F(QuitTest, AQuitSentDuringASleepEndsTheLoop) {
-  std::future<bool> loop = startLoop();
-  const EndOnExit end{this};
-  send("sleep");
-  EXPECT_EQ(loop.wait_for(50ms), std::future_status::timeout);
-  send("quit");
-  ASSERT_EQ(loop.wait_for(30s), std::future_status::ready) << "quit waited for the sleep";
-  EXPECT_TRUE(loop.get());
+TEST(QuitTest, AQuitSentDuringASleepEndsTheLoop) {
+  HeldLoop loop;
+  loop.write("sleep\n");
+  EXPECT_FALSE(loop.ended(50ms));
+  loop.write("quit\n");
+  ASSERT_TRUE(loop.ended(30s)) << "quit waited for the sleep";
+  EXPECT_TRUE(loop.result());
+}
+
+// The engine program ends its process for each early quit, within a generous bound that a whole
+// loading on a busy machine or a "sleep" (a minute) would pass, without "readyok", and no "go"
+// runs on data being loaded.
+TEST(QuitTest, EachEarlyQuitEndsTheEngineProgramWithoutReadyok) {
+  for (const EarlyQuit& c : earlyQuits()) {
+    SCOPED_TRACE(c.label);
+    const EngineWorld world(enginePath());
+    const std::unique_ptr<EngineProcess> engine = world.start();
+    for (std::size_t i = 0; i < c.writes.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(PauseBetweenWrites);
+      if (c.writes[i].empty()) {
+        engine->closeInput();
+      } else {
+        // The write as one: the process takes its line ends as its own.
+        engine->send(c.writes[i].substr(0, c.writes[i].size() - 1));
+      }
+    }
+    EXPECT_EQ(engine->waitExit(30s), 0);
+    const std::vector<std::string> lines = engine->remainingLines();
+    EXPECT_EQ(count(lines, "readyok"), 0);
+    EXPECT_FALSE(anyStartsWith(lines, "bestmove")) << "a go behind the isready was carried out";
+    EXPECT_EQ(engine->errorText().find("not initialized"), std::string::npos) << engine->errorText();
+  }
 }
 
 }  // namespace

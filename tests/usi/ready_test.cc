@@ -6,10 +6,13 @@
 #include "usi/in_process_engine.h"
 
 #include "game/computer_player.h"
+#include "game_playing/ponder_all_moves.h"
+#include "game_playing/run_thread.h"
 #include "move_generation/all_moves.h"
 #include "rating/standard_set_fixture.h"
 #include "usi/engine_fixture.h"
 #include "usi/go_request.h"
+#include "usi/player_factory.h"
 #include "usi/usi_game_record_fixture.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +157,22 @@ TEST_F(ReadyTest, FirstIsreadyDuringASearchPreparesNothing) {
   const std::vector<std::string> answer = lines();
   ASSERT_EQ(answer.size(), 1u);
   EXPECT_EQ(answer[0].rfind("bestmove ", 0), 0u) << answer[0];
+}
+
+// The first "isready" makes the kept threads of the games and of the runs on the opponent's time
+// (a game's, the next game's started ahead, the running run's and those set aside while they
+// end), so that no game and no run makes one on its clock. The threads are the process's, so the
+// suite runs this test in a process of its own; in a process that made some before it is skipped.
+TEST(FirstReadyTest, MakesTheKeptThreads) {
+  using game_playing::RunThread;
+  if (RunThread::threadsMade() != 0) GTEST_SKIP() << "the process made kept threads before: run it alone";
+  const EngineWorld world(enginePath());
+  const LibraryHomeScope home(world.file("home"));
+  InProcessEngine run(front_end::makePlayer);
+  run.engine().isReady();
+  const std::vector<std::string> lines = run.takeLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "readyok"), 1);
+  EXPECT_GE(RunThread::threadsMade(), 2 + game_playing::SpeculativeAllMoves::MAX_SET_ASIDE_RUNS + 1);
 }
 
 }  // namespace
