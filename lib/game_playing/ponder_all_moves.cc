@@ -1,9 +1,9 @@
 #include "game_playing/ponder_all_moves.h"
 
+#include "core/platform.h"
 #include "game/game_state.h"
 #include "game_playing/ponder_search_all_moves.h"
 #include "game_playing/search_player.h"
-#include "core/platform.h"
 #include "misc/non_block_delete.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -76,7 +76,7 @@ void SpeculativeAllMoves::start(const GameState& game, const SearchPlayer& searc
   current_ = std::make_shared<SearchAllMoves>(results_.get());
   if (status_observer_) current_->setStatusObserver(status_observer_);
   current_->setUp(game, searcher, seconds_, has_byoyomi_);
-  thread_ = std::make_unique<RunThread>(Runner{current_.get()});
+  thread_ = std::make_unique<RunThread>(Runner{current_});
 }
 
 void SpeculativeAllMoves::opponentMoved(Move move) {
@@ -139,7 +139,9 @@ bool SpeculativeAllMoves::clearWithin(std::chrono::milliseconds within) {
   // After a stop from the GUI the answer is due now: the run had its grace in the wait.
   if (wait_interrupted_.load()) within = std::chrono::milliseconds(0);
   const bool finished = waitFinished(run, now() + std::max<std::int64_t>(within.count(), 0));
-  if (finished) {
+  // Without a time to wait, not even the last steps of a finished run's thread are waited for: a
+  // thread switched out there would hold the move for as long as the scheduler pleases.
+  if (finished && (within.count() > 0 || thread_->done())) {
     joinThread();
     thread_.reset();
     std::shared_ptr<SearchAllMoves> record;
@@ -161,7 +163,7 @@ bool SpeculativeAllMoves::clearWithin(std::chrono::milliseconds within) {
 
 void SpeculativeAllMoves::joinSetAside(bool all) {
   for (auto it = set_aside_.begin(); it != set_aside_.end();) {
-    if (!all && it->record->status() != FINISHED) {
+    if (!all && !it->thread->done()) {
       ++it;
       continue;
     }

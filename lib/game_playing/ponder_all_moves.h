@@ -63,15 +63,16 @@ class SpeculativeModel {
 // opponent's moves one after another and searches the engine's reply to each (the run record,
 // SearchAllMoves), and keeps the replies in the result table.
 //
-// The model owns the run record through current_, its only owner; the run's thread works on it
-// through a plain pointer, so the record is dropped only after the thread has been joined. Locks
-// are taken in one order: the model mutex, then the run's mutex, then the table's spin lock. The
+// The model holds the run record through current_, and the run's thread shares it, so that the
+// run never outlives what it touches; the model drops its share only after the thread has been
+// joined. Locks
+// are taken in one order: the model mutex, then the run's mutex (the table takes none). The
 // run's thread never takes the model mutex.
 //
 // Nothing that the player does on the move's clock waits for a run to end or for its tables to
 // go: a run that has not ended when the player is done with it is set aside (it
-// stores and prints nothing more) and joined once it has ended; a record whose thread was joined
-// is dropped on the background deletion thread, so that its tables are torn down there. At most
+// stores and prints nothing more) and joined once its thread has handed itself back (a join that
+// then takes no wait); a record whose thread was joined is dropped on the background deletion thread, so that its tables are torn down there. At most
 // MAX_SET_ASIDE_RUNS runs are set aside at once: while that many still end, no new run starts.
 // Times are read from a clock handed in (milliseconds), so that tests decide when the wait gives
 // up; the passes of a wait sleep on the run's condition for what that clock says is left.
@@ -80,9 +81,10 @@ class SpeculativeAllMoves : public SpeculativeModel {
   using ResultTable = SpeculativeResultTable;
   class SearchAllMoves;
 
-  // The body of the run's thread: runs its record, which outlives the thread.
+  // The body of the run's thread: runs its record, which it shares, so that whatever the run
+  // touches lives as long as the run, whoever lets it go first.
   struct Runner {
-    SearchAllMoves* record;
+    std::shared_ptr<SearchAllMoves> record;
     void operator()() const;
   };
 
@@ -117,10 +119,12 @@ class SpeculativeAllMoves : public SpeculativeModel {
   void clear() override;
   void stopAllRuns() override;
   // clear() for a player on the clock: the run is asked to stop and waited for at most `within`
-  // (nothing after an interruption of the wait); a run not finished by then is set aside, unable
-  // to store or print anything more, and joined once it has finished (at a later clearWithin or
+  // (nothing after an interruption of the wait); a run not finished by then, or (without a time
+  // to wait) finished but whose thread has not yet handed itself back, is set aside, unable to
+  // store or print anything more, and joined once its thread is back (at a later clearWithin or
   // start, at the latest when the model goes). A joined record goes to the background deletion
-  // thread. The set-aside runs that have finished are joined first. Whether the run had finished.
+  // thread. The set-aside runs whose threads are back are joined first. Whether the run was
+  // joined.
   bool clearWithin(std::chrono::milliseconds within);
   // Runs set aside and not yet joined.
   std::size_t setAsideRuns() const { return set_aside_.size(); }
@@ -176,6 +180,9 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // here then, else on the background deletion thread).
   void joinSetAside(bool all);
   MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply);
+  // The last line the given-up run showed for the reply to lastMove (none: MOVE_INVALID), written
+  // as the reply's "info" line in USI mode.
+  static MoveWithComment takeLastLine(const SearchAllMoves& run, Move lastMove);
   // Waits on the run's condition until it has finished or the clock reaches `until`; whether it
   // has finished.
   bool waitFinished(SearchAllMoves& run, std::int64_t until);

@@ -3,55 +3,51 @@
 #include "record/csa.h"
 
 #include <iostream>
-#include <mutex>
 #include <string>
 
 namespace zuk::game_playing {
 
 void SpeculativeResultTable::clear() {
-  std::lock_guard<SpinLock> guard(lock_);
-  const std::size_t used = size_;
-  size_ = 0;
+  const std::size_t used = size_.load(std::memory_order_relaxed);
+  size_.store(0, std::memory_order_relaxed);
   for (std::size_t i = 0; i < used; ++i) entries_[i] = Entry();
 }
 
-bool SpeculativeResultTable::add(Move predicted, const MoveWithComment& result) {
-  std::lock_guard<SpinLock> guard(lock_);
-  if (size_ == CAPACITY) return false;
-  Entry& entry = entries_[size_];
-  entry.result = result;
+bool SpeculativeResultTable::add(Move predicted, MoveWithComment result) {
+  const std::size_t end = size_.load(std::memory_order_relaxed);
+  if (end == CAPACITY) return false;
+  Entry& entry = entries_[end];
+  entry.result = std::move(result);
   entry.move = predicted;
-  ++size_;
+  size_.store(end + 1, std::memory_order_release);
   return true;
 }
 
 const MoveWithComment* SpeculativeResultTable::find(Move predicted) const {
-  std::lock_guard<SpinLock> guard(lock_);
-  for (std::size_t i = 0; i < size_; ++i)
+  const std::size_t end = size_.load(std::memory_order_acquire);
+  for (std::size_t i = 0; i < end; ++i)
     if (entries_[i].move == predicted) return &entries_[i].result;
   return nullptr;
 }
 
 void SpeculativeResultTable::show() const {
-  std::string line;
-  {
-    std::lock_guard<SpinLock> guard(lock_);
-    for (std::size_t i = 0; i < size_; ++i) {
-      if (i > 0) line += ", ";
-      line += record::csa::moveToStr(entries_[i].move);
-      line += "=>";
-      line += record::csa::moveToStr(entries_[i].result.move);
-    }
-  }
-  // Written after the lock is released: a blocked error stream must not keep the other thread
-  // spinning on it.
-  line += '\n';
-  std::cerr << line << std::flush;
+  const std::size_t end = size_.load(std::memory_order_acquire);
+  std::vector<ShownPair> pairs;
+  pairs.reserve(end);
+  for (std::size_t i = 0; i < end; ++i) pairs.emplace_back(entries_[i].move, entries_[i].result.move);
+  showPairs(pairs);
 }
 
-std::size_t SpeculativeResultTable::size() const {
-  std::lock_guard<SpinLock> guard(lock_);
-  return size_;
+void SpeculativeResultTable::showPairs(const std::vector<ShownPair>& pairs) {
+  std::string line;
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    if (i > 0) line += ", ";
+    line += record::csa::moveToStr(pairs[i].first);
+    line += "=>";
+    line += record::csa::moveToStr(pairs[i].second);
+  }
+  line += '\n';
+  std::cerr << line << std::flush;
 }
 
 }  // namespace zuk::game_playing

@@ -49,11 +49,13 @@ void SearchAllMoves::run() {
 }
 
 SpeculativeAllMoves::ResultTable* SearchAllMoves::storeReply(Move predicted, const MoveWithComment& reply) {
+  // Copied before the mutex is taken: under it the entry is only moved in, a few stores.
+  MoveWithComment copy = reply;
   // Under the mutex, so that a waiter that has just looked the reply up in vain is asleep, and a
   // run being set aside stores nothing after it was detached.
   boost::lock_guard<boost::mutex> guard(mutex_);
   if (!results_) return nullptr;
-  results_->add(predicted, reply);
+  results_->add(predicted, std::move(copy));
   condition_.notify_all();
   return results_;
 }
@@ -85,9 +87,10 @@ void SearchAllMoves::runLoop() {
     }
     if (stop_flag_.load()) return;
     const MoveWithComment reply = searchPrediction(predicted);
-    ResultTable* stored = storeReply(predicted, reply);
-    if (!stored) return;
-    if (!stop_flag_.load()) stored->show();
+    if (!storeReply(predicted, reply)) return;
+    // Shown from the run's own list: the table is the player's to empty once the run is let go.
+    stored_pairs_.emplace_back(predicted, reply.move);
+    if (!stop_flag_.load()) ResultTable::showPairs(stored_pairs_);
   }
 }
 

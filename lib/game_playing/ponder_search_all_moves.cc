@@ -15,8 +15,9 @@ namespace zuk::game_playing {
 
 using SearchAllMoves = SpeculativeAllMoves::SearchAllMoves;
 
-// The last line a reply search showed (silent or not): its move and line, from the searching
-// thread, read by the player's.
+// The last best line a reply search showed (silent or not), from the searching thread, read by the
+// player's: kept as the reply it would be, scored from BLACK's side, so that a wait that gives up
+// answers with it and shows it as it shows a stored reply.
 class SearchAllMoves::LastLine : public search::SearchMonitor {
  public:
   // A new reply search begins: nothing shown yet.
@@ -26,11 +27,19 @@ class SearchAllMoves::LastLine : public search::SearchMonitor {
     line_ = MoveWithComment();
   }
   void showPV(const search::ShownLine& line) override {
-    if (line.depth < 1 || !line.current.isNormal()) return;
+    if (line.depth < 1 || !line.current.isNormal() || line.multiPV > 1) return;
+    MoveWithComment shown(line.current);
+    shown.moves.assign(line.first, line.last);
+    shown.root_limit = line.depth * 200;
+    shown.node_count = line.nodes;
+    shown.elapsed = line.seconds;
     std::lock_guard<std::mutex> guard(mutex_);
     if (!reply_.isNormal()) return;
-    line_ = MoveWithComment(line.current);
-    line_.moves.assign(line.first, line.last);
+    // The reply search's side is the one that answers the predicted move.
+    const ShownScore black = reply_.player() == WHITE ? line.score : line.score.negated();
+    shown.value = black.centipawns;
+    shown.mate = black.mate;
+    line_ = std::move(shown);
   }
   MoveWithComment lineOf(Move reply) const {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -66,14 +75,6 @@ void SearchAllMoves::setUp(const GameState& game, const SearchPlayer& searcher, 
   }
 }
 
-void SearchAllMoves::waitStarted() {
-  boost::unique_lock<boost::mutex> lock(mutex_);
-  while (status_.load() == NOT_STARTED) {
-    condition_.wait(lock);
-    if (!searcher_) break;
-  }
-}
-
 void SearchAllMoves::stopNow() {
   // Never waits for the run's thread: a run not yet begun reads the flag before anything else.
   stop_flag_.store(true);
@@ -95,14 +96,15 @@ void SearchAllMoves::opponentMoved(Move move) {
 }
 
 void SearchAllMoves::setTimeLimits(TimeLimits limits) {
-  if (!searcher_ || status_.load() == FINISHED) return;
-  waitStarted();
+  // A run not begun searches nothing yet: nothing to retime, and nobody waits for its thread.
+  const std::int32_t status = status_.load();
+  if (!searcher_ || status == FINISHED || status == NOT_STARTED) return;
   searcher_->setTimeLimits(limits);
 }
 
 std::int64_t SearchAllMoves::searchStartTime() {
-  if (!searcher_ || status_.load() == FINISHED) return 0;
-  waitStarted();
+  const std::int32_t status = status_.load();
+  if (!searcher_ || status == FINISHED || status == NOT_STARTED) return 0;
   return searcher_->searchStartTime();
 }
 
@@ -117,14 +119,8 @@ MoveWithComment SearchAllMoves::lastLineOfReply(Move lastMove) const {
   return last_line_->lineOf(lastMove);
 }
 
-Move SearchAllMoves::currentMove() const {
-  boost::lock_guard<boost::mutex> guard(mutex_);
-  return current_move_;
-}
+Move SearchAllMoves::currentMove() const { return current_move_.load(std::memory_order_acquire); }
 
-void SearchAllMoves::setCurrentMove(Move move) {
-  boost::lock_guard<boost::mutex> guard(mutex_);
-  current_move_ = move;
-}
+void SearchAllMoves::setCurrentMove(Move move) { current_move_.store(move, std::memory_order_release); }
 
 }  // namespace zuk::game_playing

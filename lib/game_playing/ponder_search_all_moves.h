@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zuk::game_playing {
 
@@ -22,10 +23,13 @@ namespace zuk::game_playing {
 // word, the seconds of one reply search and the stop flag.
 //
 // The run's thread (run, searchPrediction) and the player's thread (stopNow, opponentMoved, the
-// retiming operations) meet here. The run mutex guards current_move_, the stores that move the
-// status into a phase, and the waits on the condition; the status word and the stop flag are also
-// read without it. FINISHED is stored and every stored reply notified with the mutex held, so that
-// a waiter that tested the status and the table under the mutex sleeps through neither.
+// retiming operations) meet here. What the player's thread reads (the move under search, the
+// status word, the stop flag, the result table) are words it loads without a lock, so that it
+// never waits for a run thread switched out. The run mutex guards only the stores that move the
+// status into a phase, the detaching from the table and the waits on the condition, and is never
+// held across anything slow (a reply is copied before it is taken). FINISHED is stored and every
+// stored reply notified with the mutex held, so that a waiter that tested the status and the
+// table under the mutex sleeps through neither.
 class SpeculativeAllMoves::SearchAllMoves {
  public:
   explicit SearchAllMoves(ResultTable* results);
@@ -58,17 +62,17 @@ class SpeculativeAllMoves::SearchAllMoves {
   // The run's searches print no "info" line from now on (a run set aside, or whose reply was
   // taken); the process-wide silence is left alone.
   void silence();
-  // Blocks until the run's thread has begun.
-  void waitStarted();
   // From now on the run stores no reply in the result table (a run set aside while it ends).
   void detachResults();
-  // Retimes the latest search of the searcher and reads its start; nothing and 0 once finished.
+  // Retimes the latest search of the searcher and reads its start; nothing and 0 before the run's
+  // thread has begun and once it has finished (never waits for the thread).
   void setTimeLimits(TimeLimits limits);
   std::int64_t searchStartTime();
   Move currentMove() const;
-  // The move of the last line (of depth 1 or more) that the search of the reply to lastMove has
-  // shown, with its line; MOVE_INVALID when the run does not search that reply or has shown no such
-  // line yet. A wait that gives up on a run slow to stop answers with it: the line was shown.
+  // The last best line (of depth 1 or more) that the search of the reply to lastMove has shown, as
+  // a reply: its move, line, score (from BLACK's side), depth (root_limit), nodes and seconds;
+  // MOVE_INVALID when the run does not search that reply or has shown no such line yet. A wait
+  // that gives up on a run slow to stop answers with it, and shows it before the answer.
   MoveWithComment lastLineOfReply(Move lastMove) const;
 
   std::int32_t status() const { return status_.load(); }
@@ -100,7 +104,10 @@ class SpeculativeAllMoves::SearchAllMoves {
   std::shared_ptr<SearchPlayer> searcher_;
   std::unique_ptr<Generator> generator_;
   ResultTable* results_;
-  Move current_move_ = MOVE_INVALID;
+  // The pairs this run has stored, for its line on the error stream (the run's thread only: the
+  // table may be emptied for the next run once this one is set aside).
+  std::vector<ResultTable::ShownPair> stored_pairs_;
+  std::atomic<Move> current_move_{MOVE_INVALID};
   RunStatusWord status_;
   int seconds_ = -1;
   mutable boost::mutex mutex_;

@@ -110,20 +110,18 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   }
   if (result.move.isNormal())
     std::cerr << "note: the current position differs from the one which previous prediction search ran on\n";
-  return searchAgain(game, clamped, start, giveUp);
+  return searchAgain(game, clamped, start);
 }
 
-MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs,
-                                                     std::int64_t giveUpMs) {
+MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs) {
   std::cerr << "search again " << currentCTime() << std::flush;
-  // The run's thread ends before the searcher searches; one slow to end by the time the wait
-  // gives up is left to end beside the search.
-  const std::int64_t left = std::max<std::int64_t>(startMs + giveUpMs - clock_(), 0);
-  speculative_->clearWithin(std::chrono::milliseconds(left));
+  // The own search starts at once, on the searcher's own table and a checkmate searcher from the
+  // store: a run that has not handed its thread back is set aside and ends on its own thread,
+  // beside the search (the wait already gave it what the give-up point allowed).
   saveGameState(game);
-  // The wait and the end of the run (stopping a run that searched another reply takes a while on
-  // a loaded machine) are spent from this move's time: the searcher sees only what is left, and
-  // answers with a short search, or without one, when that is little.
+  // The wait (stopping a run that searched another reply takes a while on a loaded machine) is
+  // spent from this move's time: the searcher sees only what is left, and answers with a short
+  // search when that is little.
   clock.spent += std::max<std::int64_t>(clock_() - startMs, 0);
   return searcher_->selectBestMove(game, clock);
 }

@@ -21,9 +21,12 @@ class SpeculativeAllMoves;
 // next move request, when the run was made on the position the opponent has just moved from, it
 // waits for the run's reply to that move and plays it without a search; otherwise, or without a
 // reply, it writes "search again " and the date on the error stream and lets the searcher search
-// on what is left of the move's time. Neither the wait nor the end of the run outlasts the point
-// where the player gives up on the run (giveUpMilliseconds), and nothing on the move's clock waits
-// for another run's end or for its tables to go: those go on the background deletion thread.
+// on what is left of the move's time, at once: a run that has not handed its thread back is set
+// aside and ends on its own thread beside that search. The wait does not outlast the point where
+// the player gives up on the run (giveUpMilliseconds); a run given up answers with the last line it
+// showed for the opponent's move, when it showed one (written as the answer's "info" line), and
+// nothing on the move's clock waits for a run's end or for its tables to go: those go on the
+// background deletion thread.
 //
 // Every operation but stopSearchNow runs on the game's search thread. stopSearchNow comes from
 // the command thread: it reaches the searcher and ends a wait for the run's reply as a passed
@@ -74,7 +77,7 @@ class SpeculativeSearchPlayer : public ComputerPlayer {
   bool hasSavedState() const { return saved_state_ != nullptr; }
 
  private:
-  MoveWithComment searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs, std::int64_t giveUpMs);
+  MoveWithComment searchAgain(const GameState& game, MoveClock clock, std::int64_t startMs);
 
   std::unique_ptr<SearchPlayer> searcher_;
   std::shared_ptr<GameState> saved_state_;

@@ -85,12 +85,15 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   // that has nothing to give is waited for no longer than the stop grace (time_control.h, #6).
   std::int64_t giveUp = after(giveUpMs);
   if (!underSearch) giveUp = std::min(giveUp, start + PONDER_STOP_GRACE_MS);
-  const std::int64_t searchStart = run->searchStartTime();
   if (run->status() != FINISHED) {
     writeWaitLine(limits, startSecond + secondsRoundedUp(limits.maximum));
-    // The search of the reply began earlier: it gets the whole budget from now on.
-    const std::int64_t elapsed = misc::nowMilliseconds() - searchStart;
-    run->setTimeLimits({limits.standard + elapsed, limits.maximum + elapsed});
+    // The search of the reply began earlier: it gets the whole budget from now on. A run on
+    // anything else is stopped in the first pass: nothing to retime.
+    if (underSearch) {
+      const std::int64_t searchStart = run->searchStartTime();
+      const std::int64_t elapsed = misc::nowMilliseconds() - searchStart;
+      run->setTimeLimits({limits.standard + elapsed, limits.maximum + elapsed});
+    }
   }
 
   {
@@ -121,8 +124,7 @@ MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove
   for (;;) {
     // The status is read before the lookup: a run seen finished has stored all its replies.
     const std::int32_t status = run.status();
-    if (const MoveWithComment* reply = results_->find(lastMove))
-      return takeReply(run, lastMove, *reply);
+    if (const MoveWithComment* reply = results_->find(lastMove)) return takeReply(run, lastMove, *reply);
     if (status == FINISHED) return MoveWithComment();
     const std::int64_t t = now();
     if (stopRequested && t >= giveUpAfterInterruption(giveUp)) {
@@ -130,14 +132,14 @@ MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove
       // more.
       run.silence();
       std::cerr << "the run is slow to stop\n" << std::flush;
-      return run.lastLineOfReply(lastMove);
+      return takeLastLine(run, lastMove);
     }
     if (stopRequested) {
       if (++stopCount > MAX_STOP_REQUESTS) {
         // The run ignores its stop requests: the player searches for itself instead.
         run.silence();
         std::cerr << "error stop now failed for 60 times\n" << std::flush;
-        return run.lastLineOfReply(lastMove);
+        return takeLastLine(run, lastMove);
       }
       run.stopNow();
     } else if (t >= deadline || wait_interrupted_.load()) {
@@ -171,6 +173,14 @@ MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMov
   // it ends.
   if (run.status() != FINISHED) run.stopNow();
   return reply;
+}
+
+MoveWithComment SpeculativeAllMoves::takeLastLine(const SearchAllMoves& run, Move lastMove) {
+  // The line was shown while the run was silent, or on the error stream alone: the GUI hears it
+  // now, as the last scored line before the answer, which it begins with.
+  MoveWithComment line = run.lastLineOfReply(lastMove);
+  if (line.move.isNormal() && LibraryConfig::usiMode()) writeInfoLine(lastMove, line);
+  return line;
 }
 
 bool SpeculativeAllMoves::interruptWait() {

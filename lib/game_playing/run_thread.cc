@@ -4,6 +4,7 @@
 
 #include <boost/thread/thread.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,8 @@ struct RunThread::Worker {
   std::mutex mutex;
   std::condition_variable changed;
   std::function<void()> body;
-  bool busy = false;
+  // Set under the mutex; read without it by done() and join(), which then need no lock.
+  std::atomic<bool> busy{false};
   std::unique_ptr<boost::thread> thread;
 
   void serve() {
@@ -31,7 +33,7 @@ struct RunThread::Worker {
       // The body's captures go before the run counts as done.
       task = nullptr;
       lock.lock();
-      busy = false;
+      busy.store(false, std::memory_order_release);
       changed.notify_all();
     }
   }
@@ -83,18 +85,20 @@ Pool& pool() {
 
 RunThread::RunThread(std::function<void()> body) : worker_(pool().take()) {
   std::lock_guard<std::mutex> guard(worker_->mutex);
-  worker_->busy = true;
+  worker_->busy.store(true, std::memory_order_relaxed);
   worker_->body = std::move(body);
   worker_->changed.notify_all();
 }
 
 RunThread::~RunThread() { join(); }
 
+bool RunThread::done() const { return worker_ == nullptr || !worker_->busy.load(std::memory_order_acquire); }
+
 void RunThread::join() {
   if (worker_ == nullptr) return;
-  {
+  if (!done()) {
     std::unique_lock<std::mutex> lock(worker_->mutex);
-    worker_->changed.wait(lock, [this] { return !worker_->busy; });
+    worker_->changed.wait(lock, [this] { return !worker_->busy.load(std::memory_order_relaxed); });
   }
   pool().giveBack(worker_);
   worker_ = nullptr;

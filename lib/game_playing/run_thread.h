@@ -30,8 +30,12 @@ class RunThread {
 
   // Whether the body was handed over and not yet joined.
   bool joinable() const { return worker_ != nullptr; }
-  // Waits until the body has returned; the thread goes back to the pool.
+  // Waits until the body has returned; the thread goes back to the pool. No wait at all, and no
+  // lock of the thread's, once done().
   void join();
+  // Whether the body has returned (or nothing is held): a join then waits for nothing. Never
+  // waits.
+  bool done() const;
 
   // Makes idle threads until the pool holds `count`, where no clock runs (the first "isready").
   static void stock(std::size_t count);

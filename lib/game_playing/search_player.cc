@@ -106,6 +106,20 @@ Move bestByOnePly(const state::NumEffectState& position, const move_generation::
   return best;
 }
 
+// The limits of a search whose margin (or a wait before it, a run on the opponent's time given up)
+// left it no time by the clock arithmetic while the clock still holds some: while time remains the
+// answer comes from a search of its own, the shortest there is, never from the one-ply look. Time
+// remains from the least allowance of a search on, and in sudden death (where a share under a
+// second is none) from a second on.
+TimeLimits lastResortLimits(const MoveClock& request) {
+  const MoveClock clock = request.charged();
+  const std::int64_t allowance = clock.remaining() + std::max<std::int64_t>(clock.byoyomi, 0);
+  const bool suddenDeath = request.byoyomi <= 0 && request.increment <= 0;
+  if (allowance < (suddenDeath ? SHORT_SEARCH_CLOCK_MILLISECONDS : MINIMUM_SEARCH_MILLISECONDS)) return {0, 0};
+  const std::int64_t shortest = std::min(allowance / 4, SHORT_SEARCH_MILLISECONDS);
+  return {shortest, shortest};
+}
+
 }  // namespace
 
 SearchPlayer::SearchPlayer()
@@ -216,7 +230,8 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
   const CallCount inMoveRequest(moveRequestsInProgress_);
   if (state::canDeclareWin(game.state())) return MoveWithComment(MOVE_DECLARE_WIN);
   if (byoyomiExceedsMainTime(clock) && config_.nextIterationCoefficient > 1.0) setNextIterationCoefficient(1.0);
-  const TimeLimits limits = assignTime(game, clock);
+  TimeLimits limits = assignTime(game, clock);
+  if (limits.maximum <= 0) limits = lastResortLimits(clock);
   MoveWithComment result;
   if (limits.maximum > 0 && searcherReady()) {
     result = search(game, limits);

@@ -10,15 +10,20 @@
 namespace zuk::game_playing {
 namespace {
 
-void empty(search::SimpleHashTable& table) { table.clear(); }
-void empty(checkmate::DualDfpn& searcher) { searcher.clear(); }
+void emptyItem(search::SimpleHashTable& table) { table.clear(); }
+void emptyItem(checkmate::DualDfpn& searcher) { searcher.clear(); }
 
-// Runs the store's cleaning step when the background thread lets it go.
+// Runs the store's cleaning step when the background thread lets it go. Never copied: a copy's
+// temporary would run the step in the thread that made it, the very thread that must not wait.
 struct CleaningStep {
-  std::weak_ptr<SearchResourceStore> store;
+  explicit CleaningStep(std::weak_ptr<SearchResourceStore> owner) : store(std::move(owner)) {}
+  CleaningStep(const CleaningStep&) = delete;
+  CleaningStep& operator=(const CleaningStep&) = delete;
   ~CleaningStep() {
     if (const std::shared_ptr<SearchResourceStore> alive = store.lock()) alive->cleanAll();
   }
+
+  std::weak_ptr<SearchResourceStore> store;
 };
 
 }  // namespace
@@ -28,6 +33,9 @@ const std::shared_ptr<SearchResourceStore>& SearchResourceStore::processStore() 
   static const auto* const store = new std::shared_ptr<SearchResourceStore>(std::make_shared<SearchResourceStore>());
   return *store;
 }
+
+SearchResourceStore::SearchResourceStore(std::function<void()> emptyingHook)
+    : emptying_hook_(std::move(emptyingHook)) {}
 
 SearchResourceStore::~SearchResourceStore() = default;
 
@@ -93,7 +101,8 @@ std::unique_ptr<SearchResourceStore::Table> SearchResourceStore::takeTable(std::
 }
 
 std::shared_ptr<SearchResourceStore::CheckmateSearcher> SearchResourceStore::takeCheckmateSearcher() {
-  std::shared_ptr<CheckmateSearcher> searcher = takeFrom(checkmateSearchers_, [](const CheckmateSearcher&) { return true; });
+  std::shared_ptr<CheckmateSearcher> searcher =
+      takeFrom(checkmateSearchers_, [](const CheckmateSearcher&) { return true; });
   if (searcher) return searcher;
   searcher = std::make_shared<CheckmateSearcher>(-1, -1);
   std::lock_guard<std::mutex> guard(mutex_);
@@ -119,7 +128,8 @@ void SearchResourceStore::stock(Shelf<Item>& shelf, int& made, std::size_t count
   for (;;) {
     {
       std::lock_guard<std::mutex> guard(mutex_);
-      const auto fitting = std::count_if(shelf.begin(), shelf.end(), [&](const Kept<Item>& kept) { return fits(*kept.item); });
+      const auto fitting =
+          std::count_if(shelf.begin(), shelf.end(), [&](const Kept<Item>& kept) { return fits(*kept.item); });
       if (static_cast<std::size_t>(fitting) >= count || shelf.size() >= KEPT_AT_MOST) return;
     }
     Item item = make();
@@ -130,8 +140,9 @@ void SearchResourceStore::stock(Shelf<Item>& shelf, int& made, std::size_t count
 }
 
 void SearchResourceStore::stockCheckmateSearchers(std::size_t count) {
-  stock(checkmateSearchers_, checkmateSearchersMade_, count, [](const CheckmateSearcher&) { return true; },
-        [] { return std::make_shared<CheckmateSearcher>(-1, -1); });
+  stock(
+      checkmateSearchers_, checkmateSearchersMade_, count, [](const CheckmateSearcher&) { return true; },
+      [] { return std::make_shared<CheckmateSearcher>(-1, -1); });
 }
 
 void SearchResourceStore::stockTables(std::uint32_t capacity, int minimumRecordLimit, std::size_t count) {
@@ -142,13 +153,21 @@ void SearchResourceStore::stockTables(std::uint32_t capacity, int minimumRecordL
 }
 
 void SearchResourceStore::scheduleCleaning() {
-  misc::NonBlockDelete::resetInBackground(std::make_shared<CleaningStep>(CleaningStep{weak_from_this()}));
+  // Made in place: the only owner is the queue's, so the step runs where the queue lets it go.
+  misc::NonBlockDelete::resetInBackground(std::make_shared<CleaningStep>(weak_from_this()));
+}
+
+template <class Item>
+void SearchResourceStore::empty(Item& item) {
+  if (emptying_hook_) emptying_hook_();
+  emptyItem(item);
 }
 
 template <class Item>
 bool SearchResourceStore::cleanOneOf(Shelf<Item>& shelf) {
   std::unique_lock<std::mutex> lock(mutex_);
-  auto dirty = std::find_if(shelf.begin(), shelf.end(), [](const Kept<Item>& kept) { return kept.state == State::Dirty; });
+  auto dirty =
+      std::find_if(shelf.begin(), shelf.end(), [](const Kept<Item>& kept) { return kept.state == State::Dirty; });
   if (dirty == shelf.end()) return false;
   dirty->state = State::Cleaning;
   auto* const object = dirty->item.get();
@@ -169,8 +188,7 @@ bool SearchResourceStore::cleanOne() {
 }
 
 void SearchResourceStore::cleanAll() {
-  while (cleanOne()) {
-  }
+  while (cleanOne()) {}
 }
 
 int SearchResourceStore::tablesMade() const {

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -46,7 +47,8 @@ class SearchResourceStore : public std::enable_shared_from_this<SearchResourceSt
   // The store of the process: the players take from it unless another is handed to them.
   static const std::shared_ptr<SearchResourceStore>& processStore();
 
-  SearchResourceStore() = default;
+  // The hook, for tests, runs in the thread that empties an item, just before it does.
+  explicit SearchResourceStore(std::function<void()> emptyingHook = {});
   SearchResourceStore(const SearchResourceStore&) = delete;
   SearchResourceStore& operator=(const SearchResourceStore&) = delete;
   ~SearchResourceStore();
@@ -99,8 +101,11 @@ class SearchResourceStore : public std::enable_shared_from_this<SearchResourceSt
   bool cleanOne();
   template <class Item>
   bool cleanOneOf(Shelf<Item>& shelf);
-  // A cleaning step on the background thread, for each entry given back.
+  // A cleaning step on the background thread, for each entry given back: the giver returns at
+  // once.
   void scheduleCleaning();
+  template <class Item>
+  void empty(Item& item);
 
   mutable std::mutex mutex_;
   std::condition_variable cleaned_;
@@ -108,6 +113,7 @@ class SearchResourceStore : public std::enable_shared_from_this<SearchResourceSt
   Shelf<std::shared_ptr<CheckmateSearcher>> checkmateSearchers_;
   int tablesMade_ = 0;
   int checkmateSearchersMade_ = 0;
+  std::function<void()> emptying_hook_;
 };
 
 }  // namespace zuk::game_playing

@@ -522,7 +522,12 @@ TEST_F(SpeculativeWaitTest, ARunSlowToStopIsGivenUpAndSetAside) {
   release.open();
   test::waitFinished(*record);
   EXPECT_EQ(model.results().find(predicted), nullptr);
-  EXPECT_TRUE(model.clearWithin(std::chrono::milliseconds(0)));
+  // Joined once its thread has handed itself back, which a finished run's does at once.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (model.setAsideRuns() > 0 && std::chrono::steady_clock::now() < until) {
+    EXPECT_TRUE(model.clearWithin(std::chrono::milliseconds(0)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_EQ(model.setAsideRuns(), 0u);
 }
 

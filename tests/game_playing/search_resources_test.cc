@@ -3,12 +3,19 @@
 #include "checkmate/dual_dfpn.h"
 #include "game/game_fixture.h"
 #include "game_playing/fake_search_player.h"
+#include "game_playing/ponder_fixture.h"
+#include "misc/non_block_delete.h"
 #include "search/simple_hash_table.h"
 #include "state/hash_key.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zuk::game_playing {
@@ -115,6 +122,93 @@ TEST_F(SearchResourcesTest, TheStoreKeepsAFewOfEachAndNothingShared) {
   run->setTableLimit(6000, 0);
   run->setUpTable(game, 100);
   EXPECT_EQ(store->tablesMade(), 3);
+}
+
+// Where the store empties what comes back: the thread of each emptying, and a gate that holds
+// every emptying off the giving thread until the test opens it.
+class EmptyingWatch {
+ public:
+  std::function<void()> hook() {
+    return [this] {
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        threads_.push_back(std::this_thread::get_id());
+      }
+      entered_.open();
+      if (std::this_thread::get_id() != holdOffThread) release_.waitOpen();
+    };
+  }
+  std::vector<std::thread::id> threads() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return threads_;
+  }
+  bool waitEntered() { return entered_.waitOpen(); }
+  void release() { release_.open(); }
+
+  std::thread::id holdOffThread = std::this_thread::get_id();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread::id> threads_;
+  test::Gate entered_;
+  test::Gate release_;
+};
+
+// Giving back returns while the emptying is still held: the emptying runs on the background
+// thread, never in the giver's call (a step copied out of a temporary ran it there).
+TEST(SearchResourceCleaningTest, TheGiverReturnsAtOnceAndTheBackgroundEmpties) {
+  EmptyingWatch watch;
+  const auto store = std::make_shared<SearchResourceStore>(watch.hook());
+  store->giveBack(std::make_unique<search::SimpleHashTable>(5000, 0, 0));
+  ASSERT_TRUE(watch.waitEntered());
+  const std::vector<std::thread::id> threads = watch.threads();
+  watch.release();
+  ASSERT_EQ(threads.size(), 1u);
+  EXPECT_NE(threads.front(), std::this_thread::get_id());
+}
+
+// Holds the background thread while it lives: a step queued behind it waits.
+class BackgroundHold {
+ public:
+  BackgroundHold() {
+    struct Blocker {
+      std::shared_ptr<test::Gate> gate;
+      ~Blocker() {
+        if (gate) gate->waitOpen();
+      }
+    };
+    auto blocker = std::make_shared<Blocker>();
+    blocker->gate = gate_;
+    misc::NonBlockDelete::resetInBackground(std::move(blocker));
+  }
+  ~BackgroundHold() { gate_->open(); }
+  BackgroundHold(const BackgroundHold&) = delete;
+  BackgroundHold& operator=(const BackgroundHold&) = delete;
+
+ private:
+  std::shared_ptr<test::Gate> gate_ = std::make_shared<test::Gate>();
+};
+
+// A table taken before the background thread came to empty it is emptied by the taker, in the
+// taker's thread: it comes back without the records of its last user.
+TEST(SearchResourceCleaningTest, TheTakerEmptiesWhatTheBackgroundHasNotYet) {
+  EmptyingWatch watch;
+  watch.release();
+  const auto store = std::make_shared<SearchResourceStore>(watch.hook());
+  const hash::HashKey stray = hash::HashKey::fromState(test::stateFromSfen("4k4/9/9/9/9/9/9/9/4K4 b - 1"));
+  auto table = std::make_unique<search::SimpleHashTable>(5000, 0, 0);
+  ASSERT_NE(table->allocate(stray, 1000), nullptr);
+  const search::SimpleHashTable* given = table.get();
+  std::unique_ptr<search::SimpleHashTable> taken;
+  {
+    const BackgroundHold hold;
+    store->giveBack(std::move(table));
+    taken = store->takeTable(5000, 0, 0);
+  }
+  ASSERT_EQ(taken.get(), given);
+  EXPECT_EQ(taken->find(stray), nullptr);
+  EXPECT_EQ(watch.threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
+  EXPECT_EQ(store->tablesMade(), 0);
 }
 
 }  // namespace
