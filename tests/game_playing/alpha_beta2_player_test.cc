@@ -428,7 +428,11 @@ TEST_F(AlphaBeta2PlayerTest, CrossThreadOperationsDuringBackToBackRealSearches) 
     const Move move = player.selectBestMove(game, MoveClock{0, 0, 2000}).move;
     if (!isLegal(game, move)) faults.push_back(std::to_string(i) + ": " + record::usi::moveToStr(move));
     if (player.searchInProgress()) faults.push_back(std::to_string(i) + ": still marked as running");
-    if (tiny && player.table()->tableFullCount() != 0) ++fullTables;
+    // The other thread's stop may come between clearStopRequest and the set-up: the request is
+    // then answered without a search and without a table (setTableLimit gave the last one back),
+    // so only a search that held a table can have met the small one full.
+    const search::SimpleHashTable* table = player.table();
+    if (tiny && table != nullptr && table->tableFullCount() != 0) ++fullTables;
   }
   done = true;
   other.join();

@@ -16,11 +16,13 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <streambuf>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zuk::game_playing {
 namespace {
@@ -117,6 +119,32 @@ bool waitLineNamesItsDeadline(const std::string& text, const std::string& head, 
     if (text.compare(at + head.size(), 25, formatCTime(t + secondsAhead)) == 0) return true;
   return false;
 }
+
+// The fixture's model outlives the test's frame, whose objects a hook may use (gates, flags, a
+// player): declared after them, this ends the model's runs first on every way out of the test, an
+// ASSERT that returns early included. It opens the gates a run may wait on, asks every run to stop
+// and joins it, the runs set aside too, so that no run is left inside a hook whose objects are gone.
+class RunsEndFirst {
+ public:
+  RunsEndFirst(SpeculativeAllMoves& model, std::initializer_list<test::Gate*> gates) : model_(model), gates_(gates) {}
+  ~RunsEndFirst() {
+    for (test::Gate* gate : gates_) gate->open();
+    model_.stopAllRuns();
+    model_.clear();
+    // A run set aside is joined once it has ended; stopped, with its gates open, it ends at once.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (model_.setAsideRuns() > 0 && std::chrono::steady_clock::now() < until) {
+      model_.clearWithin(std::chrono::milliseconds(0));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  RunsEndFirst(const RunsEndFirst&) = delete;
+  RunsEndFirst& operator=(const RunsEndFirst&) = delete;
+
+ private:
+  SpeculativeAllMoves& model_;
+  std::vector<test::Gate*> gates_;
+};
 
 class SpeculativeWaitTest : public ::testing::Test {
  protected:
@@ -259,6 +287,7 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
     maximum = timer.common->maxTime;
     return reply;
   };
+  const RunsEndFirst runsEnd(model, {&retimed});
   test::StderrCapture capture;
   start();
   ASSERT_TRUE(searching.waitOpen());
@@ -304,6 +333,7 @@ TEST_F(SpeculativeWaitTest, TheWaitEndsAtItsMaximumInsideAPass) {
     stopped = test::waitForStopRequest(timer);
     return reply;
   };
+  const RunsEndFirst runsEnd(model, {});
   test::StderrCapture capture;
   start();
   ASSERT_TRUE(searching.waitOpen());
@@ -386,6 +416,7 @@ TEST_F(SpeculativeWaitTest, AnotherSearchIsStoppedAndTheReplyDoesNotWaitForItsEn
     }
     return reply;
   };
+  const RunsEndFirst runsEnd(model, {&release});
   test::StderrCapture capture;
   start();
   ASSERT_TRUE(searching.waitOpen());
@@ -441,10 +472,12 @@ TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
   } cases[] = {{true, "error stop now failed for 60 times\n"}, {false, "the run is slow to stop\n"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.underSearch);
-    SpeculativeAllMoves fresh;
-    fresh.setWaitPeriods({std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    // The gates before the model: it joins its run, which may wait on them, before they go.
     test::Gate entered;
     test::Gate release;
+    SpeculativeAllMoves fresh;
+    fresh.setWaitPeriods({std::chrono::milliseconds(1), std::chrono::milliseconds(1)});
+    const RunsEndFirst runsEnd(fresh, {&release});
     hook = [&](search::SearchTimer&) {
       entered.open();
       release.waitOpen();
@@ -507,6 +540,7 @@ TEST_F(SpeculativeWaitTest, ARunSlowToStopIsGivenUpAndSetAside) {
     release.waitOpen();
     return reply;
   };
+  const RunsEndFirst runsEnd(model, {&release});
   test::StderrCapture capture;
   start();
   ASSERT_TRUE(searching.waitOpen());
@@ -541,11 +575,13 @@ TEST_F(SpeculativeWaitTest, ARunGivenUpAnswersWithTheLineItShowedForTheReply) {
   } cases[] = {{2, true}, {1, true}, {0, false}, {-1, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.depth);
-    SpeculativeAllMoves fresh;
-    fresh.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+    // What the run's hook uses comes before the model, which joins the run before it goes.
     test::Gate entered;
     test::Gate release;
     const Move shown = move("+9998OU");
+    SpeculativeAllMoves fresh;
+    fresh.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
+    const RunsEndFirst runsEnd(fresh, {&release});
     hook = [&](search::SearchTimer& timer) {
       if (c.depth >= 0) {
         search::ShownLine line;

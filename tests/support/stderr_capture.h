@@ -2,24 +2,30 @@
 #define ZUK_TESTS_SUPPORT_STDERR_CAPTURE_H
 
 #include <iostream>
+#include <list>
 #include <sstream>
 #include <string>
 
 namespace zuk::test {
 
 // Collects what is written to std::cerr while it lives, and puts the stream back afterwards.
+//
+// The engine's other threads (a run on the opponent's time, a search) write to the error stream
+// while a test captures it, and may still be inside a write as the capture goes. The stream is
+// therefore pointed at one buffer of the process that is never destroyed: it takes each write
+// under its own lock and hands it to the latest capture alive, or to the stream's own buffer when
+// none is, so that no write lands in a capture that is gone or meets another one half done.
 class StderrCapture {
  public:
-  StderrCapture() : saved_(std::cerr.rdbuf(captured_.rdbuf())) {}
-  ~StderrCapture() { std::cerr.rdbuf(saved_); }
+  StderrCapture();
+  ~StderrCapture();
   StderrCapture(const StderrCapture&) = delete;
   StderrCapture& operator=(const StderrCapture&) = delete;
 
-  std::string text() const { return captured_.str(); }
+  std::string text() const;
 
  private:
-  std::ostringstream captured_;
-  std::streambuf* saved_;
+  std::list<std::string>::iterator text_;
 };
 
 }  // namespace zuk::test

@@ -1,0 +1,74 @@
+#include "support/stderr_capture.h"
+
+#include <mutex>
+#include <streambuf>
+
+namespace zuk::test {
+namespace {
+
+// The buffer std::cerr points at while any capture lives: every write goes, under its lock, into
+// the text of the latest capture, or to the buffer it replaced once none is left (a thread still
+// holding this buffer from an earlier write then writes to the real stream).
+class CaptureHub : public std::streambuf {
+ public:
+  std::list<std::string>::iterator push() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (captures_.empty()) replaced_ = std::cerr.rdbuf(this);
+    captures_.emplace_back();
+    return std::prev(captures_.end());
+  }
+
+  void pop(std::list<std::string>::iterator capture) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    captures_.erase(capture);
+    if (captures_.empty()) std::cerr.rdbuf(replaced_);
+  }
+
+  std::string text(std::list<std::string>::iterator capture) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return *capture;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
+    return c;
+  }
+
+  std::streamsize xsputn(const char* text, std::streamsize n) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!captures_.empty()) {
+      captures_.back().append(text, static_cast<std::size_t>(n));
+      return n;
+    }
+    return replaced_ != nullptr ? replaced_->sputn(text, n) : n;
+  }
+
+  int sync() override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return captures_.empty() && replaced_ != nullptr ? replaced_->pubsync() : 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::list<std::string> captures_;
+  std::streambuf* replaced_ = nullptr;
+};
+
+CaptureHub& hub() {
+  // Never destroyed: a thread may write through it at any time, up to the end of the process.
+  static CaptureHub* const only = new CaptureHub;
+  return *only;
+}
+
+}  // namespace
+
+StderrCapture::StderrCapture() : text_(hub().push()) {}
+
+StderrCapture::~StderrCapture() { hub().pop(text_); }
+
+std::string StderrCapture::text() const { return hub().text(text_); }
+
+}  // namespace zuk::test
