@@ -48,7 +48,7 @@ Engine::~Engine() {
 
 void Engine::setOption(const std::string& line) { front_end::setOption(options_, line); }
 
-void Engine::isReady(const QuitWatch& quitSent) {
+void Engine::isReady(const QuitWatch& quitSent, const BeforeReadyok& beforeReadyok) {
   // The learned evaluation and its progress weights load once per process, then the move-rating
   // model. Without any of them the engine cannot play: missing, damaged or unusable data, and a
   // home that cannot be inspected (it holds no files to load), end the engine here with the
@@ -59,6 +59,7 @@ void Engine::isReady(const QuitWatch& quitSent) {
   homeNotice_.clear();
   // Ready once: nothing is loaded or built again, and nothing waits for a search that runs.
   if (ready_) {
+    if (beforeReadyok) beforeReadyok();
     writeLine("readyok");
     return;
   }
@@ -72,6 +73,7 @@ void Engine::isReady(const QuitWatch& quitSent) {
   if (!mateSearcher_) mateSearcher_ = std::move(loaded.mateSearcher);
   if (!gameRuns() && loaded.nextThread) nextThread_ = std::move(loaded.nextThread);
   ready_ = true;
+  if (beforeReadyok) beforeReadyok();
   writeLine("readyok");
 }
 

@@ -47,6 +47,10 @@ using SearchPreparation = std::function<void()>;
 // wait): the command loop's look at its input.
 using QuitWatch = std::function<bool()>;
 
+// What runs just before "readyok" is written (the command loop stops watching for a "quit" to act
+// on ahead of its turn: a GUI that has read "readyok" sends its next lines in their turn).
+using BeforeReadyok = std::function<void()>;
+
 class Engine {
  public:
   // Each new game's player comes from the maker: the engine program's is makePlayer. A maker
@@ -76,8 +80,9 @@ class Engine {
   // The loading runs on a thread of its own while this one waits for it or for the GUI's "quit"
   // (the watch, when given): a "quit" sent during the loading returns at once, without
   // "readyok", and leaves the loading behind (the process may end under it; the engine's
-  // destruction waits for it). A later "isready" waits for the same loading.
-  void isReady(const QuitWatch& quitSent = {});
+  // destruction waits for it). A later "isready" waits for the same loading. `beforeReadyok`, when
+  // given, runs just before "readyok" is written.
+  void isReady(const QuitWatch& quitSent = {}, const BeforeReadyok& beforeReadyok = {});
 
   // The game of a "position" command; the running game learns of it at the next "go".
   void setPosition(const UsiGameRecord& record);

@@ -188,20 +188,20 @@ class CommandLoop {
   bool quitSeenEarly() const { return firstReady_ && firstReady_->quitSeen(); }
 
   // "isready". The first one's loading is left (without "readyok") for a "quit" the input's
-  // thread saw; every other line waits for it. A file's commands come all at once: each waits its
-  // turn.
+  // thread saw; every other line waits for it. The watch ends before "readyok" is written, so that
+  // a "quit" the GUI sends once it has read "readyok" waits its turn behind the lines before it.
+  // A file's commands come all at once: each waits its turn.
   void isReady() {
     if (!firstReady_) {
       engine_.isReady();
       return;
     }
     try {
-      engine_.isReady([this] { return quitSeenEarly(); });
+      engine_.isReady([this] { return quitSeenEarly(); }, [this] { firstReady_->answered(); });
     } catch (...) {
       firstReady_->answered();
       throw;
     }
-    if (!quitSeenEarly()) firstReady_->answered();
   }
 
   // What the first line finds: the option file's values and the input log they name. What could
