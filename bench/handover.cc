@@ -4,7 +4,9 @@
 // five), while another thread, every 20 ms, hands the search a new next-iteration coefficient
 // (the opponent played the move the run searches) and the run's limits again (the wait for the
 // run moves them), as the game's thread does. Only the calls made while a search ran count.
-// Reports the median, the 99th percentile and the largest wait of each setter.
+// Reports the median, the 99th percentile and the largest wait of each setter, and how many calls
+// slept (waited for another thread: a lock, a mutex) or were switched out (the setter's own wait
+// for a processor, which no hand-over can spare it), with the largest of each.
 //
 // Run it on two busy processors, the searcher and the setter sharing them with other work:
 //   busy-machine.sh --starve 6,7 -- taskset -c 6,7 build/bench/handover
@@ -20,6 +22,7 @@
 #include "game_playing/time_control.h"
 #include "usi/player_factory.h"
 
+#include <sys/resource.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -59,16 +62,36 @@ double percentile(std::vector<double> values, double share) {
   return values[std::min(index, values.size() - 1)];
 }
 
-void report(const char* setter, const std::vector<double>& waits) {
-  std::printf("%-30s %5zu calls: median %8.3f ms, 99th percentile %8.3f ms, largest %8.3f ms\n", setter, waits.size(),
-              percentile(waits, 0.5), percentile(waits, 0.99), percentile(waits, 1.0));
+// One call of a setter: its time, and whether its thread slept or was switched out meanwhile.
+struct Call {
+  double milliseconds;
+  bool slept;
+  bool switchedOut;
+};
+
+void report(const char* setter, const std::vector<Call>& calls) {
+  std::vector<double> all, slept, switchedOut;
+  for (const Call& call : calls) {
+    all.push_back(call.milliseconds);
+    if (call.slept) slept.push_back(call.milliseconds);
+    if (call.switchedOut) switchedOut.push_back(call.milliseconds);
+  }
+  std::printf("%-28s %4zu calls: median %7.3f ms, 99th percentile %7.3f ms, largest %7.3f ms\n", setter, all.size(),
+              percentile(all, 0.5), percentile(all, 0.99), percentile(all, 1.0));
+  std::printf("%-28s %4zu slept (largest %7.3f ms), %zu switched out (largest %7.3f ms)\n", "", slept.size(),
+              percentile(slept, 1.0), switchedOut.size(), percentile(switchedOut, 1.0));
 }
 
-template <class Call>
-double millisecondsOf(Call&& call) {
+template <class Setter>
+Call timed(Setter&& set) {
+  rusage before{};
+  rusage after{};
+  ::getrusage(RUSAGE_THREAD, &before);
   const Clock::time_point start = Clock::now();
-  call();
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  set();
+  const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  ::getrusage(RUSAGE_THREAD, &after);
+  return Call{milliseconds, after.ru_nvcsw > before.ru_nvcsw, after.ru_nivcsw > before.ru_nivcsw};
 }
 
 }  // namespace
@@ -93,20 +116,22 @@ int main(int argc, char** argv) {
   player->setNextIterationCoefficient(1.0);
 
   std::atomic<bool> done{false};
-  std::vector<double> coefficientWaits;
-  std::vector<double> limitWaits;
+  std::vector<Call> coefficientCalls;
+  std::vector<Call> limitCalls;
   std::thread setter([&] {
     double coefficient = 1.0;
     while (!done.load()) {
       std::this_thread::sleep_for(SETTER_PERIOD);
       if (!player->searchInProgress()) continue;
-      // 1.0 and 1.0 again: the searches decide as they would without the calls.
-      const double coefficientWait = millisecondsOf([&] { player->setNextIterationCoefficient(coefficient); });
-      const double limitWait = millisecondsOf([&] { player->setTimeLimits(RUN_LIMITS); });
+      // The coefficient the search has, and the run's limits as the player gave them (before the
+      // set-up time came off): the standard time applies from the call on, as when the wait for a
+      // run retimes it.
+      const Call coefficientCall = timed([&] { player->setNextIterationCoefficient(coefficient); });
+      const Call limitCall = timed([&] { player->setTimeLimits(RUN_LIMITS); });
       // A call that overlapped the search's end measured the end, not the hand-over.
       if (!player->searchInProgress()) continue;
-      coefficientWaits.push_back(coefficientWait);
-      limitWaits.push_back(limitWait);
+      coefficientCalls.push_back(coefficientCall);
+      limitCalls.push_back(limitCall);
     }
   });
   int searched = 0;
@@ -120,7 +145,7 @@ int main(int argc, char** argv) {
   std::printf("%d searches of a run at byoyomi 1 s (limits %lld/%lld ms), %d with a move; a setter every %lld ms\n",
               SEARCHES, static_cast<long long>(RUN_LIMITS.standard), static_cast<long long>(RUN_LIMITS.maximum),
               searched, static_cast<long long>(SETTER_PERIOD.count()));
-  report("setNextIterationCoefficient", coefficientWaits);
-  report("setTimeLimits", limitWaits);
+  report("setNextIterationCoefficient", coefficientCalls);
+  report("setTimeLimits", limitCalls);
   return 0;
 }
