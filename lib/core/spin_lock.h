@@ -8,11 +8,14 @@ namespace zuk {
 
 // The library's busy-wait lock: one 32-bit word, 0 free and 1 held.
 //
-// It guards sections of a few loads and stores (a pool's free list, the search timer's shared
-// record, the monitor's throttle), where putting a thread to sleep would cost far more than the
-// wait. A waiter spins on plain reads with the processor's pause hint, so the cache line is not
-// hammered by exchanges; after two lost races, or 100 hints without seeing the word free, it gives
-// up its time slice so that a holder descheduled on the same core can finish.
+// It guards sections of a few loads and stores (a pool's free list, the monitor's throttle, the
+// table of replies found on the opponent's time), where putting a thread to sleep would cost far
+// more than the wait. Nothing else goes under it: no system call (a clock that is not served in
+// user space, a file read), no allocation, no other lock, since a holder switched out there keeps
+// every waiter spinning until it runs again. A waiter spins on plain reads with the processor's
+// pause hint, so the cache line is not hammered by exchanges; after two lost races, or 100 hints
+// without seeing the word free, it gives up its time slice so that a holder descheduled on the
+// same core can finish.
 //
 // Meets the standard Lockable requirements: use it through std::lock_guard, so that every way out
 // of the section, an exception included, releases it. Boost.Pool takes it as its mutex type.

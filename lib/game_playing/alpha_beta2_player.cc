@@ -11,7 +11,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 namespace zuk::game_playing {
@@ -61,14 +60,9 @@ class FirstLineGuard : public search::SearchMonitor {
   void applyStandard() {
     if (applied_) return;
     applied_ = true;
-    std::lock_guard<SpinLock> guard(timer_.lock);
     // Limits another thread set meanwhile (a search on the opponent's time that became the move's
     // own) stay as they are.
-    if (timer_.standardTime != limits_.maximum || timer_.maxTime != limits_.maximum) return;
-    timer_.standardTime = limits_.standard;
-    // The next poll tests the clock, and the timer thread flags the new standard time.
-    timer_.nextTestMark = 0;
-    timer_.scheduleDeadlines();
+    timer_.applyStandardTime(limits_.maximum, limits_.standard);
   }
 
   search::SearchTimerCommon& timer_;

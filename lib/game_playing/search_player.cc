@@ -325,10 +325,7 @@ MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
   search::SearchTimer& searcher = *runningSearcher_;
   for (const auto& monitor : config_.monitors) searcher.addMonitor(monitor);
   searcher.common->setNextIterationCoefficient(config_.nextIterationCoefficient);
-  {
-    std::lock_guard<SpinLock> guard(searcher.common->lock);
-    searcher.common->nodeLimit = config_.hardNodeLimit;
-  }
+  searcher.common->nodeLimit = config_.hardNodeLimit;
   SearchRun run;
   run.limits = limits;
   run.depthLimit = config_.depthLimit;

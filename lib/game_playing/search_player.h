@@ -110,8 +110,8 @@ struct SearchConfig {
 // One thread searches with a player at a time. Other threads may stop the search and read or
 // change its time (stopSearchNow, setTimeLimits, searchStartTime, setNextIterationCoefficient):
 // these reach the running searcher's shared limit record through a pointer that a mutex guards,
-// so a searcher being replaced is never touched; the searching flag and the stop request are
-// atomic.
+// so a searcher being replaced is never touched, and store into its atomic words, so that they
+// never wait for the searching thread; the searching flag and the stop request are atomic.
 //
 // A stop request latches: it ends the running search, or the next one when none runs, until its
 // owner clears it (clearStopRequest, at each new move request). A move request answers a legal

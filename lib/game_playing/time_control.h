@@ -28,7 +28,8 @@
 // holds the searches off their processors the answer comes late by as long as such a wait, however
 // closely the search keeps its limit: the margin then also covers STALL_MARGIN_FACTOR times the
 // longest recent wait (stall_meter.h), up to STALL_MARGIN_TENTHS_AT_MOST of the allowance, so that
-// the search gets less of a short byoyomi but the answer comes in time. The margin is sized
+// the search gets less of a short byoyomi but the answer comes in time; a fresh process, which has
+// measured no wait yet, presumes a modest one until its searches have run for a second. The margin is sized
 // to the allowance as the move was given, before its spent time: what is spent before the search
 // shortens the search, never the margin, so the answer is due when it would be without it. Below
 // MINIMUM_SEARCH_MILLISECONDS of allowance even a short search may not fit, and the limits are

@@ -190,11 +190,7 @@ void AlphaBeta2<Eval>::tellOwnEnd(std::optional<SearchEnd> cause) const {
   const SearchTimerCommon& timer = *this->common;
   // The player tells of a memory stop itself; a stop request and the time need no word.
   if (timer.memoryStopped.load(std::memory_order_relaxed) || this->rootMovesToSkip) return;
-  std::uint64_t hardNodeLimit;
-  {
-    std::lock_guard<SpinLock> guard(this->common->lock);
-    hardNodeLimit = timer.nodeLimit;
-  }
+  const std::uint64_t hardNodeLimit = timer.nodeLimit;
   if (!failure_.empty())
     cause = SearchEnd::FAILURE;
   else if (timer.stopReason.load(std::memory_order_relaxed) == SearchTimerCommon::REQUESTED)
@@ -261,13 +257,8 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
       total = elapsed;
       this->updateCheckmateCount();
       if (verbose > 2) writeStatistics(bestMove.move, true);
-      std::int64_t standard;
-      double coefficient;
-      {
-        std::lock_guard<SpinLock> guard(timer.lock);
-        standard = timer.standardTime;
-        coefficient = timer.nextIterationCoefficient;
-      }
+      const std::int64_t standard = timer.standardTime.load(std::memory_order_acquire);
+      double coefficient = timer.nextIterationCoefficient.load(std::memory_order_relaxed);
       if (!timer.stable) coefficient = std::min(coefficient, 0.5);
       // In 64 bits: four times a count past 2^30 would wrap in 32. All ones is no limit.
       const bool nodeStop =

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
 
 namespace zuk::search {
 
@@ -161,14 +160,9 @@ int AlphaBeta2Tree<Eval>::checkmateAfterMovesBudget(const SimpleHashRecord& reco
 // The nodes the measured rate allows until the hard time limit; no cap without one.
 template <class Eval>
 std::int64_t AlphaBeta2Tree<Eval>::nodesBeforeHardLimit() const {
-  std::int64_t start, hard;
-  double rate;
-  {
-    std::lock_guard<SpinLock> guard(common->lock);
-    start = common->startTime;
-    hard = common->maxTime;
-    rate = common->nodesPerSecond;
-  }
+  const std::int64_t start = common->startTime.load(std::memory_order_acquire);
+  const std::int64_t hard = common->maxTime.load(std::memory_order_acquire);
+  const double rate = common->nodesPerSecond;
   if (hard == SearchTimerCommon::NOT_SET) return std::numeric_limits<std::int64_t>::max();
   const double nodes = static_cast<double>(start + hard - searchClockNow()) / 1000.0 * rate;
   if (!(nodes > 0)) return 0;

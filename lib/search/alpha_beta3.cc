@@ -118,14 +118,9 @@ void AlphaBeta3::timeTest() {
   if (firstIteration_) return;
   SearchTimerCommon& c = *common;
   if (c.stopFlag.load(std::memory_order_acquire)) throw misc::NoMoreTime("time limit over");
-  std::int64_t standard;
-  std::int64_t start;
-  {
-    std::lock_guard<SpinLock> guard(c.lock);
-    c.testNow.store(false, std::memory_order_relaxed);
-    standard = c.standardTime;
-    start = c.startTime;
-  }
+  c.testNow.exchange(false, std::memory_order_acquire);
+  const std::int64_t standard = c.standardTime.load(std::memory_order_acquire);
+  const std::int64_t start = c.startTime.load(std::memory_order_acquire);
   const std::int64_t now = searchClockNow();
   const double remaining = static_cast<double>(standard) / 1000.0 - static_cast<double>(now - start) / 1000.0;
   if (remaining < TIME_TEST_MARGIN_SECONDS) throw misc::NoMoreTime("time limit over");

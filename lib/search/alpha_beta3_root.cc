@@ -132,14 +132,9 @@ void AlphaBeta3::restoreRoot() {
 // Whether the next iteration, expected to take coefficient times as long as the search so far
 // up to the start of this one, would end past the standard time.
 bool AlphaBeta3::nextIterationWouldOverrun(double iterationStart, std::int64_t start) {
-  SearchTimerCommon& c = *common;
-  std::int64_t standard;
-  double coefficient;
-  {
-    std::lock_guard<SpinLock> guard(c.lock);
-    standard = c.standardTime;
-    coefficient = c.nextIterationCoefficient;
-  }
+  const SearchTimerCommon& c = *common;
+  const std::int64_t standard = c.standardTime.load(std::memory_order_acquire);
+  const double coefficient = c.nextIterationCoefficient.load(std::memory_order_relaxed);
   if (standard == SearchTimerCommon::NOT_SET) return false;
   const double remaining = static_cast<double>(standard) / 1000.0 - secondsSince(start);
   if (!(coefficient * iterationStart > remaining)) return false;

@@ -23,9 +23,21 @@ namespace zuk::search {
 namespace deadline_timer {
 
 // Replaces the flag's pending deadlines by these two (either may be NONE): once the steady clock
-// passes each, the thread stores true into the flag.
+// passes each, the thread stores true into the flag. A deadline already passed is not left to the
+// thread: the caller stores true into the flag before it returns.
 inline constexpr std::int64_t NONE = INT64_MAX;
 void schedule(std::atomic<bool>& flag, std::int64_t first, std::int64_t second);
+// The same with the deadlines that `read` gives for `owner` at the moment of the replacement,
+// under the timer's lock: when several threads move one flag's deadlines at once (the searcher
+// starting its search, another thread moving its limits), the last replacement reads what every
+// earlier one had stored, so the deadlines left pending are those of the latest start and limits.
+// `read` runs under the timer's lock: a few loads, no system call, no lock.
+struct Deadlines {
+  std::int64_t first = NONE;
+  std::int64_t second = NONE;
+};
+using DeadlineReading = Deadlines (*)(const void* owner);
+void schedule(std::atomic<bool>& flag, DeadlineReading read, const void* owner);
 // Drops the flag's deadlines; once it returns the thread never touches the flag again. Makes no
 // thread when none was made.
 void cancel(std::atomic<bool>& flag);

@@ -31,11 +31,40 @@ std::int32_t nextTestIncrement(double share, double nodesPerSecond) {
   return static_cast<std::int32_t>(increment);
 }
 
+// The start and limits as a test loads them, once.
+struct Limits {
+  std::int64_t start;
+  std::int64_t standard;
+  std::int64_t maximum;
+};
+
+Limits limitsOf(const SearchTimerCommon& c) {
+  return {c.startTime.load(std::memory_order_acquire), c.standardTime.load(std::memory_order_acquire),
+          c.maxTime.load(std::memory_order_acquire)};
+}
+
 // Whether the clock has passed the hard limit, or the standard one while the root move is settled.
-bool pastTimeLimit(const SearchTimerCommon& c, std::int64_t now) {
-  const double elapsed = static_cast<double>(now - c.startTime) / 1000.0;
-  return elapsed > static_cast<double>(c.maxTime) / 1000.0 ||
-         (c.stable && elapsed > static_cast<double>(c.standardTime) / 1000.0);
+bool pastTimeLimit(const Limits& limits, bool stable, std::int64_t now) {
+  const double elapsed = static_cast<double>(now - limits.start) / 1000.0;
+  return elapsed > static_cast<double>(limits.maximum) / 1000.0 ||
+         (stable && elapsed > static_cast<double>(limits.standard) / 1000.0);
+}
+
+// The deadlines of the record's start and limits, read under the timer thread's lock.
+deadline_timer::Deadlines deadlinesOf(const void* owner) {
+  const SearchTimerCommon& c = *static_cast<const SearchTimerCommon*>(owner);
+  // The first millisecond past the limit (the limits are compared strictly), one more for the two
+  // clocks' start readings, each truncated to a millisecond: a flag raised before the search's
+  // clock has passed the limit would be spent on a test that finds nothing.
+  const std::int64_t start = c.startSteadyTime.load(std::memory_order_acquire);
+  const auto deadline = [&](std::int64_t limit) {
+    constexpr std::int64_t FAR = std::int64_t{1} << 50;
+    if (limit == SearchTimerCommon::NOT_SET || limit > FAR || limit < -FAR) return deadline_timer::NONE;
+    return start + limit + 2;
+  };
+  const std::int64_t standard = c.standardTime.load(std::memory_order_acquire);
+  if (standard == SearchTimerCommon::NOT_SET) return {};
+  return {deadline(standard), deadline(c.maxTime.load(std::memory_order_acquire))};
 }
 
 // Measures the rate since the last sample once the interval is long enough to tell (a filling
@@ -58,32 +87,19 @@ SearchTimerCommon::SearchTimerCommon() : startTime(now()), startSteadyTime(deadl
 
 SearchTimerCommon::~SearchTimerCommon() { deadline_timer::cancel(testNow); }
 
-void SearchTimerCommon::scheduleDeadlines() {
-  // The first millisecond past the limit (the limits are compared strictly), one more for the two
-  // clocks' start readings, each truncated to a millisecond: a flag raised before the search's
-  // clock has passed the limit would be spent on a test that finds nothing.
-  const auto deadline = [&](std::int64_t limit) {
-    constexpr std::int64_t FAR = std::int64_t{1} << 50;
-    if (limit == NOT_SET || limit > FAR || limit < -FAR) return deadline_timer::NONE;
-    return startSteadyTime + limit + 2;
-  };
-  if (standardTime == NOT_SET)
-    deadline_timer::schedule(testNow, deadline_timer::NONE, deadline_timer::NONE);
-  else
-    deadline_timer::schedule(testNow, deadline(standardTime), deadline(maxTime));
-}
+void SearchTimerCommon::scheduleDeadlines() { deadline_timer::schedule(testNow, &deadlinesOf, this); }
 
 void SearchTimerCommon::startSearch() {
-  std::lock_guard<SpinLock> guard(lock);
-  startTime = now();
-  startSteadyTime = deadline_timer::steadyNow();
+  const std::int64_t time = now();
+  startTime.store(time, std::memory_order_release);
+  startSteadyTime.store(deadline_timer::steadyNow(), std::memory_order_release);
   nextTestMark = 0;
   nextFullTestMark = 0;
   testNow.store(false, std::memory_order_relaxed);
   nodesPerSecond = 0.0;
-  lastTestTime = startTime;
+  lastTestTime = time;
   recentNodesPerSecond = 0.0;
-  rateSampleTime = startTime;
+  rateSampleTime = time;
   rateSampleNodes = 0;
   memoryGrowthNodes = 0;
   memoryGrowthUse = 0;
@@ -92,20 +108,19 @@ void SearchTimerCommon::startSearch() {
 }
 
 void SearchTimerCommon::setTimeLimits(std::int64_t standard, std::int64_t maximum) {
-  std::lock_guard<SpinLock> guard(lock);
-  standardTime = standard;
-  maxTime = maximum;
+  standardTime.store(standard, std::memory_order_release);
+  maxTime.store(maximum, std::memory_order_release);
   scheduleDeadlines();
 }
 
-void SearchTimerCommon::setNextIterationCoefficient(double coefficient) {
-  std::lock_guard<SpinLock> guard(lock);
-  nextIterationCoefficient = coefficient;
-}
-
-std::int64_t SearchTimerCommon::searchStartTime() {
-  std::lock_guard<SpinLock> guard(lock);
-  return startTime;
+void SearchTimerCommon::applyStandardTime(std::int64_t held, std::int64_t standard) {
+  // The maximum first: a setter stores the standard time first, so either this sees the setter's
+  // maximum, or the exchange fails on its standard time, or the setter's stores come after it.
+  if (maxTime.load(std::memory_order_acquire) != held) return;
+  std::int64_t expected = held;
+  if (!standardTime.compare_exchange_strong(expected, standard, std::memory_order_acq_rel)) return;
+  nextTestMark = 0;
+  scheduleDeadlines();
 }
 
 SearchTimer::SearchTimer() : common(std::make_shared<SearchTimerCommon>()) {}
@@ -119,17 +134,10 @@ void SearchTimer::throwStop() const {
 }
 
 void SearchTimer::runTest(std::uint64_t nodes, bool polled) {
-  // The lock guards the measurements only: what a test has to say is written after it is
-  // released, so that an output that blocks (a GUI that stops reading for a while) leaves no
-  // other thread spinning on the lock.
   double elapsed = 0.0;
   double ratio = 0.0;
-  bool report = false;
   bool memoryFull = false;
-  {
-    std::lock_guard<SpinLock> guard(common->lock);
-    report = testUnderLock(nodes, polled, elapsed, ratio, memoryFull);
-  }
+  const bool report = measure(nodes, polled, elapsed, ratio, memoryFull);
   if (memoryFull) {
     std::cerr << "stop by memory full " << ratio << " " << nodes << "\n";
     throwStop();
@@ -141,23 +149,23 @@ void SearchTimer::runTest(std::uint64_t nodes, bool polled) {
   }
 }
 
-bool SearchTimer::testUnderLock(std::uint64_t nodes, bool polled, double& elapsed, double& ratio, bool& memoryFull) {
+bool SearchTimer::measure(std::uint64_t nodes, bool polled, double& elapsed, double& ratio, bool& memoryFull) {
   SearchTimerCommon& c = *common;
   if (c.stopFlag.load(std::memory_order_acquire)) throwStop();
-  c.testNow.store(false, std::memory_order_relaxed);
-  if (polled && c.standardTime == SearchTimerCommon::NOT_SET) {
+  // Cleared before the limits are loaded: a flag raised for limits stored since is seen with them.
+  c.testNow.exchange(false, std::memory_order_acquire);
+  const Limits limits = limitsOf(c);
+  if (polled && limits.standard == SearchTimerCommon::NOT_SET) {
     // The next test is CLOCK_INTERVAL nodes on here too: a search without a standard time (a run
-    // on the opponent's time) would otherwise take the lock at every node, and a thread that sets
-    // its limits (the move played was the one it searched) would wait for the lock while the
-    // search holds it, for a long while when both share a busy processor.
+    // on the opponent's time) would otherwise test at every node.
     c.nextTestMark = nodes + SearchTimer::CLOCK_INTERVAL;
     return false;
   }
 
   const std::int64_t time = now();
-  stallMeter_.read(c.startSteadyTime);
-  elapsed = static_cast<double>(time - c.startTime) / 1000.0;
-  if (pastTimeLimit(c, time) || nodes > c.nodeLimit) {
+  stallMeter_.read(c.startSteadyTime.load(std::memory_order_relaxed));
+  elapsed = static_cast<double>(time - limits.start) / 1000.0;
+  if (pastTimeLimit(limits, c.stable, time) || nodes > c.nodeLimit) {
     c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
     c.stopFlag.store(true, std::memory_order_release);
     throwStop();
@@ -175,7 +183,8 @@ bool SearchTimer::testUnderLock(std::uint64_t nodes, bool polled, double& elapse
 
 bool SearchTimer::fullTest(std::uint64_t nodes, std::int64_t time, double& ratio, bool& memoryFull) {
   SearchTimerCommon& c = *common;
-  c.nodesPerSecond = static_cast<double>(nodes) / (static_cast<double>(time - c.startTime) / 1000.0 + 0.1);
+  const std::int64_t start = c.startTime.load(std::memory_order_relaxed);
+  c.nodesPerSecond = static_cast<double>(nodes) / (static_cast<double>(time - start) / 1000.0 + 0.1);
   const bool nodeLimited = c.nodeLimit != SearchTimerCommon::NO_NODE_LIMIT;
   const int period = nodeLimited ? 100 : 4;
   const double share = nodeLimited ? 1.0 : 25.0;
@@ -193,11 +202,12 @@ bool SearchTimer::fullTest(std::uint64_t nodes, std::int64_t time, double& ratio
 bool SearchTimer::mustStopNow() {
   SearchTimerCommon& c = *common;
   if (c.stopFlag.load(std::memory_order_acquire)) return true;
-  std::lock_guard<SpinLock> guard(c.lock);
-  c.testNow.store(false, std::memory_order_relaxed);
-  if (c.standardTime == SearchTimerCommon::NOT_SET) return false;
-  stallMeter_.read(c.startSteadyTime);
-  if (!pastTimeLimit(c, now())) return false;
+  c.testNow.exchange(false, std::memory_order_acquire);
+  const Limits limits = limitsOf(c);
+  if (limits.standard == SearchTimerCommon::NOT_SET) return false;
+  const std::int64_t time = now();
+  stallMeter_.read(c.startSteadyTime.load(std::memory_order_relaxed));
+  if (!pastTimeLimit(limits, c.stable, time)) return false;
   c.stopReason.store(SearchTimerCommon::TIME_OR_NODES, std::memory_order_relaxed);
   c.stopFlag.store(true, std::memory_order_release);
   return true;

@@ -1,14 +1,12 @@
 #ifndef ZUK_SEARCH_SEARCH_TIMER_H
 #define ZUK_SEARCH_SEARCH_TIMER_H
 
-#include "core/spin_lock.h"
 #include "search/stall_meter.h"
 
 #include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace zuk::search {
@@ -16,9 +14,15 @@ namespace zuk::search {
 class SearchMonitor;
 
 // The limits and measurements of one running search, shared between the searcher (through its
-// SearchTimer) and the player that runs it. The player sets the limits and reads the start time
-// under the lock while the search runs; another thread stops the search by writing the reason and
-// then the flag, without the lock, and the searcher sees the flag at its next poll.
+// SearchTimer) and the player that runs it.
+//
+// What other threads set or read while the search runs (its start, its standard and maximum time,
+// the next-iteration coefficient, the stop flag and reason, the silence) are atomic words: the
+// setter stores, the searcher loads at its next test, and neither ever waits for the other, so a
+// searcher switched out on a busy processor holds up no thread that hands it a new limit (the
+// game's thread when the opponent played the move a run on its time searches). The rest is the
+// searcher's own, touched by its thread only: the player sets the node limit and the monitors
+// before the search starts, on the thread that runs it.
 //
 // While a time limit is set, the process's timer thread (deadline_timer.h) raises testNow just
 // past the standard time and just past the maximum, measured from the start: the searcher's next
@@ -39,14 +43,24 @@ struct SearchTimerCommon {
   SearchTimerCommon(const SearchTimerCommon&) = delete;
   SearchTimerCommon& operator=(const SearchTimerCommon&) = delete;
 
-  // Before the first iteration: the clock starts and the next full test is due at once. The stop
-  // flag and reason are kept: a searcher's record starts clear, so a raised flag is a stop that
-  // came after the player registered the search, and clearing it would lose that stop.
+  // The searcher's, before the first iteration: the clock starts and the next full test is due at
+  // once. The stop flag and reason are kept: a searcher's record starts clear, so a raised flag is
+  // a stop that came after the player registered the search, and clearing it would lose that stop.
   void startSearch();
-  // Milliseconds from the start; NOT_SET for none.
+  // From any thread. Milliseconds from the start; NOT_SET for none. The standard time is stored
+  // before the maximum (applyStandardTime relies on it); a test between the two sees the new
+  // standard time with the old maximum, as a test a moment earlier would have seen the old one.
   void setTimeLimits(std::int64_t standard, std::int64_t maximum);
-  void setNextIterationCoefficient(double coefficient);
-  std::int64_t searchStartTime();
+  // From any thread.
+  void setNextIterationCoefficient(double coefficient) {
+    nextIterationCoefficient.store(coefficient, std::memory_order_relaxed);
+  }
+  // From any thread: the start on the search clock.
+  std::int64_t searchStartTime() const { return startTime.load(std::memory_order_acquire); }
+  // From the searcher's thread (a monitor of its search): the standard time becomes `standard`
+  // while the limits are still the ones it set, both `held`; limits that another thread set
+  // meanwhile stay. The next poll then tests the clock, and the timer thread flags the new time.
+  void applyStandardTime(std::int64_t held, std::int64_t standard);
   // From any thread, also for an error caught in the root move loop: the search throws NoMoreTime
   // at its next poll.
   void requestStop() {
@@ -54,12 +68,17 @@ struct SearchTimerCommon {
     stopFlag.store(true, std::memory_order_release);
   }
 
-  std::int64_t startTime;
+  // Hands the timer thread the deadlines of the present start and limits (for a caller that
+  // changed the limits in place); from any thread.
+  void scheduleDeadlines();
+
+  // ---- Set or read by other threads while the search runs.
+  std::atomic<std::int64_t> startTime;
   // The start on the steady clock of the timer thread, which never reads a test's clock double.
-  std::int64_t startSteadyTime;
-  std::int64_t standardTime = NOT_SET;
-  std::int64_t maxTime = NOT_SET;
-  double nextIterationCoefficient = 4.0;
+  std::atomic<std::int64_t> startSteadyTime;
+  std::atomic<std::int64_t> standardTime{NOT_SET};
+  std::atomic<std::int64_t> maxTime{NOT_SET};
+  std::atomic<double> nextIterationCoefficient{4.0};
   std::atomic<bool> stopFlag{false};
   // Raised by the timer thread when a time limit may have passed: the next poll reads the clock.
   std::atomic<bool> testNow{false};
@@ -67,6 +86,11 @@ struct SearchTimerCommon {
   // Set with a memory stop and never cleared: the searcher's own stop request, made as it unwinds
   // from the stop, overwrites the reason, while the player still tells the user why it stopped.
   std::atomic<bool> memoryStopped{false};
+  // While set, the search's own USI monitor writes nothing (a run on the opponent's time that is
+  // not, or no longer, the move's search); the player sets it, from any thread.
+  std::atomic<bool> silent{false};
+
+  // ---- The searcher's own.
   std::uint64_t nodeLimit = NO_NODE_LIMIT;
   // The time of the last full test.
   std::int64_t lastTestTime = 0;
@@ -88,14 +112,6 @@ struct SearchTimerCommon {
   // While set the standard limit applies; the searcher clears it when the root move is unsettled.
   bool stable = true;
   std::vector<std::shared_ptr<SearchMonitor>> monitors;
-  // While set, the search's own USI monitor writes nothing (a run on the opponent's time that is
-  // not, or no longer, the move's search); the player sets it, from any thread.
-  std::atomic<bool> silent{false};
-  SpinLock lock;
-
-  // Under the lock: hands the timer thread the deadlines of the present start and limits (for a
-  // caller that changed the limits in place).
-  void scheduleDeadlines();
 };
 
 // The limit checker of a searcher. Searchers call pollStop at every node: two flag tests and one
@@ -105,7 +121,8 @@ struct SearchTimerCommon {
 // come. The test (testStop) reads the clock and stops the search by throwing misc::NoMoreTime
 // (time, node limit, stop request) or NoMoreMemory (memory nearly full). Each reading of the clock
 // also tells the stall meter, which records how long the thread waited for a processor since the
-// last reading: the time plan keeps that much more margin for the answers to come.
+// last reading: the time plan keeps that much more margin for the answers to come. A test takes no
+// lock: it loads the limits other threads set, and what it measures is its own.
 //
 // The full test, a part of some tests, measures the node rate, runs the memory test and, about
 // once a second, reports time, nodes and memory to the monitors: a quarter of a second after the
@@ -178,11 +195,11 @@ class SearchTimer {
   }
 
   void runTest(std::uint64_t nodes, bool polled);
-  // runTest's part under the lock: the limit tests (throwing on a stop), the next test's mark and
-  // the full test when due. True when the monitors are due a report; memoryFull when the memory
-  // test stopped the search.
-  bool testUnderLock(std::uint64_t nodes, bool polled, double& elapsed, double& ratio, bool& memoryFull);
-  // The full test's part of testUnderLock, at the clock's reading now.
+  // runTest's measurements: the limit tests (throwing on a stop), the next test's mark and the
+  // full test when due. True when the monitors are due a report; memoryFull when the memory test
+  // stopped the search.
+  bool measure(std::uint64_t nodes, bool polled, double& elapsed, double& ratio, bool& memoryFull);
+  // The full test's part of measure, at the clock's reading now.
   bool fullTest(std::uint64_t nodes, std::int64_t now, double& ratio, bool& memoryFull);
   // Sets ratio to the use over the limit; true when the use stops the search (the stop flag and
   // reason are then set).
@@ -192,8 +209,8 @@ class SearchTimer {
 
   // The mate-search polls since the last reading of the clock.
   std::uint32_t matePolls_ = 0;
-  // Read with the clock, under the lock: how long the thread waited for a processor between two
-  // readings (stall_meter.h).
+  // Read with the clock: how long the thread waited for a processor between two readings
+  // (stall_meter.h).
   StallMeter stallMeter_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -11,6 +12,10 @@ namespace {
 
 std::atomic<StallClock> steadyHook{&misc::steadyMicroseconds};
 std::atomic<StallClock> processorHook{&misc::threadProcessorMicroseconds};
+
+// The search time the meters have watched (microseconds), added in pieces of at least
+// SHORTEST_RECORDED_STALL_MILLISECONDS, so that a reading seldom touches the shared word.
+std::atomic<std::int64_t> watchedMicroseconds{0};
 
 // The longest wait recorded and the steady time (microseconds) it was recorded at.
 std::mutex recordMutex;
@@ -28,21 +33,41 @@ std::int64_t decayedStall(std::int64_t now) {
 }  // namespace
 
 void StallMeter::read(std::int64_t searchStart) {
+  constexpr std::int64_t SHORTEST = SHORTEST_RECORDED_STALL_MILLISECONDS * 1000;
   const std::int64_t steady = steadyHook.load(std::memory_order_relaxed)();
-  const std::int64_t processor = processorHook.load(std::memory_order_relaxed)();
-  if (searchStart == searchStart_ && lastSteady_ >= 0) {
-    const std::int64_t waited = (steady - lastSteady_) - (processor - lastProcessor_);
-    if (waited >= SHORTEST_RECORDED_STALL_MILLISECONDS * 1000) recordStall(waited / 1000);
+  if (searchStart != searchStart_ || lastSteady_ < 0) {
+    searchStart_ = searchStart;
+    lastSteady_ = anchorSteady_ = steady;
+    anchorProcessor_ = processorHook.load(std::memory_order_relaxed)();
+    return;
   }
-  searchStart_ = searchStart;
+  const std::int64_t gap = steady - lastSteady_;
   lastSteady_ = steady;
-  lastProcessor_ = processor;
+  unreportedWatch_ += gap;
+  if (unreportedWatch_ >= SHORTEST) {
+    watchedMicroseconds.fetch_add(unreportedWatch_, std::memory_order_relaxed);
+    unreportedWatch_ = 0;
+  }
+  if (gap < SHORTEST) return;
+  const std::int64_t processor = processorHook.load(std::memory_order_relaxed)();
+  const std::int64_t waited = std::min(gap, (steady - anchorSteady_) - (processor - anchorProcessor_));
+  anchorSteady_ = steady;
+  anchorProcessor_ = processor;
+  if (waited >= SHORTEST) recordStall(waited / 1000);
+}
+
+std::int64_t presumedStallMilliseconds() {
+  const std::int64_t watched = watchedMicroseconds.load(std::memory_order_relaxed);
+  constexpr std::int64_t LEARNING = STALL_LEARNING_MILLISECONDS * 1000;
+  if (watched >= LEARNING) return 0;
+  return PRESUMED_STALL_MILLISECONDS * (LEARNING - std::max<std::int64_t>(watched, 0)) / LEARNING;
 }
 
 std::int64_t recentStallMilliseconds() {
   const std::int64_t now = steadyHook.load(std::memory_order_relaxed)();
+  const std::int64_t presumed = presumedStallMilliseconds();
   std::lock_guard<std::mutex> guard(recordMutex);
-  return decayedStall(now);
+  return std::max(decayedStall(now), presumed);
 }
 
 void recordStall(std::int64_t milliseconds) {
@@ -58,7 +83,8 @@ void setStallClocksForTesting(StallClock steady, StallClock processor) {
   processorHook.store(processor ? processor : &misc::threadProcessorMicroseconds);
 }
 
-void clearRecordedStallForTesting() {
+void clearRecordedStallForTesting(std::int64_t watchedMilliseconds) {
+  watchedMicroseconds.store(watchedMilliseconds * 1000);
   std::lock_guard<std::mutex> guard(recordMutex);
   recordedStall = 0;
   recordedAt = 0;

@@ -218,8 +218,7 @@ TEST_F(SpeculativeAllMovesTest, ARunningReplySearchIsRetimedThroughTheRecord) {
   script_([&](search::SearchTimer& timer) {
     searching.open();
     retimed.waitOpen();
-    std::lock_guard<SpinLock> guard(timer.common->lock);
-    limitsSeen.push_back({timer.common->standardTime, timer.common->maxTime});
+    limitsSeen.push_back({timer.common->standardTime.load(), timer.common->maxTime.load()});
     return move("+9998OU");
   });
   SpeculativeAllMoves model;

@@ -276,13 +276,9 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
       return reply;
     }
     timerSeen = &timer;
-    {
-      std::lock_guard<SpinLock> guard(timer.common->lock);
-      untimed = timer.common->standardTime;
-    }
+    untimed = timer.common->standardTime;
     searching.open();
     retimed.waitOpen();
-    std::lock_guard<SpinLock> guard(timer.common->lock);
     standard = timer.common->standardTime;
     maximum = timer.common->maxTime;
     return reply;
@@ -297,10 +293,7 @@ TEST_F(SpeculativeWaitTest, TheSearchOfTheRealMoveGetsTheBudgetAndEndsTheWait) {
   std::thread releaser([&] {
     // The limits are set before the first pass; the reply search may end once they are.
     for (int i = 0; i < 20000; ++i) {
-      {
-        std::lock_guard<SpinLock> guard(timerSeen->common->lock);
-        if (timerSeen->common->standardTime != untimed) break;
-      }
+      if (timerSeen->common->standardTime != untimed) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     retimed.open();

@@ -11,8 +11,11 @@
 #include "record/usi.h"
 #include "search/count_recorder.h"
 #include "search/search_monitor.h"
+#include "search/search_timer.h"
+#include "search/stall_meter.h"
 #include "search/usi_monitor.h"
 #include "state/hash_key.h"
+#include "support/hold_point.h"
 #include "support/sfen_fixture.h"
 #include "support/stderr_capture.h"
 
@@ -144,10 +147,8 @@ TEST_F(SearchPlayerTest, ShortSearchBeginsAtOnePly) {
     TimeLimits limits;
     int expected;
   } cases[] = {
-      {400, {60, 300}, 200},
-      {400, {499, 499}, 200},
-      {400, {500, 500}, 400},
-      {400, {TimeLimits::NO_LIMIT, TimeLimits::NO_LIMIT}, 400},
+      {400, {60, 300}, 200},  {400, {499, 499}, 200},
+      {400, {500, 500}, 400}, {400, {TimeLimits::NO_LIMIT, TimeLimits::NO_LIMIT}, 400},
       {100, {60, 300}, 100},
   };
   SteppingClock clock(0, 0);
@@ -510,6 +511,91 @@ TEST_F(SearchPlayerTest, TimeMarginAppliesToAssignedTime) {
   EXPECT_LE(player.runs[1].limits.maximum, 6000);
 }
 
+// The stall meter's clocks (microseconds), moved by the search steps below.
+std::atomic<std::int64_t> steadyMicroseconds{0};
+std::atomic<std::int64_t> processorMicroseconds{0};
+
+class StallClocks {
+ public:
+  StallClocks(search::StallClock steady, search::StallClock processor) {
+    search::setStallClocksForTesting(steady, processor);
+  }
+  ~StallClocks() {
+    search::setStallClocksForTesting(nullptr, nullptr);
+    search::clearRecordedStallForTesting();
+  }
+};
+
+// The waits for a processor that the margin covers are measured by the searches themselves: a
+// fresh process's first search, before any was measured, keeps a margin for a wait presumed,
+// modest enough that on a quiet machine it still gets most of its time. Each row: the search the
+// process watched before the move (a reading of the clock every millisecond, the thread on its
+// processor or held off it 100 ms every tenth), then the move's limits at a byoyomi of a second
+// with the engine's margin of 500 ms.
+TEST_F(SearchPlayerTest, TheFirstSearchOfAProcessKeepsAMarginForWaitsNotYetMeasured) {
+  const StallClocks clocks([] { return steadyMicroseconds.load(); }, [] { return processorMicroseconds.load(); });
+  const SteppingClock searchClock(1000000, 0);
+  const auto limitsAfter = [&](int watchedMilliseconds, bool heldOff) {
+    search::clearRecordedStallForTesting(0);
+    FakeSearchPlayer player([&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
+      for (int ms = 0; ms < watchedMilliseconds; ++ms) {
+        steadyMicroseconds += heldOff && ms % 10 == 9 ? 101000 : 1000;
+        processorMicroseconds += 1000;
+        searcher.testStop(static_cast<std::uint64_t>(ms));
+      }
+      return MOVE_INVALID;
+    });
+    player.setTimeMargin(500);
+    player.setStallReading(&search::recentStallMilliseconds);
+    if (watchedMilliseconds > 0) player.search(game, {600000, 600000});
+    return player.assignTime(game, MoveClock{0, 0, 1000});
+  };
+  const TimeLimits first = limitsAfter(0, false);
+  const TimeLimits learned = limitsAfter(1000, false);
+  const TimeLimits busy = limitsAfter(1000, true);
+  EXPECT_EQ(learned, (TimeLimits{500, 500})) << "a quiet machine, once watched, keeps the usual margin";
+  EXPECT_LT(first.maximum, learned.maximum) << "the first search keeps a margin for waits not yet measured";
+  EXPECT_GE(first.maximum, learned.maximum * 3 / 4) << "and still gets most of its time";
+  EXPECT_LT(busy.maximum, first.maximum) << "a wait measured counts";
+}
+
+test::HoldPoint processorReading;
+
+// The game's thread hands the running search a new coefficient and new limits and reads its start
+// (the opponent played the move that a run on its time searches) while the searcher is switched
+// out inside the reading of its processor clock: the hand-over never waits for it.
+TEST_F(SearchPlayerTest, HandOverNeverWaitsForASearcherHeldInItsClockReading) {
+  // Each steady reading 20 ms after the last: each may hold a wait, so the processor clock is read.
+  const StallClocks clocks([] { return steadyMicroseconds.fetch_add(20000); },
+                           [] {
+                             processorReading.pass();
+                             return std::int64_t{0};
+                           });
+  const SteppingClock searchClock(777000, 0);
+  FakeSearchPlayer player([&](search::SearchTimer& searcher, SearchRun&, MoveWithComment&) {
+    searcher.testStop(1);
+    processorReading.arm();
+    searcher.testStop(2);
+    return MOVE_INVALID;
+  });
+  std::thread searching([&] { player.search(game, {600000, 600000}); });
+  EXPECT_TRUE(processorReading.waitUntilHeld(std::chrono::seconds(10))) << "the searcher never read its clock";
+  auto handOver = std::async(std::launch::async, [&] {
+    player.setNextIterationCoefficient(1.5);
+    player.setTimeLimits({30000, 40000});
+    return player.searchStartTime();
+  });
+  EXPECT_EQ(handOver.wait_for(std::chrono::seconds(2)), std::future_status::ready)
+      << "the hand-over waits for the held searcher";
+  processorReading.release();
+  searching.join();
+  EXPECT_EQ(handOver.get(), 777000);
+  const search::SearchTimerCommon& timer = *player.timers.at(0);
+  EXPECT_EQ(timer.nextIterationCoefficient, 1.5);
+  EXPECT_EQ(timer.standardTime, 30000);
+  EXPECT_EQ(timer.maxTime, 40000);
+}
+
 // Below the least allowance for a search the answer comes without one (no set-up, no searcher),
 // and the last search's fallback moves are no candidates: the answer is the move the search two
 // plies back expected to play, else the best by a one-ply look, a mate at once before the largest
@@ -744,8 +830,8 @@ TEST(SearchPlayerFallbackLineTest, AnAnswerWithoutASearchHasALineOfItsOwn) {
     LibraryConfig::setUsiMode(false);
     ASSERT_TRUE(answer.move.isNormal());
     EXPECT_TRUE(player.runs.empty());
-    const std::string line = "info depth 0 seldepth 0 time 0 score cp 0 nodes 0 nps 0 pv " +
-                             record::usi::moveToStr(answer.move) + "\n";
+    const std::string line =
+        "info depth 0 seldepth 0 time 0 score cp 0 nodes 0 nps 0 pv " + record::usi::moveToStr(answer.move) + "\n";
     EXPECT_EQ(output, c.silent ? "" : line);
   }
 }

@@ -230,7 +230,7 @@ TEST_F(AlphaBeta2TreeStopTest, ConsultsTheTimerOnlyWhenStoppedOrDueAndThenStopTr
       {"below the mark", false, true, 10, 1000, 300, 400, 299, false, RETURNS, false},
       {"all three counters reach the mark", false, true, 10, 1000, 300, 400, 300, false, RETURNS, true},
       // No clock is read without a soft limit, but the next mark is set all the same, so that the
-      // timer's lock is not taken at every node.
+      // timer's test does not run at every node.
       {"no soft limit past the mark", false, false, 10, 100, 1000, 0, 0, false, RETURNS, true},
       {"soft limit passed at the mark", false, true, 3000, 100, 1000, 0, 0, false, NO_MORE_TIME, true},
       {"stopTree after a timer test that returned", false, true, 10, 100, 1000, 0, 0, true, BETA_CUT, true},
@@ -262,8 +262,6 @@ TEST_F(AlphaBeta2TreeStopTest, ConsultsTheTimerOnlyWhenStoppedOrDueAndThenStopTr
     EXPECT_EQ(tree->common->nextTestMark != c.mark || tree->common->stopReason == SearchTimerCommon::TIME_OR_NODES,
               c.fullTest)
         << c.name;
-    EXPECT_TRUE(tree->common->lock.try_lock()) << c.name << ": the lock is free after every way out";
-    tree->common->lock.unlock();
   }
 }
 

@@ -50,6 +50,28 @@ TEST(DeadlineTimerTest, EachFlagRisesAtItsOwnDeadlinesAndNotAfterACancel) {
   EXPECT_EQ(deadline_timer::pendingCount(), before) << "passed deadlines are dropped";
 }
 
+// A limit set below the time already spent (a run retimed late) is flagged by the caller itself, so
+// that no wake-up of the timer thread comes on its way; a later deadline stays pending.
+TEST(DeadlineTimerTest, ADeadlineAlreadyPassedIsFlaggedBeforeScheduleReturns) {
+  const int before = deadline_timer::pendingCount();
+  const std::int64_t now = deadline_timer::steadyNow();
+  const struct {
+    const char* name;
+    std::int64_t first, second;
+    int pending;
+  } cases[] = {
+      {"both passed", now - 5, now - 1, 0},
+      {"the first passed, the second to come", now - 5, now + 60000, 1},
+  };
+  for (const auto& c : cases) {
+    std::atomic<bool> flag{false};
+    deadline_timer::schedule(flag, c.first, c.second);
+    EXPECT_TRUE(flag) << c.name;
+    EXPECT_EQ(deadline_timer::pendingCount(), before + c.pending) << c.name;
+    deadline_timer::cancel(flag);
+  }
+}
+
 TEST(DeadlineTimerTest, ScheduleReplacesTheFlagsDeadlines) {
   std::atomic<bool> flag{false};
   const int before = deadline_timer::pendingCount();

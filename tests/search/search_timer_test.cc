@@ -5,12 +5,15 @@
 #include "core/no_more_time.h"
 #include "search/search_monitor.h"
 #include "search/stall_meter.h"
+#include "support/hold_point.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -50,10 +53,6 @@ class SearchTimerTest : public ::testing::Test {
     timer->common->startSearch();
     timer->common->setTimeLimits(standard, maximum);
     return timer;
-  }
-  static void expectLockFree(SearchTimer& timer) {
-    EXPECT_TRUE(timer.common->lock.try_lock());
-    timer.common->lock.unlock();
   }
 
  private:
@@ -117,7 +116,6 @@ TEST_F(SearchTimerTest, LimitComparisonsAreStrict) {
       EXPECT_NO_THROW(timer->pollStop(c.nodes)) << c.name;
       EXPECT_FALSE(timer->common->stopFlag) << c.name;
     }
-    expectLockFree(*timer);
   }
 }
 
@@ -166,7 +164,6 @@ TEST_F(SearchTimerTest, MateSearchPollStopsPastATimeLimitAndOnARequest) {
     EXPECT_EQ(stopsAt, c.stopsAt) << c.name;
     EXPECT_EQ(timer->common->stopReason, c.reason) << c.name;
     EXPECT_FALSE(timer->common->testNow) << c.name << ": the reading clears the flag";
-    expectLockFree(*timer);
     if (c.stopsAt != 0) {
       EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime) << c.name << ": the searcher's next poll stops it";
     }
@@ -212,7 +209,6 @@ TEST_F(SearchTimerTest, StopRequestThrowsAtTheNextPoll) {
   timer->common->requestStop();
   EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime);
   EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::REQUESTED);
-  expectLockFree(*timer);
   timer->common->startSearch();
   EXPECT_THROW(timer->pollStop(0), misc::NoMoreTime) << "a stop that came before the start is kept";
   EXPECT_EQ(timer->common->stopReason, SearchTimerCommon::REQUESTED) << "the reason is kept";
@@ -225,7 +221,7 @@ TEST_F(SearchTimerTest, WithoutStandardTimeNothingButARequestStops) {
   fakeNow = START + 100000;
   for (std::uint64_t nodes : {0ull, 6ull, 1000000ull}) EXPECT_NO_THROW(timer->pollStop(nodes));
   EXPECT_EQ(timerTestCount(), 0) << "no full test ran";
-  // The lock is taken every CLOCK_INTERVAL nodes, not at every node.
+  // The test runs every CLOCK_INTERVAL nodes, not at every node.
   EXPECT_EQ(timer->common->nextTestMark, 1000000 + SearchTimer::CLOCK_INTERVAL);
   timer->common->requestStop();
   EXPECT_THROW(timer->pollStop(7), misc::NoMoreTime);
@@ -459,34 +455,102 @@ TEST_F(SearchTimerTest, MonitorsHearEveryFourthTestInOrder) {
   EXPECT_EQ(log.size(), 2u);
 }
 
-// A monitor writes to the GUI, which may stop reading for a while: the report comes after the
-// timer's lock is released, so that the searcher's other users do not spin on it meanwhile.
-class LockProbingMonitor : public SearchMonitor {
- public:
-  explicit LockProbingMonitor(SearchTimerCommon& common) : common_(common) {}
-  void timeInfo(std::uint64_t, double) override { record(); }
-  void hashStatus(double) override { record(); }
-  std::vector<bool> lockFree;
+// Where a searcher double is held inside its test, as if the scheduler had switched it out there.
+enum class HeldAt { NOWHERE, SEARCH_CLOCK, STEADY_CLOCK, PROCESSOR_CLOCK, MEMORY_READING, REPORT };
+std::atomic<HeldAt> heldAt{HeldAt::NOWHERE};
+test::HoldPoint hold;
+std::atomic<std::int64_t> heldSteady{0};
 
- private:
-  void record() {
-    const bool taken = common_.lock.try_lock();
-    if (taken) common_.lock.unlock();
-    lockFree.push_back(taken);
-  }
-  SearchTimerCommon& common_;
+void passing(HeldAt at) {
+  if (heldAt.load() == at) hold.pass();
+}
+
+class HoldingMonitor : public SearchMonitor {
+ public:
+  void timeInfo(std::uint64_t, double) override { passing(HeldAt::REPORT); }
 };
 
-TEST_F(SearchTimerTest, MonitorsReportWithTheLockReleased) {
-  auto timer = started(60000, 60000);
-  auto probe = std::make_shared<LockProbingMonitor>(*timer->common);
-  timer->addMonitor(probe);
-  fakeMemory = LIMIT / 2;
-  for (int test = 1; test <= 4; ++test) {
-    fakeNow = START + 250 * test;
-    timer->testStop(static_cast<std::uint64_t>(test) * 3000000000ull);
+// Another thread hands the running search a new coefficient and new limits and reads its start
+// (the game's thread, when the opponent played the move that a run on its time searches) while the
+// searcher is held somewhere inside a test of its limits: a clock reading, the memory reading, a
+// monitor's report (which writes to a GUI that may stop reading). The other thread never waits for
+// it: a searcher switched out on a busy processor would hold it up until it ran again.
+TEST_F(SearchTimerTest, OtherThreadsNeverWaitForASearcherHeldInsideItsTest) {
+  constexpr auto BOUND = std::chrono::seconds(2);
+  setTimerClockForTesting([] {
+    passing(HeldAt::SEARCH_CLOCK);
+    return fakeNow.load();
+  });
+  setTimerMemoryReadingForTesting([] {
+    passing(HeldAt::MEMORY_READING);
+    return fakeMemory.load();
+  });
+  // Each steady reading 20 ms after the last: every reading may hold a wait, so the processor
+  // clock is read at each.
+  setStallClocksForTesting(
+      [] {
+        passing(HeldAt::STEADY_CLOCK);
+        return heldSteady.fetch_add(20000);
+      },
+      [] {
+        passing(HeldAt::PROCESSOR_CLOCK);
+        return heldSteady.load();
+      });
+  const struct {
+    const char* name;
+    HeldAt at;
+    bool mateSearch;  // held in a mate search's poll, else in the searcher's full test
+  } cases[] = {
+      {"the thread's processor clock", HeldAt::PROCESSOR_CLOCK, false},
+      {"the thread's processor clock, a mate search's poll", HeldAt::PROCESSOR_CLOCK, true},
+      {"the steady clock", HeldAt::STEADY_CLOCK, false},
+      {"the search clock", HeldAt::SEARCH_CLOCK, false},
+      {"the search clock, a mate search's poll", HeldAt::SEARCH_CLOCK, true},
+      {"the memory reading", HeldAt::MEMORY_READING, false},
+      {"a monitor's report", HeldAt::REPORT, false},
+  };
+  for (const auto& c : cases) {
+    fakeNow = START;
+    fakeMemory = LIMIT / 2;
+    auto timer = started(60000, 60000);
+    timer->addMonitor(std::make_shared<HoldingMonitor>());
+    SearchTimerCommon& common = *timer->common;
+    // A first test, so that the held one follows a reading of the same search.
+    timer->testStop(1);
+    setMemoryTestStateForTesting(0, 0.0, 3);  // the next full test reports
+    fakeNow = START + 300;
+    heldAt = c.at;
+    hold.arm();
+    std::thread searcher([&] {
+      try {
+        if (c.mateSearch) {
+          common.testNow = true;
+          SearchTimer::pollMateSearch(timer.get());
+        } else {
+          timer->testStop(2);
+        }
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << c.name << ": " << e.what();
+      }
+    });
+    EXPECT_TRUE(hold.waitUntilHeld(std::chrono::seconds(10))) << c.name << ": the searcher never came there";
+    auto handOver = std::async(std::launch::async, [&] {
+      common.setNextIterationCoefficient(1.5);
+      common.setTimeLimits(30000, 40000);
+      return common.searchStartTime();
+    });
+    EXPECT_EQ(handOver.wait_for(BOUND), std::future_status::ready)
+        << c.name << ": the other thread waits for the held searcher";
+    hold.release();
+    searcher.join();
+    EXPECT_EQ(handOver.get(), START) << c.name;
+    EXPECT_EQ(common.nextIterationCoefficient, 1.5) << c.name;
+    EXPECT_EQ(common.standardTime, 30000) << c.name;
+    EXPECT_EQ(common.maxTime, 40000) << c.name;
+    heldAt = HeldAt::NOWHERE;
   }
-  EXPECT_EQ(probe->lockFree, (std::vector<bool>{true, true}));
+  setStallClocksForTesting(nullptr, nullptr);
+  clearRecordedStallForTesting();
 }
 
 TEST_F(SearchTimerTest, MemoryTestBranches) {
@@ -544,7 +608,6 @@ TEST_F(SearchTimerTest, MemoryTestBranches) {
     }
     EXPECT_EQ(memoryNodeMark(), c.markAfter) << c.name;
     EXPECT_DOUBLE_EQ(memoryRatioThreshold(), c.thresholdAfter) << c.name;
-    expectLockFree(*timer);
   }
 }
 
