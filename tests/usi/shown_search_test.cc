@@ -143,6 +143,32 @@ TEST_F(ShownSearchTest, TheAnswersLineReadsAsTheSearchFoundIt) {
   }
 }
 
+// An answer found without a search (too little time for one: a sudden-death share too short, a
+// byoyomi under the least allowance) that mates at once reads as the mate in one it is, for either
+// side, not as an even score.
+TEST_F(ShownSearchTest, AnAnswerWithoutASearchThatMatesShowsMateInOne) {
+  const struct {
+    const char* sfen;
+    const char* answer;
+  } positions[] = {
+      {"4k4/9/4P4/9/9/9/9/9/K8 b G 1", "G*5b"},
+      {"k8/9/9/9/9/9/4p4/9/4K4 w g 1", "G*5h"},
+  };
+  for (const auto& position : positions) {
+    for (const char* go : {"go btime 500 wtime 500", "go btime 0 wtime 0 byoyomi 39"}) {
+      SCOPED_TRACE(std::string(position.sfen) + ", " + go);
+      const std::vector<std::string> lines = run_->answer(usiGameRecord(position.sfen), go);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines.back(), std::string("bestmove ") + position.answer);
+      const std::vector<std::string> words = wordsOfLine(lines[lines.size() - 2]);
+      EXPECT_EQ(wordAfter(words, "depth"), "0") << "no search ran";
+      EXPECT_EQ(wordAfter(words, "score"), "mate");
+      EXPECT_EQ(wordAfter(words, "mate"), "1");
+      EXPECT_EQ(wordAfter(words, "pv"), position.answer);
+    }
+  }
+}
+
 // A "go infinite" that reaches its depth limit long before "stop" says so, once; one that "stop"
 // ends says nothing of it.
 TEST_F(ShownSearchTest, AnInfiniteSearchThatEndsOnItsOwnSaysWhy) {
