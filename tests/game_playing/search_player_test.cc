@@ -745,6 +745,8 @@ TEST(SearchPlayerFallbackLineTest, AnAnswerWithoutASearchHasALineOfItsOwn) {
     if (c.stopped) player.stopSearchNow();
     std::string output;
     misc::captureOutputLinesForTesting(&output);
+    // Each case is an answer of its own, whatever lines the tests before it wrote.
+    search::UsiMonitor::beginAnswer();
     // Without a stop the clock leaves no time for a search: 30 ms of byoyomi.
     const MoveWithComment answer = player.selectBestMove(game, MoveClock{0, 0, c.stopped ? 10000 : 30});
     misc::captureOutputLinesForTesting(nullptr);

@@ -169,6 +169,42 @@ TEST_F(ShownSearchTest, AnAnswerWithoutASearchThatMatesShowsMateInOne) {
   }
 }
 
+// A GUI graphs each answer's time and nodes: within one answer neither falls from line to line,
+// and the next answer counts from its own start, not from where the last one ended.
+TEST_F(ShownSearchTest, EachAnswersTimeAndNodesRiseFromItsOwnStart) {
+  const auto counts = [](const std::vector<std::string>& lines) {
+    std::vector<std::pair<long long, long long>> found;  // (time, nodes)
+    for (const std::string& line : lines) {
+      const std::vector<std::string> words = wordsOfLine(line);
+      const std::string time = wordAfter(words, "time");
+      const std::string nodes = wordAfter(words, "nodes");
+      if (!time.empty() && !nodes.empty()) found.emplace_back(std::stoll(time), std::stoll(nodes));
+    }
+    return found;
+  };
+  // The second "go" continues the game of the first, on the same search thread.
+  const char* const middleGame = "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1";
+  const std::vector<std::string> firstLines =
+      run_->answer(usiGameRecord(middleGame), "go btime 0 wtime 0 byoyomi 2000");
+  ASSERT_FALSE(firstLines.empty());
+  const std::string answer = wordAfter(wordsOfLine(firstLines.back()), "bestmove");
+  const std::string sfen = std::string("sfen ") + middleGame;
+  const std::string reply = someLegalMove(positionAfter(sfen + " moves " + answer));
+  const auto first = counts(firstLines);
+  const auto second =
+      counts(run_->answer(usiGameRecord(middleGame, {answer, reply}), "go btime 0 wtime 0 byoyomi 1000"));
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  for (const auto* answer : {&first, &second})
+    for (std::size_t i = 1; i < answer->size(); ++i) {
+      EXPECT_GE((*answer)[i].first, (*answer)[i - 1].first) << "time, line " << i;
+      EXPECT_GE((*answer)[i].second, (*answer)[i - 1].second) << "nodes, line " << i;
+    }
+  // The first answer searched for most of a second, the second's first line comes at its start.
+  EXPECT_LT(second.front().first, first.back().first);
+  EXPECT_LT(second.front().second, first.back().second);
+}
+
 // A "go infinite" that reaches its depth limit long before "stop" says so, once; one that "stop"
 // ends says nothing of it.
 TEST_F(ShownSearchTest, AnInfiniteSearchThatEndsOnItsOwnSaysWhy) {
