@@ -190,7 +190,10 @@ void Engine::go(const GoRequest& request) {
 }
 
 void Engine::goMate(std::int64_t limitMilliseconds) {
-  endMateSearch();
+  // As for a "go": the answers of the last "go" and "go mate" go out before anything of this one,
+  // and a search still running, one that holds its answer too, is ended for it.
+  stop();
+  waitForAnswer();
   // A refused position has no game to search: nothing can be proven there.
   if (positionRefused_) {
     writeLine("info string " + refusal_);
@@ -291,6 +294,12 @@ void Engine::stop() {
     return;
   }
   if (gameRuns()) control_.stop(*context_->player);
+}
+
+void Engine::stopHeldSearches() {
+  if (mateSearch_ && mateSearchUnlimited_) mateSearch_->stop();
+  if (loopAnswerHeld_) releaseLoopAnswer();
+  if (gameRuns() && control_.holding()) control_.stop(*context_->player);
 }
 
 void Engine::ponderhit() {

@@ -91,11 +91,15 @@ class Engine {
   void refusePosition(const std::string& reason);
   void go(const GoRequest& request);
   // "go mate" on the last position, within the limit (milliseconds, or UnlimitedMateTime). It
-  // runs on a thread of its own; a "go mate" still running is stopped and answers first. A game's
-  // search holding its answer is left running.
+  // runs on a thread of its own. As for a "go", the searches still running (a game's, one that
+  // holds its answer too, and a "go mate") are stopped and answer first.
   void goMate(std::int64_t limitMilliseconds);
   // Ends the searches in progress, if any: they answer at once.
   void stop();
+  // Ends the searches that hold their answer ("go infinite", "go ponder", "go mate infinite"), as
+  // "stop" would; timed ones run on. A file of commands sends its "stop" only where it is written,
+  // so a command of the file that waits for the last answer ends such a search first.
+  void stopHeldSearches();
   // The opponent played the move the engine pondered on: the held answer may go.
   void ponderhit();
   // "usinewgame": what follows is another game.

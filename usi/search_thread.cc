@@ -8,7 +8,7 @@
 #include "search_control.h"
 
 #include "record/usi.h"
-
+#include "search/usi_monitor.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -137,10 +137,14 @@ void ThreadRun::operator()() const {
     Cycle cycle(parts);
     try {
       GoRequest request = firstRequest;
+      // Each "go"'s lines show time and nodes from their own start, never falling: from before
+      // the opponent's move is entered, which may make the run on the opponent's time heard.
+      zuk::search::UsiMonitor::beginAnswer();
       for (;;) {
         cycle.searchAndAnswer(request);
         const ThreadOrder order = parts.queue.take();
         if (order.endGame || !hasDestination(order.reply)) break;
+        zuk::search::UsiMonitor::beginAnswer();
         cycle.enterOpponentMove(order.reply, order.request);
         request = order.request;
       }

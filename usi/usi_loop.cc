@@ -298,8 +298,13 @@ class CommandLoop {
       return false;
     }
     if (command == "sleep") sleep();
-    // Commands read from a file come faster than any search: each waits for the last answer.
-    if (readFromFile_) engine_.waitForAnswer();
+    // Commands read from a file come faster than any search: each waits for the last answer. A
+    // search that holds its answer would wait for a "stop" the file may hold only further down,
+    // or never: it is stopped first, as a GUI that sends this command would stop it.
+    if (readFromFile_) {
+      engine_.stopHeldSearches();
+      engine_.waitForAnswer();
+    }
     if (command == "position") {
       position(words.afterCommand);
     } else if (command == "go" && words.second == "mate") {

@@ -120,6 +120,18 @@ TimeLimits lastResortLimits(const MoveClock& request) {
   return {shortest, shortest};
 }
 
+// Whether the move mates at once: it gives check and leaves the opponent no legal move.
+bool matesAtOnce(const state::NumEffectState& position, Move move) {
+  state::NumEffectState after(position);
+  after.makeMove(move);
+  const Player defender = after.turn();
+  const Position king = after.kingSquareOf(defender);
+  if (!king.isOnBoard() || !after.hasEffectAt(alt(defender), king)) return false;
+  move_generation::MoveVector replies;
+  move_generation::generateLegalMoves(after, replies);
+  return replies.empty();
+}
+
 }  // namespace
 
 SearchPlayer::SearchPlayer()
@@ -250,7 +262,13 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
       const bool shown = fallback == lastReportedMove_ && result.mate == 0;
       result.move = fallback;
       result.moves.clear();
-      if (!shown) showFallbackAnswer(result, game.state().turn());
+      if (!shown) {
+        // A mate at once is shown as the mate it is (from BLACK's side, as the result holds it),
+        // not as the even score of a line nothing was searched for.
+        const Player turn = game.state().turn();
+        if (matesAtOnce(game.state(), fallback)) result.mate = turn == BLACK ? 1 : -1;
+        showFallbackAnswer(result, turn);
+      }
     }
   }
   return result;

@@ -106,7 +106,10 @@ TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int
   const MoveClock clock = request.charged();
   const std::int64_t remaining = clock.remaining();
   const std::int64_t allowance = remaining + clock.byoyomi;
-  if (allowance < MINIMUM_SEARCH_MILLISECONDS) return {0, 0};
+  // The threshold is the allowance as "go" gave it: the few milliseconds always gone before the
+  // player is asked would otherwise put a byoyomi of exactly the threshold below it.
+  const std::int64_t given = std::max<std::int64_t>(request.remaining() + request.byoyomi, 0);
+  if (given < MINIMUM_SEARCH_MILLISECONDS) return {0, 0};
   const std::int64_t standard = standardMilliseconds(game, request, verbosity);
   // A sudden-death share too short for a search.
   if (standard == 0) return {0, 0};
@@ -116,7 +119,6 @@ TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int
   // The margin is sized to the allowance the move was given, before anything was spent of it: time
   // gone before the search (a run on the opponent's time slow to stop) is taken off the search,
   // not off the margin, so that the answer comes no later than without it.
-  const std::int64_t given = std::max<std::int64_t>(request.remaining() + request.byoyomi, 0);
   const std::int64_t stallMargin = std::min(STALL_MARGIN_FACTOR * std::clamp<std::int64_t>(stallMilliseconds, 0, given),
                                             given * STALL_MARGIN_TENTHS_AT_MOST / 10);
   const std::int64_t margin =

@@ -32,8 +32,9 @@
 // measured no wait yet, presumes a modest one until its searches have run for a second. The margin is sized
 // to the allowance as the move was given, before its spent time: what is spent before the search
 // shortens the search, never the margin, so the answer is due when it would be without it. Below
-// MINIMUM_SEARCH_MILLISECONDS of allowance even a short search may not fit, and the limits are
-// {0, 0}: the player answers without searching. All products are formed in 64 bits.
+// MINIMUM_SEARCH_MILLISECONDS of allowance as given (before its spent time) even a short search may
+// not fit, and the limits are {0, 0}: the player answers without searching. All products are
+// formed in 64 bits.
 
 #include "game/computer_player.h"
 
@@ -58,8 +59,8 @@ struct TimeLimits {
 // "(standard, maximum)"
 std::ostream& operator<<(std::ostream& os, const TimeLimits& limits);
 
-// The least allowance (main time left plus byoyomi, less what is spent) on which the player
-// searches: the search then gets half of it.
+// The least allowance (main time left plus byoyomi, as the move was given) on which the player
+// searches: the search then gets half of it, less what is spent before it.
 inline constexpr std::int64_t MINIMUM_SEARCH_MILLISECONDS = 40;
 // The largest share of the allowance that the margin takes, in tenths.
 inline constexpr std::int64_t MARGIN_TENTHS_AT_MOST = 5;
@@ -91,7 +92,7 @@ bool byoyomiExceedsMainTime(const MoveClock& clock);
 // most marginMilliseconds, at most half the allowance the move was given; or STALL_MARGIN_FACTOR
 // times stallMilliseconds, the longest recent wait for a processor, where that is more, at most
 // STALL_MARGIN_TENTHS_AT_MOST of the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
-// of allowance or for a sudden-death share of nothing, and a cap of 0 or less gives limits at which the search ends at its first test.
+// of allowance as given or for a sudden-death share of nothing, and a cap of 0 or less gives limits at which the search ends at its first test.
 TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds,
                             std::int64_t stallMilliseconds = 0);
 

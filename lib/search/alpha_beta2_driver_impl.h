@@ -157,7 +157,9 @@ void AlphaBeta2<Eval>::writeStatistics(Move move, bool percent) const {
 template <class Eval>
 void AlphaBeta2<Eval>::fillResult(game_playing::MoveWithComment& result, Move move, const AlphaBeta2AnswerLine& answer,
                                   std::int64_t start) const {
-  result.node_count = this->nodeCount;
+  // Every node the search's lines counted, the mate searches' too: the stored reply's line that
+  // shows this count follows those lines.
+  result.node_count = this->recorder.totalNodeCount();
   result.elapsed = alpha_beta2_driver::secondsSince(start);
   result.moves.clear();
   result.root_limit = this->rootLimit;
@@ -232,6 +234,7 @@ Move AlphaBeta2<Eval>::iterativeDeepening(int limit, int step, int initialLimit,
     // One result whatever is attached: the record (value, mate) that the player keeps and that a
     // pondering reply's line is read from is the one the display shows.
     completeLoneAnswer(answer);
+    this->updateCheckmateCount();
     showAnswerLine(result, answer);
     tellOwnEnd(ownEnd);
     if (resultRecord) fillResult(*resultRecord, result, answer, start);

@@ -7,6 +7,7 @@
 #include "record/usi.h"
 #include "search/search_timer.h"
 
+#include <algorithm>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -23,6 +24,28 @@ bool silent() { return LibraryConfig::usiSilent(); }
 
 std::int64_t rate(std::uint64_t nodes, double seconds) {
   return seconds > 0 ? static_cast<std::int64_t>(static_cast<double>(nodes) / seconds) : 0;
+}
+
+// The time and nodes of a written line.
+struct Progress {
+  std::int64_t milliseconds = 0;
+  std::uint64_t nodes = 0;
+};
+
+// What the current answer's lines have shown so far. A mutex, not a spin lock: the line is
+// written while it is held.
+std::mutex shownMutex;
+Progress shown;
+
+// The line's own counts, raised to what the answer has shown; held under shownMutex.
+Progress raisedToShown(std::uint64_t nodes, double seconds) {
+  shown.milliseconds = std::max<std::int64_t>(shown.milliseconds, static_cast<std::int64_t>(seconds * 1000));
+  shown.nodes = std::max(shown.nodes, nodes);
+  return shown;
+}
+
+std::int64_t rate(const Progress& progress) {
+  return rate(progress.nodes, static_cast<double>(progress.milliseconds) / 1000.0);
 }
 
 }  // namespace
@@ -82,6 +105,11 @@ void UsiMonitor::endedOnItsOwn(SearchEnd cause, int depth, const std::string& fa
   misc::writeOutputLine(text);
 }
 
+void UsiMonitor::beginAnswer() {
+  std::lock_guard<std::mutex> guard(shownMutex);
+  shown = Progress{};
+}
+
 void UsiMonitor::writeHashFull(double memoryUseRatio) {
   if (silent()) return;
   misc::writeOutputLine("info hashfull " + std::to_string(static_cast<int>(memoryUseRatio * 1000)));
@@ -89,8 +117,10 @@ void UsiMonitor::writeHashFull(double memoryUseRatio) {
 
 void UsiMonitor::writeTimeLine(std::uint64_t nodes, double seconds) {
   if (silent()) return;
-  misc::writeOutputLine("info time " + std::to_string(static_cast<int>(seconds * 1000)) + " nodes " +
-                        std::to_string(nodes) + " nps " + std::to_string(rate(nodes, seconds)));
+  std::lock_guard<std::mutex> guard(shownMutex);
+  const Progress progress = raisedToShown(nodes, seconds);
+  misc::writeOutputLine("info time " + std::to_string(progress.milliseconds) + " nodes " +
+                        std::to_string(progress.nodes) + " nps " + std::to_string(rate(progress)));
 }
 
 void UsiMonitor::writeCurrentMove(Move move, bool force) {
@@ -116,26 +146,28 @@ std::string UsiMonitor::scoreText(const ShownScore& score) {
   return "mate " + std::to_string(score.mate);
 }
 
-void UsiMonitor::writePV(const ShownLine& shown, bool alsoToErrorStream) {
+void UsiMonitor::writePV(const ShownLine& line, bool alsoToErrorStream) {
   if (silent() && !alsoToErrorStream) return;
-  const Move* first = shown.first;
-  const Move* last = shown.last;
-  const Move current = shown.current;
+  const Move* first = line.first;
+  const Move* last = line.last;
+  const Move current = line.current;
   const bool hasMove = current.isNormal();
   const auto n = hasMove ? static_cast<int>(last - first) : 0;
   const int seldepth = n + (n > 0 && *first != current ? 1 : 0);
-  std::string head = "info depth " + std::to_string(shown.depth) + " seldepth " + std::to_string(seldepth) + " time " +
-                     std::to_string(static_cast<int>(shown.seconds * 1000));
-  if (shown.multiPV > 0) head += " multipv " + std::to_string(shown.multiPV);
-  head += " score " + scoreText(shown.score) + " nodes " + std::to_string(shown.nodes) + " nps " +
-          std::to_string(rate(shown.nodes, shown.seconds));
+  std::lock_guard<std::mutex> guard(shownMutex);
+  const Progress progress = raisedToShown(line.nodes, line.seconds);
+  std::string head = "info depth " + std::to_string(line.depth) + " seldepth " + std::to_string(seldepth) + " time " +
+                     std::to_string(progress.milliseconds);
+  if (line.multiPV > 0) head += " multipv " + std::to_string(line.multiPV);
+  head += " score " + scoreText(line.score) + " nodes " + std::to_string(progress.nodes) + " nps " +
+          std::to_string(rate(progress));
   if (hasMove) head += " pv " + record::usi::moveToStr(current);
   if (alsoToErrorStream) misc::writeErrorLine(head);
-  std::string line = head;
+  std::string text = head;
   const Move* rest = (n > 0 && *first == current) ? first + 1 : first;
   // A null move (the search's "pass") has no USI text: the line a GUI can replay ends before it.
-  for (const Move* m = rest; hasMove && m != last && !m->isPass(); ++m) line += " " + record::usi::moveToStr(*m);
-  misc::writeOutputLine(line);
+  for (const Move* m = rest; hasMove && m != last && !m->isPass(); ++m) text += " " + record::usi::moveToStr(*m);
+  misc::writeOutputLine(text);
 }
 
 void resetCurrentMoveThrottleForTesting() {

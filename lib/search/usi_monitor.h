@@ -19,6 +19,13 @@ namespace zuk::search {
 // The periodic current-move line is throttled process-wide to one per half second; the first root
 // move of an iteration is announced at once. No current-move line is written while no root move
 // is known (right after a new depth). Rates over no time are written 0.
+//
+// The lines of one answer (from a "go" to its "bestmove") may come from several searches and
+// clocks: a run on the opponent's time made the move's search, counted from the run's start, a
+// search of the move's own after a run given up, the stored reply's or the answer's own line. A
+// GUI graphs their time and nodes, which must never fall: every time and node count written is
+// at least the last one written for the same answer (beginAnswer starts the next), composed and
+// written under one lock so that the order on the output is the order of the counts.
 class UsiMonitor : public SearchMonitor {
  public:
   UsiMonitor() = default;
@@ -37,6 +44,9 @@ class UsiMonitor : public SearchMonitor {
   // Likewise for every other way a search ends on its own (a "go infinite" that finished its last
   // depth long before "stop").
   void endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure) override;
+
+  // A new answer's lines begin: its time and nodes may start lower than the last answer's.
+  static void beginAnswer();
 
   static void writeHashFull(double memoryUseRatio);
   static void writeTimeLine(std::uint64_t nodes, double seconds);

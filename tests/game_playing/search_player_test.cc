@@ -599,7 +599,8 @@ TEST_F(SearchPlayerTest, HandOverNeverWaitsForASearcherHeldInItsClockReading) {
 // Below the least allowance for a search the answer comes without one (no set-up, no searcher),
 // and the last search's fallback moves are no candidates: the answer is the move the search two
 // plies back expected to play, else the best by a one-ply look, a mate at once before the largest
-// material gain. From that allowance on a search runs, on half of it.
+// material gain, recorded as the mate in one it is (from BLACK's side). From that allowance on, as
+// the move was given, a search runs, on half of it less what was spent before it.
 TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
   FakeSearchPlayer player;
   player.setTimeMargin(500);
@@ -614,9 +615,11 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
     const char* name;
     const char* sfen;
     const char* move;  // the move's squares, promoted or not; null: any move that leaves no reply
+    int mate;          // the answer's mate, from BLACK's side
   } cases[] = {
-      {"an undefended rook to take", "4k4/9/1r7/9/9/9/6P2/1R7/4K4 b - 1", "8h8c"},
-      {"a gold drop that mates", "8k/9/7G1/9/9/9/9/9/K8 b G 1", nullptr},
+      {"an undefended rook to take", "4k4/9/1r7/9/9/9/6P2/1R7/4K4 b - 1", "8h8c", 0},
+      {"a gold drop that mates", "8k/9/7G1/9/9/9/9/9/K8 b G 1", nullptr, 1},
+      {"WHITE's gold drop that mates", "8k/9/9/9/9/9/1g7/9/K8 w g 1", nullptr, -1},
   };
   for (const MoveClock& clock : {MoveClock{0, 0, 39}, MoveClock{60000, 59961, 0}, MoveClock{0, 0, 0}}) {
     for (const Case& c : cases) {
@@ -624,8 +627,10 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
       GameState position(test::stateFromSfen(c.sfen));
       move_generation::MoveVector legal;
       move_generation::generateLegalMoves(position.state(), legal);
-      const Move answer = player.selectBestMove(position, clock).move;
+      const MoveWithComment result = player.selectBestMove(position, clock);
+      const Move answer = result.move;
       ASSERT_TRUE(isLegal(position, answer));
+      EXPECT_EQ(result.mate, c.mate);
       EXPECT_NE(answer, legal.front()) << "the first generated move is no one-ply look";
       if (c.move) {
         EXPECT_EQ(record::usi::moveToStr(answer).substr(0, 4), c.move);
@@ -659,6 +664,8 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
     TimeLimits limits;
   } searched[] = {
       {{0, 0, 40}, {20, 20}},
+      // The way from the "go" to the player is never nothing: a byoyomi of 40 ms still searches.
+      {{0, 0, 40, 0, 2}, {18, 18}},
       {{0, 0, 299}, {150, 150}},
       // Late in a Fischer game: the increment to come is no time of this move.
       {{60000, 59750, 0, 1000}, {125, 125}},
@@ -824,6 +831,8 @@ TEST(SearchPlayerFallbackLineTest, AnAnswerWithoutASearchHasALineOfItsOwn) {
     if (c.stopped) player.stopSearchNow();
     std::string output;
     misc::captureOutputLinesForTesting(&output);
+    // Each case is an answer of its own, whatever lines the tests before it wrote.
+    search::UsiMonitor::beginAnswer();
     // Without a stop the clock leaves no time for a search: 30 ms of byoyomi.
     const MoveWithComment answer = player.selectBestMove(game, MoveClock{0, 0, c.stopped ? 10000 : 30});
     misc::captureOutputLinesForTesting(nullptr);

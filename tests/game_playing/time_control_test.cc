@@ -116,6 +116,9 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       {"byoyomi 60 ms", OPENING, "", {0, 0, 60, 0}, 500, {30, 30}},
       {"byoyomi 40 ms", OPENING, "", {0, 0, 40, 0}, 500, {20, 20}},
       {"byoyomi 39 ms", OPENING, "", {0, 0, 39, 0}, 500, {0, 0}},
+      // The threshold holds for the allowance as given: the way from the "go" to the player, never
+      // nothing, leaves a byoyomi of 40 ms a search on what is left of its half.
+      {"byoyomi 40 ms, 2 ms spent", OPENING, "", {0, 0, 40, 0, 2}, 500, {18, 18}},
       // Later in a game the way from the "go" to the search is spent as at the first move.
       {"byoyomi 150 ms, middle game", OPENING, kingShuffle(60), {0, 0, 150, 0, 4}, 500, {71, 71}},
       {"byoyomi 100 ms, middle game", OPENING, kingShuffle(60), {0, 0, 100, 0, 4}, 500, {46, 46}},
@@ -138,7 +141,7 @@ TEST(TimeControlTest, LimitsFromTheClock) {
       {"spent, nearly the margin", OPENING, "", {0, 0, 1000, 0, 490}, 500, {10, 10}},
       {"spent, past the margin", OPENING, "", {0, 0, 1000, 0, 600}, 500, {-100, -100}},
       {"spent, a short byoyomi", OPENING, "", {0, 0, 300, 0, 100}, 500, {50, 50}},
-      {"spent, all but 10 ms", OPENING, "", {0, 0, 1000, 0, 990}, 500, {0, 0}},
+      {"spent, all but 10 ms", OPENING, "", {0, 0, 1000, 0, 990}, 500, {-490, -490}},
       {"spent, main time ample", OPENING, "", {0, 0, 10000, 0, 600}, 500, {8900, 8900}},
       // Increments: credited after the move, so the move may spend its own on top of the plan,
       // but no more than the main time left; those to come pay for the reserve (half an

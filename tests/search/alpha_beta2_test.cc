@@ -609,6 +609,25 @@ TEST_F(AlphaBeta2Test, WithAMultiPVWidthTheLastLineShownIsTheAnswers) {
   }
 }
 
+// The result record counts every node the search's lines counted, the mate searches' among them:
+// the pondering player shows a stored reply's line with that count right after the search's own
+// lines, where a count without the mate searches' nodes would fall below theirs.
+TEST_F(AlphaBeta2Test, TheResultCountsEveryNodeTheLinesCounted) {
+  // Checks and a king in reach: the search runs mate searches on its way.
+  for (const char* sfen : {QUIET, "6k2/9/6p2/9/9/9/2P6/9/2K6 b RG 1"}) {
+    for (const bool mirrored : {false, true}) {
+      SCOPED_TRACE(testing::Message() << sfen << (mirrored ? " mirrored" : ""));
+      Root<ProgressEval> root(orientedForRoot(sfen, WHITE, mirrored));
+      game_playing::MoveWithComment result;
+      root.deepen(400, 200, 200, &result);
+      ASSERT_FALSE(root.monitor->shownLines.empty());
+      EXPECT_GT(root.recorder.checkmateNodeCount, 0u) << "the case runs mate searches";
+      EXPECT_EQ(result.node_count, root.recorder.totalNodeCount());
+      EXPECT_GE(result.node_count, root.monitor->shownLines.back().nodes);
+    }
+  }
+}
+
 // A proven mate is shown as one, with its length when the line reaches the mated position; the
 // result record (what the pondering player shows for a stored reply) carries the same score,
 // from BLACK's side. Learned data the loader accepts with a pawn worth 2 and a progress maximum

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ class UsiMonitorTest : public ::testing::Test {
     setTimerClockForTesting(&fakeClockUsiMonitor);
     resetCurrentMoveThrottleForTesting();
     LibraryConfig::setUsiSilent(false);
+    UsiMonitor::beginAnswer();
     fakeNowUsiMonitor = 1000000;
   }
   void TearDown() override {
@@ -60,6 +63,7 @@ TEST_F(UsiMonitorTest, DepthTimeAndHashLines) {
   EXPECT_EQ(monitor.currentMove, MOVE_INVALID);
   monitor.timeInfo(1000, 2.0);
   EXPECT_EQ(taken(), "info depth 3\ninfo time 2000 nodes 1000 nps 500\n") << "no current move after a new depth";
+  UsiMonitor::beginAnswer();
   UsiMonitor::writeDepth(5);
   monitor.timeInfo(7, 0.0);
   monitor.hashStatus(0.8567);
@@ -113,6 +117,7 @@ TEST_F(UsiMonitorTest, PrincipalVariationLines) {
     monitor.showPV(lineOf(4, 3000000, 1.5, ShownScore{-35, 0}, c.current, c.line));
     EXPECT_EQ(taken(), c.expected) << c.line.size() << " moves from " << c.current;
   }
+  UsiMonitor::beginAnswer();
   UsiMonitor::writePV(lineOf(1, 10, 0.0, ShownScore{}, PAWN_76, {PAWN_76}), false);
   EXPECT_EQ(taken(), "info depth 1 seldepth 1 time 0 score cp 0 nodes 10 nps 0 pv 7g7f\n");
 }
@@ -148,8 +153,69 @@ TEST_F(UsiMonitorTest, NumberedLinesLargeCountsAndLinesWithoutAMove) {
   monitor.timeInfo(6000000000ull, 3.0);
   EXPECT_EQ(taken(), "info time 3000 nodes 6000000000 nps 2000000000\n");
   for (const Move none : {MOVE_INVALID, Move::makePass(BLACK)}) {
+    UsiMonitor::beginAnswer();
     monitor.showPV(lineOf(10, 15, 0.001, ShownScore{-12207031, -ShownScore::UNKNOWN_LENGTH}, none, pv));
     EXPECT_EQ(taken(), "info depth 10 seldepth 0 time 1 score mate - nodes 15 nps 15000\n") << none;
+  }
+}
+
+// The lines of one answer come from several searches and clocks (a run on the opponent's time
+// made the move's search, a search of the move's own after it, the stored reply's line), and a GUI
+// graphs their time and nodes: neither is ever shown lower than the line before showed, whichever
+// kind of line comes; a silent line shows nothing and raises nothing; the next answer starts anew.
+TEST_F(UsiMonitorTest, TheLinesOfOneAnswerNeverShowLessTimeOrNodes) {
+  enum Kind { TIME, PV, SILENT_PV, NEXT_ANSWER };
+  struct Step {
+    Kind kind;
+    std::uint64_t nodes;
+    double seconds;
+    const char* shown;  // "time nodes" of the line written; null: none
+  };
+  const std::vector<Move> pv = {PAWN_76};
+  const std::vector<std::pair<const char*, std::vector<Step>>> cases = {
+      {"the run's lines, then a search of its own",
+       {{PV, 13552, 2.5, "2500 13552"},
+        {TIME, 800, 0.1, "2500 13552"},
+        {PV, 8660, 0.3, "2500 13552"},
+        {PV, 20000, 0.6, "2500 20000"},
+        {TIME, 30000, 2.7, "2700 30000"}}},
+      {"a stored reply counting fewer nodes than the lines before it",
+       {{TIME, 5000, 1.0, "1000 5000"}, {PV, 4000, 1.2, "1200 5000"}, {PV, 6000, 0.9, "1200 6000"}}},
+      {"a silent line raises nothing",
+       {{PV, 100, 0.1, "100 100"}, {SILENT_PV, 9000, 9.0, nullptr}, {TIME, 200, 0.2, "200 200"}}},
+      {"the next answer starts anew",
+       {{PV, 9000, 3.0, "3000 9000"}, {NEXT_ANSWER, 0, 0, nullptr}, {TIME, 10, 0.01, "10 10"}}},
+  };
+  UsiMonitor monitor;
+  for (const auto& [name, steps] : cases) {
+    UsiMonitor::beginAnswer();
+    for (const Step& step : steps) {
+      switch (step.kind) {
+        case TIME: UsiMonitor::writeTimeLine(step.nodes, step.seconds); break;
+        case PV: monitor.showPV(lineOf(2, step.nodes, step.seconds, ShownScore{5, 0}, PAWN_76, pv)); break;
+        case SILENT_PV:
+          LibraryConfig::setUsiSilent(true);
+          monitor.showPV(lineOf(2, step.nodes, step.seconds, ShownScore{5, 0}, PAWN_76, pv));
+          LibraryConfig::setUsiSilent(false);
+          break;
+        case NEXT_ANSWER: UsiMonitor::beginAnswer(); break;
+      }
+      const std::vector<std::string> words = [&] {
+        std::vector<std::string> all;
+        std::istringstream is(taken());
+        for (std::string word; is >> word;) all.push_back(word);
+        return all;
+      }();
+      const auto after = [&](const std::string& key) {
+        const auto at = std::find(words.begin(), words.end(), key);
+        return at != words.end() && at + 1 != words.end() ? at[1] : std::string();
+      };
+      if (step.shown == nullptr) {
+        EXPECT_TRUE(words.empty()) << name;
+        continue;
+      }
+      EXPECT_EQ(after("time") + " " + after("nodes"), step.shown) << name << ", " << step.nodes << " nodes";
+    }
   }
 }
 

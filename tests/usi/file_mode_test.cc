@@ -67,6 +67,47 @@ TEST(FileModeTest, StopDoesNotWaitForTheSearch) {
   EXPECT_EQ(bestmoves(run.lines).size(), 2u);
 }
 
+// A file holds a search's "stop" only where it is written, if anywhere: a command that waits for
+// the last answer stops a search that waits for "stop" or "ponderhit" first, as a GUI's "stop"
+// would, so that the file ends with one answer for each "go" and "go mate", in order. The last
+// row is the engine program's own search, which ends its depth early and then waits for "stop".
+TEST(FileModeTest, ACommandThatWaitsStopsASearchThatWaitsForTheGui) {
+  const struct {
+    std::string program;
+    std::string commands;
+    std::vector<std::string> answers;  // "bestmove" stands for any "bestmove" line
+  } cases[] = {
+      {standInEnginePath(), "position startpos\ngo infinite\nposition startpos\ngo\n", {"bestmove", "bestmove"}},
+      {standInEnginePath(),
+       "position startpos moves 7g7f\ngo ponder btime 0 wtime 0 byoyomi 1000\nposition startpos moves 7g7f 3c3d\n"
+       "go btime 0 wtime 0 byoyomi 1000\n",
+       {"bestmove", "bestmove"}},
+      {standInEnginePath(), "position startpos\ngo infinite\ngameover win\n", {"bestmove"}},
+      {standInEnginePath(), "position startpos\ngo infinite\ngo mate 1000\n", {"bestmove", "checkmate nomate"}},
+      {standInEnginePath(),
+       "position sfen 4k4/9/9/9/9/9/9/9/4K4 b RB 1\ngo mate infinite\nposition startpos\ngo\n",
+       {"checkmate timeout", "bestmove"}},
+      {enginePath(),
+       "setoption name LimitDepth value 4\nisready\nposition startpos\ngo infinite\nposition startpos\n"
+       "go btime 0 wtime 0 byoyomi 300\n",
+       {"bestmove", "bestmove"}},
+  };
+  for (const auto& c : cases) {
+    EngineWorld world(c.program);
+    const std::string commands = world.file("commands.txt");
+    writeFile(commands, "usi\n" + c.commands + "quit\n");
+    // The run's bound (a starved machine's) is far beyond the moment each answer is due.
+    const EngineRun run = world.run("", {"--read-from-file", commands});
+    EXPECT_EQ(run.status, 0) << c.commands;
+    std::vector<std::string> answers;
+    for (const std::string& line : run.lines) {
+      if (line.rfind("bestmove ", 0) == 0) answers.push_back("bestmove");
+      if (line.rfind("checkmate", 0) == 0) answers.push_back(line);
+    }
+    EXPECT_EQ(answers, c.answers) << c.commands;
+  }
+}
+
 // A file's "quit" right behind a timed "go", and the end of the file alike, let that search run to
 // its answer: the engine program's answer comes after its search's lines, not as a move picked
 // before any search.

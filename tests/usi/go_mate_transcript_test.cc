@@ -196,26 +196,44 @@ TEST(GoMateTranscriptTest, WithoutAReadablePositionNothingIsProven) {
   EXPECT_TRUE(engine->remainingLines().empty());
 }
 
-// "go mate" while a search holds its answer: the mate is answered at once, and the search goes
-// on until "stop".
-TEST(GoMateTranscriptTest, AnswersDuringAnUnlimitedSearch) {
-  EngineWorld world;
-  auto engine = world.start();
-  ASSERT_TRUE(engine->handshake());
-  engine->send("position startpos");
-  engine->send("go infinite");
-  engine->send("position sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1");
-  engine->send("go mate 3000");
-  const auto answer = engine->waitFor(isAnswer);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(*answer, "checkmate G*5b");
-  for (const std::string& line : engine->skipped()) EXPECT_EQ(line.rfind("bestmove", 0), std::string::npos) << line;
-  engine->send("stop");
-  const auto best = engine->waitForPrefix("bestmove ");
-  ASSERT_TRUE(best);
-  EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), best->substr(9))) << *best;
-  engine->send("quit");
-  EXPECT_EQ(engine->waitExit(), 0);
+// A "go mate" behind a running search is handled as a "go" is: the search, timed (the engine's
+// own), unlimited or pondering (the stand-in's, which holds its answer until told), stops and
+// answers first, then the mate is answered; nothing waits for a "stop".
+TEST(GoMateTranscriptTest, AGoMateStopsTheRunningSearchWhichAnswersFirst) {
+  const struct {
+    std::string program;
+    std::string go;
+  } cases[] = {
+      {enginePath(), "go btime 0 wtime 0 byoyomi 1000"},
+      {standInEnginePath(), "go infinite"},
+      {standInEnginePath(), "go ponder btime 0 wtime 0 byoyomi 1000"},
+  };
+  const auto isAnswerLine = [](const std::string& line) { return isAnswer(line) || line.rfind("bestmove ", 0) == 0; };
+  for (const auto& c : cases) {
+    EngineWorld world(c.program);
+    auto engine = world.start();
+    ASSERT_TRUE(engine->handshake()) << c.go;
+    // The engine program searches once its data are loaded (a sanitizer build takes seconds).
+    engine->send("isready");
+    ASSERT_TRUE(engine->waitFor([](const std::string& line) { return line == "readyok"; }, 60s)) << c.go;
+    engine->send("position startpos moves 7g7f");
+    engine->send(c.go);
+    engine->send("position sfen 4k4/9/4P4/9/9/9/9/9/4K4 b G 1");
+    engine->send("go mate 3000");
+    std::vector<std::string> answers;
+    for (int i = 0; i < 2; ++i) {
+      // Each answer comes at once (a search stopped, a mate in one): the bound is a starved machine's.
+      const auto line = engine->waitFor(isAnswerLine, 10s);
+      if (!line) break;
+      answers.push_back(line->rfind("bestmove ", 0) == 0 ? "bestmove" : *line);
+      if (i == 0 && answers[0] == "bestmove")
+        EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), line->substr(9))) << *line;
+    }
+    EXPECT_EQ(answers, (std::vector<std::string>{"bestmove", "checkmate G*5b"})) << c.go;
+    engine->send("quit");
+    EXPECT_EQ(engine->waitExit(), 0) << c.go;
+    for (const std::string& line : engine->remainingLines()) EXPECT_FALSE(isAnswerLine(line)) << c.go << ": " << line;
+  }
 }
 
 // How long "quit" during a search may take to end the process. A sanitizer build's exit also

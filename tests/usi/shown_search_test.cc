@@ -143,6 +143,68 @@ TEST_F(ShownSearchTest, TheAnswersLineReadsAsTheSearchFoundIt) {
   }
 }
 
+// An answer found without a search (too little time for one: a sudden-death share too short, a
+// byoyomi under the least allowance) that mates at once reads as the mate in one it is, for either
+// side, not as an even score.
+TEST_F(ShownSearchTest, AnAnswerWithoutASearchThatMatesShowsMateInOne) {
+  const struct {
+    const char* sfen;
+    const char* answer;
+  } positions[] = {
+      {"4k4/9/4P4/9/9/9/9/9/K8 b G 1", "G*5b"},
+      {"k8/9/9/9/9/9/4p4/9/4K4 w g 1", "G*5h"},
+  };
+  for (const auto& position : positions) {
+    for (const char* go : {"go btime 500 wtime 500", "go btime 0 wtime 0 byoyomi 39"}) {
+      SCOPED_TRACE(std::string(position.sfen) + ", " + go);
+      const std::vector<std::string> lines = run_->answer(usiGameRecord(position.sfen), go);
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_EQ(lines.back(), std::string("bestmove ") + position.answer);
+      const std::vector<std::string> words = wordsOfLine(lines[lines.size() - 2]);
+      EXPECT_EQ(wordAfter(words, "depth"), "0") << "no search ran";
+      EXPECT_EQ(wordAfter(words, "score"), "mate");
+      EXPECT_EQ(wordAfter(words, "mate"), "1");
+      EXPECT_EQ(wordAfter(words, "pv"), position.answer);
+    }
+  }
+}
+
+// A GUI graphs each answer's time and nodes: within one answer neither falls from line to line,
+// and the next answer counts from its own start, not from where the last one ended.
+TEST_F(ShownSearchTest, EachAnswersTimeAndNodesRiseFromItsOwnStart) {
+  const auto counts = [](const std::vector<std::string>& lines) {
+    std::vector<std::pair<long long, long long>> found;  // (time, nodes)
+    for (const std::string& line : lines) {
+      const std::vector<std::string> words = wordsOfLine(line);
+      const std::string time = wordAfter(words, "time");
+      const std::string nodes = wordAfter(words, "nodes");
+      if (!time.empty() && !nodes.empty()) found.emplace_back(std::stoll(time), std::stoll(nodes));
+    }
+    return found;
+  };
+  // The second "go" continues the game of the first, on the same search thread.
+  const char* const middleGame = "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1";
+  const std::vector<std::string> firstLines =
+      run_->answer(usiGameRecord(middleGame), "go btime 0 wtime 0 byoyomi 2000");
+  ASSERT_FALSE(firstLines.empty());
+  const std::string answer = wordAfter(wordsOfLine(firstLines.back()), "bestmove");
+  const std::string sfen = std::string("sfen ") + middleGame;
+  const std::string reply = someLegalMove(positionAfter(sfen + " moves " + answer));
+  const auto first = counts(firstLines);
+  const auto second =
+      counts(run_->answer(usiGameRecord(middleGame, {answer, reply}), "go btime 0 wtime 0 byoyomi 1000"));
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  for (const auto* answer : {&first, &second})
+    for (std::size_t i = 1; i < answer->size(); ++i) {
+      EXPECT_GE((*answer)[i].first, (*answer)[i - 1].first) << "time, line " << i;
+      EXPECT_GE((*answer)[i].second, (*answer)[i - 1].second) << "nodes, line " << i;
+    }
+  // The first answer searched for most of a second, the second's first line comes at its start.
+  EXPECT_LT(second.front().first, first.back().first);
+  EXPECT_LT(second.front().second, first.back().second);
+}
+
 // A "go infinite" that reaches its depth limit long before "stop" says so, once; one that "stop"
 // ends says nothing of it.
 TEST_F(ShownSearchTest, AnInfiniteSearchThatEndsOnItsOwnSaysWhy) {
