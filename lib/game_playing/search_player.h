@@ -213,6 +213,8 @@ class SearchPlayer : public ComputerPlayer {
   void clearStopRequest() override { stopRequested_.store(false); }
   bool searchInProgress() const { return searchInProgress_.load(); }
 
+  // Null until a set-up takes one, after setTableLimit and giveBackSearchResources, and still after
+  // a move request that a stop latched before its search answered without a set-up.
   search::SimpleHashTable* table() const { return table_.get(); }
   CheckmateSearcher* checkmateSearcher() const { return checkmateSearcher_.get(); }
   search::CountRecorder& countRecorder() const { return *countRecorder_; }

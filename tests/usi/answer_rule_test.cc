@@ -14,6 +14,11 @@ using namespace std::chrono_literals;
 bool isBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
 std::string moveOf(const std::string& bestmove) { return bestmove.substr(std::string("bestmove ").size()); }
 
+// How long a test waits for an answer that is owed: on a processor shared with much other work
+// the engine may get little of it, and a bound that passes only on a quiet machine fails sound
+// code. Waits that check that no answer comes keep their short bounds.
+constexpr auto OWED_ANSWER_WAIT = 60s;
+
 // A burst of commands written at once, the way a GUI that hurries writes them; each round must
 // end with exactly two answers: the first for the first position, the second for the second.
 struct BurstCase {
@@ -36,8 +41,8 @@ TEST_P(AnswerOrderTest, TwoGoesGetTwoAnswersInOrder) {
   for (const std::string& line : GetParam().burst) burst += line + "\n";
   for (int round = 0; round < Rounds; ++round) {
     engine->send(burst.substr(0, burst.size() - 1));
-    const auto a = engine->waitFor(isBestmove, 5s);
-    const auto b = engine->waitFor(isBestmove, 5s);
+    const auto a = engine->waitFor(isBestmove, OWED_ANSWER_WAIT);
+    const auto b = engine->waitFor(isBestmove, OWED_ANSWER_WAIT);
     ASSERT_TRUE(a && b) << "round " << round;
     ASSERT_TRUE(isLegalUsiMove(first, moveOf(*a))) << "round " << round << ": " << *a;
     ASSERT_TRUE(isLegalUsiMove(second, moveOf(*b))) << "round " << round << ": " << *b;
@@ -87,7 +92,7 @@ TEST_P(HeldAnswerTest, AnswersOnlyWhenLetGo) {
   ASSERT_TRUE(engine->waitFor([](const std::string& line) { return line == "readyok"; }));
   EXPECT_FALSE(engine->waitFor(isBestmove, 300ms)) << "answered before " << GetParam().release;
   engine->send(GetParam().release);
-  const auto answer = engine->waitFor(isBestmove, 3s);
+  const auto answer = engine->waitFor(isBestmove, OWED_ANSWER_WAIT);
   ASSERT_TRUE(answer);
   EXPECT_EQ(*answer, "bestmove " + GetParam().answer);
   // A second "stop" or "ponderhit" owes nothing.

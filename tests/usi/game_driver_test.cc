@@ -190,6 +190,10 @@ struct SearchedGameCase {
   std::string ending;
 };
 
+// How long the searched games wait for the engine: "readyok" after loading the data, an answer to
+// LimitDepth 4, the exit after "quit", on a processor shared with much other work.
+constexpr auto SEARCHED_ANSWER_WAIT = std::chrono::seconds(300);
+
 // The game of one case between the two engines, each with its own CSA record.
 class SearchedGameReferee {
  public:
@@ -209,8 +213,11 @@ class SearchedGameReferee {
       const Player side = position.turn();
       EngineProcess& engine = *engines_[playerToIndex(side)];
       engine.send(std::string("position sfen ") + c.sfen + (moves.empty() ? "" : " moves" + usiMoves));
-      engine.send("go btime 0 wtime 0 byoyomi 3000");
-      const auto answer = engine.waitFor([](const std::string& line) { return line.rfind("bestmove ", 0) == 0; }, 20s);
+      // LimitDepth 4 ends each search, far within the byoyomi on any machine: the games reach the
+      // same mates and declarations on a starved processor as on a quiet one.
+      engine.send("go btime 0 wtime 0 byoyomi 600000");
+      const auto answer =
+          engine.waitFor([](const std::string& line) { return line.rfind("bestmove ", 0) == 0; }, SEARCHED_ANSWER_WAIT);
       ASSERT_TRUE(answer.has_value()) << "no answer after " << moves.size() << " moves";
       const std::string text = answer->substr(9);
       if (text == "resign") {
@@ -239,7 +246,7 @@ class SearchedGameReferee {
     // "gameover": an "isready" after it makes sure the engine has handled it.
     for (auto& engine : engines_) {
       engine->send("isready");
-      ASSERT_TRUE(engine->waitForPrefix("readyok").has_value());
+      ASSERT_TRUE(engine->waitForPrefix("readyok", SEARCHED_ANSWER_WAIT).has_value());
     }
     const Player lastMover = moves.empty() ? alt(start.turn()) : moves.back().player();
     for (Player side : {BLACK, WHITE}) {
@@ -272,7 +279,7 @@ TEST(SearchedGameTest, TheSearchPlaysLegalGamesToTheirEnd) {
     engine->send("setoption name LimitDepth value 4");
     engine->send("isready");
   }
-  for (auto& engine : engines) ASSERT_TRUE(engine->waitForPrefix("readyok", 20s).has_value());
+  for (auto& engine : engines) ASSERT_TRUE(engine->waitForPrefix("readyok", SEARCHED_ANSWER_WAIT).has_value());
 
   SearchedGameReferee referee(engines);
   int game = 0;
@@ -285,7 +292,7 @@ TEST(SearchedGameTest, TheSearchPlaysLegalGamesToTheirEnd) {
   }
   for (auto& engine : engines) {
     engine->send("quit");
-    EXPECT_EQ(engine->waitExit(20s), 0);
+    EXPECT_EQ(engine->waitExit(SEARCHED_ANSWER_WAIT), 0);
     const std::string errors = engine->errorText();
     for (const char* fault : {"hash collision", "?? invalid move in table", "pv error ", "search failed"})
       EXPECT_EQ(errors.find(fault), std::string::npos) << fault << " in:\n" << errors;

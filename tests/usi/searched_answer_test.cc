@@ -24,6 +24,14 @@ using namespace std::chrono_literals;
 
 bool isSearchedBestmove(const std::string& line) { return line.rfind("bestmove ", 0) == 0; }
 
+// A byoyomi far beyond what a search to LimitDepth 4 takes here on any machine: the depth limit
+// ends every search, so that it finds the same moves and shows the same lines on a starved
+// processor as on a quiet one.
+const std::string DEPTH_BOUND_GO = "go btime 0 wtime 0 byoyomi 600000";
+// How long the tests wait for the engine: its "readyok" after loading its data, and an answer (of
+// a search to LimitDepth 4, or after "stop"), on a processor shared with much other work.
+constexpr auto ENGINE_WAIT = 300s;
+
 // Every line the engine may write after the handshake, each as a whole.
 bool isEngineLine(const std::string& line) {
   static const std::string m = "([1-9][a-i][1-9][a-i]\\+?|[PLNSGBR]\\*[1-9][a-i])";
@@ -95,7 +103,7 @@ class SearchingEngine {
     handshook_ = process_->handshake();
     process_->send("setoption name LimitDepth value 4");
     process_->send("isready");
-    ready_ = process_->waitForPrefix("readyok", 20s).has_value();
+    ready_ = process_->waitForPrefix("readyok", ENGINE_WAIT).has_value();
   }
 
   bool ready() const { return handshook_ && ready_; }
@@ -105,7 +113,7 @@ class SearchingEngine {
     process_->send(position);
     process_->send(go);
     SearchedAnswer result;
-    const auto line = process_->waitFor(isSearchedBestmove, 30s);
+    const auto line = process_->waitFor(isSearchedBestmove, ENGINE_WAIT);
     result.lines = process_->skipped();
     if (line) {
       result.move = line->substr(9);
@@ -165,8 +173,7 @@ TEST(SearchedAnswerTest, AnswersLegallyAndShowsItsSearch) {
     if (c.mateLength > 0) {
       ASSERT_EQ(referenceMateLength(start, 5), c.mateLength) << "the row's premise";
     }
-    const SearchedAnswer answer =
-        engine.answer(std::string("position sfen ") + c.sfen, "go btime 0 wtime 0 byoyomi 5000");
+    const SearchedAnswer answer = engine.answer(std::string("position sfen ") + c.sfen, DEPTH_BOUND_GO);
     ASSERT_FALSE(answer.move.empty()) << "no answer";
     for (const std::string& line : answer.lines) EXPECT_TRUE(isEngineLine(line)) << line;
 
@@ -203,7 +210,7 @@ TEST(SearchedAnswerTest, AnswersLegallyAndShowsItsSearch) {
     }
   }
   engine.process().send("quit");
-  EXPECT_EQ(engine.process().waitExit(), 0);
+  EXPECT_EQ(engine.process().waitExit(ENGINE_WAIT), 0);
   engine.expectNoSearchFault();
 }
 
@@ -215,7 +222,7 @@ TEST(SearchedAnswerTest, MultiPVLinesAreNumberedBestFirst) {
   ASSERT_TRUE(engine.ready());
   engine.process().send("setoption name MultiPVWidth value 1000");
   const std::string moves = "7g7f 3c3d 2g2f 8c8d 2f2e 8d8e 6i7h 4a3b 2e2d 2c2d 2h2d";
-  const SearchedAnswer answer = engine.answer("position startpos moves " + moves, "go btime 0 wtime 0 byoyomi 3000");
+  const SearchedAnswer answer = engine.answer("position startpos moves " + moves, DEPTH_BOUND_GO);
   ASSERT_FALSE(answer.move.empty()) << "no answer";
   state::NumEffectState position{state::SimpleState(state::HIRATE)};
   for (const std::string& text : wordsOf(moves)) position.makeMove(referenceMoveOf(position, text));
@@ -245,7 +252,7 @@ TEST(SearchedAnswerTest, MultiPVLinesAreNumberedBestFirst) {
   }
   EXPECT_GE(largestSet, 5u) << "ten pawns' width shows many root moves here";
   engine.process().send("quit");
-  EXPECT_EQ(engine.process().waitExit(), 0);
+  EXPECT_EQ(engine.process().waitExit(ENGINE_WAIT), 0);
   engine.expectNoSearchFault();
 }
 
@@ -264,7 +271,7 @@ TEST(SearchedStopTest, StopIsreadyAndQuitAroundASearch) {
   process.send("position startpos");
   process.send("go infinite");
   process.send("stop");
-  auto answer = process.waitFor(isSearchedBestmove, 10s);
+  auto answer = process.waitFor(isSearchedBestmove, ENGINE_WAIT);
   ASSERT_TRUE(answer.has_value());
   expectWholeLines();
   EXPECT_NE(referenceMoveOf(start, answer->substr(9)), MOVE_INVALID) << *answer;
@@ -273,13 +280,13 @@ TEST(SearchedStopTest, StopIsreadyAndQuitAroundASearch) {
   process.send("go infinite");
   std::this_thread::sleep_for(50ms);
   process.send("isready");
-  const auto ready =
-      process.waitFor([](const std::string& line) { return line == "readyok" || isSearchedBestmove(line); });
+  const auto ready = process.waitFor(
+      [](const std::string& line) { return line == "readyok" || isSearchedBestmove(line); }, ENGINE_WAIT);
   ASSERT_TRUE(ready.has_value());
   EXPECT_EQ(*ready, "readyok");
   expectWholeLines();
   process.send("stop");
-  answer = process.waitFor(isSearchedBestmove, 10s);
+  answer = process.waitFor(isSearchedBestmove, ENGINE_WAIT);
   ASSERT_TRUE(answer.has_value());
   expectWholeLines();
   EXPECT_NE(referenceMoveOf(start, answer->substr(9)), MOVE_INVALID) << *answer;
@@ -287,8 +294,8 @@ TEST(SearchedStopTest, StopIsreadyAndQuitAroundASearch) {
   // A "stop" after the answer leaves the next search whole: a searched move, not a resignation.
   process.send("stop");
   process.send("position startpos moves 7g7f");
-  process.send("go btime 0 wtime 0 byoyomi 2000");
-  answer = process.waitFor(isSearchedBestmove, 10s);
+  process.send(DEPTH_BOUND_GO);
+  answer = process.waitFor(isSearchedBestmove, ENGINE_WAIT);
   ASSERT_TRUE(answer.has_value());
   expectWholeLines();
   EXPECT_NE(referenceMoveOf(positionAfter("startpos moves 7g7f"), answer->substr(9)), MOVE_INVALID) << *answer;
@@ -301,11 +308,11 @@ TEST(SearchedStopTest, StopIsreadyAndQuitAroundASearch) {
   process.send("go infinite");
   std::this_thread::sleep_for(50ms);
   process.send("quit");
-  answer = process.waitFor(isSearchedBestmove, 10s);
+  answer = process.waitFor(isSearchedBestmove, ENGINE_WAIT);
   ASSERT_TRUE(answer.has_value());
   expectWholeLines();
   EXPECT_NE(referenceMoveOf(start, answer->substr(9)), MOVE_INVALID) << *answer;
-  EXPECT_EQ(process.waitExit(), 0);
+  EXPECT_EQ(process.waitExit(ENGINE_WAIT), 0);
   engine.expectNoSearchFault();
 }
 

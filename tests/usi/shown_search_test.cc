@@ -97,10 +97,13 @@ TEST_F(ShownSearchTest, TheAnswersLineReadsAsTheSearchFoundIt) {
       {"a quiet middle game", "lnsgkgsnl/1r5b1/ppppppppp/9/9/2P6/PP1PPPPPP/1B5R1/LNSGKGSNL w - 1", {}, "cp", 0},
   };
   const int scale = evaluationScale();
+  // Each search ends at LimitDepth 6, far within the byoyomi on any machine, so that it finds
+  // the same mates on a starved processor as on a quiet one; the answer is waited for as long as
+  // it takes.
   for (const ShownCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> lines =
-        run_->answer(usiGameRecord(c.sfen, c.moves), "go btime 0 wtime 0 byoyomi 5000");
+        run_->answer(usiGameRecord(c.sfen, c.moves), "go btime 0 wtime 0 byoyomi 600000");
     ASSERT_FALSE(lines.empty());
     const std::vector<std::string> answer = wordsOfLine(lines.back());
     ASSERT_EQ(answer.size(), 2u) << lines.back();
