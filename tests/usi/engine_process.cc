@@ -225,7 +225,10 @@ std::size_t afterFirstIsready(const std::string& input) {
   for (std::size_t start = 0; start < input.size();) {
     const std::size_t feed = input.find('\n', start);
     const std::size_t end = feed == std::string::npos ? input.size() : feed + 1;
-    const std::size_t word = input.find_first_not_of(" \t", start);
+    // The engine drops a byte-order mark that opens the input, so the first line's word may
+    // follow one.
+    const bool marked = start == 0 && input.compare(0, 3, "\xef\xbb\xbf") == 0;
+    const std::size_t word = input.find_first_not_of(" \t", marked ? 3 : start);
     if (word < end && input.compare(word, 7, "isready") == 0 &&
         (word + 7 == end || std::string(" \t\r\n").find(input[word + 7]) != std::string::npos))
       return end;
