@@ -499,24 +499,27 @@ TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
 }
 
 // An interruption (the player's stop) ends the wait on the real move's search as its deadline
-// would: the search is stopped and its reply taken, long before the limits or a pass run out.
+// would: the search is stopped and its reply taken, long before the limits or a pass run out. The
+// model's clock stands still, so that the grace the interruption leaves the run to store its reply
+// never runs out, however long a starved run's thread takes to get there.
 TEST_F(SpeculativeWaitTest, AnInterruptionEndsTheWaitLikeThePassedDeadline) {
-  model.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
   hook = [&](search::SearchTimer& timer) {
     searching.open();
     test::waitForStopRequest(timer);
     return reply;
   };
+  SpeculativeAllMoves stillClock({}, [] { return std::int64_t{1000000}; });
+  stillClock.setWaitPeriods({std::chrono::hours(1), std::chrono::hours(1)});
   test::StderrCapture capture;
-  start();
+  stillClock.startSpeculative(game, player);
   ASSERT_TRUE(searching.waitOpen());
-  const Move predicted = run().currentMove();
-  model.opponentMoved(predicted);
+  const Move predicted = stillClock.current()->currentMove();
+  stillClock.opponentMoved(predicted);
   std::thread stopper([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    model.interruptWait();
+    stillClock.interruptWait();
   });
-  const MoveWithComment answer = model.waitResult(predicted, 3600000, 3600000, player, 0);
+  const MoveWithComment answer = stillClock.waitResult(predicted, 3600000, 3600000, player, 0);
   stopper.join();
   EXPECT_EQ(answer.move, reply);
   EXPECT_NE(capture.text().find("wait for (3600/3600) "), std::string::npos);
