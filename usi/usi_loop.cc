@@ -173,6 +173,7 @@ class CommandLoop {
         continue;
       }
       logInput(line);
+      lineReadAt_ = input.readAt;
       if (!dispatch(line)) return !unusable_;
     }
     endOfInput();
@@ -310,7 +311,10 @@ class CommandLoop {
     } else if (command == "go" && words.second == "mate") {
       goMate(words.afterSecond);
     } else if (command == "go") {
-      engine_.go(parseGo(line));
+      // A GUI's "go" is timed from when the input's thread read it, not from when this thread,
+      // perhaps long held off its processor, took it; a file's lines are read long before their
+      // turn.
+      engine_.go(readFromFile_ || lineReadAt_ == 0 ? parseGo(line) : parseGo(line, lineReadAt_));
     } else if (command == "gameover") {
       gameover(words.afterCommand);
     } else if (!command.empty() && command != "sleep") {
@@ -400,6 +404,8 @@ class CommandLoop {
   // What the option file and the input log could not take, told to the GUI once "usi" is answered.
   std::vector<std::string> startNotices_;
   bool unusable_ = false;
+  // When the input's thread read the line being carried out (0: not known).
+  std::int64_t lineReadAt_ = 0;
 };
 
 }  // namespace

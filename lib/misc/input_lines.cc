@@ -1,5 +1,7 @@
 #include "misc/input_lines.h"
 
+#include "core/platform.h"
+
 #include <poll.h>
 #include <unistd.h>
 
@@ -125,6 +127,7 @@ void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor
     batch.clear();
     do {
       batch.push_back(reader.next());
+      batch.back().readAt = steadyMilliseconds();
       if (watch) watch(batch.back());
       end = batch.back().kind == InputLine::Kind::End;
     } while (!end && reader.holdsNextLine());

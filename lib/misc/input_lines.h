@@ -28,6 +28,10 @@ struct InputLine {
   std::string text;
   std::uint64_t length = 0;
   int error = 0;
+  // The steady clock (milliseconds) when the reading thread of InputLines took the line in, 0 from
+  // a LineReader alone: on a busy machine the thread that carries the line out may run much later,
+  // and a "go" is timed from when it came.
+  std::int64_t readAt = 0;
 };
 
 // Reads the lines of a file descriptor it does not own, a block at a time. A descriptor set

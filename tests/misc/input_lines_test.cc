@@ -216,6 +216,24 @@ TEST(InputLinesTest, ShowsWhatCameAfterAMark) {
   EXPECT_EQ(lines.next().kind, Kind::End);
 }
 
+// A line carries the time its reader took it in, not the time it is taken from the queue: a "go"
+// whose taker was held off its processor is timed from when it came.
+TEST(InputLinesTest, ALineKnowsWhenItWasRead) {
+  TestPipe pipe;
+  InputLines lines(pipe.handOnReadEnd(), 100);
+  const std::int64_t beforeWrite = steadyMilliseconds();
+  pipe.write("go byoyomi 100\n");
+  ASSERT_TRUE(lines.waitForLineSince(
+      0, [](const std::string& line) { return line.rfind("go", 0) == 0; }, 60s));
+  const std::int64_t queued = steadyMilliseconds();
+  std::this_thread::sleep_for(30ms);
+  const InputLine line = lines.next();
+  EXPECT_EQ(line.text, "go byoyomi 100");
+  EXPECT_GE(line.readAt, beforeWrite);
+  EXPECT_LE(line.readAt, queued) << "timed when it was taken, not when it was read";
+  pipe.closeWriteEnd();
+}
+
 // The watch sees each line and the end on the reader's thread as they are read, in order, while
 // the lines ahead of them are not yet taken.
 TEST(InputLinesTest, TheWatchSeesEachLineAsItIsRead) {
