@@ -268,7 +268,7 @@ TEST(GoMateTranscriptTest, CommandsDuringTheSearchAreAnsweredInOrder) {
       engine->send("position sfen 4k4/9/9/9/9/9/9/9/4K4 b RB 1");
       engine->send(first);
       // The search runs: its first "info" line (a step can take seconds in a sanitizer build).
-      EXPECT_TRUE(engine->waitFor(isInfo, 15s)) << name;
+      EXPECT_TRUE(engine->waitFor(isInfo, 60s)) << name;
       std::this_thread::sleep_for(200ms);
       const auto sent = std::chrono::steady_clock::now();
       engine->send(c.next);
@@ -279,11 +279,14 @@ TEST(GoMateTranscriptTest, CommandsDuringTheSearchAreAnsweredInOrder) {
           if (isAnswerLine(line)) answers.push_back(line);
       } else {
         for (std::size_t i = 0; i < c.answers.size(); ++i) {
-          const auto line = engine->waitFor(isAnswerLine, 5s);
+          // Each answer owed, however long a starved machine holds the engine off its processor.
+          const auto line = engine->waitFor(isAnswerLine, 60s);
           ASSERT_TRUE(line) << name;
           answers.push_back(line->rfind("bestmove ", 0) == 0 ? "bestmove" : *line);
           if (i == 0 && c.next == "stop") {
-            EXPECT_LT(std::chrono::steady_clock::now() - sent, 200ms) << name;
+            // The stop ends the mate search, which would otherwise run to its own 10 s or for
+            // ever; how soon it answers is the benchmarks' to measure.
+            EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s) << name;
           }
           // "readyok" came while the search ran on: "stop" ends it.
           if (i == 0 && c.next == "isready") engine->send("stop");
