@@ -107,7 +107,7 @@ Move bestByOnePly(const state::NumEffectState& position, const move_generation::
 }
 
 // The limits of a search whose margin (or a wait before it, a run on the opponent's time given up)
-// left it no time by the clock arithmetic while the clock still holds some: while time remains the
+// left it no time, or less than these, by the clock arithmetic while the clock still holds some: while time remains the
 // answer comes from a search of its own, the shortest there is, never from the one-ply look. Time
 // remains from the least allowance of a search on, and in sudden death (where a share under a
 // second is none) from a second on.
@@ -243,7 +243,9 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
   if (state::canDeclareWin(game.state())) return MoveWithComment(MOVE_DECLARE_WIN);
   if (byoyomiExceedsMainTime(clock) && config_.nextIterationCoefficient > 1.0) setNextIterationCoefficient(1.0);
   TimeLimits limits = assignTime(game, clock);
-  if (limits.maximum <= 0) limits = lastResortLimits(clock);
+  // A few milliseconds by the arithmetic (a wait before the search took the rest) complete no
+  // iteration: while time remains the search gets the shortest one at least.
+  if (const TimeLimits shortest = lastResortLimits(clock); limits.maximum < shortest.maximum) limits = shortest;
   MoveWithComment result;
   if (limits.maximum > 0 && searcherReady()) {
     result = search(game, limits);

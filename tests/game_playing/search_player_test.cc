@@ -667,6 +667,9 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
       // The way from the "go" to the player is never nothing: a byoyomi of 40 ms still searches.
       {{0, 0, 40, 0, 2}, {18, 18}},
       {{0, 0, 299}, {150, 150}},
+      // A wait before the search left it 10 ms by the arithmetic, too few for an iteration: the
+      // shortest search instead, a quarter of the 510 ms left at most.
+      {{0, 0, 1000, 0, 490}, {60, 60}},
       // Late in a Fischer game: the increment to come is no time of this move.
       {{60000, 59750, 0, 1000}, {125, 125}},
   };
