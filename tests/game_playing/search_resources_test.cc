@@ -125,33 +125,36 @@ TEST_F(SearchResourcesTest, TheStoreKeepsAFewOfEachAndNothingShared) {
 }
 
 // Where the store empties what comes back: the thread of each emptying, and a gate that holds
-// every emptying off the giving thread until the test opens it.
+// every emptying off the giving thread until the test opens it. What the hook touches is shared
+// with the store's hook: an emptying let go at the test's end may still be leaving the gate.
 class EmptyingWatch {
  public:
   std::function<void()> hook() {
-    return [this] {
+    return [shared = shared_] {
       {
-        std::lock_guard<std::mutex> guard(mutex_);
-        threads_.push_back(std::this_thread::get_id());
+        std::lock_guard<std::mutex> guard(shared->mutex);
+        shared->threads.push_back(std::this_thread::get_id());
       }
-      entered_.open();
-      if (std::this_thread::get_id() != holdOffThread) release_.waitOpen();
+      shared->entered.open();
+      if (std::this_thread::get_id() != shared->holdOffThread) shared->release.waitOpen();
     };
   }
   std::vector<std::thread::id> threads() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return threads_;
+    std::lock_guard<std::mutex> guard(shared_->mutex);
+    return shared_->threads;
   }
-  bool waitEntered() { return entered_.waitOpen(); }
-  void release() { release_.open(); }
-
-  std::thread::id holdOffThread = std::this_thread::get_id();
+  bool waitEntered() { return shared_->entered.waitOpen(); }
+  void release() { shared_->release.open(); }
 
  private:
-  std::mutex mutex_;
-  std::vector<std::thread::id> threads_;
-  test::Gate entered_;
-  test::Gate release_;
+  struct Shared {
+    std::thread::id holdOffThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    test::Gate entered;
+    test::Gate release;
+  };
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 // Giving back returns while the emptying is still held: the emptying runs on the background
