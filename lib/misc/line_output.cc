@@ -39,4 +39,9 @@ void captureOutputLinesForTesting(std::string* sink) {
   capturedOutput = sink;
 }
 
+std::string capturedOutputFromForTesting(const std::string& sink, std::size_t from) {
+  std::lock_guard<std::mutex> lock(outputMutex());
+  return from < sink.size() ? sink.substr(from) : std::string();
+}
+
 }  // namespace zuk::misc

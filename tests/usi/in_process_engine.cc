@@ -25,8 +25,9 @@ std::vector<std::string> InProcessEngine::answer(const front_end::UsiGameRecord&
 }
 
 std::vector<std::string> InProcessEngine::takeLines() {
-  std::istringstream text(output_.substr(taken_));
-  taken_ = output_.size();
+  const std::string fresh = misc::capturedOutputFromForTesting(output_, taken_);
+  taken_ += fresh.size();
+  std::istringstream text(fresh);
   std::vector<std::string> lines;
   for (std::string line; std::getline(text, line);) lines.push_back(line);
   return lines;

@@ -11,7 +11,7 @@ namespace zuk::test {
 
 // The engine run in the test's own process over the player maker given (a test double, or the
 // stand-in for instant answers), its output lines captured instead of written to standard output.
-// Lines are read after an answer has been waited for, when the search thread writes no more.
+// Lines may be read at any time, the search thread still writing.
 // While it lives, HOME is a directory of its own.
 class InProcessEngine {
  public:
@@ -27,7 +27,7 @@ class InProcessEngine {
   // Hands the engine the position and a "go" line and waits for the answer; returns the lines
   // written since the last call.
   std::vector<std::string> answer(const front_end::UsiGameRecord& position, const std::string& go);
-  // The lines written since the last call.
+  // The whole lines written since the last call.
   std::vector<std::string> takeLines();
 
  private:
