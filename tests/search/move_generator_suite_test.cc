@@ -285,6 +285,7 @@ TEST(MoveGeneratorSuite, StandardModelWithGeneratedData) { checkSuite(zuk::test:
 // initOnce sets the engine's model, built from the library's home, unless one is set already; a
 // model that cannot be loaded sets nothing.
 TEST(MoveGeneratorSuite, InitOnceSetsTheEngineModelOnlyWhenNoneIsSet) {
+  if (MoveGenerator::ratingModel() != nullptr) GTEST_SKIP() << "the process set a model before: run it alone";
   const zuk::test::TemporaryDirectory emptyHome;
   {
     const zuk::test::LibraryHomeScope home(emptyHome.path());
