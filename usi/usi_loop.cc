@@ -375,7 +375,8 @@ class CommandLoop {
       std::this_thread::sleep_for(SleepCommandDuration);
       return;
     }
-    const std::uint64_t mark = input_.linesCome();
+    // Every line still queued came behind the "sleep": a "quit" read before the sleep began counts.
+    const std::uint64_t mark = input_.linesTaken();
     input_.waitForLineSince(mark, isQuitLine, SleepCommandDuration);
   }
 

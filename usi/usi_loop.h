@@ -30,7 +30,8 @@ inline constexpr std::size_t LongestCommandLine = std::size_t{4} << 20;
 // process in it), and the loop carries out nothing more, ends the first "isready" without its
 // "readyok" and returns (true) as after "quit". Every other line, a "go" or "isready" read while
 // the first "isready" loads included, waits for the loading: nothing runs on data being loaded.
-// A "quit" that comes during a "sleep" ends the sleep. In file mode (`readFromFile`) each command
+// A "quit" queued behind a "sleep" ends the sleep, whether it came during the sleep or before the
+// sleep began. In file mode (`readFromFile`) each command
 // waits for the last answer, nothing is acted on ahead of its turn, and the end of the file is
 // reported and is taken as the file's "quit": a timed search answers first, then the engine ends.
 //

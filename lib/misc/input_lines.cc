@@ -112,6 +112,7 @@ struct InputLines::Shared {
   std::deque<InputLine> lines;
   // Lines come in all (the last of `lines` is number come - 1), and the bytes of those queued.
   std::uint64_t come = 0;
+  std::uint64_t taken = 0;
   std::size_t bytes = 0;
   bool ended = false;
   // Set when the owner is gone: the reader stops at its next line.
@@ -168,6 +169,7 @@ InputLine InputLines::next() {
   if (shared_->lines.front().kind == InputLine::Kind::End) return shared_->lines.front();
   InputLine line = std::move(shared_->lines.front());
   shared_->lines.pop_front();
+  ++shared_->taken;
   shared_->bytes -= line.text.size();
   shared_->changed.notify_all();
   return line;
@@ -176,6 +178,11 @@ InputLine InputLines::next() {
 std::uint64_t InputLines::linesCome() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   return shared_->come;
+}
+
+std::uint64_t InputLines::linesTaken() const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  return shared_->taken;
 }
 
 namespace {

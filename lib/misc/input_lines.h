@@ -102,6 +102,9 @@ class InputLines {
   InputLine next();
   // How many lines have come so far: a mark for the two calls below.
   std::uint64_t linesCome() const;
+  // How many lines next() has handed on: a mark behind which every line not yet taken came, those
+  // read before the mark was taken included (a command that looks out for the lines behind it).
+  std::uint64_t linesTaken() const;
   // Whether a line that came after the mark and is not yet taken passes the test; does not wait.
   bool cameSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test) const;
   // Waits up to `span` for such a line; true once one has come.

@@ -203,6 +203,9 @@ TEST(InputLinesTest, ShowsWhatCameAfterAMark) {
   const std::uint64_t mark = lines.linesCome();
   EXPECT_EQ(mark, 2u);
   EXPECT_FALSE(lines.cameSince(0, isQuit)) << "the quit was taken";
+  // Behind the lines taken, every line still queued came, "isready" too, though it was read first.
+  EXPECT_EQ(lines.linesTaken(), 1u);
+  EXPECT_TRUE(lines.cameSince(lines.linesTaken(), [](const std::string& line) { return line == "isready"; }));
   pipe.write("stop\n");
   EXPECT_FALSE(lines.waitForLineSince(mark, isQuit, 50ms));
   pipe.write("quit\n");
@@ -211,6 +214,7 @@ TEST(InputLinesTest, ShowsWhatCameAfterAMark) {
   EXPECT_FALSE(lines.cameSince(mark + 2, isQuit)) << "nothing came after the quit";
   for (const char* expected : {"isready", "stop", "quit"}) EXPECT_EQ(lines.next().text, expected);
   EXPECT_FALSE(lines.cameSince(mark, isQuit)) << "the quit was taken";
+  EXPECT_EQ(lines.linesTaken(), 4u);
   pipe.closeWriteEnd();
   EXPECT_EQ(lines.next().kind, Kind::End);
   EXPECT_EQ(lines.next().kind, Kind::End);

@@ -212,13 +212,20 @@ TEST(QuitTest, AQuitBeforeAnyIsreadyWaitsItsTurn) {
   EXPECT_EQ(count(loop.lines(), "usiok"), 1);
 }
 
-// "sleep" holds the commands behind it for a minute, but a "quit" sent meanwhile ends it.
+// "sleep" holds the commands behind it for a minute, but a "quit" sent meanwhile ends it, and so
+// does one read before the sleep began (in the same write, or while the loop was slow to take it).
 TEST(QuitTest, AQuitSentDuringASleepEndsTheLoop) {
+  {
+    HeldLoop loop;
+    loop.write("sleep\n");
+    EXPECT_FALSE(loop.ended(50ms));
+    loop.write("quit\n");
+    ASSERT_TRUE(loop.ended(30s)) << "quit waited for the sleep";
+    EXPECT_TRUE(loop.result());
+  }
   HeldLoop loop;
-  loop.write("sleep\n");
-  EXPECT_FALSE(loop.ended(50ms));
-  loop.write("quit\n");
-  ASSERT_TRUE(loop.ended(30s)) << "quit waited for the sleep";
+  loop.write("sleep\nquit\n");
+  ASSERT_TRUE(loop.ended(30s)) << "a quit read before the sleep began waited for it";
   EXPECT_TRUE(loop.result());
 }
 
