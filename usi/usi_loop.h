@@ -31,9 +31,9 @@ inline constexpr std::size_t LongestCommandLine = std::size_t{4} << 20;
 // "readyok" and returns (true) as after "quit". Every other line, a "go" or "isready" read while
 // the first "isready" loads included, waits for the loading: nothing runs on data being loaded.
 // A "quit" queued behind a "sleep" ends the sleep, whether it came during the sleep or before the
-// sleep began. In file mode (`readFromFile`) each command
-// waits for the last answer, nothing is acted on ahead of its turn, and the end of the file is
-// reported and is taken as the file's "quit": a timed search answers first, then the engine ends.
+// sleep began. In file mode (`readFromFile`) each command waits for the last answer, nothing is
+// acted on ahead of its turn, and the end of the file is reported and is taken as the file's
+// "quit": a timed search answers first, then the engine ends.
 //
 // A command that fails (a position that cannot be read, a file that cannot be written) is
 // reported and the loop reads on: nothing a GUI sends ends the engine but "quit" and the end of

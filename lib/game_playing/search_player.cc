@@ -107,10 +107,10 @@ Move bestByOnePly(const state::NumEffectState& position, const move_generation::
 }
 
 // The limits of a search whose margin (or a wait before it, a run on the opponent's time given up)
-// left it no time, or less than these, by the clock arithmetic while the clock still holds some: while time remains the
-// answer comes from a search of its own, the shortest there is, never from the one-ply look. Time
-// remains from the least allowance of a search on, and in sudden death (where a share under a
-// second is none) from a second on.
+// left it no time, or less than these, by the clock arithmetic while the clock still holds some:
+// while time remains the answer comes from a search of its own, the shortest there is, never from
+// the one-ply look. Time remains from the least allowance of a search on, and in sudden death
+// (where a share under a second is none) from a second on.
 TimeLimits lastResortLimits(const MoveClock& request) {
   const MoveClock clock = request.charged();
   const std::int64_t allowance = clock.remaining() + std::max<std::int64_t>(clock.byoyomi, 0);

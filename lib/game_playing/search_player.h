@@ -137,8 +137,8 @@ class SearchPlayer : public ComputerPlayer {
   bool isReasonableMove(const GameState& game, Move move, int threshold) override;
   // A declarable win at once; otherwise search() with the clock's limits. Limits that leave less
   // than the shortest search while time remains (the least allowance of a search, or in sudden
-  // death a second, left after what is spent) give the shortest search instead: a quarter of what is left, at most
-  // SHORT_SEARCH_MILLISECONDS. No search below that, or when the searcher is not ready (without
+  // death a second, left after what is spent) give the shortest search instead: a quarter of what
+  // is left, at most SHORT_SEARCH_MILLISECONDS. No search below that, or when the searcher is not ready (without
   // its evaluation, said on the error stream). When the search found no move, the first of
   // these that is legal and not a skipped root move: the first move of the last line the
   // searcher reported, the move of its quiescence step, the move the search two plies back

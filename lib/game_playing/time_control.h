@@ -29,12 +29,12 @@
 // closely the search keeps its limit: the margin then also covers STALL_MARGIN_FACTOR times the
 // longest recent wait (stall_meter.h), up to STALL_MARGIN_TENTHS_AT_MOST of the allowance, so that
 // the search gets less of a short byoyomi but the answer comes in time; a fresh process, which has
-// measured no wait yet, presumes a modest one until its searches have run for a second. The margin is sized
-// to the allowance as the move was given, before its spent time: what is spent before the search
-// shortens the search, never the margin, so the answer is due when it would be without it. Below
-// MINIMUM_SEARCH_MILLISECONDS of allowance as given (before its spent time) even a short search may
-// not fit, and the limits are {0, 0}: the player answers without searching. All products are
-// formed in 64 bits.
+// measured no wait yet, presumes a modest one until its searches have run for a second. The margin
+// is sized to the allowance as the move was given, before its spent time: what is spent before the
+// search shortens the search, never the margin, so the answer is due when it would be without it.
+// Below MINIMUM_SEARCH_MILLISECONDS of allowance as given (before its spent time) even a short
+// search may not fit, and the limits are {0, 0}: the player answers without searching. All
+// products are formed in 64 bits.
 
 #include "game/computer_player.h"
 
@@ -91,8 +91,9 @@ bool byoyomiExceedsMainTime(const MoveClock& clock);
 // The limits of the game's next search, capped at the clock less what is spent and the margin (at
 // most marginMilliseconds, at most half the allowance the move was given; or STALL_MARGIN_FACTOR
 // times stallMilliseconds, the longest recent wait for a processor, where that is more, at most
-// STALL_MARGIN_TENTHS_AT_MOST of the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS
-// of allowance as given or for a sudden-death share of nothing, and a cap of 0 or less gives limits at which the search ends at its first test.
+// STALL_MARGIN_TENTHS_AT_MOST of the allowance); {0, 0} below MINIMUM_SEARCH_MILLISECONDS of
+// allowance as given or for a sudden-death share of nothing, and a cap of 0 or less gives limits
+// at which the search ends at its first test.
 TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds,
                             std::int64_t stallMilliseconds = 0);
 

@@ -112,7 +112,6 @@ struct InputLines::Shared {
   std::deque<InputLine> lines;
   // Lines come in all (the last of `lines` is number come - 1), and the bytes of those queued.
   std::uint64_t come = 0;
-  std::uint64_t taken = 0;
   std::size_t bytes = 0;
   bool ended = false;
   // Set when the owner is gone: the reader stops at its next line.
@@ -169,7 +168,6 @@ InputLine InputLines::next() {
   if (shared_->lines.front().kind == InputLine::Kind::End) return shared_->lines.front();
   InputLine line = std::move(shared_->lines.front());
   shared_->lines.pop_front();
-  ++shared_->taken;
   shared_->bytes -= line.text.size();
   shared_->changed.notify_all();
   return line;
@@ -182,7 +180,10 @@ std::uint64_t InputLines::linesCome() const {
 
 std::uint64_t InputLines::linesTaken() const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
-  return shared_->taken;
+  // Every line come is taken or queued; the end, never a line, stays queued at the back.
+  const std::deque<InputLine>& lines = shared_->lines;
+  const bool endQueued = !lines.empty() && lines.back().kind == InputLine::Kind::End;
+  return shared_->come - (lines.size() - (endQueued ? 1 : 0));
 }
 
 namespace {

@@ -226,8 +226,9 @@ TEST(GoMateTranscriptTest, AGoMateStopsTheRunningSearchWhichAnswersFirst) {
       const auto line = engine->waitFor(isAnswerLine, 10s);
       if (!line) break;
       answers.push_back(line->rfind("bestmove ", 0) == 0 ? "bestmove" : *line);
-      if (i == 0 && answers[0] == "bestmove")
+      if (i == 0 && answers[0] == "bestmove") {
         EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos moves 7g7f"), line->substr(9))) << *line;
+      }
     }
     EXPECT_EQ(answers, (std::vector<std::string>{"bestmove", "checkmate G*5b"})) << c.go;
     engine->send("quit");

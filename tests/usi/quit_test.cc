@@ -157,7 +157,9 @@ TEST(QuitTest, AQuitOrTheInputsEndDuringTheFirstIsreadyEndsTheLoopAtOnce) {
     SCOPED_TRACE(c.label);
     HeldLoop loop;
     for (std::size_t i = 0; i < c.writes.size(); ++i) {
-      if (i == 1) ASSERT_TRUE(loop.waitLoadingBegun()) << "the loading did not start";
+      if (i == 1) {
+        ASSERT_TRUE(loop.waitLoadingBegun()) << "the loading did not start";
+      }
       if (i > 0) std::this_thread::sleep_for(PauseBetweenWrites);
       if (c.writes[i].empty()) {
         loop.closeInput();

@@ -198,10 +198,10 @@ TEST_F(ShownSearchTest, EachAnswersTimeAndNodesRiseFromItsOwnStart) {
       counts(run_->answer(usiGameRecord(middleGame, {answer, reply}), "go btime 0 wtime 0 byoyomi 1000"));
   ASSERT_FALSE(first.empty());
   ASSERT_FALSE(second.empty());
-  for (const auto* answer : {&first, &second})
-    for (std::size_t i = 1; i < answer->size(); ++i) {
-      EXPECT_GE((*answer)[i].first, (*answer)[i - 1].first) << "time, line " << i;
-      EXPECT_GE((*answer)[i].second, (*answer)[i - 1].second) << "nodes, line " << i;
+  for (const auto* lines : {&first, &second})
+    for (std::size_t i = 1; i < lines->size(); ++i) {
+      EXPECT_GE((*lines)[i].first, (*lines)[i - 1].first) << "time, line " << i;
+      EXPECT_GE((*lines)[i].second, (*lines)[i - 1].second) << "nodes, line " << i;
     }
   // The first answer searched for most of a second, the second's first line comes at its start.
   EXPECT_LT(second.front().first, first.back().first);
