@@ -9,6 +9,7 @@
 #include "search/search_timer.h"
 #include "state/num_effect_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -37,36 +38,48 @@ bool evaluationReady() {
   return Eval::initialized();
 }
 
-// Holds off a standard time shorter than the maximum until the search has something of its own to
-// answer: the searcher runs on the maximum alone until its first root iteration reports a line or
-// searches its root again, then the standard applies from the searcher's next poll. A search cut at
-// the standard before that answers without a line of its own, by the player's fallback, after
-// spending its time all the same. Events of the AlphaBeta2 searcher: each root search (the
+// Holds off a standard time shorter than the maximum, and the maximum of a search that may run on
+// past it until its first line (SearchRun's firstLineEnd), until the search has something of its
+// own to answer: the searcher runs on the held end alone until its first root iteration reports a
+// line or searches its root again, then the standard and the maximum apply from the searcher's next
+// poll. A search cut before that answers without a line of its own, by the player's fallback,
+// after spending its time all the same. Events of the AlphaBeta2 searcher: each root search (the
 // quiescence step's at depth 0 first) begins with newDepth, and each best line found is shown.
 class FirstLineGuard : public search::SearchMonitor {
  public:
-  FirstLineGuard(search::SearchTimerCommon& timer, const TimeLimits& limits) : timer_(timer), limits_(limits) {}
+  FirstLineGuard(search::SearchTimerCommon& timer, const TimeLimits& limits, std::int64_t held)
+      : timer_(timer), limits_(limits), held_(held) {}
+
+  // The end a search with these limits runs on until its first line: never before its maximum.
+  static std::int64_t heldEnd(const TimeLimits& limits, std::int64_t firstLineEnd) {
+    return std::max(limits.maximum, firstLineEnd);
+  }
+  // Whether anything is held: an end past the maximum, or a standard shorter than the maximum.
+  static bool holds(const TimeLimits& limits, std::int64_t held) {
+    return limits.maximum > 0 && (held > limits.maximum || (limits.standard > 0 && limits.standard < limits.maximum));
+  }
 
   void newDepth(int depth) override {
     if (depth == 0) return;
-    if (iterationBegun_) applyStandard();
+    if (iterationBegun_) applyLimits();
     iterationBegun_ = true;
   }
   void showPV(const search::ShownLine& line) override {
-    if (line.depth > 0) applyStandard();
+    if (line.depth > 0) applyLimits();
   }
 
  private:
-  void applyStandard() {
+  void applyLimits() {
     if (applied_) return;
     applied_ = true;
     // Limits another thread set meanwhile (a search on the opponent's time that became the move's
     // own) stay as they are.
-    timer_.applyStandardTime(limits_.maximum, limits_.standard);
+    timer_.applyTimeLimits(held_, limits_.standard, limits_.maximum);
   }
 
   search::SearchTimerCommon& timer_;
   const TimeLimits limits_;
+  const std::int64_t held_;
   bool iterationBegun_ = false;
   bool applied_ = false;
 };
@@ -104,9 +117,10 @@ template <class Eval>
 Move AlphaBeta2Player<Eval>::runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) {
   auto& alphaBeta2 = dynamic_cast<search::AlphaBeta2<Eval>&>(searcher);
   std::pair<std::int64_t, std::int64_t> limits(run.limits.standard, run.limits.maximum);
-  if (run.limits.standard > 0 && run.limits.standard < run.limits.maximum) {
-    searcher.addMonitor(std::make_shared<FirstLineGuard>(*searcher.common, run.limits));
-    limits.first = run.limits.maximum;
+  if (const std::int64_t held = FirstLineGuard::heldEnd(run.limits, run.firstLineEnd);
+      FirstLineGuard::holds(run.limits, held)) {
+    searcher.addMonitor(std::make_shared<FirstLineGuard>(*searcher.common, run.limits, held));
+    limits = {held, held};
   }
   const Move move = alphaBeta2.iterativeDeepening(run.depthLimit, run.deepeningStep, run.initialLimit, run.nodeLimit,
                                                   limits, &result);

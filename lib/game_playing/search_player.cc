@@ -248,7 +248,7 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
   if (const TimeLimits shortest = lastResortLimits(clock); limits.maximum < shortest.maximum) limits = shortest;
   MoveWithComment result;
   if (limits.maximum > 0 && searcherReady()) {
-    result = search(game, limits);
+    result = search(game, limits, firstLineMilliseconds(limits, clock));
   } else {
     // Too little time for the table's set-up, or no evaluation to search with yet (a "go" before
     // the data are loaded): the fallback answers, with nothing of an earlier position's search
@@ -318,7 +318,7 @@ Move SearchPlayer::expectedMove(const GameState& game) const {
   return earlier.moves[1];
 }
 
-MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
+MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits, std::int64_t firstLineEnd) {
   const CallCount inSearch(moveRequestsInProgress_);
   lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
   if (stopRequested_.load()) {
@@ -335,6 +335,7 @@ MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
   }
   const std::int64_t setUp = setUpTable(game, signedPawnValue(game.state()));
   limits = subtractSetUpTime(limits, setUp);
+  firstLineEnd = std::max(limits.maximum, firstLineEnd - std::max<std::int64_t>(setUp, 0));
   MoveWithComment result;
   result.root_key = hash::HashKey::fromState(game.state());
   // A stop that came during the set-up (a run on the opponent's time let go) ends the search
@@ -348,6 +349,7 @@ MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits) {
   searcher.common->nodeLimit = config_.hardNodeLimit;
   SearchRun run;
   run.limits = limits;
+  run.firstLineEnd = firstLineEnd;
   run.depthLimit = config_.depthLimit;
   run.initialLimit = initialLimitFor(config_.initialLimit, limits);
   run.deepeningStep = deepeningStepFor(config_.deepeningStep, limits);

@@ -159,8 +159,10 @@ class SearchPlayer : public ComputerPlayer {
   // stop latched before the call skips the set-up too: nothing is built or cleared for a search
   // that will not run). The result (MOVE_INVALID when nothing was found, always with the root
   // key) is saved when the search ran. Exceptions of the searcher pass; a searcher that cannot be allocated gives the
-  // MOVE_INVALID result after a "panic." line.
-  virtual MoveWithComment search(const GameState& game, TimeLimits limits);
+  // MOVE_INVALID result after a "panic." line. Until its first line the search may run on past its
+  // maximum up to firstLineEnd (time_control.h's firstLineMilliseconds; 0: not past the maximum),
+  // less the set-up too.
+  virtual MoveWithComment search(const GameState& game, TimeLimits limits, std::int64_t firstLineEnd = 0);
 
   // The table set-up before a search: the table cleared (or taken from the store), the game's
   // repeated positions and, when the setting asks, the saved lines stored in it, and an empty
@@ -225,6 +227,9 @@ class SearchPlayer : public ComputerPlayer {
   // searcher leaves for the player's move choice when it found no move.
   struct SearchRun {
     TimeLimits limits;
+    // Until the searcher's first line: how long it may run on past the maximum (the maximum or
+    // more).
+    std::int64_t firstLineEnd = 0;
     int depthLimit = 0;
     int initialLimit = 0;
     // The deepening step, at most 100 for a standard time below 10 seconds.

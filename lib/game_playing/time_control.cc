@@ -129,6 +129,14 @@ TimeLimits assignTimeLimits(const GameState& game, const MoveClock& request, int
   return limits;
 }
 
+std::int64_t firstLineMilliseconds(const TimeLimits& limits, const MoveClock& request) {
+  const std::int64_t maximum = limits.maximum;
+  if (maximum <= 0 || maximum >= TimeLimits::NO_LIMIT / 2) return maximum;
+  const MoveClock clock = request.charged();
+  const std::int64_t beyond = clock.remaining() + std::max<std::int64_t>(clock.byoyomi, 0) - maximum;
+  return maximum + std::clamp<std::int64_t>(beyond / 2, 0, maximum);
+}
+
 TimeLimits subtractSetUpTime(TimeLimits limits, std::int64_t setUpMilliseconds) {
   // A clock that went back counts as no time spent.
   const std::int64_t spent = std::max<std::int64_t>(setUpMilliseconds, 0);

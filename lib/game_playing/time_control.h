@@ -97,6 +97,16 @@ bool byoyomiExceedsMainTime(const MoveClock& clock);
 TimeLimits assignTimeLimits(const GameState& game, const MoveClock& clock, int verbosity, int marginMilliseconds,
                             std::int64_t stallMilliseconds = 0);
 
+// How long, from the search's start, a search that has no line of its own yet may run on past its
+// maximum: the maximum again, at most half of what the clock holds beyond it (the charged clock's
+// time left plus one byoyomi period). The maximum is sized to end a search that has an answer; a
+// search held off its processor until its maximum, or slowed by a first iteration rich in mate tests,
+// would end with none, and the answer would come from the one-ply look while the clock still holds
+// time. The first line costs a few milliseconds of processor time; at least half of the margin stays
+// for the answer's way and the waits after it. The maximum itself where it is none, none left, or
+// too large to double.
+std::int64_t firstLineMilliseconds(const TimeLimits& limits, const MoveClock& clock);
+
 // The limits left after a table set-up that took setUpMilliseconds. A set-up that took an eighth
 // of the standard time or more suggests that memory is tight: the standard time is then cut to
 // seven eighths at most, and the node count the memory test trusts shrinks by a tenth.

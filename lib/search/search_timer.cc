@@ -113,12 +113,15 @@ void SearchTimerCommon::setTimeLimits(std::int64_t standard, std::int64_t maximu
   scheduleDeadlines();
 }
 
-void SearchTimerCommon::applyStandardTime(std::int64_t held, std::int64_t standard) {
+void SearchTimerCommon::applyTimeLimits(std::int64_t held, std::int64_t standard, std::int64_t maximum) {
   // The maximum first: a setter stores the standard time first, so either this sees the setter's
-  // maximum, or the exchange fails on its standard time, or the setter's stores come after it.
+  // maximum, or the exchange fails on its standard time, or the setter's stores come after it. The
+  // maximum is exchanged too: a setter's maximum stored in between stays, one stored after wins.
   if (maxTime.load(std::memory_order_acquire) != held) return;
   std::int64_t expected = held;
   if (!standardTime.compare_exchange_strong(expected, standard, std::memory_order_acq_rel)) return;
+  expected = held;
+  maxTime.compare_exchange_strong(expected, maximum, std::memory_order_acq_rel);
   nextTestMark = 0;
   scheduleDeadlines();
 }

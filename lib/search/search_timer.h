@@ -48,7 +48,7 @@ struct SearchTimerCommon {
   // a stop that came after the player registered the search, and clearing it would lose that stop.
   void startSearch();
   // From any thread. Milliseconds from the start; NOT_SET for none. The standard time is stored
-  // before the maximum (applyStandardTime relies on it); a test between the two sees the new
+  // before the maximum (applyTimeLimits relies on it); a test between the two sees the new
   // standard time with the old maximum, as a test a moment earlier would have seen the old one.
   void setTimeLimits(std::int64_t standard, std::int64_t maximum);
   // From any thread.
@@ -57,10 +57,10 @@ struct SearchTimerCommon {
   }
   // From any thread: the start on the search clock.
   std::int64_t searchStartTime() const { return startTime.load(std::memory_order_acquire); }
-  // From the searcher's thread (a monitor of its search): the standard time becomes `standard`
-  // while the limits are still the ones it set, both `held`; limits that another thread set
-  // meanwhile stay. The next poll then tests the clock, and the timer thread flags the new time.
-  void applyStandardTime(std::int64_t held, std::int64_t standard);
+  // From the searcher's thread (a monitor of its search): the limits become `standard` and `maximum`
+  // while they are still the ones it set, both `held`; limits that another thread set meanwhile
+  // stay. The next poll then tests the clock, and the timer thread flags the new times.
+  void applyTimeLimits(std::int64_t held, std::int64_t standard, std::int64_t maximum);
   // From any thread, also for an error caught in the root move loop: the search throws NoMoreTime
   // at its next poll.
   void requestStop() {

@@ -307,6 +307,43 @@ TEST_F(AlphaBeta2PlayerTest, StandardTimeWaitsForTheFirstLine) {
   search::setTimerClockForTesting(nullptr);
 }
 
+// A search whose maximum has passed before it found anything (held off its processor, or slowed by
+// the quiescence step's mate tests) runs on until its first line, then stops and answers that
+// line's move; only past the end the clock allows for that (byoyomi 1 s, margin 500: a maximum of
+// 500 ms, a first line until 750) does it answer without a line, by the fallback.
+TEST_F(AlphaBeta2PlayerTest, MaximumWaitsForTheFirstLineWhileTheClockAllows) {
+  struct Case {
+    std::int64_t jump;
+    bool lineShown;
+  } cases[] = {{600, true}, {800, false}};
+  const MoveClock byoyomi{0, 0, 1000};
+  search::setTimerClockForTesting(&readSearchClock);
+  for (const Case& c : cases) {
+    forBothEvaluations([&](auto&& player) {
+      player.setDepthLimit(1000, 200, 200);
+      player.setTimeMargin(500);
+      auto monitor = std::make_shared<JumpAtQuiescence>(c.jump);
+      player.addMonitor(monitor);
+      for (const char* sfen : {FREE_ROOK, "startpos"}) {
+        SCOPED_TRACE(std::string(sfen) + ", jump " + std::to_string(c.jump));
+        monitor->lines.clear();
+        searchClock = 0;
+        const GameState game(test::stateFromSfen(sfen));
+        const Move answer = player.selectBestMove(game, byoyomi).move;
+        EXPECT_TRUE(isLegal(game, answer)) << record::usi::moveToStr(answer);
+        if (!c.lineShown) {
+          EXPECT_TRUE(monitor->lines.empty());
+          continue;
+        }
+        ASSERT_FALSE(monitor->lines.empty());
+        EXPECT_EQ(answer, monitor->lines.back().first);
+        for (const auto& [move, depth] : monitor->lines) EXPECT_EQ(depth, 1) << record::usi::moveToStr(move);
+      }
+    });
+  }
+  search::setTimerClockForTesting(nullptr);
+}
+
 // A few plies of the player against itself at a small depth, every move legal; some positions
 // lack a king.
 TEST_F(AlphaBeta2PlayerTest, ShortSelfPlayPlaysOnlyLegalMoves) {

@@ -659,19 +659,21 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
   EXPECT_NE(player.selectBestMove(otherReply, MoveClock{0, 0, 39}).move, test::usiMove(otherReply, "2g2f"));
   EXPECT_EQ(player.runs.size(), 1u);
 
+  // The limits, and how long the search may run on past its maximum until its first line.
   struct Searched {
     MoveClock clock;
     TimeLimits limits;
+    std::int64_t firstLineEnd;
   } searched[] = {
-      {{0, 0, 40}, {20, 20}},
+      {{0, 0, 40}, {20, 20}, 30},
       // The way from the "go" to the player is never nothing: a byoyomi of 40 ms still searches.
-      {{0, 0, 40, 0, 2}, {18, 18}},
-      {{0, 0, 299}, {150, 150}},
+      {{0, 0, 40, 0, 2}, {18, 18}, 28},
+      {{0, 0, 299}, {150, 150}, 224},
       // A wait before the search left it 10 ms by the arithmetic, too few for an iteration: the
       // shortest search instead, a quarter of the 510 ms left at most.
-      {{0, 0, 1000, 0, 490}, {60, 60}},
+      {{0, 0, 1000, 0, 490}, {60, 60}, 120},
       // Late in a Fischer game: the increment to come is no time of this move.
-      {{60000, 59750, 0, 1000}, {125, 125}},
+      {{60000, 59750, 0, 1000}, {125, 125}, 187},
   };
   for (const Searched& c : searched) {
     SteppingClock clock(0, 0);
@@ -679,6 +681,7 @@ TEST_F(SearchPlayerTest, TooShortAnAllowanceIsAnsweredByAOnePlyLook) {
     player.selectBestMove(game, c.clock);
     ASSERT_EQ(player.runs.size(), before + 1) << c.clock.byoyomi;
     EXPECT_EQ(player.runs.back().limits, c.limits) << c.clock.byoyomi;
+    EXPECT_EQ(player.runs.back().firstLineEnd, c.firstLineEnd) << c.clock.byoyomi;
   }
 }
 

@@ -244,6 +244,32 @@ TEST(TimeControlTest, ByoyomiExceedsMainTime) {
   EXPECT_FALSE(byoyomiExceedsMainTime({0, 10000, -1000, 0}));
 }
 
+// A search with no line of its own at its maximum runs on: the maximum again, at most half of what
+// the clock holds beyond it, measured after the time spent before the search.
+TEST(TimeControlTest, FirstLineMayRunPastTheMaximum) {
+  struct Case {
+    const char* name;
+    TimeLimits limits;
+    MoveClock clock;
+    std::int64_t expected;
+  } cases[] = {
+      {"byoyomi 1 s, margin 500", {500, 500}, {0, 0, 1000, 0}, 750},
+      {"byoyomi 150, half for the margin", {75, 75}, {0, 0, 150, 0}, 112},
+      {"byoyomi 100, the maximum again at most", {20, 20}, {0, 0, 100, 0}, 40},
+      // A wait before the search left 236 ms: half of the 177 beyond the maximum is more than the
+      // maximum again.
+      {"the shortest search after a wait", {59, 59}, {0, 0, 1000, 0, 764}, 118},
+      {"sudden death", {4990, 24950}, {600000, 0, 0, 0}, 49900},
+      {"sudden death, little left", {60, 300}, {10000, 9500, 0, 0}, 400},
+      // The increment to come is no time of this move.
+      {"Fischer", {125, 125}, {60000, 59750, 0, 1000}, 187},
+      {"no time beyond the maximum", {50, 50}, {0, 0, 40, 0}, 50},
+      {"no maximum", {TimeLimits::NO_LIMIT, TimeLimits::NO_LIMIT}, {0, 0, 0, 0}, TimeLimits::NO_LIMIT},
+      {"nothing left", {0, 0}, {0, 0, 1000, 0}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(firstLineMilliseconds(c.limits, c.clock), c.expected) << c.name;
+}
+
 TEST(TimeControlTest, SetUpTimeComesOffTheLimits) {
   struct Case {
     TimeLimits limits;
