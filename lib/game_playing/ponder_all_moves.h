@@ -140,8 +140,8 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // whether the game has byoyomi, then waits for the run's reply to the opponent's real move.
   // A run searching exactly that move gets the limits, counted from now, until the deadline (the
   // maximum from now, to the millisecond; no pass of the wait sleeps past it), and is asked to
-  // stop then; any other run is asked to stop at once, and waited for no longer than the stop
-  // grace. The wait ends with the
+  // stop then; any other run has nothing to give but a reply it stored earlier, which is the
+  // answer: else it is asked to stop and not waited for (takeWithoutWaiting). The wait ends with the
   // reply stored in the table (in USI mode its "info" line, the run silenced first, so that the
   // last scored line before the answer begins with it), with the end of the run (no reply), with
   // an interruption (taken as a passed deadline, and the give-up point brought to at most
@@ -180,6 +180,9 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // here then, else on the background deletion thread).
   void joinSetAside(bool all);
   MoveWithComment takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply);
+  // The answer from a run not searching lastMove: the reply it stored earlier, else (the run
+  // silenced and asked to stop) the last line it showed for lastMove, if any.
+  MoveWithComment takeWithoutWaiting(SearchAllMoves& run, Move lastMove);
   // The last line the given-up run showed for the reply to lastMove (none: MOVE_INVALID), written
   // as the reply's "info" line in USI mode.
   static MoveWithComment takeLastLine(const SearchAllMoves& run, Move lastMove);

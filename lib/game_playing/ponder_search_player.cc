@@ -96,7 +96,8 @@ MoveWithComment SpeculativeSearchPlayer::selectBestMove(const GameState& game, c
   // opponent's move (time_control.h, #4 and #5).
   if (matched) limits = speculative_->waitLimits(lastMove, assignTime(game, clamped));
   std::int64_t giveUp = giveUpMilliseconds(searcher_->assignTime(game, clamped).maximum, limits);
-  // A run not searching the opponent's move has nothing to give: the wait and the end of the run
+  // A run not searching the opponent's move has nothing to give: on this position the wait takes
+  // a reply it stored earlier or nothing, at once; on another, the wait and the end of the run
   // take no more than the stop grace (#6).
   if (limits == TimeLimits{0, 0}) giveUp = std::min(giveUp, PONDER_STOP_GRACE_MS);
   if (lastMove.isNormal())
@@ -119,9 +120,8 @@ MoveWithComment SpeculativeSearchPlayer::searchAgain(const GameState& game, Move
   // store: a run that has not handed its thread back is set aside and ends on its own thread,
   // beside the search (the wait already gave it what the give-up point allowed).
   saveGameState(game);
-  // The wait (stopping a run that searched another reply takes a while on a loaded machine) is
-  // spent from this move's time: the searcher sees only what is left, and answers with a short
-  // search when that is little.
+  // The wait (for a run on the opponent's move, up to the give-up point) is spent from this move's
+  // time: the searcher sees only what is left, and answers with a short search when that is little.
   clock.spent += std::max<std::int64_t>(clock_() - startMs, 0);
   return searcher_->selectBestMove(game, clock);
 }

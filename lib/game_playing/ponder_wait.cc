@@ -69,9 +69,9 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   const std::time_t startSecond = std::time(nullptr);
   const std::int64_t start = now();
 
-  // A run that is not searching the reply to this very move has nothing more to give: it is
-  // stopped from the first pass on (the player's give-up point is worked out from these limits,
-  // waitLimits).
+  // A run that is not searching the reply to this very move has nothing more to give than a reply
+  // it stored earlier: it is stopped and not waited for (the player's give-up point is worked out
+  // from these limits, waitLimits).
   TimeLimits limits{standardMs, maxMs};
   const bool underSearch = run->currentMove() == lastMove;
   if (!underSearch) limits = {0, 0};
@@ -81,10 +81,8 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
   };
   // The wait ends at its maximum to the millisecond; its line names the whole second.
   const std::int64_t deadline = after(limits.maximum);
-  // However the run ends, the wait does not outlast the move's time: past this it gives up. A run
-  // that has nothing to give is waited for no longer than the stop grace (time_control.h, #6).
-  std::int64_t giveUp = after(giveUpMs);
-  if (!underSearch) giveUp = std::min(giveUp, start + PONDER_STOP_GRACE_MS);
+  // However the run ends, the wait does not outlast the move's time: past this it gives up.
+  const std::int64_t giveUp = after(giveUpMs);
   if (run->status() != FINISHED) {
     writeWaitLine(limits, startSecond + secondsRoundedUp(limits.maximum));
     // The search of the reply began earlier: it gets the whole budget from now on. A run on
@@ -95,6 +93,7 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
       run->setTimeLimits({limits.standard + elapsed, limits.maximum + elapsed});
     }
   }
+  if (!underSearch) return takeWithoutWaiting(*run, lastMove);
 
   {
     boost::lock_guard<boost::mutex> guard(waiting_mutex_);
@@ -163,6 +162,15 @@ void SpeculativeAllMoves::sleepOnePass(SearchAllMoves& run, Move lastMove, bool 
   if (run.status() == FINISHED || results_->find(lastMove) != nullptr) return;
   if (!stopRequested && wait_interrupted_.load()) return;
   run.condition().timed_wait(lock, boost::get_system_time() + boost::posix_time::milliseconds(periodMs));
+}
+
+MoveWithComment SpeculativeAllMoves::takeWithoutWaiting(SearchAllMoves& run, Move lastMove) {
+  if (const MoveWithComment* reply = results_->find(lastMove)) return takeReply(run, lastMove, *reply);
+  // The player searches for itself at once, on the move's whole time: the run, silent, ends on its
+  // own thread beside that search (the next clear sets it aside).
+  run.silence();
+  if (run.status() != FINISHED) run.stopNow();
+  return takeLastLine(run, lastMove);
 }
 
 MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMove, MoveWithComment reply) {

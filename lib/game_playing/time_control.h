@@ -133,11 +133,12 @@ TimeLimits subtractSetUpTime(TimeLimits limits, std::int64_t setUpMilliseconds);
 // |   |                                       | and searches itself: halfway from the wait's maximum | left (#1, #2 applied)       |
 // |   |                                       | as the wait really uses it ({0, 0} for a run not     |                             |
 // |   |                                       | searching the real move) to the own search's maximum |                             |
-// | 6 | PONDER_STOP_GRACE_MS                  | after a stop, or for a run not searching the real    | the give-up point (#5)      |
-// |   |                                       | move: the most the wait still gives the run to store |                             |
-// |   |                                       | its reply or end before the player answers alone;    |                             |
-// |   |                                       | with a reply in hand: the most the answer waits for  |                             |
-// |   |                                       | the run to end, to take over its table               |                             |
+// | 6 | PONDER_STOP_GRACE_MS                  | after a stop, or for a run on another position: the  | the give-up point (#5)      |
+// |   |                                       | most the wait still gives the run to store its reply |                             |
+// |   |                                       | or end before the player answers alone; with a reply |                             |
+// |   |                                       | in hand: the most the answer waits for the run to    |                             |
+// |   |                                       | end, to take over its table. A run on this position  |                             |
+// |   |                                       | not searching the real move is not waited for at all |                             |
 //
 // Nothing else on the move's clock waits for a run: its tables are built on its own thread and
 // torn down on the background deletion thread.

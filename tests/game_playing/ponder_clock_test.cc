@@ -315,15 +315,15 @@ TEST_P(PonderClockTest, TheAnswerComesInTimeAndNothingWaitsForARunsEnd) {
 
 // Byoyomi 3 s, margin 500 ms: the own search may run 2.5 s. A run on the actual move is waited
 // for 2 s (the wait's limits keep 500 ms back), a run on anything else not at all, so the player
-// gives up at 2,250 and at 1,250 ms at the latest; a run with nothing to give, or with a reply in
-// hand, is waited for no longer than the stop grace, and after a stop nothing is.
+// gives up at 2,250 and at 1,250 ms at the latest; a run with nothing to give is not waited for, one
+// with a reply in hand no longer than the stop grace, and after a stop nothing is.
 const Row ROWS[] = {
     {"OnTheActualMove", State::ON_THE_ACTUAL_MOVE, false, 2250, 2250, true},
-    {"OnAnotherPrediction", State::ON_ANOTHER_PREDICTION, false, 1250, PONDER_STOP_GRACE_MS, true},
+    {"OnAnotherPrediction", State::ON_ANOTHER_PREDICTION, false, 1250, 0, true},
     {"ReplyStoredEarlier", State::REPLY_STORED_EARLIER, false, 1250, PONDER_STOP_GRACE_MS, false},
     {"TwoSetAside", State::TWO_SET_ASIDE, false, 1250, 0, true},
     {"QuitOnTheActualMove", State::ON_THE_ACTUAL_MOVE, true, 2250, PONDER_STOP_GRACE_MS, false},
-    {"QuitOnAnotherPrediction", State::ON_ANOTHER_PREDICTION, true, 1250, PONDER_STOP_GRACE_MS, false},
+    {"QuitOnAnotherPrediction", State::ON_ANOTHER_PREDICTION, true, 1250, 0, false},
     {"QuitReplyStoredEarlier", State::REPLY_STORED_EARLIER, true, 1250, PONDER_STOP_GRACE_MS, false},
     {"QuitTwoSetAside", State::TWO_SET_ASIDE, true, 1250, 0, false},
 };

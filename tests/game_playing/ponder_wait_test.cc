@@ -456,13 +456,13 @@ TEST_F(SpeculativeWaitTest, AReplyAfterACountedStopRequestIsAnnouncedToo) {
 
 // A run that ignores every stop request is given up after 60 counted ones: the line, no reply,
 // and the process goes on. Counted requests begin after the first request at the deadline when
-// the run searches the real move. A run searching another move has nothing to give: it is given
-// up at the stop grace, before 60 requests (a pass lasts a millisecond at least).
+// the run searches the real move. A run searching another move has nothing to give: it is asked to
+// stop once and not waited for, however long it takes to end (no line of a run slow to stop).
 TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
   struct Case {
     bool underSearch;
     const char* line;
-  } cases[] = {{true, "error stop now failed for 60 times\n"}, {false, "the run is slow to stop\n"}};
+  } cases[] = {{true, "error stop now failed for 60 times\n"}, {false, nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.underSearch);
     // The gates before the model: it joins its run, which may wait on them, before they go.
@@ -487,13 +487,12 @@ TEST_F(SpeculativeWaitTest, ARunThatIgnoresItsStopRequestsIsGivenUp) {
     release.open();
     test::waitFinished(*fresh.current());
     EXPECT_EQ(answer.move, MOVE_INVALID);
-    if (c.underSearch) {
-      EXPECT_EQ(requests, 61);
-    } else {
-      EXPECT_LT(requests, 60);
-    }
+    EXPECT_EQ(requests, c.underSearch ? 61 : 1);
     const std::string text = capture.text();
-    EXPECT_EQ(test::countOccurrences(text, c.line), 1) << text;
+    if (c.line) {
+      EXPECT_EQ(test::countOccurrences(text, c.line), 1) << text;
+    }
+    EXPECT_EQ(test::countOccurrences(text, "the run is slow to stop\n"), 0) << text;
     EXPECT_EQ(test::countOccurrences(text, "stopNow 5\n"), requests);
   }
 }
