@@ -9,7 +9,6 @@
 #include "search/search_timer.h"
 #include "state/num_effect_state.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -50,10 +49,6 @@ class FirstLineGuard : public search::SearchMonitor {
   FirstLineGuard(search::SearchTimerCommon& timer, const TimeLimits& limits, std::int64_t held)
       : timer_(timer), limits_(limits), held_(held) {}
 
-  // The end a search with these limits runs on until its first line: never before its maximum.
-  static std::int64_t heldEnd(const TimeLimits& limits, std::int64_t firstLineEnd) {
-    return std::max(limits.maximum, firstLineEnd);
-  }
   // Whether anything is held: an end past the maximum, or a standard shorter than the maximum.
   static bool holds(const TimeLimits& limits, std::int64_t held) {
     return limits.maximum > 0 && (held > limits.maximum || (limits.standard > 0 && limits.standard < limits.maximum));
@@ -117,10 +112,9 @@ template <class Eval>
 Move AlphaBeta2Player<Eval>::runSearcher(search::SearchTimer& searcher, SearchRun& run, MoveWithComment& result) {
   auto& alphaBeta2 = dynamic_cast<search::AlphaBeta2<Eval>&>(searcher);
   std::pair<std::int64_t, std::int64_t> limits(run.limits.standard, run.limits.maximum);
-  if (const std::int64_t held = FirstLineGuard::heldEnd(run.limits, run.firstLineEnd);
-      FirstLineGuard::holds(run.limits, held)) {
-    searcher.addMonitor(std::make_shared<FirstLineGuard>(*searcher.common, run.limits, held));
-    limits = {held, held};
+  if (FirstLineGuard::holds(run.limits, run.firstLineEnd)) {
+    searcher.addMonitor(std::make_shared<FirstLineGuard>(*searcher.common, run.limits, run.firstLineEnd));
+    limits = {run.firstLineEnd, run.firstLineEnd};
   }
   const Move move = alphaBeta2.iterativeDeepening(run.depthLimit, run.deepeningStep, run.initialLimit, run.nodeLimit,
                                                   limits, &result);

@@ -173,9 +173,8 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // Milliseconds on the handed clock; a point in time of NEVER is none.
   static constexpr std::int64_t NEVER = std::numeric_limits<std::int64_t>::max();
   std::int64_t now() const { return clock_(); }
-  // The wait loop of waitResult, from the first lookup on.
-  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, std::int64_t deadline, std::int64_t giveUp,
-                           bool stopRequested);
+  // The wait loop of waitResult on a run searching lastMove, from the first lookup on.
+  MoveWithComment waitLoop(SearchAllMoves& run, Move lastMove, std::int64_t deadline, std::int64_t giveUp);
   // Joins the runs set aside that have finished; all of them when `all` (their records dropped
   // here then, else on the background deletion thread).
   void joinSetAside(bool all);

@@ -106,7 +106,7 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
       model.waiting_run_ = nullptr;
     }
   } unregister{*this};
-  return waitLoop(*run, lastMove, deadline, giveUp, !underSearch);
+  return waitLoop(*run, lastMove, deadline, giveUp);
 }
 
 std::int64_t SpeculativeAllMoves::giveUpAfterInterruption(std::int64_t giveUp) {
@@ -117,7 +117,8 @@ std::int64_t SpeculativeAllMoves::giveUpAfterInterruption(std::int64_t giveUp) {
 }
 
 MoveWithComment SpeculativeAllMoves::waitLoop(SearchAllMoves& run, Move lastMove, std::int64_t deadline,
-                                              std::int64_t giveUp, bool stopRequested) {
+                                              std::int64_t giveUp) {
+  bool stopRequested = false;
   int stopCount = 0;
   interrupted_give_up_ = NEVER;
   for (;;) {

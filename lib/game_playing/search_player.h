@@ -138,16 +138,16 @@ class SearchPlayer : public ComputerPlayer {
   // A declarable win at once; otherwise search() with the clock's limits. Limits that leave less
   // than the shortest search while time remains (the least allowance of a search, or in sudden
   // death a second, left after what is spent) give the shortest search instead: a quarter of what
-  // is left, at most SHORT_SEARCH_MILLISECONDS. No search below that, or when the searcher is not ready (without
-  // its evaluation, said on the error stream). When the search found no move, the first of
-  // these that is legal and not a skipped root move: the first move of the last line the
-  // searcher reported, the move of its quiescence step, the move the search two plies back
-  // expected to play now (when the opponent played the reply it expected), the best move by a
-  // one-ply look (a mate at once that the quick mate test sees, else the largest static-exchange
-  // gain, the first generated among equals). MOVE_INVALID only without such a move. A fallback
-  // other than the last line reported is shown as a line of its own (in USI mode, unless the
-  // player is silent), so that the last scored line before the answer begins with it. A byoyomi
-  // longer than the remaining main time lowers the next-iteration coefficient to 1.0 for good.
+  // is left, at most SHORT_SEARCH_MILLISECONDS. No search below that, or when the searcher is not
+  // ready (without its evaluation, said on the error stream). When the search found no move, the
+  // first of these that is legal and not a skipped root move: the first move of the last line the
+  // searcher reported, the move of its quiescence step, the move the search two plies back expected
+  // to play now (when the opponent played the reply it expected), the best move by a one-ply look
+  // (a mate at once that the quick mate test sees, else the largest static-exchange gain, the first
+  // generated among equals). MOVE_INVALID only without such a move. A fallback other than the last
+  // line reported is shown as a line of its own (in USI mode, unless the player is silent), so that
+  // the last scored line before the answer begins with it. A byoyomi longer than the remaining main
+  // time lowers the next-iteration coefficient to 1.0 for good.
   MoveWithComment selectBestMove(const GameState& game, const MoveClock& clock) override;
   // Latches the stop request; true when it reached a running search, came while a move request
   // or a search call was under way (the latch is read before the search runs), or was already
