@@ -72,8 +72,8 @@ void endProcess(int status, Engine* engine) {
 #endif
 }
 
-// The end of the process for a "quit" (or the end of the input) that the input's thread read
-// while the first "isready" loads: ended there and then, with status 0, whatever the command
+// The end of the process for a "quit" that the input's thread read while the first "isready"
+// loads: ended there and then, with status 0, whatever the command
 // thread is doing (waiting for the loading, which goes with the process). Nothing is flushed:
 // standard output and standard error are unbuffered and every line leaves in one write, so none
 // is held back or cut, and a flush could wait for a stream's lock that a blocked writer holds.

@@ -77,48 +77,42 @@ bool isQuitLine(const std::string& line) {
   return wordAt(withoutCarriageReturn(line), at) == "quit";
 }
 
-// A raw input line that is the command "isready".
-bool isReadyLine(const std::string& line) {
-  std::size_t at = 0;
-  return wordAt(withoutCarriageReturn(line), at) == "isready";
-}
-
 // The input's thread's watch over the first "isready". Its loading runs long (seconds on a busy
-// machine) while the command thread waits for it, and a GUI that gives up on it sends "quit" or
-// closes the pipe; whatever it queued in between (another "isready", a "go", a "sleep") would
-// wait for the loading or run on data half loaded. So from the first "isready" read until its
-// "readyok" is written, a "quit" or the end of the input is acted on as it is read: the action
-// runs on the input's thread (the engine program ends the process there), and the command loop
-// carries out nothing more. A "quit" before any "isready" waits its turn: what came before it (a
-// "setoption" kept in the option file) is carried out first. Shared with the input's thread,
+// machine) while the command thread waits for it, and a GUI that gives up on it sends "quit";
+// whatever it queued in between (another "isready", a "go", a "sleep") would wait for the loading
+// or run on data half loaded. So a "quit" read while the first "isready" loads is acted on as it
+// is read: the action runs on the input's thread (the engine program ends the process there), and
+// the command loop carries out nothing more. Every other "quit" waits its turn behind the lines
+// written before it: one read before the command thread has begun the first "isready" (a whole
+// session piped at once), and the end of the input, which is a script's last line, not a GUI
+// giving up. The lines of one read are looked at before any of them is queued, so a "quit" written
+// with its "isready" is always one read before the loading began. Shared with the input's thread,
 // which may outlive the loop.
 class FirstReadyWatch {
  public:
   explicit FirstReadyWatch(QuitAtOnce quitAtOnce) : quitAtOnce_(std::move(quitAtOnce)) {}
 
-  // On the input's thread, each line as it is read. Once a "quit" has been read before any
-  // "isready", nothing after it is carried out: the watch has nothing to do.
+  // On the input's thread, each line as it is read. Once a "quit" has been read before the loading
+  // began, nothing after it is carried out: the watch has nothing more to do.
   void look(const zuk::misc::InputLine& line) {
-    if (answered_ || passedOver_) return;
-    const bool isLine = line.kind == zuk::misc::InputLine::Kind::Line;
-    const bool ending = line.kind == zuk::misc::InputLine::Kind::End || (isLine && isQuitLine(line.text));
-    if (!armed_) {
-      armed_ = isLine && isReadyLine(line.text);
-      passedOver_ = ending;
+    if (passedOver_ || line.kind != zuk::misc::InputLine::Kind::Line || !isQuitLine(line.text)) return;
+    if (!loading_.load() || answered_.load()) {
+      passedOver_ = true;
       return;
     }
-    if (ending && !quitSeen_.exchange(true) && quitAtOnce_) quitAtOnce_();
+    if (!quitSeen_.exchange(true) && quitAtOnce_) quitAtOnce_();
   }
-  // On the command thread: the first "isready" has answered (or failed), and lines wait their
-  // turn from now on.
+  // On the command thread: the first "isready" begins its loading, and then has answered (or
+  // failed): lines wait their turn from then on.
+  void loadingBegins() { loading_ = true; }
   void answered() { answered_ = true; }
   bool quitSeen() const { return quitSeen_; }
 
  private:
   const QuitAtOnce quitAtOnce_;
-  // The input's thread's own: the first "isready" read; a "quit" read before it.
-  bool armed_ = false;
+  // The input's thread's own: a "quit" read that waits its turn.
   bool passedOver_ = false;
+  std::atomic<bool> loading_{false};
   std::atomic<bool> answered_{false};
   std::atomic<bool> quitSeen_{false};
 };
@@ -189,14 +183,16 @@ class CommandLoop {
   bool quitSeenEarly() const { return firstReady_ && firstReady_->quitSeen(); }
 
   // "isready". The first one's loading is left (without "readyok") for a "quit" the input's
-  // thread saw; every other line waits for it. The watch ends before "readyok" is written, so that
-  // a "quit" the GUI sends once it has read "readyok" waits its turn behind the lines before it.
-  // A file's commands come all at once: each waits its turn.
+  // thread read while it loads; every other line waits for it. The watch begins as the loading
+  // does, so that a "quit" written with the "isready" waits its turn, and ends before "readyok" is
+  // written, so that a "quit" the GUI sends once it has read "readyok" waits its turn too. A
+  // file's commands come all at once: each waits its turn.
   void isReady() {
     if (!firstReady_) {
       engine_.isReady();
       return;
     }
+    firstReady_->loadingBegins();
     try {
       engine_.isReady([this] { return quitSeenEarly(); }, [this] { firstReady_->answered(); });
     } catch (...) {

@@ -22,18 +22,20 @@ inline constexpr std::size_t LongestCommandLine = std::size_t{4} << 20;
 // string", and so is a line longer than LongestCommandLine. Answers go to standard output,
 // messages to standard error.
 //
-// Returns after "quit" or at the end of the input. A "quit" is carried out at once in every
-// state. From the moment the first "isready" is read until its "readyok" is written, a "quit" or
-// the end of the input is acted on by the input's own thread as soon as it is read, whatever
-// came before it (lines between the "isready" and the "quit", a "go", another "isready", a
-// "sleep", are not carried out): `quitAtOnce` is called there (the engine program ends the
-// process in it), and the loop carries out nothing more, ends the first "isready" without its
-// "readyok" and returns (true) as after "quit". Every other line, a "go" or "isready" read while
-// the first "isready" loads included, waits for the loading: nothing runs on data being loaded.
-// A "quit" queued behind a "sleep" ends the sleep, whether it came during the sleep or before the
-// sleep began. In file mode (`readFromFile`) each command waits for the last answer, nothing is
-// acted on ahead of its turn, and the end of the file is reported and is taken as the file's
-// "quit": a timed search answers first, then the engine ends.
+// Returns after "quit" or at the end of the input. Lines are carried out in the order they were
+// written: a "quit", and the end of the input (a "quit" in its turn), come after every line read
+// before them, and stop whatever still runs then (a search's answer still goes out before the
+// loop returns). The one exception is a "quit" read while the first "isready" loads (the command
+// thread has begun it and not yet written its "readyok"): a GUI giving up on it. That "quit" is
+// acted on by the input's own thread as soon as it is read, whatever came between the "isready"
+// and it (another "isready", a "go", a "sleep": none is carried out): `quitAtOnce` is called there
+// (the engine program ends the process in it), and the loop carries out nothing more, ends the
+// first "isready" without its "readyok" and returns (true) as after "quit". Every other line, a
+// "go" or "isready" read while the first "isready" loads included, waits for the loading: nothing
+// runs on data being loaded. A "quit" queued behind a "sleep" ends the sleep, whether it came
+// during the sleep or before the sleep began. In file mode (`readFromFile`) each command waits for
+// the last answer, nothing is acted on ahead of its turn, and the end of the file is reported and
+// is taken as the file's "quit": a timed search answers first, then the engine ends.
 //
 // A command that fails (a position that cannot be read, a file that cannot be written) is
 // reported and the loop reads on: nothing a GUI sends ends the engine but "quit" and the end of

@@ -218,55 +218,18 @@ void EngineProcess::kill() {
   pid_ = -1;
 }
 
-namespace {
-
-// Where the input's first "isready" line ends (after its line feed); npos when it has none.
-std::size_t afterFirstIsready(const std::string& input) {
-  for (std::size_t start = 0; start < input.size();) {
-    const std::size_t feed = input.find('\n', start);
-    const std::size_t end = feed == std::string::npos ? input.size() : feed + 1;
-    // The engine drops a byte-order mark that opens the input, so the first line's word may
-    // follow one.
-    const bool marked = start == 0 && input.compare(0, 3, "\xef\xbb\xbf") == 0;
-    const std::size_t word = input.find_first_not_of(" \t", marked ? 3 : start);
-    if (word < end && input.compare(word, 7, "isready") == 0 &&
-        (word + 7 == end || std::string(" \t\r\n").find(input[word + 7]) != std::string::npos))
-      return end;
-    start = end;
-  }
-  return std::string::npos;
-}
-
-// Whether a line answers the first "isready": its "readyok", or its failure told to the GUI.
-bool answersIsready(const std::string& line) {
-  return line == "readyok" || line.rfind("info string command failed: isready", 0) == 0;
-}
-
-}  // namespace
-
 EngineRun runEngine(const std::string& program, const std::vector<std::string>& arguments, const std::string& input,
                     const std::map<std::string, std::string>& environment, std::chrono::milliseconds timeout) {
   EngineProcess engine(program, arguments, environment);
-  EngineRun run;
-  // Sends the text as one write (the process takes its last line feed as its own).
-  const auto write = [&engine](std::string text) {
-    if (text.empty()) return;
-    if (text.back() == '\n') text.pop_back();
-    engine.send(text);
-  };
-  const std::size_t split = afterFirstIsready(input);
-  if (split == std::string::npos) {
-    write(input);
-  } else {
-    write(input.substr(0, split));
-    const std::optional<std::string> answer = engine.waitFor(answersIsready, timeout);
-    run.lines = engine.skipped();
-    if (answer) run.lines.push_back(*answer);
-    write(input.substr(split));
-  }
+  // The whole input as one write, as a script pipes it (the process takes its last line feed as
+  // its own).
+  std::string text = input;
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!input.empty()) engine.send(text);
   engine.closeInput();
+  EngineRun run;
   run.status = engine.waitExit(timeout);
-  for (std::string& line : engine.remainingLines()) run.lines.push_back(std::move(line));
+  run.lines = engine.remainingLines();
   run.errors = engine.errorText();
   return run;
 }

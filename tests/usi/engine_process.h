@@ -87,10 +87,8 @@ class EngineProcess {
   std::optional<int> status_;
 };
 
-// Runs the engine on a whole input (standard input closed after it) and collects everything. As a
-// GUI does, the input is sent up to its first "isready", and the rest once that has been answered
-// ("readyok", or its failure) or the engine has ended: a "quit" or the end of the input read while
-// the first "isready" loads ends the engine at once.
+// Runs the engine on a whole input, piped in one write (standard input closed after it), and
+// collects everything.
 struct EngineRun {
   std::vector<std::string> lines;
   std::string errors;

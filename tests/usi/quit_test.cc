@@ -1,11 +1,12 @@
-// "quit" is carried out at once in every state. From the moment the first "isready" is read until
-// its "readyok", a "quit" or the end of the input ends the engine as soon as it is read, whatever
-// was queued behind the "isready" (another "isready", a "go", a "sleep"), and nothing is carried
-// out on data being loaded; a "quit" sent during a "sleep" ends the sleep. The cases run twice:
-// in-process on a pipe, over an engine whose first "isready" runs a preparation handed in that
-// holds until the test lets it go, so that every later line surely comes during the loading; and
-// as the engine program itself, whose loading of the test's own data is what the quit must not
-// wait for. Nothing is timed but the bounds on hangs.
+// Lines are carried out in the order they were written: a "quit" and the end of the input wait
+// their turn behind the lines before them, a whole session piped at once included. The one "quit"
+// acted on ahead is one that comes while the first "isready" loads (a GUI giving up on it): it ends
+// the engine as soon as it is read, whatever was queued behind the "isready" (another "isready", a
+// "go", a "sleep"), and nothing is carried out on data being loaded; a "quit" sent during a "sleep"
+// ends the sleep. The cases run in-process on a pipe, over an engine whose first "isready" runs a
+// preparation handed in that holds until the test lets it go, so that every later write surely
+// comes during the loading; and as the engine program itself, piped as a script or a GUI pipes it.
+// Nothing is timed but the bounds on hangs.
 #include "usi/in_process_engine.h"
 
 #include "core/platform.h"
@@ -36,7 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The early quits: what the GUI writes, one write at a time, 20 ms apart; the first holds the
-// first "isready", and an empty write closes the input.
+// first "isready", and every later one comes while it loads.
 struct EarlyQuit {
   const char* label;
   std::vector<std::string> writes;
@@ -44,12 +45,10 @@ struct EarlyQuit {
 
 const std::vector<EarlyQuit>& earlyQuits() {
   static const std::vector<EarlyQuit> cases = {
-      {"usi, isready and quit in one write", {"usi\nisready\nquit\n"}},
-      {"quit 20 ms after isready", {"usi\nisready\n", "quit\n"}},
+      {"a quit after isready", {"usi\nisready\n", "quit\n"}},
       {"a second isready before the quit", {"usi\nisready\n", "isready\n", "quit\n"}},
       {"a go before the quit", {"usi\nisready\n", "position startpos\ngo btime 0 wtime 0 byoyomi 1000\n", "quit\n"}},
       {"a sleep before the quit", {"usi\nisready\n", "sleep\n", "quit\n"}},
-      {"the end of the input", {"usi\nisready\n", ""}},
   };
   return cases;
 }
@@ -152,7 +151,7 @@ class HeldLoop {
 // process): the loop returns while the loading still holds, without "readyok", and no line behind
 // the "isready" is carried out: no game starts on data being loaded, no "isready" waits for them,
 // no "sleep" holds the quit.
-TEST(QuitTest, AQuitOrTheInputsEndDuringTheFirstIsreadyEndsTheLoopAtOnce) {
+TEST(QuitTest, AQuitDuringTheFirstIsreadyEndsTheLoopAtOnce) {
   for (const EarlyQuit& c : earlyQuits()) {
     SCOPED_TRACE(c.label);
     HeldLoop loop;
@@ -161,11 +160,7 @@ TEST(QuitTest, AQuitOrTheInputsEndDuringTheFirstIsreadyEndsTheLoopAtOnce) {
         ASSERT_TRUE(loop.waitLoadingBegun()) << "the loading did not start";
       }
       if (i > 0) std::this_thread::sleep_for(PauseBetweenWrites);
-      if (c.writes[i].empty()) {
-        loop.closeInput();
-      } else {
-        loop.write(c.writes[i]);
-      }
+      loop.write(c.writes[i]);
     }
     ASSERT_TRUE(loop.ended(60s)) << "the quit waited for the loading or a line behind the isready";
     EXPECT_TRUE(loop.result());
@@ -178,8 +173,7 @@ TEST(QuitTest, AQuitOrTheInputsEndDuringTheFirstIsreadyEndsTheLoopAtOnce) {
 }
 
 // Every other line waits for the loading, a "go" and a second "isready" too, and the lines are
-// carried out in order once it is done; a "quit" before any "isready" and the end of the input
-// after its "readyok" wait their turn.
+// carried out in order once it is done.
 TEST(QuitTest, OtherLinesWaitForTheLoading) {
   HeldLoop loop;
   loop.write("usi\nisready\n");
@@ -203,15 +197,46 @@ TEST(QuitTest, OtherLinesWaitForTheLoading) {
   EXPECT_TRUE(isLegalUsiMove(positionAfter("startpos"), lines.back().substr(9))) << lines.back();
 }
 
-// A "quit" before the first "isready" is read is carried out in its turn, behind the lines
-// before it (a "setoption" is kept); it is not acted on ahead.
-TEST(QuitTest, AQuitBeforeAnyIsreadyWaitsItsTurn) {
-  HeldLoop loop;
-  loop.write("usi\nsetoption name BookDepth value 7\nquit\n");
-  ASSERT_TRUE(loop.ended(60s));
-  EXPECT_TRUE(loop.result());
-  EXPECT_EQ(loop.quitsAtOnce(), 0);
-  EXPECT_EQ(count(loop.lines(), "usiok"), 1);
+// Sessions written at once, as a script pipes them, whose "quit" or end of input was read before
+// the first "isready" began: they wait their turn, behind the loading too, and every line before
+// them is carried out.
+struct InTurn {
+  const char* label;
+  const char* input;
+  bool endsInput;  // the input ends behind it
+  long readyoks;
+  long bestmoves;
+};
+
+TEST(QuitTest, AQuitOrTheEndReadBeforeTheFirstIsreadyBeganWaitsItsTurn) {
+  const InTurn cases[] = {
+      {"a quit before any isready", "usi\nsetoption name BookDepth value 7\nquit\n", false, 0, 0},
+      {"usi, isready and quit in one write", "usi\nisready\nquit\n", false, 1, 0},
+      {"the end of the input behind isready", "usi\nisready\n", true, 1, 0},
+      {"a go and a quit behind isready", "usi\nisready\nposition startpos\ngo btime 0 wtime 0 byoyomi 100\nquit\n",
+       false, 1, 1},
+      {"a go and the end of the input behind isready", "usi\nisready\nposition startpos\ngo infinite\n", true, 1, 1},
+  };
+  for (const InTurn& c : cases) {
+    SCOPED_TRACE(c.label);
+    HeldLoop loop;
+    loop.write(c.input);
+    if (c.endsInput) loop.closeInput();
+    if (c.readyoks > 0) {
+      ASSERT_TRUE(loop.waitLoadingBegun()) << "the loading did not start";
+      EXPECT_FALSE(loop.ended(100ms)) << "the loop ended ahead of the loading";
+      loop.letTheLoadingGo();
+    }
+    ASSERT_TRUE(loop.ended(60s));
+    EXPECT_TRUE(loop.result());
+    EXPECT_EQ(loop.quitsAtOnce(), 0);
+    const std::vector<std::string> lines = loop.lines();
+    EXPECT_EQ(count(lines, "usiok"), 1);
+    EXPECT_EQ(count(lines, "readyok"), c.readyoks);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("bestmove ", 0) == 0; }),
+              c.bestmoves);
+  }
 }
 
 // "sleep" holds the commands behind it for a minute, but a "quit" sent meanwhile ends it, and so
@@ -231,27 +256,30 @@ TEST(QuitTest, AQuitSentDuringASleepEndsTheLoop) {
   EXPECT_TRUE(loop.result());
 }
 
-// The engine program ends its process for each early quit, within a generous bound that a whole
-// loading on a busy machine or a "sleep" (a minute) would pass, without "readyok", and no "go"
-// runs on data being loaded.
-TEST(QuitTest, EachEarlyQuitEndsTheEngineProgramWithoutReadyok) {
+// The engine program ends its process for each early quit, with status 0, within a bound that a
+// "sleep" (a minute) would not pass, and no "go" runs on data being loaded. The test cannot hold
+// the program's loading, so the later writes come 200 ms after its "usiok", when the command thread
+// has long begun the "isready": they find the loading running (our data take longer), or, on a
+// machine quick to load, "readyok" out and the lines carried out in their turn.
+TEST(QuitTest, EachEarlyQuitEndsTheEngineProgram) {
   for (const EarlyQuit& c : earlyQuits()) {
     SCOPED_TRACE(c.label);
     const EngineWorld world(enginePath());
     const std::unique_ptr<EngineProcess> engine = world.start();
     for (std::size_t i = 0; i < c.writes.size(); ++i) {
-      if (i > 0) std::this_thread::sleep_for(PauseBetweenWrites);
-      if (c.writes[i].empty()) {
-        engine->closeInput();
-      } else {
-        // The write as one: the process takes its line ends as its own.
-        engine->send(c.writes[i].substr(0, c.writes[i].size() - 1));
+      if (i == 1) {
+        ASSERT_TRUE(engine->waitForPrefix("usiok", 30s)) << engine->errorText();
+        std::this_thread::sleep_for(200ms);
       }
+      if (i > 1) std::this_thread::sleep_for(PauseBetweenWrites);
+      // The write as one: the process takes its line ends as its own.
+      engine->send(c.writes[i].substr(0, c.writes[i].size() - 1));
     }
     EXPECT_EQ(engine->waitExit(30s), 0);
     const std::vector<std::string> lines = engine->remainingLines();
-    EXPECT_EQ(count(lines, "readyok"), 0);
-    EXPECT_FALSE(anyStartsWith(lines, "bestmove")) << "a go behind the isready was carried out";
+    if (count(lines, "readyok") == 0) {
+      EXPECT_FALSE(anyStartsWith(lines, "bestmove")) << "a go behind the isready was carried out";
+    }
     EXPECT_EQ(engine->errorText().find("not initialized"), std::string::npos) << engine->errorText();
   }
 }
