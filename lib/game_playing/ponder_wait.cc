@@ -71,7 +71,9 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
 
   // A run that is not searching the reply to this very move has nothing more to give than a reply
   // it stored earlier: it is stopped and not waited for (the player's give-up point is worked out
-  // from these limits, waitLimits).
+  // from these limits, waitLimits). A run leaves a move only once its reply is stored, and the
+  // acquire load here sees the store: a run seen on another move, or on none, after searching
+  // this one has its reply in the table for the lookup below.
   TimeLimits limits{standardMs, maxMs};
   const bool underSearch = run->currentMove() == lastMove;
   if (!underSearch) limits = {0, 0};
