@@ -188,9 +188,10 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // The answer from a run not searching lastMove: the reply it stored earlier, else (the run
   // silenced and asked to stop) the last line it showed for lastMove, if any.
   MoveWithComment takeWithoutWaiting(SearchAllMoves& run, Move lastMove);
-  // The last line the given-up run showed for the reply to lastMove (none: MOVE_INVALID), written
-  // as the reply's "info" line in USI mode.
-  static MoveWithComment takeLastLine(const SearchAllMoves& run, Move lastMove);
+  // The reply the given-up run stored after the wait's last lookup, else the last line it showed
+  // for the reply to lastMove (none: MOVE_INVALID), written as the reply's "info" line in USI
+  // mode.
+  MoveWithComment takeLastLine(SearchAllMoves& run, Move lastMove);
   // Waits on the run's condition until it has finished or the clock reaches `until`; whether it
   // has finished.
   bool waitFinished(SearchAllMoves& run, std::int64_t until);

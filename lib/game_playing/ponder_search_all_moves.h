@@ -86,8 +86,9 @@ class SpeculativeAllMoves::SearchAllMoves {
   Move currentMove() const;
   // The last best line (of depth 1 or more) that the search of the reply to lastMove has shown, as
   // a reply: its move, line, score (from BLACK's side), depth (root_limit), nodes and seconds;
-  // MOVE_INVALID when the run does not search that reply or has shown no such line yet. A wait
-  // that gives up on a run slow to stop answers with it, and shows it before the answer.
+  // MOVE_INVALID when the run does not search that reply or has shown no such line yet, and once
+  // the search has ended (its reply is in the table then). A wait that gives up on a run slow to
+  // stop answers with it unless the table holds the reply by then, and shows it before the answer.
   MoveWithComment lastLineOfReply(Move lastMove) const;
 
   std::int32_t status() const { return status_.load(); }

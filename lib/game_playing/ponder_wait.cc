@@ -186,10 +186,14 @@ MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMov
   return reply;
 }
 
-MoveWithComment SpeculativeAllMoves::takeLastLine(const SearchAllMoves& run, Move lastMove) {
+MoveWithComment SpeculativeAllMoves::takeLastLine(SearchAllMoves& run, Move lastMove) {
+  // The line is read before the table: the run stores its reply before it drops the line or the
+  // move, so a line found gone means that the reply, if the search ended with one, is in the table
+  // by now. The wait's lookups came earlier, and the reply may have come since.
+  MoveWithComment line = run.lastLineOfReply(lastMove);
+  if (const MoveWithComment* reply = results_->find(lastMove)) return takeReply(run, lastMove, *reply);
   // The line was shown while the run was silent, or on the error stream alone: the GUI hears it
   // now, as the last scored line before the answer, which it begins with.
-  MoveWithComment line = run.lastLineOfReply(lastMove);
   if (line.move.isNormal() && LibraryConfig::usiMode()) writeInfoLine(lastMove, line);
   return line;
 }

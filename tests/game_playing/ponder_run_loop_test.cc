@@ -85,11 +85,12 @@ class HeldReply {
   test::StillSearchClock searchClock;
 };
 
-// The reply is stored only after the wait looked for it in vain, when the wait asks the run to
-// stop (at its deadline, or at once for a run it takes as searching something else): the reply is
-// the answer and the player runs no search of its own for the move.
+// The reply is stored only after the wait looked for it in vain: when the wait asks the run to
+// stop (at its deadline, or at once for a run it takes as searching something else), and when it
+// gives up on a run slow to stop. Either way the reply is the answer and the player runs no search
+// of its own for the move.
 TEST(PonderRunLoopTest, AReplyStoredAfterTheSearchEndedIsTheAnswer) {
-  const char* const steps[] = {"stopNow "};
+  const char* const steps[] = {"stopNow ", "the run is slow to stop\n"};
   for (const char* step : steps) {
     SCOPED_TRACE(step);
     HeldReply run;
