@@ -75,6 +75,7 @@ void SpeculativeAllMoves::start(const GameState& game, const SearchPlayer& searc
   results_->clear();
   current_ = std::make_shared<SearchAllMoves>(results_.get());
   if (status_observer_) current_->setStatusObserver(status_observer_);
+  if (before_reply_stored_) current_->setBeforeReplyStored(before_reply_stored_);
   current_->setUp(game, searcher, seconds_, has_byoyomi_);
   thread_ = std::make_unique<RunThread>(Runner{current_});
 }

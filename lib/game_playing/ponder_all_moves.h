@@ -90,6 +90,10 @@ class SpeculativeAllMoves : public SpeculativeModel {
 
   // Milliseconds of a steady clock.
   using Clock = std::function<std::int64_t()>;
+  // For tests: called on a run's thread with the predicted move between the end of each reply
+  // search and the store of its reply, where a test holds the run as a busy machine's scheduler
+  // would.
+  using ReplyHook = std::function<void(Move predicted)>;
   // Runs set aside and still ending, at most.
   static constexpr std::size_t MAX_SET_ASIDE_RUNS = 2;
 
@@ -158,6 +162,8 @@ class SpeculativeAllMoves : public SpeculativeModel {
   bool interruptWait();
   void clearInterruption() { wait_interrupted_.store(false); }
   void setWaitPeriods(WaitPeriods periods) { wait_periods_ = periods; }
+  // For tests: the hook of every run started from now on; set on the player's thread.
+  void setBeforeReplyStored(ReplyHook hook) { before_reply_stored_ = std::move(hook); }
 
   int seconds() const { return seconds_; }
   bool hasByoyomi() const { return has_byoyomi_; }
@@ -182,9 +188,10 @@ class SpeculativeAllMoves : public SpeculativeModel {
   // The answer from a run not searching lastMove: the reply it stored earlier, else (the run
   // silenced and asked to stop) the last line it showed for lastMove, if any.
   MoveWithComment takeWithoutWaiting(SearchAllMoves& run, Move lastMove);
-  // The last line the given-up run showed for the reply to lastMove (none: MOVE_INVALID), written
-  // as the reply's "info" line in USI mode.
-  static MoveWithComment takeLastLine(const SearchAllMoves& run, Move lastMove);
+  // The reply the given-up run stored after the wait's last lookup, else the last line it showed
+  // for the reply to lastMove (none: MOVE_INVALID), written as the reply's "info" line in USI
+  // mode.
+  MoveWithComment takeLastLine(SearchAllMoves& run, Move lastMove);
   // Waits on the run's condition until it has finished or the clock reaches `until`; whether it
   // has finished.
   bool waitFinished(SearchAllMoves& run, std::int64_t until);
@@ -213,6 +220,7 @@ class SpeculativeAllMoves : public SpeculativeModel {
   bool enabled_ = true;
   hash::HashKey searched_key_;
   std::function<void(std::int32_t)> status_observer_;
+  ReplyHook before_reply_stored_;
   WaitPeriods wait_periods_;
   std::atomic<bool> wait_interrupted_{false};
   // The give-up point that an interruption of the wait under way set; NEVER before one.

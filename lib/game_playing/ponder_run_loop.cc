@@ -86,15 +86,15 @@ void SearchAllMoves::runLoop() {
       }
     }
     if (stop_flag_.load()) return;
-    const MoveWithComment reply = searchPrediction(predicted);
-    if (!storeReply(predicted, reply)) return;
+    const Prediction searched = searchPrediction(predicted);
+    if (!searched.stored) return;
     // Shown from the run's own list: the table is the player's to empty once the run is let go.
-    stored_pairs_.emplace_back(predicted, reply.move);
+    stored_pairs_.emplace_back(predicted, searched.reply.move);
     if (!stop_flag_.load()) ResultTable::showPairs(stored_pairs_);
   }
 }
 
-MoveWithComment SearchAllMoves::searchPrediction(Move move) {
+SearchAllMoves::Prediction SearchAllMoves::searchPrediction(Move move) {
   ScopedStatus scope(status_, mutex_);
   scope.set(PREDICTING);
   setCurrentMove(move);
@@ -105,12 +105,17 @@ MoveWithComment SearchAllMoves::searchPrediction(Move move) {
   const char* date = formatCTime(&now, buffer);
   std::cerr << "\nprediction (" << seconds_ << ") " << record::csa::moveToStr(move) << " " << (date ? date : "\n")
             << std::flush;
-  const MoveWithComment result = searchReply();
+  Prediction searched{searchReply(), false};
+  if (before_reply_stored_) before_reply_stored_(move);
+  // The reply goes into the table while the run still shows this move as the one under search
+  // and still keeps its line: a wait that finds the move cleared, or its line gone, finds the
+  // reply (the clears below are stores that follow the table's).
+  searched.stored = storeReply(move, searched.reply) != nullptr;
   watchReplyLines(MOVE_INVALID);
   game_state_->popMove();
   searcher_->popMove();
   setCurrentMove(MOVE_INVALID);
-  return result;
+  return searched;
 }
 
 MoveWithComment SearchAllMoves::searchReply() {

@@ -30,6 +30,14 @@ namespace zuk::game_playing {
 // held across anything slow (a reply is copied before it is taken). FINISHED is stored and every
 // stored reply notified with the mutex held, so that a waiter that tested the status and the
 // table under the mutex sleeps through neither.
+//
+// A reply search that has ended stores its reply before the run lets go of its move: the move
+// under search is cleared, and the line watched dropped, only after the store. A run's thread
+// may be switched out for long between the two on a busy machine; the opponent's move that comes
+// meanwhile finds either the run still on that move, and is waited for as its search, or the move
+// cleared (an acquire load that sees the release store made after the table's), and then finds
+// the reply in the table. Cleared first, the reply would be in neither place, and the move would
+// be searched again on its own clock.
 class SpeculativeAllMoves::SearchAllMoves {
  public:
   explicit SearchAllMoves(ResultTable* results);
@@ -44,12 +52,19 @@ class SpeculativeAllMoves::SearchAllMoves {
   void setUp(const GameState& game, const SearchPlayer& searcher, int seconds, bool byoyomi);
 
   // The body of the run's thread: predicts, searches the reply and stores it, until the generator
-  // has no move or the stop flag is up; FINISHED on every way out.
+  // has no move, the stop flag is up or the run is detached from the table; FINISHED on every way
+  // out.
   void run();
+  // A reply as searchPrediction found it, and whether it went into the table (not when detached).
+  struct Prediction {
+    MoveWithComment reply;
+    bool stored = false;
+  };
   // The reply to one predicted move of the game copy, searched for the run's seconds (120 when
-  // not set) and five times as much at most; the move is taken back afterwards. A failed search
-  // raises the stop flag and answers MOVE_INVALID.
-  MoveWithComment searchPrediction(Move move);
+  // not set) and five times as much at most, and stored in the table while the move is still the
+  // one under search; the move is taken back afterwards. A failed search raises the stop flag and
+  // answers (and stores) MOVE_INVALID.
+  Prediction searchPrediction(Move move);
 
   // Raises the stop flag and, once the run has begun and while it has not finished, writes
   // "stopNow " and the status and asks the running search to stop ("stop search failed" when
@@ -71,8 +86,9 @@ class SpeculativeAllMoves::SearchAllMoves {
   Move currentMove() const;
   // The last best line (of depth 1 or more) that the search of the reply to lastMove has shown, as
   // a reply: its move, line, score (from BLACK's side), depth (root_limit), nodes and seconds;
-  // MOVE_INVALID when the run does not search that reply or has shown no such line yet. A wait
-  // that gives up on a run slow to stop answers with it, and shows it before the answer.
+  // MOVE_INVALID when the run does not search that reply or has shown no such line yet, and once
+  // the search has ended (its reply is in the table then). A wait that gives up on a run slow to
+  // stop answers with it unless the table holds the reply by then, and shows it before the answer.
   MoveWithComment lastLineOfReply(Move lastMove) const;
 
   std::int32_t status() const { return status_.load(); }
@@ -85,6 +101,9 @@ class SpeculativeAllMoves::SearchAllMoves {
   boost::condition_variable& condition() { return condition_; }
   // For tests: sees every store into the status word; set before the run's thread starts.
   void setStatusObserver(RunStatusWord::Observer observer) { status_.setObserver(std::move(observer)); }
+  // For tests: runs between the end of each reply search and the store of its reply, the move
+  // still the one under search; set before the run's thread starts.
+  void setBeforeReplyStored(ReplyHook hook) { before_reply_stored_ = std::move(hook); }
 
  private:
   void runLoop();
@@ -113,6 +132,7 @@ class SpeculativeAllMoves::SearchAllMoves {
   mutable boost::mutex mutex_;
   boost::condition_variable condition_;
   std::atomic<bool> stop_flag_{false};
+  ReplyHook before_reply_stored_;
 };
 
 }  // namespace zuk::game_playing

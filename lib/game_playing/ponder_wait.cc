@@ -71,7 +71,9 @@ MoveWithComment SpeculativeAllMoves::waitResult(Move lastMove, std::int64_t stan
 
   // A run that is not searching the reply to this very move has nothing more to give than a reply
   // it stored earlier: it is stopped and not waited for (the player's give-up point is worked out
-  // from these limits, waitLimits).
+  // from these limits, waitLimits). A run leaves a move only once its reply is stored, and the
+  // acquire load here sees the store: a run seen on another move, or on none, after searching
+  // this one has its reply in the table for the lookup below.
   TimeLimits limits{standardMs, maxMs};
   const bool underSearch = run->currentMove() == lastMove;
   if (!underSearch) limits = {0, 0};
@@ -184,10 +186,14 @@ MoveWithComment SpeculativeAllMoves::takeReply(SearchAllMoves& run, Move lastMov
   return reply;
 }
 
-MoveWithComment SpeculativeAllMoves::takeLastLine(const SearchAllMoves& run, Move lastMove) {
+MoveWithComment SpeculativeAllMoves::takeLastLine(SearchAllMoves& run, Move lastMove) {
+  // The line is read before the table: the run stores its reply before it drops the line or the
+  // move, so a line found gone means that the reply, if the search ended with one, is in the table
+  // by now. The wait's lookups came earlier, and the reply may have come since.
+  MoveWithComment line = run.lastLineOfReply(lastMove);
+  if (const MoveWithComment* reply = results_->find(lastMove)) return takeReply(run, lastMove, *reply);
   // The line was shown while the run was silent, or on the error stream alone: the GUI hears it
   // now, as the last scored line before the answer, which it begins with.
-  MoveWithComment line = run.lastLineOfReply(lastMove);
   if (line.move.isNormal() && LibraryConfig::usiMode()) writeInfoLine(lastMove, line);
   return line;
 }

@@ -28,9 +28,6 @@ namespace {
 
 using test::FakeSearchPlayer;
 
-// BLACK to move; the gold's step to 3c leaves WHITE's king two moves, and the king's step to 9h
-// answers either.
-const char* const BEFORE_TWO_REPLIES_SFEN = "8k/9/9/6G2/9/9/9/9/K8 b - 1";
 // The player's clock advances this much at every reading.
 constexpr std::int64_t TICK = 10;
 
@@ -113,7 +110,7 @@ class PonderGivenUpTest : public ::testing::Test {
     ownSearches.clear();
   }
 
-  GameState game{test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN)};
+  GameState game{test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN)};
   std::int64_t now = 1000000;
   const std::thread::id testThread = std::this_thread::get_id();
   bool showsLine = false;

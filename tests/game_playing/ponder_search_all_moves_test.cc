@@ -74,7 +74,7 @@ TEST_F(SearchAllMovesTest, AFailedSetUpIsReportedAndLeavesNoSearcher) {
   EXPECT_EQ(record.searcher(), nullptr);
 }
 
-TEST_F(SearchAllMovesTest, APredictionIsSearchedWithFixedLimitsAndTakenBack) {
+TEST_F(SearchAllMovesTest, APredictionIsSearchedWithFixedLimitsStoredAndTakenBack) {
   struct Case {
     int seconds;
     const char* shown;
@@ -88,6 +88,7 @@ TEST_F(SearchAllMovesTest, APredictionIsSearchedWithFixedLimitsAndTakenBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     script.replyLimits.clear();
+    results.clear();
     SearchAllMoves fresh(&results);
     fresh.setUp(game, player, c.seconds, false);
     const Move king = test::csaMove(game, "-1112OU");
@@ -101,9 +102,14 @@ TEST_F(SearchAllMovesTest, APredictionIsSearchedWithFixedLimitsAndTakenBack) {
     };
     const hash::HashKey before = keyOf(*fresh.game());
     test::StderrCapture capture;
-    const MoveWithComment result = fresh.searchPrediction(king);
+    const SearchAllMoves::Prediction searched = fresh.searchPrediction(king);
+    const MoveWithComment& result = searched.reply;
 
     EXPECT_EQ(result.move, reply);
+    EXPECT_TRUE(searched.stored);
+    const MoveWithComment* stored = results.find(king);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->move, reply);
     EXPECT_EQ(result.root_key, hash::HashKey::fromState(test::stateFromSfen("9/8k/6G2/9/9/9/9/9/K8 b - 2")));
     EXPECT_EQ(script.replyLimits, std::vector<TimeLimits>{c.limits});
     EXPECT_EQ(seenCurrent, std::vector<Move>{king});
@@ -140,16 +146,23 @@ TEST_F(SearchAllMovesTest, AFailedReplySearchRaisesTheStopAndAnswersNoMove) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
+    results.clear();
     SearchAllMoves fresh(&results);
     fresh.setUp(game, player, 7, false);
     script.hook = [&](search::SearchTimer&, bool) { return c.fail(); };
     const hash::HashKey before = keyOf(*fresh.game());
     test::StderrCapture capture;
-    const MoveWithComment result = fresh.searchPrediction(test::csaMove(game, "-1112OU"));
+    const Move king = test::csaMove(game, "-1112OU");
+    const MoveWithComment result = fresh.searchPrediction(king).reply;
     const std::string text = capture.text();
     EXPECT_EQ(text.substr(text.size() - std::string(c.line).size()), c.line);
     EXPECT_EQ(result.move, MOVE_INVALID);
     EXPECT_EQ(result.value, 0);
+    // Stored all the same: a wait for this move takes it and leaves the move to the player's own
+    // search at once.
+    const MoveWithComment* stored = results.find(king);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->move, MOVE_INVALID);
     EXPECT_TRUE(fresh.stopRequested());
     EXPECT_EQ(keyOf(*fresh.game()), before);
     EXPECT_EQ(fresh.currentMove(), MOVE_INVALID);
@@ -165,7 +178,7 @@ TEST_F(SearchAllMovesTest, AStopBeforeTheReplySearchAnswersNoMoveWithoutAnErrorL
     record.searcher()->stopSearchNow();
   }
   test::StderrCapture capture;
-  const MoveWithComment result = record.searchPrediction(test::csaMove(game, "-1112OU"));
+  const MoveWithComment result = record.searchPrediction(test::csaMove(game, "-1112OU")).reply;
   EXPECT_EQ(result.move, MOVE_INVALID);
   EXPECT_TRUE(script.replyLimits.empty());
   EXPECT_EQ(capture.text().find("error"), std::string::npos);

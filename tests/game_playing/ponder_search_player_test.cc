@@ -24,8 +24,6 @@ namespace {
 using test::FakeSearchPlayer;
 
 const char* const NOTE = "note: the current position differs from the one which previous prediction search ran on\n";
-// BLACK to move; the gold's step to 3c leaves WHITE's king two moves (the fixture's position).
-const char* const BEFORE_TWO_REPLIES_SFEN = "8k/9/9/6G2/9/9/9/9/K8 b - 1";
 
 void waitFinished(SpeculativeAllMoves::SearchAllMoves& record) {
   boost::unique_lock<boost::mutex> lock(record.mutex());
@@ -70,7 +68,7 @@ class SpeculativeSearchPlayerTest : public ::testing::Test {
 };
 
 TEST_F(SpeculativeSearchPlayerTest, TheWaitsLimitsKeepHalfASecondBackAboveTwoSeconds) {
-  const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  const GameState game(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
   struct Case {
     int byoyomi;
     int margin;
@@ -130,7 +128,7 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutAReplyThePlayerSearchesAgainOnWhatIsL
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tookMs);
-    const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    const GameState game(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
     times = {1000000, 1000000 + c.tookMs};
     test::StderrCapture capture;
     player->selectBestMove(game, MoveClock{c.limit, c.elapsed, c.byoyomi});
@@ -156,7 +154,7 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutMainTimeTheSearchAgainHasTheByoyomiAl
   } cases[] = {{1000, 0, {500, 500}}, {3000, 1000, {1500, 1500}}, {10000, 0, {9500, 9500}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.byoyomi);
-    const GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    const GameState game(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
     times = {1000000, 1000000 + c.tookMs};
     test::StderrCapture quiet;
     player->selectBestMove(game, MoveClock{0, 0, c.byoyomi});
@@ -169,7 +167,7 @@ TEST_F(SpeculativeSearchPlayerTest, WithoutMainTimeTheSearchAgainHasTheByoyomiAl
 // run's reply is played without a search, without a word, and saved as the searcher's result.
 // The same reply on a game that did not come from the run's position is only noted.
 TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
-  GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  GameState game(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
   player->allowSpeculativeSearch(true);
   {
     test::StderrCapture quiet;
@@ -202,7 +200,7 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
   SpeculativeSearchPlayer other(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()),
                                 [] { return std::int64_t{1000000}; });
   other.allowSpeculativeSearch(true);
-  GameState before(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  GameState before(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
   other.selectBestMove(before, MoveClock{600000, 0, 0});
   before.pushMove(own);
   other.pushMove(own);
@@ -219,7 +217,7 @@ TEST_F(SpeculativeSearchPlayerTest, APredictedMoveIsAnsweredFromTheRun) {
 // its reply is played; the stop stays for the searcher's own next search, which still answers a
 // legal move.
 TEST_F(SpeculativeSearchPlayerTest, AStopDuringTheWaitTakesTheRunsReply) {
-  GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  GameState game(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
   player->allowSpeculativeSearch(true);
   test::StderrCapture quiet;
   player->selectBestMove(game, MoveClock{600000, 0, 0});
@@ -267,7 +265,7 @@ TEST_F(SpeculativeSearchPlayerTest, ManyQuickCyclesAlwaysAnswer) {
     SpeculativeSearchPlayer p(BLACK, std::make_unique<FakeSearchPlayer>(replyingStep()),
                               [] { return std::int64_t{0}; });
     p.allowSpeculativeSearch(true);
-    GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    GameState game(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
     p.selectBestMove(game, MoveClock{600000, 0, 0});
     const Move own = move(game, "+3433KI");
     game.pushMove(own);
@@ -283,7 +281,7 @@ TEST_F(SpeculativeSearchPlayerTest, ManyQuickCyclesAlwaysAnswer) {
 }
 
 TEST_F(SpeculativeSearchPlayerTest, OnlyAnAllowedPlayerWithASavedGameSpeculates) {
-  GameState game(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+  GameState game(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
   const Move own = move(game, "+3433KI");
   test::StderrCapture quiet;
   struct Case {
@@ -298,7 +296,7 @@ TEST_F(SpeculativeSearchPlayerTest, OnlyAnAllowedPlayerWithASavedGameSpeculates)
     p.allowSpeculativeSearch(c.allowed);
     if (c.saved) p.saveGameState(game);
     if (c.popped) p.popMove();
-    GameState after(test::stateFromSfen(BEFORE_TWO_REPLIES_SFEN));
+    GameState after(test::stateFromSfen(test::BEFORE_TWO_REPLIES_SFEN));
     after.pushMove(own);
     p.pushMove(own);
     EXPECT_EQ(p.model().current() != nullptr, c.runs);

@@ -19,7 +19,6 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,47 +62,6 @@ class UsiModeScope {
     LibraryConfig::setUsiMode(false);
     LibraryConfig::setUsiSilent(false);
   }
-};
-
-// Stands in for the error stream while it lives: keeps the text, and runs the action on the
-// thread that writes the first "stopNow " before that write returns.
-class StopNowLineTrap : public std::streambuf {
- public:
-  explicit StopNowLineTrap(std::function<void()> action) : action_(std::move(action)), saved_(std::cerr.rdbuf(this)) {}
-  ~StopNowLineTrap() override { std::cerr.rdbuf(saved_); }
-  StopNowLineTrap(const StopNowLineTrap&) = delete;
-  StopNowLineTrap& operator=(const StopNowLineTrap&) = delete;
-
-  std::string text() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return text_;
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    xsputn(&ch, 1);
-    return c;
-  }
-  std::streamsize xsputn(const char* text, std::streamsize n) override {
-    bool fire = false;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      text_.append(text, static_cast<std::size_t>(n));
-      fire = !fired_ && text_.find("stopNow ") != std::string::npos;
-      fired_ = fired_ || fire;
-    }
-    if (fire) action_();
-    return n;
-  }
-
- private:
-  std::function<void()> action_;
-  std::streambuf* saved_;
-  std::mutex mutex_;
-  std::string text_;
-  bool fired_ = false;
 };
 
 // A run on a position where the opponent has two moves; every reply search answers the reply
@@ -367,7 +325,7 @@ TEST_F(SpeculativeWaitTest, AReplyStoredBetweenTheLookupAndTheSleepEndsTheWait) 
     release.waitOpen();
     return reply;
   };
-  StopNowLineTrap trap([&] {
+  test::ErrorLineTrap trap("stopNow ", [&] {
     release.open();
     finished.waitOpen();
   });
