@@ -355,6 +355,33 @@ TEST(DispatchTest, ASecondUsiAnnouncesTheCurrentValues) {
   EXPECT_EQ(run.lines, concat(concat(handshakeLines(5), handshakeLines(5, 7, 0, "my game.csa")), {"readyok"}));
 }
 
+// The "usi" answer shows the file names as echoed words are shown: a character that breaks the
+// line or shows nothing, and a byte of no character, escaped. A plain name, however long, with
+// blanks and characters of other scripts, is shown as it is: the GUI reads it as the default.
+TEST(DispatchTest, TheUsiAnswerShowsFileNamesEscaped) {
+  struct Row {
+    const char* label;
+    std::string value;
+    std::string shown;
+  };
+  const std::string plain = "games/" + std::string(120, 'x') + " \xe6\xa3\x8b\xe8\xad\x9c.csa";
+  const Row rows[] = {
+      {"the line separator U+2028", "a\xe2\x80\xa8.csa", "a\\xe2\\x80\\xa8.csa"},
+      {"the line end U+0085", "a\xc2\x85.csa", "a\\xc2\\x85.csa"},
+      {"a right-to-left override", "\xe2\x80\xaevsc.a", "\\xe2\\x80\\xaevsc.a"},
+      {"a byte of no character", "a\xff.csa", "a\\xff.csa"},
+      {"a long plain name", plain, plain},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EngineWorld world;
+    const EngineRun run = world.run("usi\nsetoption name CSAFile value " + row.value +
+                                    "\nsetoption name InputLogFile value " + row.value + "\nusi\nquit\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, concat(handshakeLines(), handshakeLines(10, 30, 0, row.shown, row.shown)));
+  }
+}
+
 // "go mate" is the word "mate" after "go", whatever blanks stand between; before any "position"
 // it searches the initial position, where the side to move has no check: one step, then the
 // answer.
