@@ -23,7 +23,8 @@ namespace {
 // How many names a game's record tries, from the one it wants on, before it goes unrecorded.
 constexpr int MostNamesTried = 100000;
 
-// A device ("/dev/null") is written to as it always was: writing replaces no file there.
+// A device ("/dev/null") is written to as it always was: writing to it replaces no file. Only a
+// character device: a block device holds a disk, which a record would overwrite.
 bool isDevice(const struct stat& status) { return S_ISCHR(status.st_mode); }
 
 bool namesDevice(const std::string& path) {
@@ -118,6 +119,8 @@ int CsaGameLog::claimFile() {
     path_ = name_;
     return descriptor;
   }
+  if (zuk::misc::fileKindAt(name_) == zuk::misc::FileKind::Device)
+    return refuseFile(refused + "it is a block device, which a record is never written to");
   for (int number = gameNumber_; number < gameNumber_ + MostNamesTried; ++number) {
     const std::string path = fileNameOfGame(name_, number);
     // Created here or not at all: another engine, or another run, never loses a file to this one.

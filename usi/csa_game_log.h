@@ -45,8 +45,9 @@ struct GameEnding {
 // numbered on from there. A device named as the record ("/dev/null") is written to by every game
 // of the run, and no name beside it is made. The game is written through the descriptor its file
 // was created with, to its end: a new start within the game empties that file through it, so a
-// link or another file put under the name meanwhile is never followed nor emptied. A name that is a directory, or ends in "/", is refused with a
-// reason: the game goes unrecorded.
+// link or another file put under the name meanwhile is never followed nor emptied. A name that
+// is a directory, or ends in "/", or a block device (a disk, which a record would overwrite) is
+// refused with a reason: the game goes unrecorded.
 //
 // Used by the command loop while no search thread runs (start, ending) and by the search thread
 // while it plays (the moves); never by both at once.
