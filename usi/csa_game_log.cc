@@ -23,16 +23,28 @@ namespace {
 // How many names a game's record tries, from the one it wants on, before it goes unrecorded.
 constexpr int MostNamesTried = 100000;
 
-// A device ("/dev/null") is written to as it always was: writing replaces no file there. The
-// name is looked at first (opening some devices acts on them), then what was opened, without
-// waiting; -1 for anything else.
-int openDevice(const std::string& path) {
+// A device ("/dev/null") is written to as it always was: writing to it replaces no file. Only a
+// character device: a block device holds a disk, which a record would overwrite.
+bool isDevice(const struct stat& status) { return S_ISCHR(status.st_mode); }
+
+bool namesDevice(const std::string& path) {
   struct stat status {};
-  if (::stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return -1;
+  return ::stat(path.c_str(), &status) == 0 && isDevice(status);
+}
+
+// The name is looked at first (opening some devices acts on them), then what was opened, without
+// waiting; -1 with errno set when it cannot be opened, ENODEV when what was opened is no device.
+int openDevice(const std::string& path) {
+  if (!namesDevice(path)) {
+    errno = ENODEV;
+    return -1;
+  }
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (descriptor < 0) return -1;
-  if (::fstat(descriptor, &status) != 0 || !S_ISCHR(status.st_mode)) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !isDevice(status)) {
     ::close(descriptor);
+    errno = ENODEV;
     return -1;
   }
   const int flags = ::fcntl(descriptor, F_GETFL);
@@ -99,6 +111,16 @@ int CsaGameLog::claimFile() {
   if (name_.back() == '/') return refuseFile(refused + "the name ends in /, as only a directory's name does");
   if (zuk::misc::fileKindAt(name_) == zuk::misc::FileKind::Directory)
     return refuseFile(refused + "it is a directory, not a file");
+  // A device takes every game of the run under its own name: the row's later names would be
+  // files made beside it ("/dev/null-2"), which nobody named.
+  if (namesDevice(name_)) {
+    const int descriptor = openDevice(name_);
+    if (descriptor < 0) return refuseFile(refused + zuk::misc::systemReason(errno));
+    path_ = name_;
+    return descriptor;
+  }
+  if (zuk::misc::fileKindAt(name_) == zuk::misc::FileKind::Device)
+    return refuseFile(refused + "it is a block device, which a record is never written to");
   for (int number = gameNumber_; number < gameNumber_ + MostNamesTried; ++number) {
     const std::string path = fileNameOfGame(name_, number);
     // Created here or not at all: another engine, or another run, never loses a file to this one.

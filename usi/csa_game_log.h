@@ -42,11 +42,12 @@ struct GameEnding {
 // sharing a directory never take the same name), and when its name is taken (by an earlier
 // run, another engine, anything) the game takes the next free one of the same row ("-2",
 // "-3", ... before the extension) and says so in an "info string"; the next game of the run is
-// numbered on from there. A device named as the record ("/dev/null") is written to. The game is
-// written through the descriptor its file was created with, to its end: a new start within the
-// game empties that file through it, so a link or another file put under the name meanwhile is
-// never followed nor emptied. A name that is a directory, or ends in "/", is refused with a
-// reason: the game goes unrecorded.
+// numbered on from there. A device named as the record ("/dev/null") is written to by every game
+// of the run, and no name beside it is made. The game is written through the descriptor its file
+// was created with, to its end: a new start within the game empties that file through it, so a
+// link or another file put under the name meanwhile is never followed nor emptied. A name that
+// is a directory, or ends in "/", or a block device (a disk, which a record would overwrite) is
+// refused with a reason: the game goes unrecorded.
 //
 // Used by the command loop while no search thread runs (start, ending) and by the search thread
 // while it plays (the moves); never by both at once.

@@ -68,11 +68,23 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// The whole rest of the stream's line, blanks inside included; "<empty>" means the empty text.
+// The rest of the stream's line without the blanks around it (a number, a word); "<empty>"
+// means the empty text.
 std::string restOfLine(std::istream& is) {
   std::string rest;
   std::getline(is, rest);
   rest = trimmed(rest);
+  return rest == EmptyText ? "" : rest;
+}
+
+// A file name: the whole rest of the stream's line behind the one blank (or tab) that parts it
+// from the word before it, blanks at its ends included, since a file's name may begin or end
+// with one; "<empty>" means no file. The option file writes a name the same way, so that it
+// comes back as it was set.
+std::string fileNameOfLine(std::istream& is) {
+  if (is.peek() == ' ' || is.peek() == '\t') is.get();
+  std::string rest;
+  std::getline(is, rest);
   return rest == EmptyText ? "" : rest;
 }
 
@@ -157,6 +169,8 @@ std::vector<std::string> readOptionFile(OptionValues& options) {
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
+    // A line end of another system (a file edited elsewhere) is no part of the value.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream is(line);
     std::string name;
     if (!(is >> name)) continue;
@@ -170,7 +184,7 @@ std::vector<std::string> readOptionFile(OptionValues& options) {
         writeError("option file: " + name + " " + shownInput(word) + " ignored: the value must be " + rangeText(*spin));
     } else if (std::string* fileName = findFileName(name, options)) {
       // The writer leaves the value out when it is empty: such a line keeps what is set.
-      const std::string value = restOfLine(is);
+      const std::string value = fileNameOfLine(is);
       if (holdsControlByte(value)) {
         writeError("option file: " + name + " " + shownInput(value) + " ignored: the value " + ControlByteReason);
       } else if (const std::string problem = fileValueProblem(name, value); !problem.empty()) {
@@ -316,7 +330,7 @@ void setOption(OptionValues& options, const std::string& line) {
     }
     options.*(spin->value) = *value;
   } else if (std::string* fileName = findFileName(name, options)) {
-    const std::string text = restOfLine(is);
+    const std::string text = fileNameOfLine(is);
     if (holdsControlByte(text)) {
       refuseValue(name, text, ControlByteReason);
       return;

@@ -39,8 +39,10 @@ inline constexpr std::uint64_t OptionFileBytes = 64 * 1024;
 // The "Thread" line is written for the user's information and not read back. A number outside
 // its option's range is ignored with a message on standard error (the default stays and is
 // announced), and so is a file name that holds a control byte; a file name is the whole rest of
-// its line. A file name that cannot name its file (a CSAFile that is a directory or ends in
-// "/", an InputLogFile that is a FIFO, a device or a directory) is ignored with a notice.
+// its line behind the blank after the option's name, blanks at its ends included, as
+// writeOptionFile writes it. A file name that cannot name its file (a CSAFile that is a
+// directory or ends in "/", an InputLogFile that is a FIFO, a device or a directory) is ignored
+// with a notice.
 std::vector<std::string> readOptionFile(OptionValues& options);
 // Replaces the option file's content with the six kept options. The file is written aside (under
 // "<file>.tmp<pid>", created there and then or not at all: anything standing at that name, a FIFO
@@ -56,9 +58,10 @@ void writeOptionFile(const OptionValues& options);
 // the library's largest thread count), or no number, is refused with an "info string" naming
 // the option and its range, and is not stored; so is a "USI_Ponder" value other than "true" and
 // "false"; an unknown option gets an "info string" too. A file name is the whole rest of the
-// line, blanks included, and "<empty>" (the default the handshake announces) means no file; a
-// name that holds a control byte is refused, and so is one that cannot name its file (a CSAFile
-// that is a directory or ends in "/", an InputLogFile that is a FIFO, a device or a directory).
+// line behind the blank (or tab) after "value", blanks at its ends included, and "<empty>" (the
+// default the handshake announces) means no file; a name that holds a control byte is refused,
+// and so is one that cannot name its file (a CSAFile that is a directory or ends in "/", an
+// InputLogFile that is a FIFO, a device or a directory).
 // Words of the line are echoed through shownInput.
 // The option file is rewritten after every stored value but "USI_Hash" and "USI_Ponder".
 void setOption(OptionValues& options, const std::string& line);

@@ -30,6 +30,8 @@ bool holdsControlByte(std::string_view text) {
 
 std::string shownInput(std::string_view text) { return zuk::misc::shownWords(text); }
 
+std::string shownInputWhole(std::string_view text) { return zuk::misc::shownWordsWhole(text); }
+
 std::string shownInput(std::string_view text, std::uint64_t wholeBytes) {
   return zuk::misc::shownWords(text, wholeBytes);
 }

@@ -32,6 +32,10 @@ inline constexpr std::size_t LongestShownInput = zuk::misc::LONGEST_SHOWN_WORDS;
 // LongestShownInput bytes cut there (never inside a UTF-8 character) and marked with its whole
 // length: "abc... (1048576 bytes)". Every echo of input goes through it.
 std::string shownInput(std::string_view text);
+// The same without the cut, for outside text a reader takes back whole (an option's value, which
+// the "usi" answer announces as its default and a GUI sends back as it reads it), or a message
+// whose outside words were shown where it quoted them.
+std::string shownInputWhole(std::string_view text);
 // The same for the first bytes of a text too long to be kept whole (a line past its bound, read
 // no further than its start): shown as above and marked with the whole text's length.
 std::string shownInput(std::string_view start, std::uint64_t wholeBytes);

@@ -6,9 +6,7 @@
 #include "record/usi.h"
 #include "state/num_effect_state.h"
 
-#include <algorithm>
 #include <sstream>
-#include <string_view>
 #include <vector>
 
 namespace front_end {
@@ -36,7 +34,8 @@ void checkWholeBoard(const std::string& text) {
       ++squares;
     }
   }
-  if (!whole || squares != 9 || ranks != 9) throw ParseError("usi: the board must have 9 ranks of 9 squares: " + board);
+  if (!whole || squares != 9 || ranks != 9)
+    throw ParseError("usi: the board must have 9 ranks of 9 squares: " + shownInput(board));
 }
 
 // How many ranks from its own side's far end a piece of this kind must stay: it could never
@@ -92,19 +91,6 @@ void checkNoPawnDropMate(const UsiGameRecord& record) {
   }
 }
 
-// A reason of the parser's with each of its words as shownInput echoes it: the reason names
-// the text it stopped at, which the GUI sent.
-std::string shownWords(const std::string& text) {
-  std::string shown;
-  for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find(' ', at), text.size());
-    shown += shownInput(std::string_view(text).substr(at, end - at));
-    if (end < text.size()) shown += ' ';
-    at = end + 1;
-  }
-  return shown;
-}
-
 }  // namespace
 
 std::string refusalReason(const std::string& text, const std::exception& failure) {
@@ -117,12 +103,14 @@ std::string refusalReason(const std::string& text, const std::exception& failure
   const std::string what = failure.what();
   // The board's own check, which counts unpromoted pawns per file and player.
   if (what == "2FU!") return "two unpromoted pawns of one player on one file";
-  // A text that names its reason ("usi: ...", "Invalid piece character: x") is kept.
-  if (what.find(": ") != std::string::npos) return shownWords(what);
-  // The parser names only the word it stopped at.
+  // A text that names its reason ("usi: ...", "Invalid piece character: x") is kept. Its maker
+  // showed the outside words it quotes; shown again whole it stays as it is, and a failure of
+  // another maker reaches the GUI shown too.
+  if (what.find(": ") != std::string::npos) return shownInputWhole(what);
+  // The parser names only the word it stopped at, shown as shownInput shows it.
   std::size_t at = 1;
-  while (at < words.size() && words[at] != what) ++at;
-  const std::string quoted = "\"" + shownInput(what) + "\"";
+  while (at < words.size() && shownInput(words[at]) != what) ++at;
+  const std::string quoted = "\"" + shownInputWhole(what) + "\"";
   if (start == "sfen" && at == 1) return "the board " + quoted + " cannot be read";
   if (start == "sfen" && at == 2) return quoted + " is no side to move: b or w expected";
   if (start == "sfen" && at == 3) return "the pieces in hand " + quoted + " cannot be read";

@@ -17,8 +17,9 @@ namespace front_end {
 void checkReachable(const std::string& text, const UsiGameRecord& record);
 
 // What the user is told of a refused position: the failure's own text when it says why,
-// otherwise a reason built from where in `text` (the command's argument text) reading stopped;
-// the words of the text it names are echoed through shownInput.
+// otherwise a reason built from where in `text` (the command's argument text) reading stopped.
+// The words of the text it names are shown as shownInput shows them, by the parser and the
+// checks above where they quote them, and named whole.
 std::string refusalReason(const std::string& text, const std::exception& failure);
 
 }  // namespace front_end

@@ -117,7 +117,9 @@ class FirstReadyWatch {
   std::atomic<bool> quitSeen_{false};
 };
 
-std::string defaultText(const std::string& value) { return value.empty() ? "<empty>" : value; }
+// A file name as the "usi" answer announces it: whole, as the GUI sends it back, and shown as
+// echoed words are, so that no character in it ends the line or hides in it.
+std::string defaultText(const std::string& value) { return value.empty() ? "<empty>" : shownInputWhole(value); }
 
 // The answer to "usi": the "id" lines, the options with their current values, "usiok". The
 // option file is read before the first line is carried out, so that the first "usi" announces

@@ -67,18 +67,14 @@ void appendEscaped(std::string& shown, unsigned char byte) {
   shown += DIGITS[byte & 15];
 }
 
-}  // namespace
-
-std::string shownWords(std::string_view text) { return shownWords(text, text.size()); }
-
-std::string shownWords(std::string_view text, std::uint64_t wholeBytes) {
-  std::string shown;
+// The text shown by the rule, up to `longest` bytes of it; where it stopped.
+std::size_t appendShown(std::string& shown, std::string_view text, std::size_t longest) {
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t character = characterLength(text.substr(at));
     const std::size_t length = character == 0 ? 1 : character;
     // A character that would cross the bound is left out whole.
-    if (text.size() > LONGEST_SHOWN_WORDS && at + length > LONGEST_SHOWN_WORDS) break;
+    if (text.size() > longest && at + length > longest) break;
     const auto byte = static_cast<unsigned char>(text[at]);
     if (character != 0 && isInvisibleOrBreaking(codePointOf(text.substr(at, character))))
       for (std::size_t i = 0; i < character; ++i) appendEscaped(shown, static_cast<unsigned char>(text[at + i]));
@@ -90,8 +86,24 @@ std::string shownWords(std::string_view text, std::uint64_t wholeBytes) {
       shown += static_cast<char>(byte);
     at += length;
   }
+  return at;
+}
+
+}  // namespace
+
+std::string shownWords(std::string_view text) { return shownWords(text, text.size()); }
+
+std::string shownWords(std::string_view text, std::uint64_t wholeBytes) {
+  std::string shown;
+  const std::size_t at = appendShown(shown, text, LONGEST_SHOWN_WORDS);
   if (at < text.size() || wholeBytes > text.size())
     shown += "... (" + std::to_string(std::max<std::uint64_t>(wholeBytes, text.size())) + " bytes)";
+  return shown;
+}
+
+std::string shownWordsWhole(std::string_view text) {
+  std::string shown;
+  appendShown(shown, text, text.size());
   return shown;
 }
 

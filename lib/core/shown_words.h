@@ -24,6 +24,10 @@ std::string shownWords(std::string_view text);
 // The same for the first bytes of words too long to be kept whole (a line past its bound, read no
 // further than its start): shown as above and marked with the whole length.
 std::string shownWords(std::string_view start, std::uint64_t wholeBytes);
+// The same rule without the cut, for words a reader takes back whole (an option's value, which a
+// GUI reads as the default it sends back) or a text whose quoted words were cut where they were
+// quoted. Showing shown text again changes nothing: it holds nothing the rule escapes.
+std::string shownWordsWhole(std::string_view text);
 
 }  // namespace zuk::misc
 

@@ -1,5 +1,6 @@
 #include "record/usi.h"
 
+#include "core/shown_words.h"
 #include "record/piece_placement.h"
 #include "state/num_effect_state.h"
 
@@ -15,13 +16,22 @@ bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char toUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A word of the text as a message names it: the text comes from outside (a GUI, a file), and a
+// message may reach a terminal or a GUI's log, and is read through what(), which ends at a NUL.
+std::string shown(const std::string& word) { return misc::shownWords(word); }
+
+ParseError refusedWord(const std::string& word) { return ParseError(shown(word)); }
+
+// A file digit and a rank letter.
+bool isSquareText(char file, char rank) { return file >= '1' && file <= '9' && rank >= 'a' && rank <= 'i'; }
+
 // No kind of piece has more than 18 in a set, so a larger count can only be refused; stopping
 // there also keeps the count from overflowing.
 constexpr int MAX_HAND_COUNT = 18;
 
 void placePiece(state::SimpleState& position, Player owner, Position square, Ptype ptype, const std::string& field) {
   if (const char* problem = placementProblem(position, owner, square, ptype))
-    throw ParseError(std::string("usi: ") + problem + ": " + field);
+    throw ParseError(std::string("usi: ") + problem + ": " + shown(field));
   position.setPiece(owner, square, ptype);
 }
 
@@ -40,15 +50,15 @@ void parseHands(const std::string& hands, state::SimpleState& position) {
       count = 0;
       counting = false;
     } else if (isDigit(c)) {
-      if (!counting && c == '0') throw ParseError(hands);
+      if (!counting && c == '0') throw refusedWord(hands);
       count = count * 10 + (c - '0');
       counting = true;
-      if (count > MAX_HAND_COUNT) throw ParseError("usi: too many pieces of a kind: " + hands);
+      if (count > MAX_HAND_COUNT) throw ParseError("usi: too many pieces of a kind: " + shown(hands));
     } else {
-      throw ParseError(hands);
+      throw refusedWord(hands);
     }
   }
-  if (counting) throw ParseError("usi: a count in hand without its piece after it: " + hands);
+  if (counting) throw ParseError("usi: a count in hand without its piece after it: " + shown(hands));
 }
 
 bool isInteger(const std::string& word) {
@@ -56,8 +66,8 @@ bool isInteger(const std::string& word) {
   return word.size() > start && std::all_of(word.begin() + start, word.end(), isDigit);
 }
 
-[[noreturn]] void refuseMove(const std::string& text, const char* reason) {
-  throw ParseError("usi: illegal move " + text + " (" + reason + ")");
+[[noreturn]] void refuseMove(const std::string& text, const std::string& reason) {
+  throw ParseError("usi: illegal move " + shown(text) + " (" + reason + ")");
 }
 
 bool leavesKingAttacked(const state::SimpleState& position, Move move) {
@@ -75,6 +85,13 @@ bool leavesKingAttacked(const state::SimpleState& position, Move move) {
 // does not hold it, and the position would no longer describe any game.
 Move checkedMove(const std::string& text, const state::SimpleState& position) {
   if (text.size() < 4) refuseMove(text, "too short");
+  // The squares are judged here, so that a word that is no move ("moves", "extra") is named whole,
+  // with the letters that are no square as the reason.
+  const auto checkSquare = [&](std::size_t at) {
+    if (!isSquareText(text[at], text[at + 1])) refuseMove(text, shown(text.substr(at, 2)) + " is not a square");
+  };
+  if (text[1] != '*') checkSquare(0);
+  checkSquare(2);
   const Move move = strToMove(text, position);
   const Player turn = position.turn();
   if (move.isDrop()) {
@@ -110,7 +127,7 @@ void parse(const std::string& text, state::SimpleState& position, std::vector<Mo
     else if (side == "w")
       position.setTurn(WHITE);
     else
-      throw ParseError(side);
+      throw refusedWord(side);
     if (!(is >> hands)) throw ParseError("usi: sfen without hands");
     parseHands(hands, position);
     position.recomputeHandsAndPawnFiles();
@@ -118,10 +135,10 @@ void parse(const std::string& text, state::SimpleState& position, std::vector<Mo
     if (!(is >> word)) return;
     if (isInteger(word) && !(is >> word)) return;
   } else {
-    throw ParseError(word);
+    throw refusedWord(word);
   }
 
-  if (word != "moves") throw ParseError(word);
+  if (word != "moves") throw refusedWord(word);
   state::SimpleState scratch = position;
   while (is >> word) {
     const Move move = checkedMove(word, scratch);
@@ -137,39 +154,39 @@ void parse(const std::string& text, state::SimpleState& position) {
 }
 
 void parseBoard(const std::string& board, state::SimpleState& position) {
-  if (board.empty()) throw ParseError(board);
+  if (board.empty()) throw refusedWord(board);
   position.clear();
   int x = 9, y = 1;
   for (std::size_t i = 0; i < board.size(); ++i) {
     const char c = board[i];
     if (isLetter(c)) {
-      if (x == 0) throw ParseError(board);
+      if (x == 0) throw refusedWord(board);
       const PtypeO v = charToPtypeO(c);
       placePiece(position, getOwner(v), Position(x, y), getPtype(v), board);
       --x;
     } else if (c == '+') {
-      if (i + 1 >= board.size() || !isLetter(board[i + 1])) throw ParseError(board);
+      if (i + 1 >= board.size() || !isLetter(board[i + 1])) throw refusedWord(board);
       const PtypeO v = charToPtypeO(board[++i]);
       const Ptype t = getPtype(v);
-      if (t == KING || t == GOLD || x == 0) throw ParseError(board);
+      if (t == KING || t == GOLD || x == 0) throw refusedWord(board);
       placePiece(position, getOwner(v), Position(x, y), promote(t), board);
       --x;
     } else if (c == '/') {
-      if (x != 0 || y == 9) throw ParseError(board);
+      if (x != 0 || y == 9) throw refusedWord(board);
       ++y;
       x = 9;
     } else if (isDigit(c)) {
       x -= c - '0';
-      if (c == '0' || x < 0) throw ParseError(board);
+      if (c == '0' || x < 0) throw refusedWord(board);
     } else {
-      throw ParseError(std::string("usi: unknown input ") + c);
+      throw ParseError("usi: unknown input " + shown(std::string(1, c)));
     }
   }
 }
 
 PtypeO charToPtypeO(char c) {
   const Ptype t = charToPtype(toUpper(c));
-  if (t == PTYPE_EMPTY) throw ParseError(std::string("Invalid piece character: ") + c);
+  if (t == PTYPE_EMPTY) throw ParseError("Invalid piece character: " + shown(std::string(1, c)));
   return isUpper(c) ? newPtypeO(BLACK, t) : newPtypeO(WHITE, t);
 }
 
@@ -203,7 +220,7 @@ char ptypeToChar(Ptype t) {
 Position strToPosition(const std::string& text) {
   const char file = text.at(0), rank = text.at(1);
   // Any other character would make a square outside the board from the formula below.
-  if (file < '1' || file > '9' || rank < 'a' || rank > 'i') throw ParseError("usi: not a square " + text);
+  if (!isSquareText(file, rank)) throw ParseError("usi: not a square " + shown(text));
   return Position::makeDirect(16 * file + rank - 863);
 }
 
@@ -215,7 +232,7 @@ Move strToMove(const std::string& text, const state::SimpleState& position) {
   // Fewer than two characters is the standard library's out-of-range error, as for any reader
   // that indexes the text; two or three are a malformed move.
   (void)text.at(1);
-  if (text.size() < 4) throw ParseError("usi: move text too short " + text);
+  if (text.size() < 4) throw ParseError("usi: move text too short " + shown(text));
   const Position to = strToPosition(text.substr(2, 2));
   const Player turn = position.turn();
   if (text[1] == '*') return Move(to, charToPtype(text[0]), turn);

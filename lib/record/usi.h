@@ -14,7 +14,10 @@ class NumEffectState;
 
 namespace zuk::record::usi {
 
-// Malformed USI position or move text; the message names the offending word or character.
+// Malformed USI position or move text; the message names the offending word or character as
+// messages quote outside words (misc::shownWords: control bytes and characters that break the
+// line escaped, a long word cut), so that it reaches the user whole through what(): alone (a
+// word the reader stopped at) or after a reason ("usi: illegal move moves (mo is not a square)").
 class ParseError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;

@@ -93,5 +93,28 @@ TEST(ShownWordsTest, EscapesCharactersThatShowNothingOrBreakTheLine) {
   for (const ShownRow& row : rows) EXPECT_EQ(shownWords(row.text), row.shown) << row.label;
 }
 
+// Without the cut the rule is the same, however long the text; and text it has shown, cut or
+// whole, shows again as it is, so that a message whose words were shown where they were quoted
+// can be shown whole once more.
+TEST(ShownWordsTest, TheWholeVariantEscapesAlikeAndNeverCuts) {
+  const ShownRow rows[] = {
+      {"a long plain text", std::string(200, 'a') + UTF8_SHOGI, std::string(200, 'a') + UTF8_SHOGI},
+      {"a control byte far into a long text", std::string(100, 'a') + "\x1b", std::string(100, 'a') + "\\x1b"},
+      {"a NUL", "a\0z"s, "a\\x00z"},
+      {"the line separator U+2028", "a\xe2\x80\xa8z", "a\\xe2\\x80\\xa8z"},
+      {"the next-line control U+0085", "a\xc2\x85z", "a\\xc2\\x85z"},
+      {"a byte of no character", "a\xff.csa", "a\\xff.csa"},
+  };
+  for (const ShownRow& row : rows) {
+    EXPECT_EQ(shownWordsWhole(row.text), row.shown) << row.label;
+    EXPECT_EQ(shownWordsWhole(row.shown), row.shown) << row.label;
+  }
+  for (const std::string& text : {std::string(1000, '\0'), std::string(90, '\xff'), "\x1b" + std::string(100, 'a'),
+                                  std::string(79, 'a') + UTF8_SHOGI + "\xe2\x80\xa8"}) {
+    const std::string cut = shownWords(text);
+    EXPECT_EQ(shownWordsWhole(cut), cut);
+  }
+}
+
 }  // namespace
 }  // namespace zuk::misc

@@ -13,6 +13,7 @@
 namespace zuk::record {
 namespace {
 
+using namespace std::string_literals;
 using state::SimpleState;
 
 const std::string INITIAL_SFEN = "lnsgkgsnl/1r5b1/ppppppppp/9/9/9/PPPPPPPPP/1B5R1/LNSGKGSNL b - 1";
@@ -150,6 +151,9 @@ TEST(UsiParseTest, MalformedTextNamesTheOffendingText) {
       {"startpos move 7g7f", "move"},
       {"sfen " + kings + " B - 1", "B"},
       {"sfen " + kings + " x - 1", "x"},
+      // The word is named as a message quotes outside words: a NUL in it cuts no message short.
+      {"sfen " + kings + " b\0 - 1"s, "b\\x00"},
+      {"sfen " + kings + " b K\x1b 1", "usi: a king cannot be in hand: K\\x1b"},
       // Hands that are not SFEN: a count after its piece, a count alone, a count of 0.
       {"sfen " + kings + " b 0P 1", "0P"},
       {"sfen " + kings + " b 00P 1", "00P"},
@@ -228,11 +232,14 @@ TEST(UsiParseTest, MovesThatThePositionDoesNotAllowAreRefused) {
       {"startpos moves 7g7", "usi: illegal move 7g7 (too short)"},
       {"startpos moves 7g", "usi: illegal move 7g (too short)"},
       {"startpos moves 7", "usi: illegal move 7 (too short)"},
-      {"startpos moves 7j7f", "usi: not a square 7j"},
-      {"startpos moves 0g7f", "usi: not a square 0g"},
-      {"startpos moves 7g7\xff", "usi: not a square 7\xff"},
-      {"startpos moves pass", "usi: not a square ss"},
-      {"startpos moves resign", "usi: not a square si"},
+      // A word that is no move is named whole, shown as a message quotes outside words.
+      {"startpos moves 7j7f", "usi: illegal move 7j7f (7j is not a square)"},
+      {"startpos moves 0g7f", "usi: illegal move 0g7f (0g is not a square)"},
+      {"startpos moves 7g7\xff", "usi: illegal move 7g7\\xff (7\\xff is not a square)"},
+      {"startpos moves Q*5z", "usi: illegal move Q*5z (5z is not a square)"},
+      {"startpos moves pass", "usi: illegal move pass (pa is not a square)"},
+      {"startpos moves resign", "usi: illegal move resign (re is not a square)"},
+      {"startpos moves 7g7f\0"s, "usi: illegal move 7g7f\\x00 (not a valid move in the position)"},
       {"sfen 4k4/9/9/9/9/9/9/9/4K4 b P 1 moves P*5a", "usi: illegal move P*5a (not a valid move in the position)"},
       {"sfen 4k4/9/9/9/9/9/9/4P4/4K4 b P 1 moves P*5e", "usi: illegal move P*5e (not a valid move in the position)"},
       {pinned + "5h4g", "usi: illegal move 5h4g (leaves the king in check)"},

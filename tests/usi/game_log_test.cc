@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -334,19 +336,47 @@ TEST(RecordNameTest, AGameStartedAfreshKeepsItsFile) {
   EXPECT_FALSE(fileExists(directory.file("games-3.csa")));
 }
 
-// A device named as the record is written to as before: nothing is replaced there, and the
-// game takes no other name. (Only the first game of a run: the second's name is "/dev/null-2".)
-TEST(RecordNameTest, ADeviceIsWrittenTo) {
-  const bool before = fileExists("/dev/null-2");
+// A device named as the record takes every game of a run, and no name beside it is made. The
+// device is reached through a link in a directory of the test's own, so that a name made beside
+// it would land there (and show) rather than in /dev.
+TEST(RecordNameTest, ADeviceTakesEveryGameOfARun) {
+  TemporaryDirectory directory;
+  ASSERT_EQ(::symlink("/dev/null", directory.file("games.csa").c_str()), 0);
   std::string output;
   StderrCapture errors;
   misc::captureOutputLinesForTesting(&output);
   front_end::CsaGameLog log;
-  playGame(log, "/dev/null");
+  for (int game = 0; game < 3; ++game) playGame(log, directory.file("games.csa"));
   misc::captureOutputLinesForTesting(nullptr);
   EXPECT_EQ(output, "");
   EXPECT_EQ(errors.text(), "");
-  EXPECT_EQ(fileExists("/dev/null-2"), before);
+  std::vector<std::string> names;
+  for (boost::filesystem::directory_iterator entry(directory.path()), end; entry != end; ++entry)
+    names.push_back(entry->path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"games.csa"});
+}
+
+// A block device holds a disk, which a record would overwrite: a game named to one goes
+// unrecorded with the reason, and nothing is made beside it. The device is made with a number of
+// no driver (240, kept for local use), so that nothing could be written through it; making it
+// needs the right to make devices, and the test is skipped without it.
+TEST(RecordNameTest, ABlockDeviceIsNeverWrittenTo) {
+  TemporaryDirectory directory;
+  const std::string name = directory.file("disk");
+  if (::mknod(name.c_str(), S_IFBLK | 0600, makedev(240, 0)) != 0) GTEST_SKIP() << "no right to make a device";
+  std::string output;
+  StderrCapture errors;
+  misc::captureOutputLinesForTesting(&output);
+  front_end::CsaGameLog log;
+  for (int game = 0; game < 2; ++game) playGame(log, name);
+  misc::captureOutputLinesForTesting(nullptr);
+  const std::string notice =
+      "cannot open the CSA record " + name + ": it is a block device, which a record is never written to\n";
+  EXPECT_EQ(output, "info string " + notice + "info string " + notice);
+  std::vector<std::string> names;
+  for (boost::filesystem::directory_iterator entry(directory.path()), end; entry != end; ++entry)
+    names.push_back(entry->path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"disk"});
 }
 
 // Engines that start games under one name at the same moment each get a file of their own: a

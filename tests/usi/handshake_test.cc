@@ -168,13 +168,17 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"setoption name LimitDepth value 5 6", "", refused("LimitDepth", "5 6", "4 to 10")},
         OptionCase{"setoption name BookDepth value 99999999999", "", refused("BookDepth", "99999999999", "0 to 100")},
         OptionCase{"setoption name LimitDepth", "", refused("LimitDepth", "", "4 to 10")},
-        // A file name is the whole rest of the line; "<empty>" is the empty name.
+        // A file name is the whole rest of the line after the blank (or tab) behind "value", blanks
+        // at its ends included; "<empty>" is the empty name.
         OptionCase{"setoption name CSAFile value game.csa", optionFile("10", "30", "0", "game.csa", "", "start")},
         OptionCase{"setoption name CSAFile value my game.csa", optionFile("10", "30", "0", "my game.csa", "", "start")},
         OptionCase{"setoption name CSAFile value <empty>", optionFile("10", "30", "0", "", "", "start")},
         OptionCase{"setoption name CSAFile value", optionFile("10", "30", "0", "", "", "start")},
+        OptionCase{"setoption name CSAFile value ", optionFile("10", "30", "0", "", "", "start")},
+        OptionCase{"setoption name CSAFile value\tgame.csa", optionFile("10", "30", "0", "game.csa", "", "start")},
         OptionCase{"setoption name InputLogFile value  logs/in put.log ",
-                   optionFile("10", "30", "0", "", "logs/in put.log", "start")},
+                   optionFile("10", "30", "0", "", " logs/in put.log ", "start")},
+        OptionCase{"setoption name CSAFile value game.csa  ", optionFile("10", "30", "0", "game.csa  ", "", "start")},
         OptionCase{"setoption name Thread value 1", optionFile("10", "30", "0", "", "", "1")},
         OptionCase{"setoption name Thread value 16", optionFile("10", "30", "0", "", "", "16")},
         // The thread count is refused as the announced numbers are.
@@ -252,6 +256,16 @@ TEST(OptionFileTest, NextRunAnnouncesTheKeptValues) {
   EXPECT_EQ(world.run("usi\nquit\n").lines, handshakeLines(6, 12, 3, "<empty>", "in.log"));
 }
 
+// A file name whose ends are blanks (a name may begin or end with one) is kept in the option
+// file with them, and the next run announces it as it was set.
+TEST(OptionFileTest, AFileNameKeepsTheBlanksAtItsEnds) {
+  EngineWorld world;
+  const std::string log = world.file("in.log") + "  ";
+  world.run("usi\nsetoption name CSAFile value  a game.csa \nsetoption name InputLogFile value " + log + "\nquit\n");
+  EXPECT_EQ(world.run("usi\nquit\n").lines, handshakeLines(10, 30, 0, " a game.csa ", log));
+  EXPECT_TRUE(fileExists(log)) << "the next run logs its input to the name as set";
+}
+
 struct OptionFileCase {
   std::string content;
   std::vector<std::string> announced;
@@ -279,6 +293,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionFileCase{"  MultiPVWidth 2 trailing words\n", handshakeLines(10, 30, 2)},
         OptionFileCase{"CSAFile my games/a b.csa\nInputLogFile <empty>\n",
                        handshakeLines(10, 30, 0, "my games/a b.csa")},
+        // A file name keeps the blanks at its ends; a line end of another system is no part of it.
+        OptionFileCase{"CSAFile  a b.csa \nInputLogFile in.log\r\nLimitDepth 6\r\n",
+                       handshakeLines(6, 30, 0, " a b.csa ", "in.log")},
         // A file name with a control byte is ignored.
         OptionFileCase{std::string("CSAFile a\0b.csa\nInputLogFile \x1b.log\n", 35), handshakeLines()}));
 
@@ -353,6 +370,33 @@ TEST(DispatchTest, ASecondUsiAnnouncesTheCurrentValues) {
       world.run("usi\nsetoption name BookDepth value 7\nsetoption name CSAFile value my game.csa\nusi\nisready\n");
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.lines, concat(concat(handshakeLines(5), handshakeLines(5, 7, 0, "my game.csa")), {"readyok"}));
+}
+
+// The "usi" answer shows the file names as echoed words are shown: a character that breaks the
+// line or shows nothing, and a byte of no character, escaped. A plain name, however long, with
+// blanks and characters of other scripts, is shown as it is: the GUI reads it as the default.
+TEST(DispatchTest, TheUsiAnswerShowsFileNamesEscaped) {
+  struct Row {
+    const char* label;
+    std::string value;
+    std::string shown;
+  };
+  const std::string plain = "games/" + std::string(120, 'x') + " \xe6\xa3\x8b\xe8\xad\x9c.csa";
+  const Row rows[] = {
+      {"the line separator U+2028", "a\xe2\x80\xa8.csa", "a\\xe2\\x80\\xa8.csa"},
+      {"the line end U+0085", "a\xc2\x85.csa", "a\\xc2\\x85.csa"},
+      {"a right-to-left override", "\xe2\x80\xaevsc.a", "\\xe2\\x80\\xaevsc.a"},
+      {"a byte of no character", "a\xff.csa", "a\\xff.csa"},
+      {"a long plain name", plain, plain},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    EngineWorld world;
+    const EngineRun run = world.run("usi\nsetoption name CSAFile value " + row.value +
+                                    "\nsetoption name InputLogFile value " + row.value + "\nusi\nquit\n");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(run.lines, concat(handshakeLines(), handshakeLines(10, 30, 0, row.shown, row.shown)));
+  }
 }
 
 // "go mate" is the word "mate" after "go", whatever blanks stand between; before any "position"

@@ -10,6 +10,8 @@
 namespace zuk::test {
 namespace {
 
+using namespace std::string_literals;
+
 struct ReachCase {
   std::string position;
   std::string reason;  // empty: the position is taken
@@ -67,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Texts the parser cannot read are refused with a reason a user can act on, never with the
 // word alone or nothing; each refusal is one line on standard error and one to the GUI.
 TEST(UnreadablePositionTest, EachRefusalNamesItsReason) {
-  const std::pair<const char*, const char*> rows[] = {
+  const std::pair<std::string, std::string> rows[] = {
       {"position", "nothing after position: startpos or sfen expected"},
       {"position   ", "nothing after position: startpos or sfen expected"},
       {"position x", "\"x\" is neither startpos nor sfen"},
@@ -87,15 +89,26 @@ TEST(UnreadablePositionTest, EachRefusalNamesItsReason) {
        "4/9/9/9/9/9/9/9/4K4 b - 1",
        "usi: unknown input \\x7f"},
       {"position startpos moves 7g7f 3c3d\x1b[2J", "usi: illegal move 3c3d\\x1b[2J (not a valid move in the position)"},
+      // A refused word is named whole: a NUL in it neither ends it nor is taken for a blank, and a
+      // word that is no move is named, not the letters where its squares would be.
+      {"position startpos moves 7g7f\0"s, "usi: illegal move 7g7f\\x00 (not a valid move in the position)"},
+      {"position startpos moves 7g7f moves 3c3d", "usi: illegal move moves (mo is not a square)"},
+      {"position startpos moves 5i5h extra", "usi: illegal move extra (ex is not a square)"},
+      {"position startpos moves 7j7f", "usi: illegal move 7j7f (7j is not a square)"},
+      {"position startpos moves\0 7g7f"s, "\"moves\\x00\" where moves was expected"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b\0 - 1"s, "\"b\\x00\" is no side to move: b or w expected"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b P\0 1"s, "the pieces in hand \"P\\x00\" cannot be read"},
+      {"position sfen 4k4/9/9/9/9/9/9/9/4K4 b K\0 1"s, "usi: a king cannot be in hand: K\\x00"},
+      {"position sfen 4k4\0/9/9/9/9/9/9/9/4K4 b - 1"s, "usi: unknown input \\x00"},
   };
   EngineWorld world;
   std::string input = "usi\n";
   std::vector<std::string> expected = handshakeLines();
   std::string errors;
   for (const auto& [line, reason] : rows) {
-    input += std::string(line) + "\n";
-    expected.push_back(std::string("info string position refused: ") + reason);
-    errors += std::string("position refused: ") + reason + "\n";
+    input += line + "\n";
+    expected.push_back("info string position refused: " + reason);
+    errors += "position refused: " + reason + "\n";
   }
   const EngineRun run = world.run(input + "quit\n");
   EXPECT_EQ(run.status, 0);

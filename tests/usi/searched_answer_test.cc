@@ -316,5 +316,43 @@ TEST(SearchedStopTest, StopIsreadyAndQuitAroundASearch) {
   engine.expectNoSearchFault();
 }
 
+// A "go" before the first "isready" finds no evaluation loaded: it is answered at once without a
+// search, and before each such answer the GUI hears why, as standard error does; once "isready"
+// has loaded the data the answers are searched and nothing of it is said.
+TEST(SearchedAnswerTest, AGoBeforeTheFirstIsreadySaysWhyItIsNotSearched) {
+  const std::string notice = "no search: evaluation function not initialized";
+  const std::string go = "go btime 0 wtime 0 byoyomi 1000";
+  const EngineWorld world(enginePath());
+  const std::unique_ptr<EngineProcess> engine = world.start();
+  ASSERT_TRUE(engine->handshake());
+  // The first answer starts a game; the second, on that answer and a reply, continues it.
+  std::string position = "startpos";
+  for (int answer = 0; answer < 3; ++answer) {
+    SCOPED_TRACE(position);
+    const bool ready = answer == 2;
+    if (ready) {
+      engine->send("isready");
+      ASSERT_TRUE(engine->waitForPrefix("readyok", ENGINE_WAIT));
+    }
+    engine->send("position " + position);
+    engine->send(go);
+    const auto bestmove = engine->waitFor(isSearchedBestmove, ENGINE_WAIT);
+    ASSERT_TRUE(bestmove);
+    const std::vector<std::string> lines = engine->skipped();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "info string " + notice), ready ? 0 : 1)
+        << ::testing::PrintToString(lines);
+    const std::string move = bestmove->substr(9);
+    ASSERT_TRUE(isLegalUsiMove(positionAfter(position), move)) << move;
+    position += (answer == 0 ? " moves " : " ") + move;
+    position += " " + someLegalMove(positionAfter(position));
+  }
+  engine->send("quit");
+  EXPECT_EQ(engine->waitExit(ENGINE_WAIT), 0);
+  const std::string errors = engine->errorText();
+  std::size_t told = 0;
+  for (std::size_t at = errors.find(notice); at != std::string::npos; at = errors.find(notice, at + 1)) ++told;
+  EXPECT_EQ(told, 2u) << errors;
+}
+
 }  // namespace
 }  // namespace zuk::test
