@@ -91,22 +91,6 @@ class SilentSearchPlayer : public zuk::game_playing::AlphaBeta2OpenMidEndingEval
   }
 };
 
-// The games' search player. Without its evaluation (a "go" before the first "isready" has loaded
-// it) a move request is answered without a search, and the library says why on standard error
-// only: the GUI, which shows nothing of that stream, hears it before the answer too.
-class GameSearchPlayer : public zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer {
- public:
-  zuk::game_playing::MoveWithComment selectBestMove(const zuk::game_playing::GameState& game,
-                                                    const zuk::game_playing::MoveClock& clock) override {
-    if (!searcherReady() && !config().silent) writeLine("info string " + std::string(NoEvaluationNotice));
-    return zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer::selectBestMove(game, clock);
-  }
-
- private:
-  // The library's words on standard error, so that the two tell the same.
-  static constexpr const char* NoEvaluationNotice = "no search: evaluation function not initialized";
-};
-
 }  // namespace
 
 zuk::game_playing::WeightedBook* OpeningBookSource::book() {
@@ -142,7 +126,7 @@ zuk::game_playing::WeightedBook* OpeningBookSource::book() {
 }
 
 std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame& game) {
-  auto player = std::make_unique<GameSearchPlayer>();
+  auto player = std::make_unique<zuk::game_playing::AlphaBeta2OpenMidEndingEvalPlayer>();
   player->setMultiPVWidth(game.options.multiPVWidth);
   player->setNextIterationCoefficient(game.firstGo.byoyomi > 0 ? CoefficientWithByoyomi : CoefficientWithoutByoyomi);
   setMemoryLimits(*player);

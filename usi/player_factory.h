@@ -56,9 +56,7 @@ std::unique_ptr<zuk::game_playing::ComputerPlayer> makePlayer(const NewGame& gam
 // limits after whether the process can watch its memory use, verbosity 2 while pondering, and a
 // depth limit of LimitDepth x 200 reached from 400 in steps of 200, and a time margin of 500 ms.
 // The settings are fixed for the game: a later "setoption" or "go" changes none of them (the
-// clock of each "go" reaches its own search). A move request that finds the learned evaluation
-// not loaded (a "go" before the first "isready") is answered without a search, after an "info
-// string" that says so.
+// clock of each "go" reaches its own search).
 std::unique_ptr<zuk::game_playing::SearchPlayer> makeSearchPlayer(const NewGame& game);
 
 // Readies the first search of the process off the clock, on the thread that will run it: a short

@@ -8,6 +8,7 @@
 #include "eval/see.h"
 #include "game/game_state.h"
 #include "game/time_keeper.h"
+#include "misc/line_output.h"
 #include "move_generation/all_moves.h"
 #include "search/count_recorder.h"
 #include "search/search_monitor.h"
@@ -25,6 +26,15 @@
 
 namespace zuk::game_playing {
 namespace {
+
+// A move request before the evaluation is loaded (a "go" before the first "isready") is answered
+// without a search. Why is said on standard error, and in USI mode to the GUI too, which shows
+// nothing of that stream: its answer would otherwise look searched.
+void tellNoEvaluation(bool silent) {
+  const std::string reason = "no search: evaluation function not initialized";
+  misc::writeErrorLine(reason);
+  if (LibraryConfig::usiMode() && !silent) misc::writeOutputLine("info string " + reason);
+}
 
 // The deepening step of a search: smaller steps for a move with less than 10 seconds, so that
 // more iterations finish.
@@ -253,7 +263,7 @@ MoveWithComment SearchPlayer::selectBestMove(const GameState& game, const MoveCl
     // Too little time for the table's set-up, or no evaluation to search with yet (a "go" before
     // the data are loaded): the fallback answers, with nothing of an earlier position's search
     // among its candidates.
-    if (!searcherReady()) std::cerr << "no search: evaluation function not initialized\n";
+    if (!searcherReady()) tellNoEvaluation(config_.silent);
     lastReportedMove_ = quiescenceMove_ = MOVE_INVALID;
   }
   if (!result.move.isNormal()) {
