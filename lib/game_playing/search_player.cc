@@ -290,8 +290,8 @@ void SearchPlayer::showFallbackAnswer(const MoveWithComment& answer, Player turn
     return;
   }
   // No searcher ran for this answer (too little time, a stop before the set-up): in USI mode the
-  // line goes out directly.
-  if (LibraryConfig::usiMode() && !config_.silent) search::UsiMonitor::writePV(line, false);
+  // line goes out directly, unless the player is silent by the time the line's lock is taken.
+  if (LibraryConfig::usiMode()) search::UsiMonitor(&config_.silent.word()).showPV(line);
 }
 
 Move SearchPlayer::fallbackMove(const GameState& game) const {

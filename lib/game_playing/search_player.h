@@ -51,6 +51,8 @@ class SharedSetting {
   }
   T get() const { return value_.load(); }
   operator T() const { return get(); }
+  // For a reader that must load the word at a moment of its own (under a lock of its own).
+  const std::atomic<T>& word() const { return value_; }
 
  private:
   std::atomic<T> value_;
