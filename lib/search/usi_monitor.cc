@@ -49,7 +49,9 @@ std::int64_t rate(const Progress& progress) {
 }  // namespace
 
 // shownMutex, taken on the way given, and whether the silences hold the line back, read once it is
-// held.
+// held. A thread that silences a run stores the flag before it writes a line of its own under the
+// lock: a run's line that takes the lock after that line sees the flag, whatever order the load
+// asks for.
 class UsiMonitor::LineLock {
  public:
   explicit LineLock(const Silences& silences) {
