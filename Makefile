@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test build engine deps configure clean bench install asan asan-ci
+.PHONY: run test build engine deps configure clean bench install asan asan-ci tsan
 
 deps:
 	@bash scripts/install-deps.sh
@@ -58,5 +58,18 @@ asan: deps
 asan-ci: ASAN_RUN_SWEEPS = OFF
 asan-ci: asan
 
+# The test programs that run threads (CMakeLists.txt, ZUK_THREADED_TEST_PROGRAMS), the engine
+# program their engine processes run included, as a ThreadSanitize build in a build folder of its
+# own; a report fails its test. The long single-threaded sweeps stay out, as in asan-ci. A
+# developer's check, not CI's. TSAN_CTEST_ARGS adds arguments to its ctest.
+TSAN_DIR ?= build-tsan
+tsan: deps
+	@if [ -f $(TSAN_DIR)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' $(TSAN_DIR)/CMakeCache.txt; then \
+	  rm -rf $(TSAN_DIR); fi
+	@cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=ThreadSanitize -DCMAKE_CXX_FLAGS= \
+	  -DCMAKE_EXE_LINKER_FLAGS= -DZUK_RUN_SWEEPS=OFF -DZUK_LEFT_OUT_TEST_PROGRAMS= >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+	@cd $(TSAN_DIR) && ctest --output-on-failure -j $(JOBS) $(TSAN_CTEST_ARGS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR)

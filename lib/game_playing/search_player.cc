@@ -186,23 +186,26 @@ void SearchPlayer::setTableLimit(std::uint32_t capacity, int minimumRecordLimit)
   store_->giveBack(std::move(table));
 }
 
+// The three settings that other threads change store the setting and the running searcher's (or
+// table's) copy under one lock, the one the set-up and the searcher's replacement read them
+// under: of two calls on two threads, the later one holds in both.
 void SearchPlayer::setVerbose(int verbosity) {
-  config_.verbosity = verbosity;
   // Called from another thread too (the speculative search makes a reply heard once it is
   // played): the table may be changing hands in a set-up.
   std::lock_guard<std::mutex> guard(runningMutex_);
+  config_.verbosity = verbosity;
   if (table_) table_->setVerbose(verbosity);
 }
 
 void SearchPlayer::setSilent(bool silent) {
-  config_.silent = silent;
   std::lock_guard<std::mutex> guard(runningMutex_);
+  config_.silent = silent;
   if (runningTimer_) runningTimer_->silent.store(silent);
 }
 
 void SearchPlayer::setNextIterationCoefficient(double coefficient) {
-  config_.nextIterationCoefficient = coefficient;
   std::lock_guard<std::mutex> guard(runningMutex_);
+  config_.nextIterationCoefficient = coefficient;
   if (runningTimer_) runningTimer_->setNextIterationCoefficient(coefficient);
 }
 
@@ -300,8 +303,8 @@ void SearchPlayer::showFallbackAnswer(const MoveWithComment& answer, Player turn
     return;
   }
   // No searcher ran for this answer (too little time, a stop before the set-up): in USI mode the
-  // line goes out directly.
-  if (LibraryConfig::usiMode() && !config_.silent) search::UsiMonitor::writePV(line, false);
+  // line goes out directly, unless the player is silent by the time the line's lock is taken.
+  if (LibraryConfig::usiMode()) search::UsiMonitor(&config_.silent.word()).showPV(line);
 }
 
 Move SearchPlayer::fallbackMove(const GameState& game) const {
@@ -355,7 +358,6 @@ MoveWithComment SearchPlayer::search(const GameState& game, TimeLimits limits, s
 
   search::SearchTimer& searcher = *runningSearcher_;
   for (const auto& monitor : config_.monitors) searcher.addMonitor(monitor);
-  searcher.common->setNextIterationCoefficient(config_.nextIterationCoefficient);
   searcher.common->nodeLimit = config_.hardNodeLimit;
   SearchRun run;
   run.limits = limits;
@@ -394,8 +396,12 @@ bool SearchPlayer::replaceSearcher(const GameState& game) {
     std::cerr << "panic. allocation of " << searcherName() << " failed\n";
     return false;
   }
+  // What other threads set (setSilent, setNextIterationCoefficient) goes into the new searcher
+  // under the lock they store into the running one with: a setting that comes at any time reaches
+  // either the setting read here or the searcher, and is never overwritten by an older value.
   std::lock_guard<std::mutex> guard(runningMutex_);
   searcher->common->silent.store(config_.silent);
+  searcher->common->setNextIterationCoefficient(config_.nextIterationCoefficient);
   runningTimer_ = searcher->common;
   runningSearcher_ = std::move(searcher);
   return true;

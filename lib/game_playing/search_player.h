@@ -51,6 +51,8 @@ class SharedSetting {
   }
   T get() const { return value_.load(); }
   operator T() const { return get(); }
+  // For a reader that must load the word at a moment of its own (under a lock of its own).
+  const std::atomic<T>& word() const { return value_; }
 
  private:
   std::atomic<T> value_;
@@ -295,7 +297,10 @@ class SearchPlayer : public ComputerPlayer {
   std::atomic<bool> stopRequested_{false};
   const move_generation::MoveVector* rootMovesToSkip_ = nullptr;
   // The running searcher's limit record, for other threads; it also guards the table while its
-  // owner replaces it, against a change of verbosity from another thread.
+  // owner replaces it, against a change of verbosity from another thread. The settings other
+  // threads change (verbosity, silence, next-iteration coefficient) are stored under it together
+  // with their copies in the table and the running searcher, and copied into a new table or
+  // searcher under it.
   mutable std::mutex runningMutex_;
   std::shared_ptr<search::SearchTimerCommon> runningTimer_;
   std::unique_ptr<search::SearchTimer> runningSearcher_;

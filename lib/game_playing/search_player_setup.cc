@@ -84,7 +84,12 @@ std::int64_t SearchPlayer::setUpTable(const GameState& game, int signedPawnValue
   // A stop that came while the table was being built (a run on the opponent's time let go) ends
   // the set-up here: the search will not run, and the rest would only hold the processor.
   if (stopRequested_.load() && moveRequestsInProgress_.load() > 0) return search::searchClockNow() - start;
-  table_->setVerbose(config_.verbosity);
+  {
+    // Under the lock setVerbose takes: a verbosity that another thread sets meanwhile is never
+    // overwritten by the older one read here.
+    std::lock_guard<std::mutex> guard(runningMutex_);
+    table_->setVerbose(config_.verbosity);
+  }
   primeTable(game, signedPawnValue);
   checkmateSearcher_ = allocateWithRetry(
       "checkmate", [this] { return newCheckmateSearcher(); }, release);

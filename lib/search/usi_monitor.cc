@@ -2,7 +2,6 @@
 
 #include "core/library_config.h"
 #include "core/platform.h"
-#include "core/spin_lock.h"
 #include "misc/line_output.h"
 #include "record/usi.h"
 #include "search/search_timer.h"
@@ -14,9 +13,6 @@
 
 namespace zuk::search {
 namespace {
-
-SpinLock currentMoveLock;
-std::int64_t currentMoveLastWrite = 0;
 
 constexpr double THROTTLE_SECONDS = 0.5;
 
@@ -32,10 +28,12 @@ struct Progress {
   std::uint64_t nodes = 0;
 };
 
-// What the current answer's lines have shown so far. A mutex, not a spin lock: the line is
-// written while it is held.
+// The lock every line of a search is written under, with what the current answer's lines have
+// shown so far and when the last throttled current-move line went out. A mutex, not a spin lock:
+// the line is written while it is held.
 std::mutex shownMutex;
 Progress shown;
+std::int64_t currentMoveLastWrite = 0;
 
 // The line's own counts, raised to what the answer has shown; held under shownMutex.
 Progress raisedToShown(std::uint64_t nodes, double seconds) {
@@ -50,34 +48,44 @@ std::int64_t rate(const Progress& progress) {
 
 }  // namespace
 
-bool UsiMonitor::quiet() const { return silent() || (silent_ != nullptr && silent_->load(std::memory_order_relaxed)); }
+// shownMutex, taken on the way given, and whether the silences hold the line back, read once it is
+// held. A thread that silences a run stores the flag before it writes a line of its own under the
+// lock: a run's line that takes the lock after that line sees the flag, whatever order the load
+// asks for.
+class UsiMonitor::LineLock {
+ public:
+  explicit LineLock(const Silences& silences) {
+    if (silences.approach != nullptr && *silences.approach) (*silences.approach)();
+    lock_ = std::unique_lock<std::mutex>(shownMutex);
+    quiet_ = silent() || (silences.run != nullptr && silences.run->load(std::memory_order_relaxed));
+  }
+  bool quiet() const { return quiet_; }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+  bool quiet_ = false;
+};
 
 void UsiMonitor::newDepth(int depth) {
-  if (!quiet()) writeDepth(depth);
+  writeDepth(depth, silences());
   currentMove = MOVE_INVALID;
 }
 
-void UsiMonitor::showPV(const ShownLine& line) {
-  if (!quiet()) writePV(line, false);
-}
+void UsiMonitor::showPV(const ShownLine& line) { writePV(line, false, silences()); }
 
 void UsiMonitor::rootFirstMove(Move move) {
   currentMove = move;
-  if (!quiet()) writeCurrentMove(move, true);
+  writeCurrentMove(move, true, silences());
 }
 
 void UsiMonitor::timeInfo(std::uint64_t nodes, double seconds) {
-  if (quiet()) return;
-  writeTimeLine(nodes, seconds);
-  writeCurrentMove(currentMove, false);
+  writeTimeLine(nodes, seconds, silences());
+  writeCurrentMove(currentMove, false, silences());
 }
 
-void UsiMonitor::hashStatus(double memoryUseRatio) {
-  if (!quiet()) writeHashFull(memoryUseRatio);
-}
+void UsiMonitor::hashStatus(double memoryUseRatio) { writeHashFull(memoryUseRatio, silences()); }
 
 void UsiMonitor::memoryFull(std::uint64_t memoryLimitBytes) {
-  if (quiet()) return;
   constexpr std::uint64_t BYTES_PER_MEBIBYTE = 1ull << 20;
   const std::uint64_t limit = memoryLimitBytes / BYTES_PER_MEBIBYTE;
   const std::uint64_t machine = misc::totalPhysicalMemoryBytes() / BYTES_PER_MEBIBYTE;
@@ -89,11 +97,10 @@ void UsiMonitor::memoryFull(std::uint64_t memoryLimitBytes) {
             " (this machine's memory), at the engine's next start lets a search run longer";
   else
     text += ", this machine's memory";
-  misc::writeOutputLine(text);
+  writeText(text, silences());
 }
 
 void UsiMonitor::endedOnItsOwn(SearchEnd cause, int depth, const std::string& failure) {
-  if (quiet()) return;
   std::string text = "info string search stopped: ";
   switch (cause) {
     case SearchEnd::DEPTH_LIMIT:
@@ -102,7 +109,7 @@ void UsiMonitor::endedOnItsOwn(SearchEnd cause, int depth, const std::string& fa
     case SearchEnd::NODE_LIMIT: text += "it searched as many nodes as it may"; break;
     case SearchEnd::FAILURE: text += failure.empty() ? std::string("it failed") : failure; break;
   }
-  misc::writeOutputLine(text);
+  writeText(text, silences());
 }
 
 void UsiMonitor::beginAnswer() {
@@ -110,33 +117,52 @@ void UsiMonitor::beginAnswer() {
   shown = Progress{};
 }
 
-void UsiMonitor::writeHashFull(double memoryUseRatio) {
-  if (silent()) return;
-  misc::writeOutputLine("info hashfull " + std::to_string(static_cast<int>(memoryUseRatio * 1000)));
+void UsiMonitor::writeHashFull(double memoryUseRatio) { writeHashFull(memoryUseRatio, Silences{}); }
+
+void UsiMonitor::writeTimeLine(std::uint64_t nodes, double seconds) { writeTimeLine(nodes, seconds, Silences{}); }
+
+void UsiMonitor::writeCurrentMove(Move move, bool force) { writeCurrentMove(move, force, Silences{}); }
+
+void UsiMonitor::writeDepth(int depth) { writeDepth(depth, Silences{}); }
+
+void UsiMonitor::writePV(const ShownLine& line, bool alsoToErrorStream) {
+  writePV(line, alsoToErrorStream, Silences{});
 }
 
-void UsiMonitor::writeTimeLine(std::uint64_t nodes, double seconds) {
-  if (silent()) return;
-  std::lock_guard<std::mutex> guard(shownMutex);
+void UsiMonitor::writeText(const std::string& text, const Silences& silences) {
+  const LineLock lock(silences);
+  if (!lock.quiet()) misc::writeOutputLine(text);
+}
+
+void UsiMonitor::writeHashFull(double memoryUseRatio, const Silences& silences) {
+  writeText("info hashfull " + std::to_string(static_cast<int>(memoryUseRatio * 1000)), silences);
+}
+
+void UsiMonitor::writeTimeLine(std::uint64_t nodes, double seconds, const Silences& silences) {
+  const LineLock lock(silences);
+  if (lock.quiet()) return;
   const Progress progress = raisedToShown(nodes, seconds);
   misc::writeOutputLine("info time " + std::to_string(progress.milliseconds) + " nodes " +
                         std::to_string(progress.nodes) + " nps " + std::to_string(rate(progress)));
 }
 
-void UsiMonitor::writeCurrentMove(Move move, bool force) {
-  if (silent() || move == MOVE_INVALID) return;
+void UsiMonitor::writeCurrentMove(Move move, bool force, const Silences& silences) {
+  if (move == MOVE_INVALID) return;
+  const std::string text = "info currmove " + record::usi::moveToStr(move);
+  // The clock is read before the lock; a line held back by silence leaves the last write's time
+  // alone, so that the first one after the silence is written.
+  const std::int64_t now = force ? 0 : searchClockNow();
+  const LineLock lock(silences);
+  if (lock.quiet()) return;
   if (!force) {
-    const std::int64_t now = searchClockNow();
-    std::lock_guard<SpinLock> guard(currentMoveLock);
     if (static_cast<double>(now - currentMoveLastWrite) / 1000.0 < THROTTLE_SECONDS) return;
     currentMoveLastWrite = now;
   }
-  misc::writeOutputLine("info currmove " + record::usi::moveToStr(move));
+  misc::writeOutputLine(text);
 }
 
-void UsiMonitor::writeDepth(int depth) {
-  if (silent()) return;
-  misc::writeOutputLine("info depth " + std::to_string(depth));
+void UsiMonitor::writeDepth(int depth, const Silences& silences) {
+  writeText("info depth " + std::to_string(depth), silences);
 }
 
 std::string UsiMonitor::scoreText(const ShownScore& score) {
@@ -146,15 +172,15 @@ std::string UsiMonitor::scoreText(const ShownScore& score) {
   return "mate " + std::to_string(score.mate);
 }
 
-void UsiMonitor::writePV(const ShownLine& line, bool alsoToErrorStream) {
-  if (silent() && !alsoToErrorStream) return;
+void UsiMonitor::writePV(const ShownLine& line, bool alsoToErrorStream, const Silences& silences) {
   const Move* first = line.first;
   const Move* last = line.last;
   const Move current = line.current;
   const bool hasMove = current.isNormal();
   const auto n = hasMove ? static_cast<int>(last - first) : 0;
   const int seldepth = n + (n > 0 && *first != current ? 1 : 0);
-  std::lock_guard<std::mutex> guard(shownMutex);
+  const LineLock lock(silences);
+  if (lock.quiet() && !alsoToErrorStream) return;
   const Progress progress = raisedToShown(line.nodes, line.seconds);
   std::string head = "info depth " + std::to_string(line.depth) + " seldepth " + std::to_string(seldepth) + " time " +
                      std::to_string(progress.milliseconds);
@@ -171,7 +197,7 @@ void UsiMonitor::writePV(const ShownLine& line, bool alsoToErrorStream) {
 }
 
 void resetCurrentMoveThrottleForTesting() {
-  std::lock_guard<SpinLock> guard(currentMoveLock);
+  std::lock_guard<std::mutex> guard(shownMutex);
   currentMoveLastWrite = 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zuk::search {
@@ -14,7 +15,12 @@ namespace zuk::search {
 // and memory use. Lines go through the library's whole-line writer, so they never interleave with
 // other output. Nothing is written while LibraryConfig::usiSilent is set, nor, for a monitor made
 // with a search's own silence flag, while that flag is set (a run on the opponent's time that is
-// not the move's search), both read at every write.
+// not the move's search).
+//
+// Every line is written under one lock, and both silences are read under it, after the lock is
+// taken: a run silenced before another thread writes a line (the stored reply's line before its
+// "bestmove") has either written its line before that one or writes nothing. Read before the lock,
+// a run switched out between its test and the lock would write its line after the answer's.
 //
 // The periodic current-move line is throttled process-wide to one per half second; the first root
 // move of an iteration is announced at once. No current-move line is written while no root move
@@ -28,9 +34,14 @@ namespace zuk::search {
 // written under one lock so that the order on the output is the order of the counts.
 class UsiMonitor : public SearchMonitor {
  public:
+  // Called by each of the monitor's writes on its way to the writers' lock, before either silence
+  // is read: a test holds a line there, as the scheduler might switch its thread out there.
+  using LockApproach = std::function<void()>;
+
   UsiMonitor() = default;
   // Quiet also while *silent is set; the flag outlives the monitor (the search's timer record).
-  explicit UsiMonitor(const std::atomic<bool>* silent) : silent_(silent) {}
+  explicit UsiMonitor(const std::atomic<bool>* silent, LockApproach approach = {})
+      : silent_(silent), approach_(std::move(approach)) {}
 
   void newDepth(int depth) override;
   void showPV(const ShownLine& line) override;
@@ -63,9 +74,24 @@ class UsiMonitor : public SearchMonitor {
   Move currentMove = MOVE_INVALID;
 
  private:
-  bool quiet() const;
+  // What holds a monitor's line back: the run's silence (null: only the process's), and the way to
+  // the lock (null: none).
+  struct Silences {
+    const std::atomic<bool>* run = nullptr;
+    const LockApproach* approach = nullptr;
+  };
+  Silences silences() const { return {silent_, &approach_}; }
+  class LineLock;
+
+  static void writeDepth(int depth, const Silences& silences);
+  static void writeTimeLine(std::uint64_t nodes, double seconds, const Silences& silences);
+  static void writeCurrentMove(Move move, bool force, const Silences& silences);
+  static void writeHashFull(double memoryUseRatio, const Silences& silences);
+  static void writePV(const ShownLine& line, bool alsoToErrorStream, const Silences& silences);
+  static void writeText(const std::string& text, const Silences& silences);
 
   const std::atomic<bool>* silent_ = nullptr;
+  LockApproach approach_;
 };
 
 // Test seam: forget when the last throttled current-move line was written.

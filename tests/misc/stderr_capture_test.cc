@@ -67,5 +67,18 @@ TEST(StderrCaptureTest, CapturesComeAndGoWhileAnotherThreadWrites) {
   EXPECT_NE(text.find("\n" + lineOf(0, after + 50) + "\n"), std::string::npos);
 }
 
+// A capture that came or went while another thread wrote would change the stream's buffer under
+// that write: the stream keeps one buffer whatever captures come and go.
+TEST(StderrCaptureTest, CapturesNeverSwapTheStreamsBuffer) {
+  const std::streambuf* before = std::cerr.rdbuf();
+  {
+    StderrCapture first;
+    EXPECT_EQ(std::cerr.rdbuf(), before);
+    StderrCapture second;
+    EXPECT_EQ(std::cerr.rdbuf(), before);
+  }
+  EXPECT_EQ(std::cerr.rdbuf(), before);
+}
+
 }  // namespace
 }  // namespace zuk::test

@@ -287,6 +287,11 @@ TEST(SimpleHashTableTest, ReadOnlyQueries) {
 // at once (38 MB by the fourth block), past the room the test leaves below the limit. Filling a
 // table of half a million records, the use never jumps by more than one block of about 10 MB.
 TEST(SimpleHashTableTest, UseGrowsInBlocksOfAboutTenMegabytes) {
+#if defined(__SANITIZE_THREAD__)
+  // There every byte the table touches is shadowed by several bytes of the sanitizer's own, which
+  // the resident use counts too: a step measures the shadow's growth, not the table's.
+  GTEST_SKIP() << "the resident use measures ThreadSanitizer's shadow memory along with the table";
+#endif
   static constexpr std::uint32_t RECORDS = 500000;
   static constexpr std::uint64_t BLOCK_ELEMENTS = 74899;
   SimpleHashTable table(RECORDS);

@@ -4,14 +4,18 @@
 #include "misc/line_output.h"
 #include "opening_moves.h"
 #include "search/search_timer.h"
+#include "support/hold_point.h"
 #include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zuk::search {
@@ -239,6 +243,43 @@ TEST_F(UsiMonitorTest, SilentFlag) {
   LibraryConfig::setUsiSilent(false);
   monitor.timeInfo(100, 1.0);
   EXPECT_EQ(taken(), "info time 1000 nodes 100 nps 100\ninfo currmove 7g7f\n");
+}
+
+// A run on the opponent's time is silenced before the answer's line is written (its stored reply's
+// line, then "bestmove"). A line of the run on its way to the writers' lock when the silence comes,
+// its thread switched out there, must not follow the answer's line: whatever kind of line it is,
+// nothing of the run comes after it.
+TEST_F(UsiMonitorTest, ASilencedRunWritesNothingAfterTheAnswersLine) {
+  const std::vector<Move> pv = {PAWN_76, PAWN_34};
+  const struct {
+    const char* kind;
+    std::function<void(UsiMonitor&)> write;
+  } cases[] = {
+      {"depth", [](UsiMonitor& m) { m.newDepth(7); }},
+      {"pv", [&](UsiMonitor& m) { m.showPV(lineOf(6, 5000, 2.0, ShownScore{40, 0}, PAWN_76, pv)); }},
+      {"currmove", [](UsiMonitor& m) { m.rootFirstMove(PAWN_26); }},
+      {"time", [](UsiMonitor& m) { m.timeInfo(5000, 2.0); }},
+      {"hashfull", [](UsiMonitor& m) { m.hashStatus(0.5); }},
+      {"memory", [](UsiMonitor& m) { m.memoryFull(1ull << 30); }},
+      {"ended", [](UsiMonitor& m) { m.endedOnItsOwn(SearchEnd::NODE_LIMIT, 6, ""); }},
+  };
+  const std::string answer = "info depth 3 seldepth 1 time 100 score cp 5 nodes 300 nps 3000 pv 2g2f\n";
+  for (const auto& c : cases) {
+    std::atomic<bool> runSilent{false};
+    test::HoldPoint atLock;
+    UsiMonitor run(&runSilent, [&atLock] { atLock.pass(); });
+    run.rootMove(PAWN_76);
+    resetCurrentMoveThrottleForTesting();
+    UsiMonitor::beginAnswer();
+    atLock.arm();
+    std::thread runThread([&] { c.write(run); });
+    ASSERT_TRUE(atLock.waitUntilHeld(std::chrono::seconds(30))) << c.kind;
+    runSilent.store(true);
+    UsiMonitor::writePV(lineOf(3, 300, 0.1, ShownScore{5, 0}, PAWN_26, {PAWN_26}), false);
+    atLock.release();
+    runThread.join();
+    EXPECT_EQ(taken(), answer) << "a " << c.kind << " line of the silenced run";
+  }
 }
 
 }  // namespace

@@ -6,14 +6,16 @@
 namespace zuk::test {
 namespace {
 
-// The buffer std::cerr points at while any capture lives: every write goes, under its lock, into
-// the text of the latest capture, or to the buffer it replaced once none is left (a thread still
-// holding this buffer from an earlier write then writes to the real stream).
+// The buffer std::cerr points at for the whole life of the process, installed before main and
+// never swapped back: a swap would change the stream under threads writing to it (a search, a run
+// on the opponent's time). Every write goes, under its lock, into the text of the latest capture
+// alive, or to the stream's own buffer when none is.
 class CaptureHub : public std::streambuf {
  public:
+  CaptureHub() : replaced_(std::cerr.rdbuf(this)) {}
+
   std::list<std::string>::iterator push() {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (captures_.empty()) replaced_ = std::cerr.rdbuf(this);
     captures_.emplace_back();
     return std::prev(captures_.end());
   }
@@ -21,7 +23,6 @@ class CaptureHub : public std::streambuf {
   void pop(std::list<std::string>::iterator capture) {
     std::lock_guard<std::mutex> guard(mutex_);
     captures_.erase(capture);
-    if (captures_.empty()) std::cerr.rdbuf(replaced_);
   }
 
   std::string text(std::list<std::string>::iterator capture) {
@@ -54,7 +55,7 @@ class CaptureHub : public std::streambuf {
  private:
   std::mutex mutex_;
   std::list<std::string> captures_;
-  std::streambuf* replaced_ = nullptr;
+  std::streambuf* const replaced_;
 };
 
 CaptureHub& hub() {
@@ -62,6 +63,10 @@ CaptureHub& hub() {
   static CaptureHub* const only = new CaptureHub;
   return *only;
 }
+
+// Installed while the program starts, before any thread of it can write to the error stream
+// (the stream itself is set up first: <iostream> comes before this in the file).
+[[maybe_unused]] const bool hubInstalled = (hub(), true);
 
 }  // namespace
 

@@ -12,9 +12,11 @@ namespace zuk::test {
 //
 // The engine's other threads (a run on the opponent's time, a search) write to the error stream
 // while a test captures it, and may still be inside a write as the capture goes. The stream is
-// therefore pointed at one buffer of the process that is never destroyed: it takes each write
-// under its own lock and hands it to the latest capture alive, or to the stream's own buffer when
-// none is, so that no write lands in a capture that is gone or meets another one half done.
+// therefore pointed, once and before the program's main, at one buffer of the process that is
+// never destroyed nor swapped out: it takes each write under its own lock and hands it to the
+// latest capture alive, or to the stream's own buffer when none is, so that no write lands in a
+// capture that is gone or meets another one half done, and no capture changes the stream under a
+// thread writing to it.
 class StderrCapture {
  public:
   StderrCapture();

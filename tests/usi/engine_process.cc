@@ -2,6 +2,8 @@
 
 #include "core/platform.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -60,6 +62,9 @@ EngineProcess::EngineProcess(const std::string& program, const std::vector<std::
   std::vector<std::string> argumentTexts{program};
   argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environmentTexts{"PATH=/usr/bin:/bin"};
+  // The ThreadSanitizer build's settings (a report ends the process) hold for the engine too.
+  if (const char* sanitizer = std::getenv("TSAN_OPTIONS"); sanitizer != nullptr && !environment.count("TSAN_OPTIONS"))
+    environmentTexts.push_back(std::string("TSAN_OPTIONS=") + sanitizer);
   for (const auto& [name, value] : environment) environmentTexts.push_back(name + "=" + value);
 
   // Relative file names that a test hands the engine (CSAFile, InputLogFile) must land in the
@@ -95,6 +100,12 @@ EngineProcess::EngineProcess(const std::string& program, const std::vector<std::
 
 EngineProcess::~EngineProcess() {
   kill();
+  // A race that ThreadSanitizer found in the engine fails the test, whatever the test read: the
+  // report is on the engine's error stream, which is read to its end now that the process is gone.
+  const auto readUntil = Clock::now() + std::chrono::seconds(1);
+  while (err_ >= 0 && Clock::now() < readUntil) pump(readUntil);
+  if (errBuffer_.find("WARNING: ThreadSanitizer:") != std::string::npos)
+    ADD_FAILURE() << "ThreadSanitizer in the engine program:\n" << errBuffer_;
   for (int fd : {in_, out_, err_})
     if (fd >= 0) ::close(fd);
 }

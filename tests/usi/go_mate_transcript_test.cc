@@ -260,7 +260,11 @@ TEST(GoMateTranscriptTest, CommandsDuringTheSearchAreAnsweredInOrder) {
   const auto isAnswerLine = [](const std::string& line) {
     return isAnswer(line) || line == "readyok" || line.rfind("bestmove ", 0) == 0;
   };
-  for (const std::string first : {"go mate 10000", "go mate infinite"}) {
+  // The timed search must still run when the command comes: its limit outlasts the way to its first
+  // line and the command's answer, which a sanitizer build on a starved machine stretches to
+  // seconds (every case ends it by a command, so the limit costs no time).
+  const std::string timed = "go mate " + std::to_string(10000 * SANITIZER_WAIT_STRETCH);
+  for (const std::string& first : {timed, std::string("go mate infinite")}) {
     for (const Case& c : cases) {
       const std::string name = first + " then " + c.next;
       EngineWorld world;
