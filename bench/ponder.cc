@@ -28,6 +28,7 @@
 #include "rating/rating_data_writer.h"
 #include "rating/standard_feature_set.h"
 #include "seeded_random_games.h"
+#include "support/stderr_capture.h"
 #include "support/temporary_directory.h"
 
 #include <algorithm>
@@ -37,8 +38,6 @@
 #include <iostream>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,48 +55,6 @@ constexpr int BYOYOMI_SECONDS = 1;
 constexpr auto OPPONENT_THINKS = std::chrono::milliseconds(2500);
 // How long the opponent waits at most for a stored reply or a new reply search to play into.
 constexpr auto LONGEST_WAIT = std::chrono::seconds(20);
-
-// The error stream while the benchmark runs: the player's lines, written from its thread and the
-// run's, kept whole so that each answer can be filed.
-class ErrorText : public std::streambuf {
- public:
-  ErrorText() : saved_(std::cerr.rdbuf(this)) {}
-  ~ErrorText() override { std::cerr.rdbuf(saved_); }
-  ErrorText(const ErrorText&) = delete;
-  ErrorText& operator=(const ErrorText&) = delete;
-
-  std::size_t size() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return text_.size();
-  }
-  std::string since(std::size_t at) {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return text_.substr(std::min(at, text_.size()));
-  }
-  // Keeps the text from being the whole run's output.
-  void clear() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    text_.clear();
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    xsputn(&ch, 1);
-    return c;
-  }
-  std::streamsize xsputn(const char* text, std::streamsize n) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    text_.append(text, static_cast<std::size_t>(n));
-    return n;
-  }
-
- private:
-  std::streambuf* saved_;
-  std::mutex mutex_;
-  std::string text_;
-};
 
 bool setUpHome(const zuk::test::TemporaryDirectory& home) {
   zuk::eval::ml::GeneratedDataOptions options;
@@ -218,9 +175,11 @@ Situation fileAnswer(const std::string& text) {
 int main(int argc, char** argv) {
   zuk::bench::takeNoArguments(argc, argv, "ponder");
   const zuk::test::TemporaryDirectory home;
-  ErrorText errors;
+  // The player's lines, written from its thread and the run's, kept whole so that each answer can
+  // be filed.
+  zuk::test::StderrCapture errors;
   if (!setUpHome(home)) {
-    const std::string text = errors.since(0);
+    const std::string text = errors.text();
     std::fprintf(stderr, "ponder: could not load the generated data\n%s", text.c_str());
     return 1;
   }
@@ -228,9 +187,9 @@ int main(int argc, char** argv) {
   // The answer to the opponent's move, filed by what the player did.
   const auto answerAndFile = [&](EngineGame& g, Move move) {
     if (!move.isNormal()) return;
-    const std::size_t at = errors.size();
+    const std::size_t at = errors.text().size();
     const double ms = g.answer(move);
-    if (ms >= 0) samples[fileAnswer(errors.since(at))].push_back(ms);
+    if (ms >= 0) samples[fileAnswer(errors.text().substr(at))].push_back(ms);
   };
   const std::vector<zuk::state::SimpleState> starts = positions();
   for (const zuk::state::SimpleState& start : starts) {

@@ -5,6 +5,7 @@
 #include "game/opening_book.h"
 #include "record/usi.h"
 #include "state/simple_state.h"
+#include "support/stderr_capture.h"
 
 #include <unistd.h>
 
@@ -22,20 +23,6 @@
 #include <vector>
 
 namespace zuk::test {
-
-// Collects what is written to std::cerr while it lives.
-class CerrCapture {
- public:
-  CerrCapture() : saved_(std::cerr.rdbuf(sink_.rdbuf())) {}
-  ~CerrCapture() { std::cerr.rdbuf(saved_); }
-  CerrCapture(const CerrCapture&) = delete;
-  CerrCapture& operator=(const CerrCapture&) = delete;
-  std::string text() const { return sink_.str(); }
-
- private:
-  std::ostringstream sink_;
-  std::streambuf* saved_;
-};
 
 // A random source that hands out 0, 1, 2, ...: drawing `sum` times gives every value of
 // r = draw mod sum once, so a weighted choice must pick each candidate exactly weight times.

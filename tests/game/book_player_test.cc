@@ -227,7 +227,7 @@ TEST_F(BookPlayerTest, OnlyGamesFromTheStandardStartUseTheBook) {
   };
   for (const Case& c : cases) {
     auto player = makePlayer(test::countingSource(), true);
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     player->setInitialState(c.initial);
     EXPECT_EQ(player->inBook(), c.inBook) << c.name;
     EXPECT_EQ(capture.text(), c.inBook ? "" : "book: end\n") << c.name;

@@ -224,7 +224,7 @@ TEST_F(WeightTracerTest, ClonesCarryTheirStateAndMoveOnTheirOwn) {
 TEST_F(WeightTracerTest, VerboseLinesDescribeEachStep) {
   WeightTracer tracer(*opened.book, true, 16, 10, test::scriptedSource({5}));
   {
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     tracer.update(move(fixture.start, "7g7f"));
     EXPECT_TRUE(std::regex_match(capture.text(),
                                  std::regex("WeightTracer  Move: \\+7776FU [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d "
@@ -232,12 +232,12 @@ TEST_F(WeightTracerTest, VerboseLinesDescribeEachStep) {
         << capture.text();
   }
   {
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     tracer.update(move(fixture.afterP76, "1c1d"));
     EXPECT_NE(capture.text().find("\nbook: end\n"), std::string::npos) << capture.text();
   }
   {
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     tracer.popMove();
     std::ostringstream expected;
     expected << "WeightTracer " << static_cast<const void*>(&tracer) << " pop: -\n";
@@ -245,7 +245,7 @@ TEST_F(WeightTracerTest, VerboseLinesDescribeEachStep) {
   }
   tracer.popMove();
   {
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     EXPECT_EQ(tracer.selectMove(), move(fixture.start, "7g7f"));
     EXPECT_EQ(capture.text(), "book 3 candidates\n\nrandom number: 5\nbook 84.0336%\n");
   }
@@ -260,10 +260,10 @@ TEST_F(WeightTracerTest, VerboseChoiceOfALighterMoveNamesTheFirstHeaviest) {
   OpenedBook tied(builder);
   WeightTracer tracer(*tied.book, true, 16, 10, test::scriptedSource({110}));
   {
-    test::CerrCapture quiet;
+    test::StderrCapture quiet;
     tracer.update(record::usi::strToMove("7g7f", builder.position(0)));
   }
-  test::CerrCapture capture;
+  test::StderrCapture capture;
   EXPECT_EQ(tracer.selectMove(), record::usi::strToMove("4c4d", builder.position(s1)));
   EXPECT_EQ(capture.text(), "book 3 candidates\n\nrandom number: 110\nbook 16.6667% (c.f. 41.6667 -3334FU)\n");
 }
@@ -279,7 +279,7 @@ TEST_F(WeightTracerTest, ABookThatCannotBeReadIsLeftWithAMessage) {
   tracer.update(move(fixture.start, "7g7f"));
   ASSERT_EQ(tracer.stateIndex(), fixture.afterP76);
   {
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     EXPECT_EQ(tracer.selectMove(), MOVE_INVALID);
     EXPECT_TRUE(tracer.isOutOfBook());
     EXPECT_NE(
@@ -290,7 +290,7 @@ TEST_F(WeightTracerTest, ABookThatCannotBeReadIsLeftWithAMessage) {
   tracer.popMove();
   EXPECT_EQ(tracer.stateIndex(), fixture.start);
   {
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     tracer.update(move(fixture.start, "7g7f"));
     tracer.update(move(fixture.afterP76, "3c3d"));
     EXPECT_TRUE(tracer.isOutOfBook());
@@ -364,7 +364,7 @@ TEST_F(WeightTracerTest, AStateThatDoesNotHoldTheGamesPositionIsLeftWithOneMessa
     }
     OpenedBook damaged(bytes);
     WeightTracer tracer(*damaged.book, false, 16, 10, test::countingSource());
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     for (int round = 0; round < 2; ++round) {
       for (std::size_t step = 0; step < c.line.size(); ++step) {
         tracer.update(move(c.line[step].first, c.line[step].second));
@@ -428,7 +428,7 @@ TEST(DeterminateWeightTracerTest, VerboseCountAndClone) {
   OpenedBook opened(builder);
   DeterminateWeightTracer tracer(*opened.book, true, 2, test::scriptedSource({0}));
   {
-    test::CerrCapture capture;
+    test::StderrCapture capture;
     EXPECT_EQ(tracer.selectMove(), builder.moves(0)[0].move);
     EXPECT_EQ(capture.text().rfind("book: there remain 4 candidates of 5 moves\n", 0), 0u) << capture.text();
   }

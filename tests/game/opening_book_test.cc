@@ -22,7 +22,7 @@ namespace {
 using test::FixtureBook;
 using test::TempBookFile;
 
-using StderrSilencer = test::CerrCapture;
+using StderrSilencer = test::StderrCapture;
 
 // --- The book file read back -------------------------------------------------------------------
 

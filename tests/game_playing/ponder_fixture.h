@@ -16,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,50 +74,6 @@ class Gate {
   std::mutex mutex_;
   std::condition_variable condition_;
   bool open_ = false;
-};
-
-// Stands in for the error stream while it lives: keeps the text, and runs the action on the
-// thread that writes the first text holding `trigger`, before that write returns. A test thereby
-// lets another thread go on at the very point where the thread under test reports a step.
-class ErrorLineTrap : public std::streambuf {
- public:
-  ErrorLineTrap(std::string trigger, std::function<void()> action)
-      : trigger_(std::move(trigger)), action_(std::move(action)), saved_(std::cerr.rdbuf(this)) {}
-  ~ErrorLineTrap() override { std::cerr.rdbuf(saved_); }
-  ErrorLineTrap(const ErrorLineTrap&) = delete;
-  ErrorLineTrap& operator=(const ErrorLineTrap&) = delete;
-
-  std::string text() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return text_;
-  }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    xsputn(&ch, 1);
-    return c;
-  }
-  std::streamsize xsputn(const char* text, std::streamsize n) override {
-    bool fire = false;
-    {
-      std::lock_guard<std::mutex> guard(mutex_);
-      text_.append(text, static_cast<std::size_t>(n));
-      fire = !fired_ && text_.find(trigger_) != std::string::npos;
-      fired_ = fired_ || fire;
-    }
-    if (fire) action_();
-    return n;
-  }
-
- private:
-  std::string trigger_;
-  std::function<void()> action_;
-  std::streambuf* saved_;
-  std::mutex mutex_;
-  std::string text_;
-  bool fired_ = false;
 };
 
 // Waits inside a fake search until someone asks the search to stop; false after the limit.

@@ -99,7 +99,7 @@ TEST(PonderRunLoopTest, AReplyStoredAfterTheSearchEndedIsTheAnswer) {
     const std::shared_ptr<SpeculativeAllMoves::SearchAllMoves> record = run.player->model().current();
     ASSERT_NE(record, nullptr);
     const std::size_t ownSearches = run.searcher->runs.size();
-    test::ErrorLineTrap trap(step, [&] {
+    test::StderrCapture trap(step, [&] {
       run.hold.release();
       test::waitFinished(*record);
     });

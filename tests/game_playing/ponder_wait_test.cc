@@ -325,7 +325,7 @@ TEST_F(SpeculativeWaitTest, AReplyStoredBetweenTheLookupAndTheSleepEndsTheWait) 
     release.waitOpen();
     return reply;
   };
-  test::ErrorLineTrap trap("stopNow ", [&] {
+  test::StderrCapture trap("stopNow ", [&] {
     release.open();
     finished.waitOpen();
   });

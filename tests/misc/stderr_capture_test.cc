@@ -80,5 +80,24 @@ TEST(StderrCaptureTest, CapturesNeverSwapTheStreamsBuffer) {
   EXPECT_EQ(std::cerr.rdbuf(), before);
 }
 
+// A test steps in where a thread writes a given text: the action runs once, on the thread whose
+// write completes the text (here split over two writes), and holds no lock of the capture, so it
+// may write and wait for other writers.
+TEST(StderrCaptureTest, TheTriggerRunsTheActionOnceOnTheWritingThread) {
+  std::thread::id actedOn;
+  int actions = 0;
+  StderrCapture capture("stop here\n", [&] {
+    actedOn = std::this_thread::get_id();
+    ++actions;
+    std::cerr << "the action's own line\n";
+  });
+  std::thread writer([] { std::cerr << "before, stop " << "here\n" << "stop here\n"; });
+  const std::thread::id writerId = writer.get_id();
+  writer.join();
+  EXPECT_EQ(actions, 1);
+  EXPECT_EQ(actedOn, writerId);
+  EXPECT_EQ(capture.text(), "before, stop here\nthe action's own line\nstop here\n");
+}
+
 }  // namespace
 }  // namespace zuk::test

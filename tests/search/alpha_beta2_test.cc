@@ -20,6 +20,7 @@
 #include "search/usi_monitor.h"
 #include "support/flip.h"
 #include "support/sfen_fixture.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,13 +99,6 @@ struct Acting : Recording {
     Recording::rootMove(m);
     if (timer && rootMoves == stopAtRootMove) timer->requestStop();
   }
-};
-
-// Captures the error stream for the life of the scope.
-struct ErrorCapture {
-  std::ostringstream text;
-  std::streambuf* saved = std::cerr.rdbuf(text.rdbuf());
-  ~ErrorCapture() { std::cerr.rdbuf(saved); }
 };
 
 // A searcher on a position with every move rated 300, the real quiescence search at its horizon
@@ -304,9 +298,9 @@ TEST_F(AlphaBeta2Test, FirstWindowFailLowIsLoggedAndUnsettlesTheRoot) {
     root.searcher->sharedRoot->rootValues.push_back(sign * 100000);  // far above what the root is worth
     root.searcher->sharedRoot->lastBestMove = MOVE_INVALID;
     MoveLogProb best(MOVE_INVALID, 0);
-    ErrorCapture capture;
+    test::StderrCapture capture;
     const int value = root.search(1000, best);
-    EXPECT_NE(capture.text.str().find(" <"), std::string::npos) << capture.text.str();
+    EXPECT_NE(capture.text().find(" <"), std::string::npos) << capture.text();
     EXPECT_TRUE(best.move.isNormal());
     EXPECT_LT(sign * value, sign * 100000);
     EXPECT_FALSE(root.searcher->common->stable);
@@ -455,7 +449,7 @@ TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
     state::NumEffectState position(root.searcher->state);
     move_generation::MoveVector all;
     move_generation::generateAllLegalMoves(position, all);
-    ErrorCapture capture;
+    test::StderrCapture capture;
     root.searcher->pv[1].clear();
     root.searcher->reportBestLine(p, 2048, all[0]);
     root.searcher->reportMultiPVLine(p, 1000, all[1]);
@@ -465,7 +459,7 @@ TEST_F(AlphaBeta2Test, ReportsShowPawnHundredthsAndKeepTheBestLineLast) {
     EXPECT_EQ(lines[0].moves[0], all[1]);
     EXPECT_EQ(lines[1].moves[0], all[0]) << "the best line stays last";
     EXPECT_EQ(root.searcher->sharedRoot->lastBestValue, 2048);
-    EXPECT_NE(capture.text.str().find('&'), std::string::npos);
+    EXPECT_NE(capture.text().find('&'), std::string::npos);
   }
 }
 
@@ -690,9 +684,9 @@ TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
     RootPV line;
     line.moves.pushBack(Move::makePass(p));
     root.searcher->sharedRoot->rootPVs.push_back(line);
-    ErrorCapture capture;
+    test::StderrCapture capture;
     EXPECT_TRUE(root.searcher->checkmatePassOverPV(10000));
-    EXPECT_NE(capture.text.str().find("  pv checkmate %PASS(0)\n"), std::string::npos) << capture.text.str();
+    EXPECT_NE(capture.text().find("  pv checkmate %PASS(0)\n"), std::string::npos) << capture.text();
     hash::HashKey afterPass = hash::HashKey::fromState(root.searcher->rootState);
     afterPass.flipTurn();
     const SimpleHashRecord* after = root.table.find(afterPass);
@@ -706,7 +700,7 @@ TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
     Root<ProgressEval> other(orientedForRoot("8k/9/9/9/9/9/9/9/K8 b - 1", BLACK, mirrored), 1);
     other.searcher->sharedRoot->rootPVs.push_back(threatened);
     EXPECT_TRUE(other.searcher->checkmatePassOverPV(10000));
-    EXPECT_NE(capture.text.str().find("  pv threatmate %PASS(0)\n"), std::string::npos) << capture.text.str();
+    EXPECT_NE(capture.text().find("  pv threatmate %PASS(0)\n"), std::string::npos) << capture.text();
     hash::HashKey threatKey = hash::HashKey::fromState(other.searcher->rootState);
     threatKey.flipTurn();
     ASSERT_NE(other.table.find(threatKey), nullptr);
@@ -716,7 +710,7 @@ TEST_F(AlphaBeta2Test, MatePassOverTheRootLine) {
     bad.moves.pushBack(Move(Position(5, 5), GOLD, alt(p)));
     root.searcher->sharedRoot->rootPVs.push_back(bad);
     EXPECT_FALSE(root.searcher->checkmatePassOverPV(10000));
-    EXPECT_NE(capture.text.str().find("pv error "), std::string::npos);
+    EXPECT_NE(capture.text().find("pv error "), std::string::npos);
   }
 }
 
@@ -732,14 +726,14 @@ TEST_F(AlphaBeta2Test, IterationLimitsAndTheFinalSearch) {
   for (const Case& c : cases) {
     Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 2);
     game_playing::MoveWithComment result;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     const Move move = root.deepen(c.limit, c.step, c.initial, &result);
     EXPECT_EQ(root.monitor->depths, c.depths);
     EXPECT_TRUE(move.isNormal());
     EXPECT_EQ(result.move, move);
     EXPECT_EQ(result.root_limit, c.limit);
-    EXPECT_NE(capture.text.str().find("=> final iteration "), std::string::npos);
-    EXPECT_EQ(capture.text.str().find("pv error "), std::string::npos);
+    EXPECT_NE(capture.text().find("=> final iteration "), std::string::npos);
+    EXPECT_EQ(capture.text().find("pv error "), std::string::npos);
   }
 }
 
@@ -766,13 +760,13 @@ TEST_F(AlphaBeta2Test, AnIterationIsSearchedAtMostEightTimes) {
   auto forgetting = std::make_shared<Forgetting>();
   Root<ProgressEval> root(zuk::test::stateFromSfen("8k/9/9/9/9/9/9/9/K8 b - 1", WHITE), 1, 0, forgetting);
   forgetting->searcher = root.searcher.get();
-  ErrorCapture capture;
+  test::StderrCapture capture;
   root.deepen(400, 200, 200);
   const std::vector<int>& depths = forgetting->depths;
   EXPECT_EQ(std::count(depths.begin(), depths.end(), 0), 1);
-  EXPECT_EQ(std::count(depths.begin(), depths.end(), 1), 8) << capture.text.str();
-  EXPECT_LE(std::count(depths.begin(), depths.end(), 2), 8) << capture.text.str();
-  EXPECT_NE(capture.text.str().find("  pv checkmate "), std::string::npos) << capture.text.str();
+  EXPECT_EQ(std::count(depths.begin(), depths.end(), 1), 8) << capture.text();
+  EXPECT_LE(std::count(depths.begin(), depths.end(), 2), 8) << capture.text();
+  EXPECT_NE(capture.text().find("  pv checkmate "), std::string::npos) << capture.text();
 }
 
 // The search log by verbosity: which lines appear, in this order (the closing statistics last).
@@ -790,9 +784,9 @@ TEST_F(AlphaBeta2Test, SearchLogLinesByVerbosity) {
   };
   for (const auto& c : cases) {
     Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), c.verbosity);
-    ErrorCapture capture;
+    test::StderrCapture capture;
     root.deepen(600, 200, 400);
-    const std::string log = capture.text.str();
+    const std::string log = capture.text();
     std::size_t previous = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::size_t at = log.find(lines[i], previous);
@@ -823,9 +817,9 @@ TEST_F(AlphaBeta2Test, PreboundLinesListProvenChildren) {
       child->lower_limit = static_cast<std::int16_t>(c.limit);
       child->upper_bound = c.upper;
     }
-    ErrorCapture capture;
+    test::StderrCapture capture;
     root.deepen(400, 200, 400);
-    const std::string log = capture.text.str();
+    const std::string log = capture.text();
     const std::size_t quiesce = log.find("=> quiesce ");
     for (const auto& c : children) {
       const std::string line = "prebound value " + record::csa::moveToStr(c.move) + " " + std::to_string(c.lower) +
@@ -850,9 +844,9 @@ TEST_F(AlphaBeta2Test, PreboundLinesListProvenChildren) {
 TEST_F(AlphaBeta2Test, NoMoveExtendsTheLimitBeforeResigning) {
   Root<ProgressEval> root(zuk::test::stateFromSfen(BLACK_MATED, WHITE), 1);
   game_playing::MoveWithComment result;
-  ErrorCapture capture;
+  test::StderrCapture capture;
   EXPECT_EQ(root.deepen(1200, 200, 1200, &result), MOVE_INVALID);
-  const std::string log = capture.text.str();
+  const std::string log = capture.text();
   for (const int limit : {1400, 1600, 1800, 2000})
     EXPECT_NE(log.find("  extend limit to " + std::to_string(limit) + " before resign\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("extend limit to 2200"), std::string::npos);
@@ -863,7 +857,7 @@ TEST_F(AlphaBeta2Test, StopBeforeTheStartEndsAfterTheQuiescenceStep) {
   Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1);
   root.searcher->common->requestStop();
   game_playing::MoveWithComment result;
-  ErrorCapture capture;
+  test::StderrCapture capture;
   EXPECT_EQ(root.deepen(1200, 200, 400, &result), MOVE_INVALID);
   EXPECT_EQ(root.monitor->depths, std::vector<int>{0});
   EXPECT_EQ(result.move, MOVE_INVALID) << "only the quiescence step completed";
@@ -889,11 +883,11 @@ TEST_F(AlphaBeta2Test, NodeTestCountsInSixtyFourBits) {
     Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
     acting->recorder = &root.recorder;
     acting->nodesPerIteration = c.added;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     root.deepen(600, 200, 400, nullptr, c.nodeLimit);
-    EXPECT_EQ(capture.text.str().find("iteration stop at 400 by node count\n") != std::string::npos, c.stops)
+    EXPECT_EQ(capture.text().find("iteration stop at 400 by node count\n") != std::string::npos, c.stops)
         << c.nodeLimit << " " << c.added << "\n"
-        << capture.text.str();
+        << capture.text();
   }
 }
 
@@ -912,18 +906,18 @@ TEST_F(AlphaBeta2Test, StopLineReasons) {
     Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1, 0, acting);
     acting->timer = root.searcher->common.get();
     acting->reasonAtIteration = c.reason;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     root.deepen(800, 200, 400, nullptr, 0);
-    EXPECT_NE(capture.text.str().find(std::string("iteration stop at 400 by ") + c.text + "\n"), std::string::npos)
-        << capture.text.str();
+    EXPECT_NE(capture.text().find(std::string("iteration stop at 400 by ") + c.text + "\n"), std::string::npos)
+        << capture.text();
   }
   auto acting = std::make_shared<Acting>();
   Root<ProgressEval> root(zuk::test::stateFromSfen("startpos"), 1, 0, acting);
   acting->timer = root.searcher->common.get();
   acting->stopAtRootMove = 2;
-  ErrorCapture capture;
+  test::StderrCapture capture;
   EXPECT_TRUE(root.deepen(1200, 200, 400).isNormal());
-  EXPECT_NE(capture.text.str().find("iteration stop at 400 by outside\n"), std::string::npos) << capture.text.str();
+  EXPECT_NE(capture.text().find("iteration stop at 400 by outside\n"), std::string::npos) << capture.text();
 }
 
 // A recorder that raises a stop when the first ordinary iteration reports its counts, after the
@@ -963,9 +957,9 @@ TEST_F(AlphaBeta2Test, StopBetweenSearchesNamesEachReason) {
     root.recorder.flag = c.flag;
     root.recorder.reason = c.reason;
     game_playing::MoveWithComment result;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     const Move move = root.deepen(1200, 200, 400, &result);
-    const std::string log = capture.text.str();
+    const std::string log = capture.text();
     EXPECT_NE(log.find(std::string("iteration stop at 400 by ") + c.text + "\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("iteration stop at ", log.find("iteration stop at ") + 1), std::string::npos) << log;
     EXPECT_EQ(root.monitor->depths, (std::vector<int>{0, 2})) << "no further iteration" << log;
@@ -976,11 +970,11 @@ TEST_F(AlphaBeta2Test, StopBetweenSearchesNamesEachReason) {
 
 TEST_F(AlphaBeta2Test, NodeLimitStopsTheIterations) {
   Root<ProgressEval> root(zuk::test::stateFromSfen(QUIET, WHITE), 1);
-  ErrorCapture capture;
+  test::StderrCapture capture;
   const Move move = root.deepen(2000, 200, 400, nullptr, 0);
   EXPECT_TRUE(move.isNormal());
   EXPECT_EQ(root.monitor->depths, (std::vector<int>{0, 2}));
-  EXPECT_NE(capture.text.str().find("iteration stop at 400 by node count\n"), std::string::npos) << capture.text.str();
+  EXPECT_NE(capture.text().find("iteration stop at 400 by node count\n"), std::string::npos) << capture.text();
 }
 
 class AlphaBeta2ClockTest : public AlphaBeta2Test {
@@ -1006,9 +1000,9 @@ TEST_F(AlphaBeta2ClockTest, NextIterationFitsTheTimeLeft) {
     acting->timer = root.searcher->common.get();
     acting->msPerIteration = 2000;
     acting->unsettle = unsettled;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     root.deepen(800, 200, 400, nullptr, 0xffffffffu, {9000, 60000});
-    const std::string log = capture.text.str();
+    const std::string log = capture.text();
     if (unsettled) {
       EXPECT_EQ(acting->depths, (std::vector<int>{0, 2, 3, 4}));
       EXPECT_EQ(log.find("iteration stop at"), std::string::npos) << log;
@@ -1044,7 +1038,7 @@ TEST_F(AlphaBeta2ClockTest, ASearchThatEndsOnItsOwnTellsWhy) {
     acting->timer = root.searcher->common.get();
     acting->msPerIteration = 2000;
     acting->stopAtRootMove = c.stopAtRootMove;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     failMoveGeneratorAllocationForTesting(c.failAllocation);
     root.deepen(800, 200, 400, nullptr, c.nodeLimit, c.times);
     failMoveGeneratorAllocationForTesting(false);
@@ -1062,11 +1056,11 @@ TEST_F(AlphaBeta2ClockTest, StopInsideARootSearchEndsTheSearch) {
     acting->timer = root.searcher->common.get();
     acting->stopAtRootMove = 1;
     game_playing::MoveWithComment result;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     EXPECT_EQ(root.deepen(1200, 200, 600, &result), MOVE_INVALID)
         << "no root search after the quiescence step returned";
-    const bool written = capture.text.str().find("std exception time limit over\n") != std::string::npos;
-    EXPECT_EQ(written, !usi) << capture.text.str();
+    const bool written = capture.text().find("std exception time limit over\n") != std::string::npos;
+    EXPECT_EQ(written, !usi) << capture.text();
     EXPECT_EQ(root.searcher->common->stopReason, SearchTimerCommon::REQUESTED);
     EXPECT_EQ(result.move, MOVE_INVALID);
     EXPECT_EQ(result.root_limit, 600);
@@ -1087,14 +1081,14 @@ TEST_F(AlphaBeta2ClockTest, TimeOutKeepsABetterMoveThanTheTables) {
     const hash::HashKey key = hash::HashKey::fromState(position);
     if (tableMoveFirst) root.table.allocate(key, 600)->best_move = MoveLogProb(all[0], 100);
     MoveLogProb best(MOVE_INVALID, 0);
-    ErrorCapture capture;
+    test::StderrCapture capture;
     if (tableMoveFirst) {
       EXPECT_THROW(root.search(600, best), misc::NoMoreTime);
       EXPECT_EQ(best.move, all[0]);
     } else {
       root.search(600, best);
       EXPECT_TRUE(best.move.isNormal());
-      EXPECT_NE(capture.text.str().find("! use better move than the last best move\n"), std::string::npos);
+      EXPECT_NE(capture.text().find("! use better move than the last best move\n"), std::string::npos);
     }
     EXPECT_EQ(root.searcher->common->stopReason, SearchTimerCommon::REQUESTED);
     EXPECT_TRUE(root.searcher->stopping());
@@ -1136,7 +1130,7 @@ TEST_F(AlphaBeta2Test, StopInARepeatedIterationKeepsTheLineOfTheAnswer) {
     monitor->timer = root.searcher->common.get();
     monitor->depth = c.depth;
     game_playing::MoveWithComment result;
-    ErrorCapture capture;
+    test::StderrCapture capture;
     root.deepen(800, 200, 400, &result);
     ASSERT_EQ(monitor->starts, 2) << c.sfen << ": the iteration is not searched again";
     ASSERT_TRUE(root.searcher->stopping()) << c.sfen;

@@ -16,6 +16,7 @@
 #include "search/search_timer.h"
 #include "search/simple_hash_table.h"
 #include "support/sfen_fixture.h"
+#include "support/stderr_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +82,12 @@ TEST_F(StarvedSearchTest, AlphaBetaEndsWithinOneClockReadingPastItsMaximum) {
                                             recorder);
     starvedFrom = from;
     starvedNodes = [&] { return recorder.totalNodeCount(); };
-    std::ostringstream quiet;
-    std::streambuf* saved = std::cerr.rdbuf(quiet.rdbuf());
-    // The standard time far off, so that only the maximum, within an iteration, ends the search.
-    const Move move = searcher.iterativeDeepening(4000, 200, 400, 0xffffffffu, {600000, MAXIMUM}, nullptr);
-    std::cerr.rdbuf(saved);
+    Move move;
+    {
+      const zuk::test::StderrCapture quiet;
+      // The standard time far off, so that only the maximum, within an iteration, ends the search.
+      move = searcher.iterativeDeepening(4000, 200, 400, 0xffffffffu, {600000, MAXIMUM}, nullptr);
+    }
     starvedNodes = nullptr;
     const std::uint64_t past = firstNodePast(MAXIMUM, from);
     EXPECT_TRUE(move.isNormal()) << from;

@@ -4,6 +4,13 @@
 #include <streambuf>
 
 namespace zuk::test {
+
+struct StderrCapture::Text {
+  std::string text;
+  std::string trigger;
+  std::function<void()> action;
+};
+
 namespace {
 
 // The buffer std::cerr points at for the whole life of the process, installed before main and
@@ -14,20 +21,27 @@ class CaptureHub : public std::streambuf {
  public:
   CaptureHub() : replaced_(std::cerr.rdbuf(this)) {}
 
-  std::list<std::string>::iterator push() {
+  using Capture = std::list<StderrCapture::Text>::iterator;
+
+  Capture push(std::string trigger, std::function<void()> action) {
     std::lock_guard<std::mutex> guard(mutex_);
-    captures_.emplace_back();
+    captures_.push_back({{}, std::move(trigger), std::move(action)});
     return std::prev(captures_.end());
   }
 
-  void pop(std::list<std::string>::iterator capture) {
+  void pop(Capture capture) {
     std::lock_guard<std::mutex> guard(mutex_);
     captures_.erase(capture);
   }
 
-  std::string text(std::list<std::string>::iterator capture) {
+  std::string text(Capture capture) {
     std::lock_guard<std::mutex> guard(mutex_);
-    return *capture;
+    return capture->text;
+  }
+
+  void clear(Capture capture) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    capture->text.clear();
   }
 
  protected:
@@ -39,12 +53,17 @@ class CaptureHub : public std::streambuf {
   }
 
   std::streamsize xsputn(const char* text, std::streamsize n) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (!captures_.empty()) {
-      captures_.back().append(text, static_cast<std::size_t>(n));
-      return n;
+    std::function<void()> action;
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (captures_.empty()) return replaced_ != nullptr ? replaced_->sputn(text, n) : n;
+      StderrCapture::Text& capture = captures_.back();
+      capture.text.append(text, static_cast<std::size_t>(n));
+      // Taken out under the lock, so that it runs once however many threads write the trigger.
+      if (capture.action && capture.text.find(capture.trigger) != std::string::npos) std::swap(action, capture.action);
     }
-    return replaced_ != nullptr ? replaced_->sputn(text, n) : n;
+    if (action) action();
+    return n;
   }
 
   int sync() override {
@@ -54,7 +73,7 @@ class CaptureHub : public std::streambuf {
 
  private:
   std::mutex mutex_;
-  std::list<std::string> captures_;
+  std::list<StderrCapture::Text> captures_;
   std::streambuf* const replaced_;
 };
 
@@ -70,10 +89,15 @@ CaptureHub& hub() {
 
 }  // namespace
 
-StderrCapture::StderrCapture() : text_(hub().push()) {}
+StderrCapture::StderrCapture() : text_(hub().push({}, {})) {}
+
+StderrCapture::StderrCapture(std::string trigger, std::function<void()> action)
+    : text_(hub().push(std::move(trigger), std::move(action))) {}
 
 StderrCapture::~StderrCapture() { hub().pop(text_); }
 
 std::string StderrCapture::text() const { return hub().text(text_); }
+
+void StderrCapture::clear() { hub().clear(text_); }
 
 }  // namespace zuk::test

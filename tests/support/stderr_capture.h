@@ -1,6 +1,7 @@
 #ifndef ZUK_TESTS_SUPPORT_STDERR_CAPTURE_H
 #define ZUK_TESTS_SUPPORT_STDERR_CAPTURE_H
 
+#include <functional>
 #include <iostream>
 #include <list>
 #include <sstream>
@@ -19,15 +20,23 @@ namespace zuk::test {
 // thread writing to it.
 class StderrCapture {
  public:
+  struct Text;
+
   StderrCapture();
+  // Also runs `action` once, on the writing thread, as soon as the text holds `trigger`: a test
+  // steps in at the moment a thread writes a given line. No lock of the capture is held then, so
+  // the action may wait for other threads that write.
+  StderrCapture(std::string trigger, std::function<void()> action);
   ~StderrCapture();
   StderrCapture(const StderrCapture&) = delete;
   StderrCapture& operator=(const StderrCapture&) = delete;
 
   std::string text() const;
+  // Forgets what was captured so far, so that a long run keeps only its latest text.
+  void clear();
 
  private:
-  std::list<std::string>::iterator text_;
+  std::list<Text>::iterator text_;
 };
 
 }  // namespace zuk::test
