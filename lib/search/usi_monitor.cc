@@ -51,10 +51,16 @@ std::int64_t rate(const Progress& progress) {
 // shownMutex, taken on the way given, and whether the silences hold the line back, read once it is
 // held. A thread that silences a run stores the flag before it writes a line of its own under the
 // lock: a run's line that takes the lock after that line sees the flag, whatever order the load
-// asks for.
+// asks for. A run already silenced takes no lock at all: a run on the opponent's time let go goes
+// on searching for a while, and were it switched out holding the lock, the move's own search would
+// wait for it to run again before it could write its lines.
 class UsiMonitor::LineLock {
  public:
   explicit LineLock(const Silences& silences) {
+    if (silences.run != nullptr && silences.run->load(std::memory_order_relaxed)) {
+      quiet_ = true;
+      return;
+    }
     if (silences.approach != nullptr && *silences.approach) (*silences.approach)();
     lock_ = std::unique_lock<std::mutex>(shownMutex);
     quiet_ = silent() || (silences.run != nullptr && silences.run->load(std::memory_order_relaxed));
@@ -179,6 +185,8 @@ void UsiMonitor::writePV(const ShownLine& line, bool alsoToErrorStream, const Si
   const bool hasMove = current.isNormal();
   const auto n = hasMove ? static_cast<int>(last - first) : 0;
   const int seldepth = n + (n > 0 && *first != current ? 1 : 0);
+  // A line also for the error stream is an answer's, written with no run's silence: it always
+  // goes on under the lock.
   const LineLock lock(silences);
   if (lock.quiet() && !alsoToErrorStream) return;
   const Progress progress = raisedToShown(line.nodes, line.seconds);
