@@ -370,10 +370,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeCase{{"--benchmark-more", "1000", QuickBenchmark}, firstBenchmarkFiles(1000)}));
 
 // A search of two seconds (the table set-up alone may take half a second on a loaded machine):
-// the report lines carry a node count and clocks per node.
+// the report lines carry a node count and clocks per node. A sanitizer build on a starved
+// processor can spend two seconds before the first node, so there the search gets ten times as
+// long.
 TEST(BenchmarkTest, TheBuiltInPositionIsSearchedAndReported) {
   const BenchmarkHome home(true);
-  const EngineRun run = home.run({"--benchmark", "--benchmark-seconds", "2"});
+  const std::string seconds = std::to_string(2 * SANITIZER_WAIT_STRETCH);
+  const EngineRun run = home.run({"--benchmark", "--benchmark-seconds", seconds});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_TRUE(run.lines.empty());
   std::string board;
