@@ -13,11 +13,13 @@
 
 namespace front_end {
 
-Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock, SearchPreparation prepareSearch)
+Engine::Engine(PlayerMaker makePlayer, bool playersSearch, RequestClock clock, SearchPreparation prepareSearch,
+               DataLoading loadData)
     : makePlayer_(std::move(makePlayer)),
       playersSearch_(playersSearch),
       clock_(std::move(clock)),
-      prepareSearch_(std::move(prepareSearch)) {
+      prepareSearch_(std::move(prepareSearch)),
+      loadData_(std::move(loadData)) {
   // A home directory that cannot be inspected (no permission, a name too long) holds no learned
   // data: "isready" says so and ends the engine.
   try {
@@ -87,14 +89,15 @@ void Engine::startLoading() {
   const bool makeMateSearcher = !mateSearcher_;
   const bool startThread = !gameRuns();
   const SearchPreparation preparation = playersSearch_ ? prepareSearch_ : nullptr;
-  auto load = [&loading, done = std::move(done), makeMateSearcher, startThread, preparation]() mutable {
+  auto load = [&loading, done = std::move(done), makeMateSearcher, startThread, preparation,
+               loadData = loadData_]() mutable {
     try {
       // The searcher of "go mate" comes first, so that the first question costs what later ones do.
       if (makeMateSearcher) {
         loading.mateSearcher = std::make_unique<zuk::checkmate::Dfpn>();
         prepareGoMate(*loading.mateSearcher);
       }
-      loadPlayingData();
+      loadData();
       // What the first game's first search would otherwise do on its clock: start its thread,
       // and on that thread build its tables and run the searcher once.
       if (startThread) {
@@ -258,9 +261,9 @@ void Engine::startNextThread() {
   } catch (const std::exception&) {}
 }
 
-void Engine::endGame() {
+void Engine::endGame(bool answerPlayed) {
   if (!thread_) return;
-  if (context_) control_.stop(*context_->player, true);
+  if (context_) control_.stop(*context_->player, !answerPlayed);
   queue_.push(ThreadOrder{true, zuk::MOVE_INVALID, GoRequest{}});
   thread_->join();
   thread_.reset();
@@ -335,7 +338,9 @@ void Engine::gameover(GameResult result) {
 void Engine::quit() {
   endMateSearch();
   if (loopAnswerHeld_) releaseLoopAnswer();
-  endGame();
+  // The GUI that quits has the answer the stop hurries out as the engine's move, as after "stop":
+  // the record keeps it before it is closed. A held answer was never played and stays out of it.
+  endGame(true);
 }
 
 void Engine::waitForAnswer() {

@@ -8,6 +8,7 @@
 #include "move_queue.h"
 #include "options.h"
 #include "player_factory.h"
+#include "playing_data.h"
 #include "search_control.h"
 #include "search_thread.h"
 
@@ -43,6 +44,10 @@ class EngineUnusable : public std::runtime_error {
 // search on (the engine program's: prepareFirstSearch).
 using SearchPreparation = std::function<void()>;
 
+// What the first "isready" loads on its loading thread: the engine program's loadPlayingData. It
+// throws EngineUnusable when the engine cannot play.
+using DataLoading = std::function<void()>;
+
 // Whether the GUI's next command, come while the first "isready" loads, is "quit" (it must not
 // wait): the command loop's look at its input.
 using QuitWatch = std::function<bool()>;
@@ -58,9 +63,9 @@ class Engine {
   // (so that the first search of the process does not build its tables on its clock); one whose
   // players never search leaves it. The clock is the one a "go" request's reading time is taken
   // on (GoRequest::readAt): each search is told the time of its move spent from that reading to
-  // its start.
+  // its start. The loading is what the first "isready" loads.
   explicit Engine(PlayerMaker makePlayer, bool playersSearch = true, RequestClock clock = zuk::misc::steadyMilliseconds,
-                  SearchPreparation prepareSearch = prepareFirstSearch);
+                  SearchPreparation prepareSearch = prepareFirstSearch, DataLoading loadData = loadPlayingData);
   // Ends a running game; its search, if any, is stopped and answers first.
   ~Engine();
   Engine(const Engine&) = delete;
@@ -106,7 +111,8 @@ class Engine {
   void newGame();
   // "gameover": the running game ends; its record gets its ending.
   void gameover(GameResult result);
-  // "quit" and the end of the input: the running game ends.
+  // "quit" and the end of the input: the running game ends. A search still running is stopped and
+  // answers; a timed one's move stands in the record, as after "stop".
   void quit();
   // Waits until the last "go" and "go mate" have been answered (commands read from a file wait
   // for them).
@@ -121,8 +127,10 @@ class Engine {
   // Hands the reply to the running game when the record continues it.
   bool passOnToRunningGame(const UsiGameRecord& next, const GoRequest& request);
   void startGame(const UsiGameRecord& record, const GoRequest& request);
-  // Stops the running game's search, if any, lets it answer, and joins its thread.
-  void endGame();
+  // Stops the running game's search, if any, lets it answer, and joins its thread. `answerPlayed`:
+  // the answer the stop hurries counts as played, as after "stop" (the engine ends); otherwise the
+  // game is over and it is not (a "gameover", a new game).
+  void endGame(bool answerPlayed = false);
   // Answers a search handed to a thread that ended without taking it.
   void answerForAGoneThread();
   // Writes the answer the engine owes itself, once the GUI lets it go.
@@ -145,6 +153,7 @@ class Engine {
   const bool playersSearch_;
   const RequestClock clock_;
   const SearchPreparation prepareSearch_;
+  const DataLoading loadData_;
   // Set once an "isready" has answered "readyok".
   bool ready_ = false;
   OptionValues options_;

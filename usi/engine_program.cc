@@ -72,13 +72,6 @@ void endProcess(int status, Engine* engine) {
 #endif
 }
 
-// The end of the process for a "quit" that the input's thread read while the first "isready"
-// loads: ended there and then, with status 0, whatever the command
-// thread is doing (waiting for the loading, which goes with the process). Nothing is flushed:
-// standard output and standard error are unbuffered and every line leaves in one write, so none
-// is held back or cut, and a flush could wait for a stream's lock that a blocked writer holds.
-void endAtOnce() { std::_Exit(0); }
-
 // The file of commands of file mode, opened for reading: a regular file, or a FIFO a program
 // writes the commands to (its opening waits for that writer, as reading from it would). A
 // directory holds no line and a device no end: both are refused with the reason, and so is a
@@ -124,7 +117,7 @@ int runUsi(const std::string& commandFile, const EngineProgram& program) {
   auto* engine = new Engine(program.makePlayer, program.playersSearch);
   int status = 0;
   try {
-    if (!usiLoop(*engine, input, !commandFile.empty(), endAtOnce)) status = FailureStatus;
+    if (!usiLoop(*engine, input, !commandFile.empty())) status = FailureStatus;
   } catch (const std::exception& e) {
     writeError(std::string("engine failed: ") + e.what());
     status = FailureStatus;

@@ -77,42 +77,42 @@ bool isQuitLine(const std::string& line) {
   return wordAt(withoutCarriageReturn(line), at) == "quit";
 }
 
-// The input's thread's watch over the first "isready". Its loading runs long (seconds on a busy
-// machine) while the command thread waits for it, and a GUI that gives up on it sends "quit";
-// whatever it queued in between (another "isready", a "go", a "sleep") would wait for the loading
-// or run on data half loaded. So a "quit" read while the first "isready" loads is acted on as it
-// is read: the action runs on the input's thread (the engine program ends the process there), and
-// the command loop carries out nothing more. Every other "quit" waits its turn behind the lines
-// written before it: one read before the command thread has begun the first "isready" (a whole
-// session piped at once), and the end of the input, which is a script's last line, not a GUI
-// giving up. The lines of one read are looked at before any of them is queued, so a "quit" written
-// with its "isready" is always one read before the loading began. Shared with the input's thread,
-// which may outlive the loop.
+// The watch over the first "isready", for a GUI that gives up on it. Its loading runs long
+// (seconds on a busy machine), and a GUI that tires of waiting for "readyok" sends "quit" and
+// nothing else: that "quit" ends the waiting at once, and the engine with it, without "readyok".
+// Only a "quit" sent so is taken for one: the line right behind the first "isready", read while
+// its loading runs, when nothing had been written behind the "isready" as the loading began. Any
+// other line behind it, or input written ahead (a session piped at once, however its reads split
+// it), keeps every line in its turn: the "isready" answers, and a "quit" comes after it. What was
+// written, and when against the loading's start, decides; not how the input was read, nor how
+// busy the machine is. The line itself is carried out in its turn all the same: the "quit"
+// behind the "isready" that gave up is the next line. Shared with the input's thread, which may
+// outlive the loop.
 class FirstReadyWatch {
  public:
-  explicit FirstReadyWatch(QuitAtOnce quitAtOnce) : quitAtOnce_(std::move(quitAtOnce)) {}
-
-  // On the input's thread, each line as it is read. Once a "quit" has been read before the loading
-  // began, nothing after it is carried out: the watch has nothing more to do.
+  // On the input's thread, each line as it is read.
   void look(const zuk::misc::InputLine& line) {
-    if (passedOver_ || line.kind != zuk::misc::InputLine::Kind::Line || !isQuitLine(line.text)) return;
-    if (!loading_.load() || answered_.load()) {
-      passedOver_ = true;
-      return;
-    }
-    if (!quitSeen_.exchange(true) && quitAtOnce_) quitAtOnce_();
+    if (line.kind != zuk::misc::InputLine::Kind::Line || !watching_.load(std::memory_order_acquire)) return;
+    if (line.beginsAt != watchedAt_ || answered_.load() || !isQuitLine(line.text)) return;
+    quitSeen_ = true;
   }
-  // On the command thread: the first "isready" begins its loading, and then has answered (or
-  // failed): lines wait their turn from then on.
-  void loadingBegins() { loading_ = true; }
+  // On the command thread: the first "isready", whose line ends at `readyEndsAt`, begins its
+  // loading. The decision is taken while no byte is read, so that a line read after it finds it.
+  void loadingBegins(const zuk::misc::InputLines& input, std::uint64_t readyEndsAt) {
+    input.decideAt(readyEndsAt, [&](bool writtenPast) {
+      if (writtenPast) return;
+      watchedAt_ = readyEndsAt;
+      watching_.store(true, std::memory_order_release);
+    });
+  }
+  // The first "isready" has answered (or failed): a "quit" sent after it waits its turn.
   void answered() { answered_ = true; }
   bool quitSeen() const { return quitSeen_; }
 
  private:
-  const QuitAtOnce quitAtOnce_;
-  // The input's thread's own: a "quit" read that waits its turn.
-  bool passedOver_ = false;
-  std::atomic<bool> loading_{false};
+  // Where the line watched begins; written before `watching_` is set, and not after.
+  std::uint64_t watchedAt_ = 0;
+  std::atomic<bool> watching_{false};
   std::atomic<bool> answered_{false};
   std::atomic<bool> quitSeen_{false};
 };
@@ -138,9 +138,9 @@ void announce(const OptionValues& options) {
 class CommandLoop {
  public:
   // In file mode the commands come all at once, each waiting its turn: nothing is watched.
-  CommandLoop(Engine& target, int inputDescriptor, bool fromFile, QuitAtOnce quitAtOnce)
+  CommandLoop(Engine& target, int inputDescriptor, bool fromFile)
       : engine_(target),
-        firstReady_(fromFile ? nullptr : std::make_shared<FirstReadyWatch>(std::move(quitAtOnce))),
+        firstReady_(fromFile ? nullptr : std::make_shared<FirstReadyWatch>()),
         input_(inputDescriptor, LongestCommandLine, watchOf(firstReady_)),
         readFromFile_(fromFile) {}
 
@@ -151,10 +151,6 @@ class CommandLoop {
     bool first = true;
     for (;;) {
       const zuk::misc::InputLine input = input_.next();
-      if (quitSeenEarly()) {
-        engine_.quit();
-        return true;
-      }
       if (input.kind == zuk::misc::InputLine::Kind::End) {
         if (input.error != 0) tellUser("the input cannot be read (" + zuk::misc::systemReason(input.error) + ")");
         break;
@@ -170,6 +166,7 @@ class CommandLoop {
       }
       logInput(line);
       lineReadAt_ = input.readAt;
+      lineEndsAt_ = input.endsAt;
       if (!dispatch(line)) return !unusable_;
     }
     endOfInput();
@@ -182,21 +179,18 @@ class CommandLoop {
     return [watch](const zuk::misc::InputLine& line) { watch->look(line); };
   }
 
-  bool quitSeenEarly() const { return firstReady_ && firstReady_->quitSeen(); }
-
-  // "isready". The first one's loading is left (without "readyok") for a "quit" the input's
-  // thread read while it loads; every other line waits for it. The watch begins as the loading
-  // does, so that a "quit" written with the "isready" waits its turn, and ends before "readyok" is
-  // written, so that a "quit" the GUI sends once it has read "readyok" waits its turn too. A
+  // "isready". The first one's loading is given up (without "readyok") for a GUI's "quit" right
+  // behind it (FirstReadyWatch); every other line waits for it. The watch ends before "readyok"
+  // is written, so that a "quit" the GUI sends once it has read "readyok" waits its turn. A
   // file's commands come all at once: each waits its turn.
   void isReady() {
     if (!firstReady_) {
       engine_.isReady();
       return;
     }
-    firstReady_->loadingBegins();
+    firstReady_->loadingBegins(input_, lineEndsAt_);
     try {
-      engine_.isReady([this] { return quitSeenEarly(); }, [this] { firstReady_->answered(); });
+      engine_.isReady([this] { return firstReady_->quitSeen(); }, [this] { firstReady_->answered(); });
     } catch (...) {
       firstReady_->answered();
       throw;
@@ -367,7 +361,8 @@ class CommandLoop {
     engine_.goMate(limit);
   }
 
-  // "sleep" holds the commands behind it for a while, but not a "quit" sent meanwhile.
+  // "sleep" holds the commands behind it for a while, but not a "quit" sent meanwhile, nor the end
+  // of the input (a "quit" in its turn).
   void sleep() {
     if (readFromFile_) {
       std::this_thread::sleep_for(SleepCommandDuration);
@@ -375,16 +370,16 @@ class CommandLoop {
     }
     // Every line still queued came behind the "sleep": a "quit" read before the sleep began counts.
     const std::uint64_t mark = input_.linesTaken();
-    input_.waitForLineSince(mark, isQuitLine, SleepCommandDuration);
+    input_.waitForLineOrEnd(mark, isQuitLine, SleepCommandDuration);
   }
 
-  // The end of the input ends the engine as "quit" does. A file's end is its "quit": it comes
-  // right behind the file's last command, so a timed search still runs to its answer.
+  // The end of the input is the "quit" of a script whose input simply ends, not of a GUI giving
+  // up: it comes right behind the last command, so a timed search (and a "go mate" with a limit)
+  // still runs to its answer; one that waits for "stop" or "ponderhit" is stopped. A command
+  // file's end is told.
   void endOfInput() {
-    if (readFromFile_) {
-      writeError("end of input");
-      engine_.finishSearches();
-    }
+    if (readFromFile_) writeError("end of input");
+    engine_.finishSearches();
     engine_.quit();
   }
 
@@ -403,14 +398,16 @@ class CommandLoop {
   // What the option file and the input log could not take, told to the GUI once "usi" is answered.
   std::vector<std::string> startNotices_;
   bool unusable_ = false;
-  // When the input's thread read the line being carried out (0: not known).
+  // When the input's thread read the line being carried out (0: not known), and where it ends in
+  // the input.
   std::int64_t lineReadAt_ = 0;
+  std::uint64_t lineEndsAt_ = 0;
 };
 
 }  // namespace
 
-bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile, QuitAtOnce quitAtOnce) {
-  return CommandLoop(engine, inputDescriptor, readFromFile, std::move(quitAtOnce)).run();
+bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile) {
+  return CommandLoop(engine, inputDescriptor, readFromFile).run();
 }
 
 }  // namespace front_end

@@ -4,7 +4,6 @@
 #include "engine.h"
 
 #include <cstddef>
-#include <functional>
 
 namespace front_end {
 
@@ -23,27 +22,28 @@ inline constexpr std::size_t LongestCommandLine = std::size_t{4} << 20;
 // messages to standard error.
 //
 // Returns after "quit" or at the end of the input. Lines are carried out in the order they were
-// written: a "quit", and the end of the input (a "quit" in its turn), come after every line read
-// before them, and stop whatever still runs then (a search's answer still goes out before the
-// loop returns). The one exception is a "quit" read while the first "isready" loads (the command
-// thread has begun it and not yet written its "readyok"): a GUI giving up on it. That "quit" is
-// acted on by the input's own thread as soon as it is read, whatever came between the "isready"
-// and it (another "isready", a "go", a "sleep": none is carried out): `quitAtOnce` is called there
-// (the engine program ends the process in it), and the loop carries out nothing more, ends the
-// first "isready" without its "readyok" and returns (true) as after "quit". Every other line, a
-// "go" or "isready" read while the first "isready" loads included, waits for the loading: nothing
-// runs on data being loaded. A "quit" queued behind a "sleep" ends the sleep, whether it came
-// during the sleep or before the sleep began. In file mode (`readFromFile`) each command waits for
-// the last answer, nothing is acted on ahead of its turn, and the end of the file is reported and
-// is taken as the file's "quit": a timed search answers first, then the engine ends.
+// written: a "quit", and the end of the input (a "quit" in its turn), come after every line before
+// them. A "quit" stops whatever still runs at once (a search's answer, a held one too, still goes
+// out before the loop returns); the end of the input lets a timed search, and a "go mate" with a
+// limit, run to its answer, and stops those that wait for "stop" or "ponderhit". A "quit" or the
+// end of the input behind a "sleep" ends the sleep.
+//
+// The one line acted on ahead of the others is a GUI's "quit" that gives up on the first
+// "isready": the line right behind it, read while its loading runs, when nothing had been written
+// behind the "isready" as the loading began. The "isready" then stops waiting for its loading and
+// writes no "readyok", and the "quit" ends the loop at once. Any other line behind the first
+// "isready" (another "isready", a "position", a "go", a "setoption", a "sleep"), and input written
+// ahead of the loading (a whole session piped at once, however it is read), keeps every line in its
+// turn: "readyok", each "go"'s "bestmove", each option. Every line waits for the loading: nothing
+// runs on data being loaded. In file mode (`readFromFile`) each command waits for the last answer,
+// nothing is acted on ahead of its turn, and the end of the file is told on standard error.
 //
 // A command that fails (a position that cannot be read, a file that cannot be written) is
 // reported and the loop reads on: nothing a GUI sends ends the engine but "quit" and the end of
 // its input. The one exception is a failure that leaves the engine unable to play (a move-rating
 // model that cannot be loaded): reported the same way, it ends the loop as "quit" would, and
 // the result is false (true otherwise).
-using QuitAtOnce = std::function<void()>;
-bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile, QuitAtOnce quitAtOnce = {});
+bool usiLoop(Engine& engine, int inputDescriptor, bool readFromFile);
 
 }  // namespace front_end
 

@@ -17,28 +17,25 @@
 namespace zuk::misc {
 
 LineReader::LineReader(int descriptor, std::size_t longestLine)
-    : descriptor_(descriptor), longestLine_(longestLine), block_(SkippingBlockBytes) {}
+    : ownReads_(std::make_unique<CountedReads>(descriptor)),
+      reads_(*ownReads_),
+      longestLine_(longestLine),
+      block_(SkippingBlockBytes) {}
+
+LineReader::LineReader(CountedReads& reads, std::size_t longestLine)
+    : reads_(reads), longestLine_(longestLine), block_(SkippingBlockBytes) {}
 
 bool LineReader::fill() {
-  for (;;) {
-    const ssize_t got = ::read(descriptor_, block_.data(), tooLong_ ? SkippingBlockBytes : BlockBytes);
-    if (got > 0) {
-      begin_ = 0;
-      end_ = static_cast<std::size_t>(got);
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A descriptor shared with a process that set it not to block: wait for input instead of
-      // taking its absence for the end.
-      pollfd ready{descriptor_, POLLIN, 0};
-      ::poll(&ready, 1, -1);
-      continue;
-    }
-    if (got < 0) error_ = errno;
-    ended_ = true;
-    return false;
+  const ssize_t got = reads_.read(block_.data(), tooLong_ ? SkippingBlockBytes : BlockBytes);
+  if (got > 0) {
+    blockAt_ += end_;
+    begin_ = 0;
+    end_ = static_cast<std::size_t>(got);
+    return true;
   }
+  if (got < 0) error_ = errno;
+  ended_ = true;
+  return false;
 }
 
 void LineReader::append(const char* bytes, std::size_t count) {
@@ -63,7 +60,7 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
 
 }  // namespace
 
-InputLine LineReader::finishLine() {
+InputLine LineReader::finishLine(std::uint64_t endsAt) {
   // A mark before the input's first line is no part of its words: "usi" behind one is "usi".
   if (firstLine_ && std::string_view(line_).starts_with(BYTE_ORDER_MARK)) {
     line_.erase(0, BYTE_ORDER_MARK.size());
@@ -74,6 +71,9 @@ InputLine LineReader::finishLine() {
   line.kind = tooLong_ ? InputLine::Kind::TooLong : InputLine::Kind::Line;
   line.text = std::move(line_);
   line.length = length_;
+  line.beginsAt = lineAt_;
+  line.endsAt = endsAt;
+  lineAt_ = endsAt;
   line_.clear();
   length_ = 0;
   tooLong_ = false;
@@ -90,14 +90,15 @@ InputLine LineReader::next() {
       begin_ += taken;
       if (feed != nullptr) {
         ++begin_;
-        return finishLine();
+        return finishLine(blockAt_ + begin_);
       }
     }
     if (!ended_ && fill()) continue;
     // The end: a last line without its line feed is a line all the same.
-    if (length_ > 0) return finishLine();
+    if (length_ > 0) return finishLine(blockAt_ + end_);
     InputLine end;
     end.error = error_;
+    end.beginsAt = end.endsAt = lineAt_;
     return end;
   }
 }
@@ -107,6 +108,8 @@ bool LineReader::holdsNextLine() const {
 }
 
 struct InputLines::Shared {
+  explicit Shared(int descriptor) : reads(descriptor) {}
+  CountedReads reads;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<InputLine> lines;
@@ -118,9 +121,8 @@ struct InputLines::Shared {
   bool abandoned = false;
 };
 
-void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine,
-                           const LineWatch& watch) {
-  LineReader reader(descriptor, longestLine);
+void InputLines::readAhead(const std::shared_ptr<Shared>& shared, std::size_t longestLine, const LineWatch& watch) {
+  LineReader reader(shared->reads, longestLine);
   std::vector<InputLine> batch;
   for (bool end = false; !end;) {
     // Every line of the block read, queued at once.
@@ -144,15 +146,20 @@ void InputLines::readAhead(const std::shared_ptr<Shared>& shared, int descriptor
     }
     shared->changed.notify_all();
   }
-  ::close(descriptor);
+  shared->reads.close();
 }
 
-InputLines::InputLines(int descriptor, std::size_t longestLine, LineWatch watch) : shared_(std::make_shared<Shared>()) {
+InputLines::InputLines(int descriptor, std::size_t longestLine, LineWatch watch)
+    : shared_(std::make_shared<Shared>(descriptor)) {
   // Detached: it owns what it uses (the shared queue, the descriptor, the watch) and may wait on
   // a read for as long as the process lives.
-  std::thread([shared = shared_, descriptor, longestLine, watch = std::move(watch)] {
-    readAhead(shared, descriptor, longestLine, watch);
+  std::thread([shared = shared_, longestLine, watch = std::move(watch)] {
+    readAhead(shared, longestLine, watch);
   }).detach();
+}
+
+void InputLines::decideAt(std::uint64_t offset, const std::function<void(bool writtenPast)>& decide) const {
+  shared_->reads.decideAt(offset, decide);
 }
 
 InputLines::~InputLines() {
@@ -208,10 +215,14 @@ bool InputLines::cameSince(std::uint64_t mark, const std::function<bool(const st
   return queuedSince(shared_->lines, shared_->come, mark, test);
 }
 
-bool InputLines::waitForLineSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test,
+bool InputLines::waitForLineOrEnd(std::uint64_t mark, const std::function<bool(const std::string&)>& test,
                                   std::chrono::milliseconds span) {
   std::unique_lock<std::mutex> lock(shared_->mutex);
-  return shared_->changed.wait_for(lock, span, [&] { return queuedSince(shared_->lines, shared_->come, mark, test); });
+  const std::deque<InputLine>& lines = shared_->lines;
+  return shared_->changed.wait_for(lock, span, [&] {
+    const bool ended = !lines.empty() && lines.back().kind == InputLine::Kind::End;
+    return ended || queuedSince(lines, shared_->come, mark, test);
+  });
 }
 
 }  // namespace zuk::misc

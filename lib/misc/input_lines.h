@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "misc/counted_reads.h"
+
 // Lines of a program's input (a pipe from a GUI, a file of commands), read in blocks with plain
 // system calls. A stream read byte by byte (an unbuffered standard input) costs one system call
 // a byte, which a busy machine charges to every command; a block of a few KiB costs one call for
@@ -32,6 +34,10 @@ struct InputLine {
   // a LineReader alone: on a busy machine the thread that carries the line out may run much later,
   // and a "go" is timed from when it came.
   std::int64_t readAt = 0;
+  // Where the line's bytes lie in the input, its line feed included, counted from the input's first
+  // byte: the next line begins where this one ends.
+  std::uint64_t beginsAt = 0;
+  std::uint64_t endsAt = 0;
 };
 
 // Reads the lines of a file descriptor it does not own, a block at a time. A descriptor set
@@ -48,6 +54,8 @@ class LineReader {
   static constexpr std::size_t KeptBytesOfALongLine = 256;
 
   LineReader(int descriptor, std::size_t longestLine);
+  // Reads through the counted reads given, which outlive the reader.
+  LineReader(CountedReads& reads, std::size_t longestLine);
 
   InputLine next();
   // Whether next() has its line without reading: a line end is in the block taken, or the input
@@ -58,13 +66,18 @@ class LineReader {
   // Takes the next block; false at the end of the input or on an error.
   bool fill();
   void append(const char* bytes, std::size_t count);
-  InputLine finishLine();
+  // The line taken so far, ending at the offset given.
+  InputLine finishLine(std::uint64_t endsAt);
 
-  int descriptor_;
+  std::unique_ptr<CountedReads> ownReads_;
+  CountedReads& reads_;
   std::size_t longestLine_;
   std::vector<char> block_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  // Bytes of the blocks before the one taken, and where the next line begins.
+  std::uint64_t blockAt_ = 0;
+  std::uint64_t lineAt_ = 0;
   bool ended_ = false;
   int error_ = 0;
   std::string line_;
@@ -107,15 +120,18 @@ class InputLines {
   std::uint64_t linesTaken() const;
   // Whether a line that came after the mark and is not yet taken passes the test; does not wait.
   bool cameSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test) const;
-  // Waits up to `span` for such a line; true once one has come.
-  bool waitForLineSince(std::uint64_t mark, const std::function<bool(const std::string&)>& test,
+  // Waits up to `span` for such a line or for the end of the input; true once either has come.
+  bool waitForLineOrEnd(std::uint64_t mark, const std::function<bool(const std::string&)>& test,
                         std::chrono::milliseconds span);
+  // Runs `decide` with whether any byte past `offset` of the input (a line's `endsAt`) had been
+  // written at the instant of the call: read ahead, or waiting to be read. No byte is read while
+  // it runs: a line read after it was written after it, and its watch sees what `decide` stored.
+  void decideAt(std::uint64_t offset, const std::function<void(bool writtenPast)>& decide) const;
 
  private:
   struct Shared;
   // The reader's loop: reads lines and queues them until the end, or until the owner has gone.
-  static void readAhead(const std::shared_ptr<Shared>& shared, int descriptor, std::size_t longestLine,
-                        const LineWatch& watch);
+  static void readAhead(const std::shared_ptr<Shared>& shared, std::size_t longestLine, const LineWatch& watch);
 
   std::shared_ptr<Shared> shared_;
 };

@@ -198,7 +198,7 @@ TEST(InputLinesTest, ShowsWhatCameAfterAMark) {
   const InputLine first = lines.next();
   EXPECT_EQ(first.text, "quit");
   // "isready" may still be on its way: wait for it to be read.
-  EXPECT_TRUE(lines.waitForLineSince(
+  EXPECT_TRUE(lines.waitForLineOrEnd(
       0, [](const std::string& line) { return line == "isready"; }, 10s));
   const std::uint64_t mark = lines.linesCome();
   EXPECT_EQ(mark, 2u);
@@ -207,9 +207,9 @@ TEST(InputLinesTest, ShowsWhatCameAfterAMark) {
   EXPECT_EQ(lines.linesTaken(), 1u);
   EXPECT_TRUE(lines.cameSince(lines.linesTaken(), [](const std::string& line) { return line == "isready"; }));
   pipe.write("stop\n");
-  EXPECT_FALSE(lines.waitForLineSince(mark, isQuit, 50ms));
+  EXPECT_FALSE(lines.waitForLineOrEnd(mark, isQuit, 50ms));
   pipe.write("quit\n");
-  EXPECT_TRUE(lines.waitForLineSince(mark, isQuit, 10s));
+  EXPECT_TRUE(lines.waitForLineOrEnd(mark, isQuit, 10s));
   EXPECT_TRUE(lines.cameSince(mark, isQuit));
   EXPECT_FALSE(lines.cameSince(mark + 2, isQuit)) << "nothing came after the quit";
   for (const char* expected : {"isready", "stop", "quit"}) EXPECT_EQ(lines.next().text, expected);
@@ -227,7 +227,7 @@ TEST(InputLinesTest, ALineKnowsWhenItWasRead) {
   InputLines lines(pipe.handOnReadEnd(), 100);
   const std::int64_t beforeWrite = steadyMilliseconds();
   pipe.write("go byoyomi 100\n");
-  ASSERT_TRUE(lines.waitForLineSince(
+  ASSERT_TRUE(lines.waitForLineOrEnd(
       0, [](const std::string& line) { return line.rfind("go", 0) == 0; }, 60s));
   const std::int64_t queued = steadyMilliseconds();
   std::this_thread::sleep_for(30ms);
@@ -265,6 +265,83 @@ TEST(InputLinesTest, TheWatchSeesEachLineAsItIsRead) {
   }
   for (const char* expected : {"isready", "sleep", "quit"}) EXPECT_EQ(lines.next().text, expected);
   EXPECT_EQ(lines.next().kind, Kind::End);
+}
+
+// Each line knows where its bytes lie in the input, its line feed (and a byte-order mark before
+// the first line) included, across blocks and to a last line without a line feed: the next line
+// begins where one ends, whatever the reads.
+TEST(LineReaderTest, ALineKnowsWhereItLiesInTheInput) {
+  TestPipe pipe;
+  const std::string filler(LineReader::BlockBytes - 4, 'f');
+  pipe.write("\xef\xbb\xbfusi\r\n" + filler + "\nisready\nquit");
+  pipe.closeWriteEnd();
+  LineReader reader(pipe.readEnd, 1 << 20);
+  const std::uint64_t fillerEnd = 3 + 5 + filler.size() + 1;
+  const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
+      {0, 8}, {8, fillerEnd}, {fillerEnd, fillerEnd + 8}, {fillerEnd + 8, fillerEnd + 12}};
+  for (const auto& [beginsAt, endsAt] : expected) {
+    const InputLine line = reader.next();
+    SCOPED_TRACE(line.text.substr(0, 10));
+    EXPECT_EQ(line.beginsAt, beginsAt);
+    EXPECT_EQ(line.endsAt, endsAt);
+  }
+  EXPECT_EQ(reader.next().kind, Kind::End);
+}
+
+// Whether anything was written past a line is known at once, whether the bytes were read ahead or
+// still wait in the descriptor: nothing written, a line written and read, bytes left in a pipe the
+// reader cannot take yet, and a file's rest. At the input's end all was read.
+TEST(InputLinesTest, TellsWhetherAnythingWasWrittenPastALine) {
+  const auto writtenPast = [](const InputLines& lines, std::uint64_t offset) {
+    bool past = false;
+    lines.decideAt(offset, [&](bool written) { past = written; });
+    return past;
+  };
+  {
+    TestPipe pipe;
+    InputLines lines(pipe.handOnReadEnd(), 100);
+    pipe.write("usi\nisready\n");
+    lines.next();
+    const InputLine ready = lines.next();
+    EXPECT_FALSE(writtenPast(lines, ready.endsAt));
+    EXPECT_TRUE(writtenPast(lines, ready.beginsAt)) << "the isready itself was written";
+    pipe.write("quit\n");
+    EXPECT_TRUE(writtenPast(lines, ready.endsAt)) << "a line written behind it, read or not";
+    EXPECT_EQ(lines.next().text, "quit");
+    EXPECT_TRUE(writtenPast(lines, ready.endsAt));
+    pipe.closeWriteEnd();
+    EXPECT_EQ(lines.next().kind, Kind::End);
+    EXPECT_TRUE(writtenPast(lines, ready.endsAt)) << "once closed, what was read counts";
+  }
+  {
+    // Bytes not yet read count as written: a reader busy elsewhere has not taken them.
+    TestPipe pipe;
+    CountedReads reads(pipe.readEnd);
+    const auto past = [&](std::uint64_t offset) {
+      bool written = false;
+      reads.decideAt(offset, [&](bool writtenPast) { written = writtenPast; });
+      return written;
+    };
+    EXPECT_FALSE(past(0));
+    pipe.write("usi\n");
+    EXPECT_TRUE(past(0)) << "waiting in the pipe";
+    char block[16];
+    ASSERT_EQ(reads.read(block, sizeof block), 4);
+    EXPECT_FALSE(past(4));
+    EXPECT_TRUE(past(3));
+  }
+  {
+    const test::TemporaryDirectory directory;
+    const std::string name = directory.file("session.txt");
+    test::writeFile(name, "isready\nquit\n");
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    InputLines lines(descriptor, 100);
+    const InputLine ready = lines.next();
+    EXPECT_TRUE(writtenPast(lines, ready.endsAt)) << "the file's rest was written";
+    EXPECT_EQ(lines.next().text, "quit");
+    EXPECT_FALSE(writtenPast(lines, lines.next().endsAt)) << "nothing past the file's end";
+  }
 }
 
 // A reader whose owner is gone stops at its next line and closes the descriptor: the writer's

@@ -12,8 +12,10 @@ InProcessEngine::Capture::Capture(std::string* sink) { misc::captureOutputLinesF
 InProcessEngine::Capture::~Capture() { misc::captureOutputLinesForTesting(nullptr); }
 
 InProcessEngine::InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock,
-                                 front_end::SearchPreparation prepareSearch)
-    : clock_(clock), capture_(&output_), engine_(std::move(makePlayer), true, std::move(clock), std::move(prepareSearch)) {}
+                                 front_end::SearchPreparation prepareSearch, front_end::DataLoading loadData)
+    : clock_(clock),
+      capture_(&output_),
+      engine_(std::move(makePlayer), true, std::move(clock), std::move(prepareSearch), std::move(loadData)) {}
 
 InProcessEngine::~InProcessEngine() { engine_.quit(); }
 

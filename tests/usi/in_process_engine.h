@@ -16,9 +16,11 @@ namespace zuk::test {
 class InProcessEngine {
  public:
   // The clock is the engine's and the one each "go" line is read on; the preparation is what the
-  // engine's first "isready" runs on the first game's thread.
-  explicit InProcessEngine(front_end::PlayerMaker makePlayer, front_end::RequestClock clock = zuk::misc::steadyMilliseconds,
-                           front_end::SearchPreparation prepareSearch = front_end::prepareFirstSearch);
+  // engine's first "isready" runs on the first game's thread, the loading what it loads.
+  explicit InProcessEngine(front_end::PlayerMaker makePlayer,
+                           front_end::RequestClock clock = zuk::misc::steadyMilliseconds,
+                           front_end::SearchPreparation prepareSearch = front_end::prepareFirstSearch,
+                           front_end::DataLoading loadData = front_end::loadPlayingData);
   ~InProcessEngine();
   InProcessEngine(const InProcessEngine&) = delete;
   InProcessEngine& operator=(const InProcessEngine&) = delete;
