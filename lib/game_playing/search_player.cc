@@ -198,9 +198,16 @@ void SearchPlayer::setVerbose(int verbosity) {
 }
 
 void SearchPlayer::setSilent(bool silent) {
-  std::lock_guard<std::mutex> guard(runningMutex_);
-  config_.silent = silent;
-  if (runningTimer_) runningTimer_->silent.store(silent);
+  {
+    std::lock_guard<std::mutex> guard(runningMutex_);
+    config_.silent = silent;
+    if (runningTimer_) runningTimer_->silent.store(silent);
+  }
+  // The caller may write no line after the silence (no stored line to show, a declared win) before
+  // its "bestmove", which does not take the lines' lock: a line of this player's search that read
+  // "heard" just before must be out by the time this returns. Outside runningMutex_, so that a
+  // search switched out holding the lines' lock holds up no setting of another thread.
+  if (silent) search::UsiMonitor::waitForHeardLines();
 }
 
 void SearchPlayer::setNextIterationCoefficient(double coefficient) {

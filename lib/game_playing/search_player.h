@@ -181,7 +181,9 @@ class SearchPlayer : public ComputerPlayer {
   // Gives the table back, so that the next set-up takes one with these limits.
   void setTableLimit(std::uint32_t capacity, int minimumRecordLimit);
   void setVerbose(int verbosity);
-  // Also into the running searcher, from its next line on; from any thread.
+  // Also into the running searcher, from its next line on; from any thread. Silencing returns once
+  // any line of the searcher that read it as heard is written (it passes through the lines' lock:
+  // call it holding no lock a writer of lines may wait for, the output's included).
   void setSilent(bool silent);
   // Also into the running searcher, from its next iteration test on.
   void setNextIterationCoefficient(double coefficient);

@@ -49,11 +49,11 @@ std::int64_t rate(const Progress& progress) {
 }  // namespace
 
 // shownMutex, taken on the way given, and whether the silences hold the line back, read once it is
-// held. A thread that silences a run stores the flag before it writes a line of its own under the
-// lock: a run's line that takes the lock after that line sees the flag, whatever order the load
-// asks for. A run already silenced takes no lock at all: a run on the opponent's time let go goes
-// on searching for a while, and were it switched out holding the lock, the move's own search would
-// wait for it to run again before it could write its lines.
+// held. A thread that silences a run stores the flag before it takes the lock (waitForHeardLines):
+// a run's line that takes the lock after it sees the flag, whatever order the load asks for, and
+// one that took it before is written by then. A run already silenced takes no lock at all: a run
+// on the opponent's time let go goes on searching for a while, and were it switched out holding
+// the lock, the move's own search would wait for it to run again before it could write its lines.
 class UsiMonitor::LineLock {
  public:
   explicit LineLock(const Silences& silences) {
@@ -64,6 +64,7 @@ class UsiMonitor::LineLock {
     if (silences.approach != nullptr && *silences.approach) (*silences.approach)();
     lock_ = std::unique_lock<std::mutex>(shownMutex);
     quiet_ = silent() || (silences.run != nullptr && silences.run->load(std::memory_order_relaxed));
+    if (!quiet_ && silences.heard != nullptr && *silences.heard) (*silences.heard)();
   }
   bool quiet() const { return quiet_; }
 
@@ -121,6 +122,12 @@ void UsiMonitor::endedOnItsOwn(SearchEnd cause, int depth, const std::string& fa
 void UsiMonitor::beginAnswer() {
   std::lock_guard<std::mutex> guard(shownMutex);
   shown = Progress{};
+}
+
+void UsiMonitor::waitForHeardLines() {
+  // Nothing to do under the lock: taking it waits out any line that read its run as heard before
+  // the silence, and "bestmove" never takes it to wait for one itself.
+  const std::lock_guard<std::mutex> guard(shownMutex);
 }
 
 void UsiMonitor::writeHashFull(double memoryUseRatio) { writeHashFull(memoryUseRatio, Silences{}); }

@@ -18,9 +18,13 @@ namespace zuk::search {
 // not the move's search).
 //
 // Every line is written under one lock, and both silences are read under it, after the lock is
-// taken: a run silenced before another thread writes a line (the stored reply's line before its
-// "bestmove") has either written its line before that one or writes nothing. Read before the lock,
-// a run switched out between its test and the lock would write its line after the answer's.
+// taken; whoever silences a run then passes through that lock (waitForHeardLines) before the
+// answer's "bestmove", which takes only the output's own lock. A line of the run has then either
+// read the silence and writes nothing, or is out before the silencing returns. Read before the
+// lock, a run switched out between its test and the lock would write its line after the answer;
+// without the pass, a line that read "heard" just before the silence could, when the silencing
+// thread writes no line of its own under the lock (no stored line to show, an answer shown by no
+// line such as a declared win), still come out after the "bestmove".
 //
 // The periodic current-move line is throttled process-wide to one per half second; the first root
 // move of an iteration is announced at once. No current-move line is written while no root move
@@ -34,14 +38,16 @@ namespace zuk::search {
 // written under one lock so that the order on the output is the order of the counts.
 class UsiMonitor : public SearchMonitor {
  public:
-  // Called by each of the monitor's writes on its way to the writers' lock, before either silence
-  // is read: a test holds a line there, as the scheduler might switch its thread out there.
-  using LockApproach = std::function<void()>;
+  // Test seams, called by each of the monitor's writes: `approach` on its way to the writers' lock,
+  // before either silence is read; `heard` with the lock held, once the silences let the line
+  // through and before it is written. A test holds a line at either, as the scheduler might switch
+  // its thread out there.
+  using LinePoint = std::function<void()>;
 
   UsiMonitor() = default;
   // Quiet also while *silent is set; the flag outlives the monitor (the search's timer record).
-  explicit UsiMonitor(const std::atomic<bool>* silent, LockApproach approach = {})
-      : silent_(silent), approach_(std::move(approach)) {}
+  explicit UsiMonitor(const std::atomic<bool>* silent, LinePoint approach = {}, LinePoint heard = {})
+      : silent_(silent), approach_(std::move(approach)), heard_(std::move(heard)) {}
 
   void newDepth(int depth) override;
   void showPV(const ShownLine& line) override;
@@ -58,6 +64,9 @@ class UsiMonitor : public SearchMonitor {
 
   // A new answer's lines begin: its time and nodes may start lower than the last answer's.
   static void beginAnswer();
+  // Called after a run's silence is set, before anything the answer writes: returns once every
+  // line that read the run as heard is written.
+  static void waitForHeardLines();
 
   static void writeHashFull(double memoryUseRatio);
   static void writeTimeLine(std::uint64_t nodes, double seconds);
@@ -74,13 +83,14 @@ class UsiMonitor : public SearchMonitor {
   Move currentMove = MOVE_INVALID;
 
  private:
-  // What holds a monitor's line back: the run's silence (null: only the process's), and the way to
-  // the lock (null: none).
+  // What holds a monitor's line back: the run's silence (null: only the process's), and the test
+  // seams on the way (null: none).
   struct Silences {
     const std::atomic<bool>* run = nullptr;
-    const LockApproach* approach = nullptr;
+    const LinePoint* approach = nullptr;
+    const LinePoint* heard = nullptr;
   };
-  Silences silences() const { return {silent_, &approach_}; }
+  Silences silences() const { return {silent_, &approach_, &heard_}; }
   class LineLock;
 
   static void writeDepth(int depth, const Silences& silences);
@@ -91,7 +101,8 @@ class UsiMonitor : public SearchMonitor {
   static void writeText(const std::string& text, const Silences& silences);
 
   const std::atomic<bool>* silent_ = nullptr;
-  LockApproach approach_;
+  LinePoint approach_;
+  LinePoint heard_;
 };
 
 // Test seam: forget when the last throttled current-move line was written.

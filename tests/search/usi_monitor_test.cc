@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -245,26 +246,35 @@ TEST_F(UsiMonitorTest, SilentFlag) {
   EXPECT_EQ(taken(), "info time 1000 nodes 100 nps 100\ninfo currmove 7g7f\n");
 }
 
-// A run on the opponent's time is silenced before the answer's line is written (its stored reply's
-// line, then "bestmove"). A line of the run on its way to the writers' lock when the silence comes,
-// its thread switched out there, must not follow the answer's line: whatever kind of line it is,
-// nothing of the run comes after it.
-TEST_F(UsiMonitorTest, ASilencedRunWritesNothingAfterTheAnswersLine) {
-  const std::vector<Move> pv = {PAWN_76, PAWN_34};
-  const struct {
-    const char* kind;
-    std::function<void(UsiMonitor&)> write;
-  } cases[] = {
+// Every kind of line a run's monitor writes, for the tests of its silence.
+struct RunLine {
+  const char* kind;
+  std::function<void(UsiMonitor&)> write;
+};
+
+std::vector<RunLine> runLines() {
+  static const std::vector<Move> pv = {PAWN_76, PAWN_34};
+  return {
       {"depth", [](UsiMonitor& m) { m.newDepth(7); }},
-      {"pv", [&](UsiMonitor& m) { m.showPV(lineOf(6, 5000, 2.0, ShownScore{40, 0}, PAWN_76, pv)); }},
+      {"pv",
+       [](UsiMonitor& m) {
+         m.showPV(lineOf(6, 5000, 2.0, ShownScore{40, 0}, PAWN_76, pv));
+       }},
       {"currmove", [](UsiMonitor& m) { m.rootFirstMove(PAWN_26); }},
       {"time", [](UsiMonitor& m) { m.timeInfo(5000, 2.0); }},
       {"hashfull", [](UsiMonitor& m) { m.hashStatus(0.5); }},
       {"memory", [](UsiMonitor& m) { m.memoryFull(1ull << 30); }},
       {"ended", [](UsiMonitor& m) { m.endedOnItsOwn(SearchEnd::NODE_LIMIT, 6, ""); }},
   };
+}
+
+// A run on the opponent's time is silenced before the answer's line is written (its stored reply's
+// line, then "bestmove"). A line of the run on its way to the writers' lock when the silence comes,
+// its thread switched out there, must not follow the answer's line: whatever kind of line it is,
+// nothing of the run comes after it.
+TEST_F(UsiMonitorTest, ASilencedRunWritesNothingAfterTheAnswersLine) {
   const std::string answer = "info depth 3 seldepth 1 time 100 score cp 5 nodes 300 nps 3000 pv 2g2f\n";
-  for (const auto& c : cases) {
+  for (const auto& c : runLines()) {
     std::atomic<bool> runSilent{false};
     test::HoldPoint atLock;
     UsiMonitor run(&runSilent, [&atLock] { atLock.pass(); });
@@ -279,6 +289,42 @@ TEST_F(UsiMonitorTest, ASilencedRunWritesNothingAfterTheAnswersLine) {
     atLock.release();
     runThread.join();
     EXPECT_EQ(taken(), answer) << "a " << c.kind << " line of the silenced run";
+  }
+}
+
+// The silencing thread may write no line of its own under the writers' lock (no stored line to
+// show, an answer shown by no line such as a declared win) before "bestmove", which takes only the
+// output's lock. A line of the run that read the run as heard just before the silence, its thread
+// switched out before its write, must be out before the silencing returns: "bestmove" is the last
+// line. Were the silencing not to wait, the answer would go out at once; the held line is let go a
+// while after the answer or after a bound, so that a silencing that waits is not held forever.
+TEST_F(UsiMonitorTest, ALineHeardBeforeTheSilenceIsOutBeforeTheSilencingReturns) {
+  static constexpr auto BOUND = std::chrono::milliseconds(100);
+  const std::string bestmove = "bestmove 2g2f\n";
+  for (const auto& c : runLines()) {
+    std::atomic<bool> runSilent{false};
+    test::HoldPoint heard;
+    UsiMonitor run(&runSilent, {}, [&heard] { heard.pass(); });
+    run.rootMove(PAWN_76);
+    resetCurrentMoveThrottleForTesting();
+    UsiMonitor::beginAnswer();
+    heard.arm();
+    std::thread runThread([&] { c.write(run); });
+    ASSERT_TRUE(heard.waitUntilHeld(std::chrono::seconds(30))) << c.kind;
+    std::promise<void> answered;
+    std::thread releaser([&heard, done = answered.get_future()] {
+      done.wait_for(BOUND);
+      heard.release();
+    });
+    runSilent.store(true);
+    UsiMonitor::waitForHeardLines();
+    misc::writeOutputLine(bestmove.substr(0, bestmove.size() - 1));
+    answered.set_value();
+    releaser.join();
+    runThread.join();
+    const std::string text = taken();
+    ASSERT_GE(text.size(), bestmove.size()) << c.kind;
+    EXPECT_EQ(text.substr(text.size() - bestmove.size()), bestmove) << "a " << c.kind << " line: " << text;
   }
 }
 

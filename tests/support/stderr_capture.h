@@ -24,8 +24,11 @@ class StderrCapture {
 
   StderrCapture();
   // Also runs `action` once, on the writing thread, as soon as the text holds `trigger`: a test
-  // steps in at the moment a thread writes a given line. No lock of the capture is held then, so
-  // the action may wait for other threads that write.
+  // steps in at the moment a thread writes a given line. No lock of the capture is held then, but
+  // the writer's own locks may be: the output's lock (misc::writeErrorLine), UsiMonitor's lines'
+  // lock (a line also for the error stream), the speculative model's lock around a run's stopNow.
+  // The action may therefore wait only for threads that need none of those locks; a thread that
+  // silences a search player needs the lines' lock.
   StderrCapture(std::string trigger, std::function<void()> action);
   ~StderrCapture();
   StderrCapture(const StderrCapture&) = delete;
