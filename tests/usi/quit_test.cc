@@ -16,6 +16,7 @@
 #include "rating/standard_set_fixture.h"
 #include "record/csa_record.h"
 #include "record/usi.h"
+#include "support/hold_point.h"
 #include "support/temporary_directory.h"
 #include "usi/engine_fixture.h"
 #include "usi/engine_process.h"
@@ -55,36 +56,17 @@ std::vector<std::string> bestmoves(const std::vector<std::string>& lines) {
   return found;
 }
 
-// The loading's hold: it says when it has begun and waits until it is let go.
-struct Hold {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool begun = false;
-  bool released = false;
-
-  void enter() {
-    std::unique_lock<std::mutex> lock(mutex);
-    begun = true;
-    changed.notify_all();
-    changed.wait(lock, [this] { return released; });
-  }
-  bool waitBegun() {
-    std::unique_lock<std::mutex> lock(mutex);
-    return changed.wait_for(lock, 60s, [this] { return begun; });
-  }
-  void release() {
-    std::lock_guard<std::mutex> lock(mutex);
-    released = true;
-    changed.notify_all();
-  }
-};
-
 // Games started by the player maker.
 struct Games {
   std::atomic<int> started{0};
   std::promise<void> first;
   std::future<void> firstStarted = first.get_future();
 };
+
+std::shared_ptr<HoldPoint> armed(std::shared_ptr<HoldPoint> hold) {
+  hold->arm();
+  return hold;
+}
 
 // Whether a search of the double below was told to stop before its time was up.
 struct Stops {
@@ -170,7 +152,7 @@ class HeldLoop {
     if (writeEnd_ >= 0) ::close(writeEnd_);
     writeEnd_ = -1;
   }
-  bool waitLoadingBegun() { return hold_->waitBegun(); }
+  bool waitLoadingBegun() { return hold_->waitUntilHeld(60s); }
   void letTheLoadingGo() { hold_->release(); }
   // Whether the loop returned within a generous wait, and what it returned.
   bool ended(std::chrono::milliseconds wait) { return loop_.wait_for(wait) == std::future_status::ready; }
@@ -191,13 +173,14 @@ class HeldLoop {
   const bool thinking_;
   EngineWorld world_{enginePath()};
   LibraryHomeScope home_{world_.file("home")};
-  std::shared_ptr<Hold> hold_ = std::make_shared<Hold>();
+  // Armed from the start: the first "isready"'s loading holds there until the test lets it go.
+  std::shared_ptr<HoldPoint> hold_ = armed(std::make_shared<HoldPoint>());
   std::shared_ptr<Games> games_ = std::make_shared<Games>();
   std::shared_ptr<Stops> stops_ = std::make_shared<Stops>();
   InProcessEngine run_{[this](const front_end::NewGame& game) { return makePlayer(game); },
                        zuk::misc::steadyMilliseconds, front_end::prepareFirstSearch,
                        [hold = hold_] {
-                         hold->enter();
+                         hold->pass();
                          front_end::loadPlayingData();
                        }};
   int writeEnd_ = -1;
