@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace front_end {
@@ -96,9 +97,11 @@ class FirstReadyWatch {
     if (line.beginsAt != watchedAt_ || answered_.load() || !isQuitLine(line.text)) return;
     quitSeen_ = true;
   }
-  // On the command thread: the first "isready", whose line ends at `readyEndsAt`, begins its
-  // loading. The decision is taken while no byte is read, so that a line read after it finds it.
-  void loadingBegins(const zuk::misc::InputLines& input, std::uint64_t readyEndsAt) {
+  // On the command thread: an "isready", whose line ends at `readyEndsAt`, begins; the first
+  // begins the loading. The decision is taken while no byte is read, so that a line read after it
+  // finds it; a later "isready" watches nothing.
+  void readyBegins(const zuk::misc::InputLines& input, std::uint64_t readyEndsAt) {
+    if (std::exchange(begun_, true)) return;
     input.decideAt(readyEndsAt, [&](bool writtenPast) {
       if (writtenPast) return;
       watchedAt_ = readyEndsAt;
@@ -110,7 +113,9 @@ class FirstReadyWatch {
   bool quitSeen() const { return quitSeen_; }
 
  private:
-  // Where the line watched begins; written before `watching_` is set, and not after.
+  // The command thread's own: the first "isready" has begun.
+  bool begun_ = false;
+  // Where the line watched begins; written once, before `watching_` is set.
   std::uint64_t watchedAt_ = 0;
   std::atomic<bool> watching_{false};
   std::atomic<bool> answered_{false};
@@ -188,7 +193,7 @@ class CommandLoop {
       engine_.isReady();
       return;
     }
-    firstReady_->loadingBegins(input_, lineEndsAt_);
+    firstReady_->readyBegins(input_, lineEndsAt_);
     try {
       engine_.isReady([this] { return firstReady_->quitSeen(); }, [this] { firstReady_->answered(); });
     } catch (...) {
