@@ -55,11 +55,6 @@ ssize_t CountedReads::read(char* into, std::size_t most) {
   }
 }
 
-std::uint64_t CountedReads::taken() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return taken_;
-}
-
 void CountedReads::decideAt(std::uint64_t offset, const std::function<void(bool writtenPast)>& decide) const {
   std::lock_guard<std::mutex> lock(mutex_);
   // Once closed, everything written was read.

@@ -1,12 +1,12 @@
 #ifndef ZUK_MISC_COUNTED_READS_H
 #define ZUK_MISC_COUNTED_READS_H
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
-
-#include <sys/types.h>
 
 // The reads of an input descriptor, counted, so that another thread can tell at one instant
 // whether anything was written past a given byte: what a read has taken and what still waits in
@@ -26,8 +26,6 @@ class CountedReads {
   // with errno on an error. An interrupted read is read again; a descriptor set not to block is
   // waited on rather than taken to have ended.
   ssize_t read(char* into, std::size_t most);
-  // The bytes read so far.
-  std::uint64_t taken() const;
   // Runs `decide` with whether any byte past `offset` (counted from the first byte read) had been
   // written: read already, or waiting to be read. No read takes a byte while it runs, so a byte
   // read after it was written after it: what `decide` stores is seen by whatever looks at those

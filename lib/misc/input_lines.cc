@@ -2,9 +2,6 @@
 
 #include "core/platform.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>

@@ -1,6 +1,8 @@
 #ifndef ZUK_MISC_INPUT_LINES_H
 #define ZUK_MISC_INPUT_LINES_H
 
+#include "misc/counted_reads.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -8,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "misc/counted_reads.h"
 
 // Lines of a program's input (a pipe from a GUI, a file of commands), read in blocks with plain
 // system calls. A stream read byte by byte (an unbuffered standard input) costs one system call

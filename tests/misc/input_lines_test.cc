@@ -319,7 +319,7 @@ TEST(InputLinesTest, TellsWhetherAnythingWasWrittenPastALine) {
     CountedReads reads(pipe.readEnd);
     const auto past = [&](std::uint64_t offset) {
       bool written = false;
-      reads.decideAt(offset, [&](bool writtenPast) { written = writtenPast; });
+      reads.decideAt(offset, [&](bool answer) { written = answer; });
       return written;
     };
     EXPECT_FALSE(past(0));

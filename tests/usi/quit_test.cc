@@ -332,7 +332,9 @@ TEST(QuitTest, AQuitOrTheEndOfTheInputEndsASleep) {
     HeldLoop loop;
     loop.letTheLoadingGo();
     loop.write("sleep\n");
-    if (c.duringTheSleep) EXPECT_FALSE(loop.ended(50ms));
+    if (c.duringTheSleep) {
+      EXPECT_FALSE(loop.ended(50ms));
+    }
     if (c.quit)
       loop.write("quit\n");
     else
